@@ -1,0 +1,49 @@
+#pragma once
+// Records are the dictionaries that travel as JSON and that the content tables hold.
+// Their readers never throw: a missing key, a wrong type or a NaN gives the default.
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+using Record = nlohmann::ordered_json;
+
+// Parses text into a record; broken text gives nullopt (never throws).
+std::optional<Record> parse_record(std::string_view text);
+// Compact JSON text of a record (invalid UTF-8 is replaced, never throws).
+std::string to_json(const Record& r);
+
+namespace rec {
+
+// Whole number: floats are truncated toward zero, values past the 64-bit range
+// saturate, NaN, bools, strings and anything else give the default.
+int64_t i(const Record& r, std::string_view key, int64_t def = 0);
+// Real number: any number converts; NaN and non-numbers give the default.
+double f(const Record& r, std::string_view key, double def = 0.0);
+std::string s(const Record& r, std::string_view key, std::string_view def = "");
+// Bools only; numbers are not truthy here.
+bool b(const Record& r, std::string_view key, bool def = false);
+// The array or object under the key, or an empty one of that kind.
+const Record& list(const Record& r, std::string_view key);
+const Record& obj(const Record& r, std::string_view key);
+bool has(const Record& r, std::string_view key);
+
+// The same conversions for a value that is not under a key (list elements).
+int64_t as_i(const Record& v, int64_t def = 0);
+double as_f(const Record& v, double def = 0.0);
+std::string as_s(const Record& v, std::string_view def = "");
+bool as_b(const Record& v, bool def = false);
+
+// Clamps a whole number into an int range (counts, sizes, indices from outside).
+int clamp_int(int64_t v, int lo, int hi);
+
+const Record& empty_list();
+const Record& empty_obj();
+
+} // namespace rec
+} // namespace engine
