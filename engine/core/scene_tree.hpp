@@ -1,0 +1,121 @@
+#pragma once
+// SceneTree: owns the root node and runs one frame at a time.
+//
+// One step(delta), in order:
+//   process (time-scaled delta, tree order), tweens, task waits, deferred calls,
+//   queued frees, scene change. Input is pushed between frames with push_input().
+// The delta comes from outside (the application's clock, or a fixed step in tests), so a
+// test runs frames with fixed time and no window.
+
+#include "engine/core/node.hpp"
+#include "engine/core/record.hpp"
+#include "engine/core/signal.hpp"
+#include "engine/core/task.hpp"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class Tween;
+struct InputEvent;
+
+class SceneTree {
+public:
+    SceneTree();
+    ~SceneTree();
+    SceneTree(const SceneTree&) = delete;
+    SceneTree& operator=(const SceneTree&) = delete;
+
+    Node& root() { return *_root; }
+    Node* current_scene() const { return _current.get(); }
+
+    // Swaps the current scene at the end of this frame (the old one is freed then).
+    void change_scene(std::unique_ptr<Node> scene);
+    // Swaps at once; for start-up and tests outside a frame.
+    void set_current_scene(std::unique_ptr<Node> scene);
+
+    void step(double delta);
+    void push_input(InputEvent& event);
+
+    // The interface's input pass, run between input() and unhandled_input().
+    // Returns true when the interface took the event.
+    using GuiHandler = std::function<bool(InputEvent&)>;
+    void set_gui_handler(GuiHandler handler) { _gui_handler = std::move(handler); }
+
+    double time_scale() const { return _time_scale; }
+    void set_time_scale(double scale) { _time_scale = scale < 0 ? 0 : scale; }
+    double game_time() const { return _game_time; }
+    double real_time() const { return _real_time; }
+    double last_delta() const { return _last_delta; }           // scaled
+    double last_real_delta() const { return _last_real_delta; } // unscaled
+    uint64_t frame() const { return _frame; }
+
+    // Named values that survive scene changes ("net_world_enter", "kick_message"...).
+    Record& meta(const std::string& name) { return _meta[name]; }
+    const Record& get_meta(const std::string& name) const;
+    bool has_meta(const std::string& name) const { return _meta.contains(name); }
+    void remove_meta(const std::string& name) { _meta.erase(name); }
+    void set_meta(const std::string& name, Record value) { _meta[name] = std::move(value); }
+
+    // Runs once this frame's work is done (after process, tweens and tasks).
+    void call_deferred(std::function<void()> fn);
+    // The same, skipped when the owner has died meanwhile.
+    void call_deferred(const Lifetime& owner, std::function<void()> fn);
+
+    // Nodes of a group, in tree order.
+    std::vector<Node*> nodes_in_group(std::string_view group) const;
+    Node* first_node_in_group(std::string_view group) const;
+
+    Tween& create_tween(Node* bound);
+    size_t tween_count() const { return _tweens.size(); }
+    TaskScheduler& scheduler() { return _scheduler; }
+
+    void quit() { _quit = true; }
+    bool quit_requested() const { return _quit; }
+
+    Signal<> process_frame; // after process, before tweens
+    Signal<> frame_ended;   // after frees and the scene change
+    Signal<> scene_changed;
+
+private:
+    friend class Node;
+    void queue_free(Node* node);
+    void run_deferred();
+    void run_frees();
+    void collect(Node* n, std::vector<Node*>& out, bool for_input) const;
+
+    std::unique_ptr<Node> _root;
+    NodeRef<Node> _current;
+    std::unique_ptr<Node> _next_scene;
+    bool _scene_change_pending { false };
+
+    std::map<std::string, Record, std::less<>> _meta;
+    struct Deferred {
+        std::weak_ptr<void> owner;
+        bool owned;
+        std::function<void()> fn;
+    };
+    std::vector<Deferred> _deferred;
+    std::vector<NodeRef<Node>> _free_queue;
+    std::vector<std::unique_ptr<Tween>> _tweens;
+    TaskScheduler _scheduler;
+    GuiHandler _gui_handler;
+
+    std::vector<Node*> _walk;
+    std::vector<std::weak_ptr<void>> _walk_tokens;
+
+    double _time_scale { 1.0 };
+    double _game_time { 0 };
+    double _real_time { 0 };
+    double _last_delta { 0 };
+    double _last_real_delta { 0 };
+    uint64_t _frame { 0 };
+    bool _quit { false };
+};
+
+} // namespace engine
