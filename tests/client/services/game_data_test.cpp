@@ -1,0 +1,537 @@
+#include "client/services/game_data.hpp"
+#include "engine/core/log.hpp"
+#include "engine/platform/files.hpp"
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using engine::Record;
+using vandor::GameData;
+
+namespace {
+
+// A content folder and a user folder of its own, with res:// pointed at them.
+class GameDataTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static std::atomic<int> counter { 0 };
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        _root = fs::temp_directory_path() / ("vandor_game_data_" + std::to_string(::getpid()) + "_" +
+                                             info->name() + "_" + std::to_string(counter++));
+        fs::remove_all(_root);
+        fs::create_directories(content() / "data" / "maps");
+        fs::create_directories(_root / "user");
+        ASSERT_TRUE(engine::files::init({ content().string(), (_root / "user").string() }));
+    }
+
+    void TearDown() override {
+        engine::files::shutdown();
+        std::error_code ec;
+        fs::remove_all(_root, ec);
+    }
+
+    fs::path content() const { return _root / "content"; }
+
+    static void write(const fs::path& p, const std::string& text) {
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << text;
+    }
+    void write_data(const std::string& rel, const std::string& text) const {
+        write(content() / "data" / rel, text);
+    }
+
+    // Every table present and small, so a test changes only the one it is about.
+    void write_all_tables() const {
+        write_data("monsters.json", R"({"rat": {"name": "Rato", "health": 12}})");
+        write_data("spells.json", R"({"bola_de_fogo": {"effect": "targeted_damage"}})");
+        write_data("classes.json", R"({"knight": {"name": "Gladiadora"}})");
+        write_data("npcs.json", R"({"banqueiro": {"name": "Banqueiro"}})");
+        write_data("maps/maps.json", R"({"mapa_vandor": {"name": "Vandor"}})");
+        write_data("items.json",
+                   R"({"espada": {"name": "Espada", "icon": "res://assets/items/espada.png"}})");
+        write_data("maps/world_data.json", R"({"objects": [], "npcs": [], "connections": []})");
+        write_data("maps/region_tiers.json", R"({"regions": [{"id": "vandor"}]})");
+    }
+
+    // Zips a folder's contents into a pack with the zip tool.
+    fs::path make_pack(const fs::path& folder) const {
+        fs::path zip = _root / "pack.zip";
+        std::string cmd = "cd '" + folder.string() + "' && zip -q -r '" + zip.string() + "' .";
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+        return zip;
+    }
+
+    fs::path _root;
+};
+
+std::vector<std::string> keys_of(const Record& table) {
+    std::vector<std::string> keys;
+    for (auto it = table.begin(); it != table.end(); ++it)
+        keys.push_back(it.key());
+    return keys;
+}
+
+} // namespace
+
+TEST_F(GameDataTest, LoadsEveryTableAndKeepsKeyOrder) {
+    write_all_tables();
+    write_data("classes.json", R"({"zeta": {}, "alpha": {}, "mid": {"spells": ["b", "a"]}})");
+    write_data("items.json",
+               R"({"z_item": {"name": "Z"}, "a_item": {"name": "A"}, "m_item": {"name": "M"}})");
+    GameData gd;
+    gd.load();
+    EXPECT_EQ(keys_of(gd.classes), (std::vector<std::string> { "zeta", "alpha", "mid" }));
+    EXPECT_EQ(keys_of(gd.items), (std::vector<std::string> { "z_item", "a_item", "m_item" }));
+    EXPECT_EQ(gd.class_config("mid").spells, (std::vector<std::string> { "b", "a" }));
+    EXPECT_EQ(gd.monster_config("rat").name, "Rato");
+    EXPECT_EQ(gd.spell_config("bola_de_fogo").effect, "targeted_damage");
+    EXPECT_EQ(gd.npc_config("banqueiro").display_name(), "Banqueiro");
+    EXPECT_EQ(gd.map_config("mapa_vandor").name, "Vandor");
+    ASSERT_TRUE(gd.world_data.is_object());
+    EXPECT_TRUE(gd.world_data.contains("connections"));
+    ASSERT_EQ(gd.region_tiers.size(), 1u);
+    EXPECT_EQ(gd.regions().at(0).id, "vandor");
+}
+
+TEST_F(GameDataTest, CommentIsRemovedFromItemsAndGivesNoIcon) {
+    write_all_tables();
+    write_data("items.json", R"({
+        "_comment": {"name": "Nota", "icon": "res://assets/nota.png"},
+        "pocao": {"name": "Poção", "icon": "res://assets/items/pocao.png"}
+    })");
+    GameData gd;
+    gd.load();
+    EXPECT_FALSE(gd.items.contains("_comment"));
+    EXPECT_EQ(gd.items.size(), 1u);
+    EXPECT_EQ(gd.icon_path("Nota"), "");
+    EXPECT_EQ(gd.icon_path("Poção"), "res://assets/items/pocao.png");
+}
+
+TEST_F(GameDataTest, LaterDuplicateNameWinsTheIconWhileLookupByNameTakesTheFirst) {
+    write_all_tables();
+    write_data("items.json", R"({
+        "espada_a": {"name": "Espada", "icon": "res://assets/a.png", "damage": 5},
+        "outra": {"name": "Outra", "icon": "res://assets/o.png"},
+        "espada_b": {"name": "Espada", "icon": "res://assets/b.png", "damage": 9},
+        "sem_icone": {"name": "Outra"},
+        "sem_nome": {"icon": "res://assets/x.png"},
+        "ui_slot_weapon": {"type": "ui", "icon": "res://assets/UI/slots/slot_weapon.png"},
+        "ui_slot_ring": {"type": "ui"}
+    })");
+    GameData gd;
+    gd.load();
+    EXPECT_EQ(gd.icon_path("Espada"), "res://assets/b.png");
+    EXPECT_EQ(gd.item_by_name("Espada").value("damage", 0), 5);
+    // A later entry without an icon still replaces the earlier one's.
+    EXPECT_EQ(gd.icon_path("Outra"), "");
+    EXPECT_EQ(gd.icon_path(""), "");
+    EXPECT_EQ(gd.icon_path("Inexistente"), "");
+    EXPECT_TRUE(gd.item_by_name("").empty());
+    EXPECT_EQ(gd.slot_icon("weapon"), "res://assets/UI/slots/slot_weapon.png");
+    EXPECT_EQ(gd.slot_icon("ring"), "");
+    EXPECT_EQ(gd.slot_icon("boots"), "");
+}
+
+TEST_F(GameDataTest, BrokenOrMissingTableIsLoggedAndEmptyWhileOthersLoad) {
+    struct Case {
+        const char* what;
+        const char* file; // under data/
+        const char* text; // nullptr: the file is missing
+        const char* log_line;
+    };
+    const Case cases[] = {
+        { "bad json", "monsters.json", "{\"rat\": {", "GameData: JSON invalido em res://data/monsters.json" },
+        { "not an object", "spells.json", "[1, 2, 3]", "GameData: JSON invalido em res://data/spells.json" },
+        { "empty file", "npcs.json", "", "GameData: JSON invalido em res://data/npcs.json" },
+        { "missing", "classes.json", nullptr, "GameData: nao encontrou res://data/classes.json" },
+        { "missing maps", "maps/maps.json", nullptr, "GameData: nao encontrou res://data/maps/maps.json" },
+        { "missing world", "maps/world_data.json", nullptr,
+          "GameData: nao encontrou res://data/maps/world_data.json" },
+        { "broken regions", "maps/region_tiers.json", "{",
+          "GameData: JSON invalido em res://data/maps/region_tiers.json" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_all_tables();
+        fs::path p = content() / "data" / c.file;
+        if (c.text)
+            write(p, c.text);
+        else
+            fs::remove(p);
+
+        engine::log::Capture log;
+        GameData gd;
+        gd.load();
+        EXPECT_TRUE(log.contains(c.log_line));
+        EXPECT_EQ(log.count("GameData:"), 1);
+
+        std::string f = c.file;
+        EXPECT_EQ(gd.monsters.empty(), f == "monsters.json");
+        EXPECT_EQ(gd.spells.empty(), f == "spells.json");
+        EXPECT_EQ(gd.classes.empty(), f == "classes.json");
+        EXPECT_EQ(gd.npcs.empty(), f == "npcs.json");
+        EXPECT_EQ(gd.maps_config.empty(), f == "maps/maps.json");
+        EXPECT_EQ(gd.world_data.empty(), f == "maps/world_data.json");
+        EXPECT_EQ(gd.region_tiers.empty(), f == "maps/region_tiers.json");
+        EXPECT_FALSE(gd.items.empty());
+        EXPECT_TRUE(gd.region_tiers.is_array());
+        EXPECT_TRUE(gd.classes.is_object());
+        // Readers still answer with their defaults.
+        EXPECT_EQ(gd.class_config("nobody").display_name(), "nobody");
+        EXPECT_EQ(gd.icon_path("Espada"), "res://assets/items/espada.png");
+    }
+}
+
+TEST_F(GameDataTest, RegionFileWithoutRegionsGivesAnEmptyList) {
+    write_all_tables();
+    for (const char* text : { R"({})", R"({"regions": {"id": "x"}})", R"({"regions": "x"})" }) {
+        SCOPED_TRACE(text);
+        write_data("maps/region_tiers.json", text);
+        GameData gd;
+        gd.load();
+        EXPECT_TRUE(gd.region_tiers.is_array());
+        EXPECT_TRUE(gd.region_tiers.empty());
+        EXPECT_TRUE(gd.regions().empty());
+    }
+}
+
+TEST_F(GameDataTest, MountedPackTableReplacesTheBuiltInOne) {
+    write_all_tables();
+    fs::path pack_dir = _root / "pack_src";
+    write(pack_dir / "data" / "classes.json", R"({"pack_class": {"name": "Do Pacote"}})");
+    write(pack_dir / "data" / "items.json",
+          R"({"_comment": "pacote", "escudo": {"name": "Escudo", "icon": "res://assets/items/escudo.png"}})");
+    fs::path zip = make_pack(pack_dir);
+
+    GameData before;
+    before.load();
+    EXPECT_TRUE(before.classes.contains("knight"));
+
+    ASSERT_TRUE(engine::files::mount_pack(zip.string()));
+    GameData gd;
+    gd.load();
+    EXPECT_EQ(keys_of(gd.classes), (std::vector<std::string> { "pack_class" }));
+    EXPECT_EQ(gd.class_config("pack_class").display_name(), "Do Pacote");
+    EXPECT_FALSE(gd.items.contains("_comment"));
+    EXPECT_EQ(gd.icon_path("Escudo"), "res://assets/items/escudo.png");
+    EXPECT_EQ(gd.icon_path("Espada"), "");
+    // Tables the pack does not carry still come from the built-in folder.
+    EXPECT_EQ(gd.monster_config("rat").name, "Rato");
+
+    ASSERT_TRUE(engine::files::unmount_pack(zip.string()));
+    GameData after;
+    after.load();
+    EXPECT_TRUE(after.classes.contains("knight"));
+}
+
+TEST_F(GameDataTest, MissingKeysGiveEmptyRecordsAndTablesStayUnchanged) {
+    write_all_tables();
+    GameData gd;
+    gd.load();
+    const size_t n = gd.monsters.size();
+    EXPECT_TRUE(gd.monster("dragon").empty());
+    EXPECT_TRUE(gd.npc("nobody").empty());
+    EXPECT_TRUE(gd.item("nothing").empty());
+    EXPECT_EQ(gd.monster_config("dragon").name, "Enemy");
+    EXPECT_EQ(gd.monsters.size(), n);
+    EXPECT_FALSE(gd.monsters.contains("dragon"));
+    // An NPC type missing from the table is still placed with its derived name and picture.
+    auto npc = gd.npc_config("velho_sabio");
+    EXPECT_EQ(npc.display_name(), "Velho Sabio");
+    EXPECT_EQ(npc.greeting.value_or("Olá, aventureiro!"), "Olá, aventureiro!");
+    EXPECT_EQ(npc.sprite, "assets/npcs/velho_sabio.png");
+}
+
+// ---- Readers ----
+
+namespace {
+Record parse(const char* text) {
+    auto r = engine::parse_record(text);
+    EXPECT_TRUE(r.has_value()) << text;
+    return r.value_or(Record::object());
+}
+} // namespace
+
+TEST(ContentRecords, SpellDefaultsFollowTheEffect) {
+    struct Case {
+        const char* effect;
+        double damage, tick_damage, radius;
+        const char* element;
+        double duration, range;
+        const char* projectile;
+        double heal_percent, scale_per_level;
+    };
+    const Case cases[] = {
+        { "heal", 0, 0, 0, "holy", 0, 0, "", 0.18, 0 },
+        { "aoe_damage", 25, 0, 3, "magic", 0, 0, "", 0, 0 },
+        { "heal_companion", 0, 0, 0, "holy", 0, 0, "", 0.25, 0 },
+        { "targeted_damage", 50, 0, 0, "fire", 0, 8, "fire_bolt", 0, 0 },
+        { "haste", 0, 0, 0, "", 12, 0, "", 0, 0 },
+        { "taunt", 0, 0, 4, "", 5, 0, "", 0, 0 },
+        { "targeted_heal", 0, 0, 0, "holy", 0, 7, "", 0.25, 0 },
+        { "buff_shield", 0, 0, 0, "holy", 10, 0, "", 0, 0 },
+        { "buff_mana_shield", 0, 0, 0, "energy", 8, 0, "", 0, 0.01 },
+        { "buff_berserker", 0, 0, 0, "physical", 8, 0, "", 0, 0.02 },
+        { "heal_armor", 0, 0, 0, "holy", 5, 0, "", 0.08, 0 },
+        { "buff_group_shield", 0, 0, 5, "holy", 6, 0, "", 0, 0.03 },
+        { "targeted_damage_purge", 30, 0, 0, "holy", 0, 8, "holy_arrow", 0, 0 },
+        { "targeted_damage_mark", 35, 0, 0, "nature", 0, 8, "nature_blast", 0, 0 },
+        { "dot_aoe", 0, 15, 4, "fire", 5, 0, "", 0, 0 },
+        { "wall", 0, 0, 0, "energy", 6, 0, "", 0, 0 },
+        { "aoe_stun", 100, 0, 6, "physical", 0, 0, "", 0, 0 },
+        { "aoe_heal_shield", 0, 0, 6, "", 5, 0, "", 0, 0 },
+        { "aoe_dot", 80, 20, 7, "energy", 4, 0, "", 0, 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.effect);
+        // Wrong-typed keys read as absent.
+        Record r = { { "effect", c.effect }, { "damage", "muito" }, { "radius", nullptr },
+                     { "element", 3 },       { "duration", true },  { "range", Record::array() } };
+        auto s = vandor::SpellConfig::read("k", r);
+        EXPECT_TRUE(s.is_known_effect());
+        EXPECT_DOUBLE_EQ(s.damage, c.damage);
+        EXPECT_DOUBLE_EQ(s.tick_damage, c.tick_damage);
+        EXPECT_DOUBLE_EQ(s.radius, c.radius);
+        EXPECT_EQ(s.element, c.element);
+        EXPECT_DOUBLE_EQ(s.duration, c.duration);
+        EXPECT_DOUBLE_EQ(s.range, c.range);
+        EXPECT_EQ(s.projectile_type, c.projectile);
+        EXPECT_DOUBLE_EQ(s.base_heal_percent, c.heal_percent);
+        EXPECT_DOUBLE_EQ(s.scale_per_level, c.scale_per_level);
+    }
+    EXPECT_EQ(vandor::SpellConfig::effects().size(), 20u);
+}
+
+TEST(ContentRecords, SpellCommonKeysAndFlags) {
+    auto empty = vandor::SpellConfig::read("raio", Record::object());
+    EXPECT_EQ(empty.display_name(), "raio");
+    EXPECT_FALSE(empty.name.has_value());
+    EXPECT_EQ(empty.effect, "");
+    EXPECT_FALSE(empty.is_known_effect());
+    EXPECT_FALSE(empty.allowed_in_protection_zone());
+    EXPECT_EQ(empty.mana_cost, 0);
+    EXPECT_FALSE(empty.cooldown.has_value());
+    EXPECT_EQ(empty.volley_count, 8);
+    EXPECT_EQ(empty.lightrain_count, 9);
+    EXPECT_EQ(empty.pillar_count, 7);
+    EXPECT_EQ(empty.lightning_count, 11);
+    EXPECT_EQ(empty.wall_width, 3);
+    EXPECT_EQ(empty.quantity, 1);
+    EXPECT_EQ(empty.divine_heal_tier, "basic");
+    EXPECT_DOUBLE_EQ(empty.mark_bonus, 0.25);
+    EXPECT_DOUBLE_EQ(empty.max_redirect, 0.6);
+    EXPECT_EQ(empty.chosen_visual(), "");
+
+    auto s = vandor::SpellConfig::read("x", parse(R"({"name": "Chuva", "effect": "aoe_damage",
+        "mana_cost": 12.9, "cooldown": 3, "visual_slash": true, "visual_volley": "yes",
+        "visual_fire_vortex": true, "volley_count": 1e12, "lightning_count": -5})"));
+    EXPECT_EQ(s.display_name(), "Chuva");
+    EXPECT_EQ(s.mana_cost, 12);
+    EXPECT_DOUBLE_EQ(s.cooldown.value_or(-1), 3.0);
+    EXPECT_FALSE(s.visuals.volley);
+    // The first set flag in the effect's order wins.
+    EXPECT_EQ(s.chosen_visual(), "visual_slash");
+    EXPECT_LE(s.volley_count, 64);
+    EXPECT_EQ(s.lightning_count, 0);
+
+    auto armor =
+        vandor::SpellConfig::read("p", parse(R"({"effect": "heal_armor", "visual_armor_ring": true})"));
+    EXPECT_EQ(armor.chosen_visual(), "");
+    armor = vandor::SpellConfig::read(
+        "p", parse(R"({"effect": "heal_armor", "visual_armor_ring": true, "visual_vital_heal": true})"));
+    EXPECT_EQ(armor.chosen_visual(), "visual_vital_heal");
+    EXPECT_TRUE(armor.allowed_in_protection_zone());
+    // A flag of another effect picks nothing.
+    auto heal = vandor::SpellConfig::read("h", parse(R"({"effect": "heal", "visual_slash": true})"));
+    EXPECT_EQ(heal.chosen_visual(), "");
+    auto mark = vandor::SpellConfig::read("m", parse(R"({"effect": "targeted_damage_mark"})"));
+    EXPECT_TRUE(mark.needs_enemy_target());
+    EXPECT_FALSE(mark.allowed_in_protection_zone());
+}
+
+TEST(ContentRecords, ClassDefaultsAndLists) {
+    auto c = vandor::ClassConfig::read("druid", Record::object());
+    EXPECT_EQ(c.display_name(), "druid");
+    EXPECT_FALSE(c.color.has_value());
+    EXPECT_FALSE(c.hframes.has_value());
+    EXPECT_EQ(c.vframes, 4);
+    EXPECT_FALSE(c.has_dir_rows);
+    EXPECT_EQ(c.dir_rows.up, 0);
+    EXPECT_EQ(c.dir_rows.left, 1);
+    EXPECT_EQ(c.dir_rows.down, 2);
+    EXPECT_EQ(c.dir_rows.right, 3);
+    EXPECT_DOUBLE_EQ(c.sprite_scale, 1.0);
+    EXPECT_EQ(c.sprite_offset, (engine::Vec2 { 0, 0 }));
+    EXPECT_EQ(c.base_health.value_or(100), 100);
+    EXPECT_EQ(c.hp_per_level.value_or(15), 15);
+    EXPECT_TRUE(c.knows_spell("anything"));
+    EXPECT_FALSE(c.spell_level("anything").has_value());
+
+    c = vandor::ClassConfig::read("k", parse(R"({"name": 5, "color": [1, "x", 0], "hframes": 9.7,
+        "dir_rows": {"down": 0, "up": "2"}, "sprite_offset": [3, -4], "base_health": 150,
+        "primary_skills": ["distance", 3, "magic"], "spells": ["a", null, "b"],
+        "spell_levels": {"b": 12.5, "a": "x", "c": 3}})"));
+    EXPECT_EQ(c.display_name(), "k");
+    EXPECT_FALSE(c.color.has_value());
+    EXPECT_EQ(c.hframes.value_or(0), 9);
+    EXPECT_TRUE(c.has_dir_rows);
+    EXPECT_EQ(c.dir_rows.down, 0);
+    EXPECT_EQ(c.dir_rows.up, 0);
+    EXPECT_EQ(c.sprite_offset, (engine::Vec2 { 3, -4 }));
+    EXPECT_EQ(c.base_health.value_or(0), 150);
+    EXPECT_TRUE(c.is_ranged());
+    EXPECT_TRUE(c.is_magic());
+    EXPECT_EQ(c.spells, (std::vector<std::string> { "a", "b" }));
+    EXPECT_TRUE(c.knows_spell("b"));
+    EXPECT_FALSE(c.knows_spell("c"));
+    EXPECT_EQ(c.spell_level("b").value_or(0), 12);
+    EXPECT_FALSE(c.spell_level("a").has_value());
+    EXPECT_EQ(c.spell_level("c").value_or(0), 3);
+}
+
+TEST(ContentRecords, MonsterDefaultsAndFacingRows) {
+    auto m = vandor::MonsterConfig::read("slime", Record::object());
+    EXPECT_EQ(m.name, "Enemy");
+    EXPECT_EQ(m.health, 20);
+    EXPECT_EQ(m.attack_element, "physical");
+    EXPECT_EQ(m.hframes, 9);
+    EXPECT_EQ(m.vframes, 4);
+    EXPECT_FALSE(m.sprite_scale.has_value());
+    EXPECT_EQ(m.color, (engine::Color { 1, 1, 1, 1 }));
+    EXPECT_EQ(m.xp, 10);
+    EXPECT_EQ(m.damage_min, 3);
+    EXPECT_EQ(m.damage_max, 8);
+    EXPECT_EQ(m.gold_max, 5);
+    EXPECT_DOUBLE_EQ(m.attack_range, 1.2);
+    EXPECT_FALSE(m.ranged);
+    EXPECT_DOUBLE_EQ(m.resistance("fire"), 1.0);
+    EXPECT_TRUE(m.loot_table.empty());
+    // Without dir_rows: left row 1, right row 3.
+    EXPECT_EQ(m.dir_rows.left, 1);
+    EXPECT_EQ(m.dir_rows.right, 3);
+
+    m = vandor::MonsterConfig::read("x", parse(R"({"dir_rows": {"up": 3, "down": 0},
+        "sprite_scale": 2, "color": [0.5, 2.0, -1], "resistances": {"fire": 0.5, "ice": "x"},
+        "loot_table": [{"name": "Osso", "chance": 0.4}, {"name": "Ouro", "chance": 7}, "bad", {"name": "Pó"}]})"));
+    // A dir_rows that leaves out left and right draws right on row 1 and left on row 3.
+    EXPECT_TRUE(m.has_dir_rows);
+    EXPECT_EQ(m.dir_rows.up, 3);
+    EXPECT_EQ(m.dir_rows.down, 0);
+    EXPECT_EQ(m.dir_rows.right, 1);
+    EXPECT_EQ(m.dir_rows.left, 3);
+    EXPECT_DOUBLE_EQ(m.sprite_scale.value_or(0), 2.0);
+    EXPECT_EQ(m.color, (engine::Color { 0.5f, 1.0f, 0.0f, 1.0f }));
+    EXPECT_DOUBLE_EQ(m.resistance("fire"), 0.5);
+    EXPECT_DOUBLE_EQ(m.resistance("ice"), 1.0);
+    ASSERT_EQ(m.loot_table.size(), 3u);
+    EXPECT_DOUBLE_EQ(m.loot_table[0].chance, 0.4);
+    EXPECT_DOUBLE_EQ(m.loot_table[1].chance, 1.0);
+    EXPECT_DOUBLE_EQ(m.loot_table[2].chance, 0.0);
+    EXPECT_EQ(m.loot_table[2].item.value("name", ""), "Pó");
+}
+
+TEST(ContentRecords, NpcAndQuestDefaults) {
+    struct Case {
+        const char* type;
+        const char* record;
+        vandor::NpcService service;
+    };
+    const Case cases[] = {
+        { "auctioneer", R"({"shop": [{"name": "Espada"}]})", vandor::NpcService::Market },
+        { "transporter", "{}", vandor::NpcService::Transport },
+        { "banqueiro", "{}", vandor::NpcService::Bank },
+        { "ferreiro", R"({"shop": [{"name": "Espada"}], "quests": [{"id": "q"}]})",
+          vandor::NpcService::Shop },
+        { "sabio", R"({"quests": [{"id": "q"}]})", vandor::NpcService::Quests },
+        { "aldeao", R"({"shop": "x", "quests": {}})", vandor::NpcService::None },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        EXPECT_EQ(vandor::NpcConfig::read(c.type, parse(c.record)).service(), c.service);
+    }
+    EXPECT_EQ(vandor::NpcConfig::name_from_type("mestre_de_ARMAS"), "Mestre De Armas");
+    EXPECT_EQ(vandor::NpcConfig::name_from_type(""), "");
+
+    auto q = vandor::QuestConfig::read(Record::object());
+    EXPECT_EQ(q.id, "");
+    EXPECT_FALSE(q.title.has_value());
+    EXPECT_FALSE(q.quest_type.has_value());
+    EXPECT_FALSE(q.kills_needed.has_value());
+    EXPECT_FALSE(q.gather_needed.has_value());
+    EXPECT_EQ(q.target_radius, 3);
+    EXPECT_EQ(q.reward_gold, 0);
+    q = vandor::QuestConfig::read(parse(R"({"id": "q1", "quest_type": "gather", "target_item": "Osso",
+        "gather_needed": 5, "kills_needed": "3", "reward_gold": 5000000000, "target_wx": 12.9})"));
+    EXPECT_EQ(q.quest_type.value_or(""), "gather");
+    EXPECT_EQ(q.gather_needed.value_or(0), 5);
+    EXPECT_FALSE(q.kills_needed.has_value());
+    EXPECT_EQ(q.reward_gold, 5000000000LL);
+    EXPECT_EQ(q.target_wx, 12);
+}
+
+TEST(ContentRecords, MapWorldRegionAndItemDefaults) {
+    auto m = vandor::MapConfig::read("cave", parse(R"({
+        "npcs": [{"type": "a", "x": 1, "y": 2}, {"type": "b", "x": 1}],
+        "item_spawns": [{"item_id": "pocao", "qty": 0, "x": 3, "y": 4}, {"item_id": "osso"}],
+        "spawn_points": [{"type": "rat"}, {}],
+        "objects": [{"type": "chest", "x": 5, "y": 6, "loot": [{"item_id": "ouro", "qty": -2}, {"qty": 3}]}, {"type": "door"}],
+        "connections": {"stair_down": {"map": "deep"}, "east_border": {"entry_pos": [1, 1]},
+                        "teleport_in": {"map": "town", "entry_pos": [7, 8]}}})"));
+    EXPECT_EQ(m.file, "maps/mapa_vandor.txt");
+    EXPECT_EQ(m.name, "cave");
+    ASSERT_EQ(m.npcs.size(), 1u);
+    EXPECT_EQ(m.npcs[0].type, "a");
+    ASSERT_EQ(m.item_spawns.size(), 2u);
+    EXPECT_EQ(m.item_spawns[0].qty, 1);
+    EXPECT_EQ(m.item_spawns[1].qty, 1);
+    ASSERT_EQ(m.spawn_points.size(), 2u);
+    EXPECT_EQ(m.spawn_points[1].type, "");
+    ASSERT_EQ(m.objects.size(), 2u);
+    ASSERT_EQ(m.objects[0].loot.size(), 1u);
+    EXPECT_EQ(m.objects[0].loot[0].qty, 1);
+    EXPECT_EQ(m.objects[0].chest_type, "wood");
+    EXPECT_FALSE(m.objects[1].x.has_value());
+    EXPECT_EQ(m.objects[1].dir, "v");
+    EXPECT_FALSE(m.objects[1].open);
+    ASSERT_EQ(m.connections.size(), 2u);
+    ASSERT_NE(m.connection("stair_down"), nullptr);
+    EXPECT_EQ(m.connection("stair_down")->entry_pos, (engine::Vec2i { 2, 2 }));
+    EXPECT_EQ(m.connection("teleport_in")->entry_pos, (engine::Vec2i { 7, 8 }));
+    EXPECT_EQ(m.connection("east_border"), nullptr);
+
+    auto w = vandor::WorldData::read(parse(R"({"npcs": [{"type": "a", "x": 1, "y": 2, "floor": -1}],
+        "connections": [{"kind": "stair_down"}, 5], "objects": "x"})"));
+    ASSERT_EQ(w.npcs.size(), 1u);
+    EXPECT_EQ(w.npcs[0].floor, -1);
+    ASSERT_EQ(w.connections.size(), 1u);
+    EXPECT_FALSE(w.connections[0].entry_floor.has_value());
+    EXPECT_TRUE(w.objects.empty());
+
+    auto regions = vandor::RegionTier::read_sorted(parse(R"([
+        {"id": "b", "display_order": 2}, {"display_order": 1}, {"id": "a", "display_order": 1, "cost": 50}, 7])"));
+    ASSERT_EQ(regions.size(), 3u);
+    EXPECT_EQ(regions[0].display_name, "?");
+    EXPECT_EQ(regions[0].min_level, 1);
+    EXPECT_EQ(regions[1].id, "a");
+    EXPECT_EQ(regions[1].display_name, "a");
+    EXPECT_EQ(regions[1].cost, 50);
+    EXPECT_EQ(regions[2].id, "b");
+
+    auto it = vandor::ItemConfig::read(
+        parse(R"({"name": "Arco", "type": "weapon", "weight": "x", "damage": 7.8})"));
+    EXPECT_EQ(it.damage, 7);
+    EXPECT_DOUBLE_EQ(it.weight, 0.0);
+    EXPECT_DOUBLE_EQ(it.weapon_range, 1.5);
+    EXPECT_EQ(it.quantity, 1);
+    EXPECT_TRUE(it.is_equippable());
+    EXPECT_EQ(vandor::ItemConfig::slot_of_type("armor"), "chest");
+    EXPECT_EQ(vandor::ItemConfig::slot_of_type("staff"), "weapon");
+    EXPECT_EQ(vandor::ItemConfig::slot_of_type("potion"), "");
+    EXPECT_EQ(vandor::ItemConfig::slot_of_type("ui"), "");
+}
