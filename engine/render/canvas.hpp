@@ -1,0 +1,93 @@
+#pragma once
+// Canvas: what a canvas item's draw() calls. Coordinates are the item's local ones; the renderer
+// sets the item's global transform and inherited modulate before calling draw().
+
+#include "engine/core/math.hpp"
+#include "engine/render/draw_list.hpp"
+#include "engine/render/font.hpp"
+#include "engine/render/texture.hpp"
+
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class Canvas {
+public:
+    explicit Canvas(DrawList& out)
+        : _out(&out) { }
+
+    // --- textures ---
+    void draw_texture(const TextureRef& tex, Vec2 pos, Color modulate = Color::white());
+    // Stretched over dest, or repeated at the texture's own size when tile is true.
+    void draw_texture_rect(const TextureRef& tex, Rect2 dest, bool tile = false, Color modulate = Color::white());
+    void draw_texture_region(const TextureRef& tex, Rect2 dest, Rect2 src_region, Color modulate = Color::white(),
+                             bool flip_h = false, bool flip_v = false);
+    // Raw pointer forms for hot paths (the caller keeps the texture alive for the frame).
+    void draw_texture_region(const Texture* tex, Rect2 dest, Rect2 src_region, Color modulate = Color::white(),
+                             bool flip_h = false, bool flip_v = false);
+
+    // --- shapes ---
+    void draw_rect(Rect2 rect, Color color, bool filled = true, float width = 1);
+    void draw_polygon(std::span<const Vec2> points, std::span<const Color> colors); // per-vertex colour
+    void draw_colored_polygon(std::span<const Vec2> points, Color color);
+    // Textured polygon (uv in pixels of the texture).
+    void draw_textured_polygon(const TextureRef& tex, std::span<const Vec2> points, std::span<const Vec2> uvs,
+                               Color color = Color::white());
+    void draw_line(Vec2 a, Vec2 b, Color color, float width = 1);
+    // Round joints and caps.
+    void draw_polyline(std::span<const Vec2> points, Color color, float width = 1, bool closed = false);
+    void draw_polyline_colors(std::span<const Vec2> points, std::span<const Color> colors, float width = 1,
+                              bool closed = false);
+    void draw_circle(Vec2 center, float radius, Color color); // filled disc
+    void draw_ring(Vec2 center, float radius, Color color, float width = 1);
+    // Angles in radians; the arc runs from start to end (either way round).
+    void draw_arc(Vec2 center, float radius, float start_angle, float end_angle, int segments, Color color,
+                  float width = 1);
+
+    // --- text ---
+    // '\n' starts a new line. top_left is the top of the first line's box.
+    void draw_string(const Font& font, Vec2 top_left, std::string_view text, Color color = Color::white(),
+                     const TextStyle& style = {});
+
+    // --- state ---
+    // Clip to a rectangle in local coordinates (axis-aligned on screen); nested clips intersect.
+    void push_clip_rect(Rect2 local_rect);
+    void pop_clip_rect();
+    // Composes a transform onto the current one (until the matching pop).
+    void push_transform(const Transform2D& local);
+    void pop_transform();
+
+    const Transform2D& transform() const { return _xform; }
+    void set_transform(const Transform2D& global) { _xform = global; }
+    Color modulate() const { return _modulate; }
+    void set_modulate(Color c) { _modulate = c; }
+    // Filter used for textures drawn from now on; nullopt uses each texture's own.
+    void set_texture_filter(std::optional<TextureFilter> f) { _filter = f; }
+    // The screen (or clip) rectangle seen in local coordinates (bounding box); for culling.
+    Rect2 visible_rect() const;
+    void set_screen_rect(Rect2 screen) { _screen = screen; }
+    Rect2 screen_rect() const { return _screen; }
+
+    DrawList& out() { return *_out; }
+
+private:
+    friend class Renderer;
+    // Appends a triangle batch: `count` vertices already in screen space plus indices.
+    DrawVertex* begin_batch(const Texture* tex, size_t vertex_count, size_t index_count, int*& indices,
+                            uint32_t& base);
+    void emit_quad(const Texture* tex, Vec2 p0, Vec2 p1, Vec2 p2, Vec2 p3, Vec2 uv0, Vec2 uv1, Color c);
+    void stroke(std::span<const Vec2> points, const Color* colors, size_t color_count, float width, bool closed);
+
+    DrawList* _out;
+    Transform2D _xform;
+    Color _modulate { Color::white() };
+    std::optional<TextureFilter> _filter;
+    Rect2 _screen { 0, 0, 0, 0 };
+    std::vector<ClipRect> _clips;
+    std::vector<Transform2D> _xforms;
+};
+
+} // namespace engine

@@ -1,0 +1,75 @@
+#pragma once
+// Renderer: turns a scene tree into a frame.
+//
+// draw_frame(tree) collects the visible canvas items per canvas (the world, seen through the
+// tree's current Camera2D, then each CanvasLayer by layer number), culls those with bounds off
+// screen, sorts by z (stable: tree order within a z), calls draw() and on_draw with each item's
+// transform and modulate, and submits the batches to the backend:
+//   window    SDL_Renderer on the application's window
+//   headless  the same SDL_Renderer path on an off-screen surface; save_png() writes the frame
+//   null      counts what would be drawn; never uploads (benchmarks, fast tests)
+
+#include "engine/core/math.hpp"
+#include "engine/render/draw_list.hpp"
+#include "engine/render/texture.hpp"
+
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+struct SDL_Renderer;
+
+namespace engine {
+
+class SceneTree;
+class RenderBackend;
+
+enum class BackendKind { Window, Headless, Null };
+
+class Renderer {
+public:
+    // nullptr when SDL cannot make a renderer for the window (logged).
+    static std::unique_ptr<Renderer> create_window_backend(SDL_Window* window, bool vsync = true);
+    static std::unique_ptr<Renderer> create_headless(int width, int height);
+    static std::unique_ptr<Renderer> create_null(int width, int height);
+
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    BackendKind kind() const;
+    // Output size in pixels. Window: the renderer's output size. The viewport's pixel size is set
+    // to it at the start of each frame.
+    Vec2 output_size() const;
+    // Headless and null: a new frame size (clamped to 1..8192).
+    void resize(int width, int height);
+    void set_vsync(bool on);
+
+    Color clear_color() const { return _clear; }
+    void set_clear_color(Color c) { _clear = c; }
+
+    // Collects, draws and submits one frame (presented on the window backend).
+    void draw_frame(SceneTree& tree);
+    // The engine's part of a frame only: collect and fill the draw list (no submission).
+    const DrawList& build_frame(SceneTree& tree);
+    const DrawList& last_draw_list() const { return _list; }
+    const DrawStats& stats() const { return _stats; }
+
+    // Headless (and window): the last frame's pixels; an empty image on the null backend.
+    Image read_pixels() const;
+    bool save_png(const std::string& os_path) const;
+
+    SDL_Renderer* sdl_renderer() const;
+
+private:
+    explicit Renderer(std::unique_ptr<RenderBackend> backend);
+    struct Collector;
+
+    std::unique_ptr<RenderBackend> _backend;
+    std::unique_ptr<Collector> _collector;
+    DrawList _list;
+    DrawStats _stats;
+    Color _clear { 0, 0, 0, 1 };
+};
+
+} // namespace engine

@@ -1,0 +1,108 @@
+#pragma once
+// Textures and in-memory images.
+//
+// A Texture holds its pixels on the CPU side and is uploaded lazily, on first draw, by whichever
+// backend draws it (the null backend never uploads). So textures can be made before any renderer
+// exists, in scene tests and at start-up.
+
+#include "engine/core/math.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class TextureFilter : uint8_t { Nearest, Linear };
+
+// An RGBA8 pixel buffer (bytes R, G, B, A per pixel, rows top to bottom).
+class Image {
+public:
+    // Sides are clamped to 0..MAX_SIDE so that outside sizes cannot allocate without bound.
+    static constexpr int MAX_SIDE = 8192;
+
+    Image() = default;
+    Image(int width, int height, Color fill = Color::transparent()) { create(width, height, fill); }
+
+    void create(int width, int height, Color fill = Color::transparent());
+    // Copies `rgba` (width*height*4 bytes); a short buffer leaves the rest transparent.
+    static Image from_rgba(int width, int height, std::span<const uint8_t> rgba);
+    // res:// (or any path engine::files reads); an empty image when it cannot be read or decoded.
+    static Image load(std::string_view res_path);
+    // Decodes PNG (or any format SDL_image reads) from memory.
+    static Image decode(std::span<const uint8_t> bytes);
+
+    int width() const { return _w; }
+    int height() const { return _h; }
+    Vec2 size() const { return { float(_w), float(_h) }; }
+    bool empty() const { return _w == 0 || _h == 0; }
+
+    // Out-of-range reads give transparent; out-of-range writes are ignored.
+    void set_pixel(int x, int y, Color c);
+    Color get_pixel(int x, int y) const;
+    void set_pixel_rgba8(int x, int y, uint32_t rgba); // 0xRRGGBBAA
+    uint32_t get_pixel_rgba8(int x, int y) const;
+    void fill(Color c);
+    void fill_rect(int x, int y, int w, int h, Color c);
+    // Copies a rectangle of src (clipped to both images) to (dest_x, dest_y); plain copy, no blend.
+    void blit(const Image& src, int src_x, int src_y, int w, int h, int dest_x, int dest_y);
+    void blit(const Image& src, int dest_x, int dest_y) { blit(src, 0, 0, src._w, src._h, dest_x, dest_y); }
+
+    bool save_png(const std::string& os_path) const;
+
+    std::span<uint8_t> data() { return _px; }
+    std::span<const uint8_t> data() const { return _px; }
+
+private:
+    int _w { 0 };
+    int _h { 0 };
+    std::vector<uint8_t> _px;
+};
+
+struct TextureGpu; // backend upload state, private to the backends
+
+class Texture {
+public:
+    Texture();
+    explicit Texture(Image image, std::string path = {});
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    int width() const { return _image.width(); }
+    int height() const { return _image.height(); }
+    Vec2 size() const { return _image.size(); }
+    const std::string& path() const { return _path; }
+
+    TextureFilter filter() const { return _filter; }
+    void set_filter(TextureFilter f) { _filter = f; }
+
+    const Image& image() const { return _image; }
+    // Replaces the pixels; backends upload the new version on next draw.
+    void update(Image image);
+    uint64_t version() const { return _version; }
+
+    // Backend side (engine/render only).
+    TextureGpu& gpu() const { return *_gpu; }
+
+private:
+    Image _image;
+    std::string _path;
+    TextureFilter _filter { TextureFilter::Nearest };
+    uint64_t _version { 1 };
+    std::unique_ptr<TextureGpu> _gpu;
+};
+
+using TextureRef = std::shared_ptr<Texture>;
+
+// Cached by normalised path; a missing or undecodable file logs once and gives nullptr.
+TextureRef load_texture(std::string_view res_path);
+TextureRef texture_from_image(const Image& image);
+TextureRef texture_from_image(Image&& image);
+// Drops the cache (tests; after packs are mounted or unmounted).
+void clear_texture_cache();
+
+} // namespace engine
