@@ -158,6 +158,10 @@ Node* SceneTree::first_node_in_group(std::string_view group) const {
     return all.empty() ? nullptr : all.front();
 }
 
+size_t SceneTree::tween_count() const {
+    return size_t(std::count_if(_tweens.begin(), _tweens.end(), [](auto& t) { return t->is_valid(); }));
+}
+
 Tween& SceneTree::create_tween(Node* bound) {
     _tweens.push_back(std::make_unique<Tween>());
     Tween& t = *_tweens.back();

@@ -72,7 +72,7 @@ public:
     Node* first_node_in_group(std::string_view group) const;
 
     Tween& create_tween(Node* bound);
-    size_t tween_count() const { return _tweens.size(); }
+    size_t tween_count() const; // live tweens only
     TaskScheduler& scheduler() { return _scheduler; }
 
     void quit() { _quit = true; }

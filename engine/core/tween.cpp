@@ -64,7 +64,7 @@ bool Tweener::advance(double dt) {
         _started = true;
         start();
     }
-    double t = _duration <= 0 ? 1.0 : std::min(1.0, (_elapsed - _delay) / _duration + 1e-9);
+    double t = _duration <= 0 ? 1.0 : std::min(1.0, (_elapsed - _delay) / _duration);
     if (t > 1.0 - 1e-6) t = 1.0;
     apply(ease(float(t), _trans, _ease));
     return t >= 1.0;

@@ -1,0 +1,90 @@
+#include "engine/core/log.hpp"
+#include "engine/core/math.hpp"
+#include "engine/core/record.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace engine;
+
+TEST(Record, WholeNumbersTruncateSaturateAndRejectWrongTypes) {
+    Record r = Record::parse(R"({"a": 3.9, "b": -3.9, "c": 1e30, "d": -1e30, "e": "12", "f": true,
+                                 "g": null, "h": 18446744073709551615, "i": 9007199254740993, "j": [1]})");
+    r["nan"] = std::nan("");
+    struct Case {
+        const char* key;
+        int64_t expected;
+    } cases[] = {
+        { "a", 3 },
+        { "b", -3 },
+        { "c", std::numeric_limits<int64_t>::max() },
+        { "d", std::numeric_limits<int64_t>::min() },
+        { "e", 7 },
+        { "f", 7 },
+        { "g", 7 },
+        { "h", std::numeric_limits<int64_t>::max() },
+        { "i", 9007199254740993LL }, // kept exact, not through a double
+        { "j", 7 },
+        { "nan", 7 },
+        { "missing", 7 },
+    };
+    for (auto& c : cases) EXPECT_EQ(rec::i(r, c.key, 7), c.expected) << c.key;
+}
+
+TEST(Record, OtherReadersTakeDefaultsOnWrongTypes) {
+    Record r = Record::parse(R"({"n": 2, "s": "olá", "b": true, "l": [1, 2], "o": {"k": 1}})");
+    r["nan"] = std::nan("");
+    EXPECT_DOUBLE_EQ(rec::f(r, "n", 0.5), 2.0);
+    EXPECT_DOUBLE_EQ(rec::f(r, "s", 0.5), 0.5);
+    EXPECT_DOUBLE_EQ(rec::f(r, "nan", 0.5), 0.5);
+    EXPECT_EQ(rec::s(r, "s"), "olá");
+    EXPECT_EQ(rec::s(r, "n", "def"), "def");
+    EXPECT_TRUE(rec::b(r, "b"));
+    EXPECT_TRUE(rec::b(r, "n", true) && !rec::b(r, "n", false)); // numbers are not bools
+    EXPECT_EQ(rec::list(r, "l").size(), 2u);
+    EXPECT_TRUE(rec::list(r, "o").is_array() && rec::list(r, "o").empty());
+    EXPECT_EQ(rec::obj(r, "o").size(), 1u);
+    EXPECT_TRUE(rec::obj(r, "l").is_object() && rec::obj(r, "l").empty());
+
+    // Reading keys of something that is not an object never throws.
+    Record arr = Record::array({ 1, 2 });
+    EXPECT_EQ(rec::i(arr, "x", 5), 5);
+    EXPECT_EQ(rec::s(Record(), "x", "d"), "d");
+}
+
+TEST(Record, ParseNeverThrowsAndKeepsKeyOrder) {
+    EXPECT_FALSE(parse_record("{broken").has_value());
+    EXPECT_FALSE(parse_record("").has_value());
+    auto r = parse_record(R"({"z": 1, "a": 2, "m": 3})");
+    ASSERT_TRUE(r);
+    std::string keys;
+    for (auto& [k, v] : r->items()) keys += k;
+    EXPECT_EQ(keys, "zam");
+    EXPECT_EQ(to_json(*r), R"({"z":1,"a":2,"m":3})");
+    Record bad = std::string("\xff\xfe");
+    EXPECT_NO_THROW(to_json(bad));
+}
+
+TEST(Color, FromHtml) {
+    EXPECT_EQ(Color::from_html("#ff0000"), Color(1, 0, 0, 1));
+    EXPECT_EQ(Color::from_html("00ff0080").to_rgba8(), 0x00ff0080u);
+    EXPECT_EQ(Color::from_html("#fff"), Color(1, 1, 1, 1));
+    EXPECT_EQ(Color::from_html("#zzzzzz", Color(0, 0, 0, 0)), Color(0, 0, 0, 0));
+}
+
+TEST(Log, CaptureSeesLevelsAndDebugSwitch) {
+    log::Capture cap;
+    log::print("plain");
+    log::warn("NetworkManager: tentativa de envio com socket fechado");
+    log::debug("hidden");
+    log::set_debug(true);
+    log::debug("shown");
+    log::set_debug(false);
+    ASSERT_EQ(cap.lines().size(), 3u);
+    EXPECT_EQ(cap.lines()[1].level, log::Level::Warning);
+    EXPECT_TRUE(cap.contains("socket fechado"));
+    EXPECT_FALSE(cap.contains("hidden"));
+    EXPECT_EQ(cap.count("shown"), 1);
+}

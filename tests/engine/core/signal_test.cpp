@@ -1,0 +1,116 @@
+#include "engine/core/node.hpp"
+#include "engine/core/signal.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace engine;
+
+namespace {
+struct Owner : Lifetime { };
+} // namespace
+
+TEST(Signal, HandlersRunInConnectionOrderWithArguments) {
+    Signal<int, std::string> sig;
+    Owner a, b;
+    std::vector<std::string> calls;
+    sig.connect(a, [&](int n, const std::string& s) { calls.push_back("a" + std::to_string(n) + s); });
+    sig.connect(b, [&](int n, const std::string& s) { calls.push_back("b" + std::to_string(n) + s); });
+    sig.emit(1, std::string("x"));
+    sig.emit(2, std::string("y"));
+    EXPECT_EQ(calls, (std::vector<std::string> { "a1x", "b1x", "a2y", "b2y" }));
+}
+
+TEST(Signal, ConnectOnceDeliversExactlyOnceEvenWhenReEmittedFromItsHandler) {
+    Signal<> sig;
+    Owner o;
+    int once = 0, always = 0;
+    sig.connect_once(o, [&] {
+        ++once;
+        sig.emit(); // nested emit must not deliver the one-shot again
+    });
+    sig.connect(o, [&] { ++always; });
+    sig.emit();
+    sig.emit();
+    EXPECT_EQ(once, 1);
+    EXPECT_EQ(always, 3); // outer, nested, second emit
+    EXPECT_TRUE(sig.is_connected(o));
+}
+
+TEST(Signal, NestedEmitCompletesBeforeOuterContinues) {
+    Signal<int> sig;
+    Owner o;
+    std::vector<int> order;
+    sig.connect(o, [&](int depth) {
+        order.push_back(depth * 10 + 1);
+        if (depth == 0) sig.emit(1);
+    });
+    sig.connect(o, [&](int depth) { order.push_back(depth * 10 + 2); });
+    sig.emit(0);
+    EXPECT_EQ(order, (std::vector<int> { 1, 11, 12, 2 }));
+}
+
+TEST(Signal, OwnerFreedDuringEmitIsNeverCalled) {
+    Signal<> sig;
+    auto victim = std::make_unique<Owner>();
+    Owner killer;
+    int victim_calls = 0;
+    sig.connect(killer, [&] { victim.reset(); });
+    sig.connect(*victim, [&] { ++victim_calls; });
+    sig.emit();
+    sig.emit();
+    EXPECT_EQ(victim_calls, 0);
+    EXPECT_EQ(sig.connection_count(), 1u);
+}
+
+TEST(Signal, ConnectingDuringEmitWaitsForNextEmit) {
+    Signal<> sig;
+    Owner o;
+    int late = 0;
+    sig.connect_once(o, [&] { sig.connect(o, [&] { ++late; }); });
+    sig.emit();
+    EXPECT_EQ(late, 0);
+    sig.emit();
+    EXPECT_EQ(late, 1);
+}
+
+TEST(Signal, DisconnectDuringEmitStopsLaterHandlers) {
+    Signal<> sig;
+    Owner a, b;
+    int b_calls = 0;
+    sig.connect(a, [&] { sig.disconnect(b); });
+    sig.connect(b, [&] { ++b_calls; });
+    sig.emit();
+    EXPECT_EQ(b_calls, 0);
+    EXPECT_FALSE(sig.is_connected(b));
+    EXPECT_TRUE(sig.is_connected(a));
+}
+
+TEST(Signal, DisconnectByIdAndNodeOwners) {
+    Signal<int> sig;
+    auto node = std::make_unique<Node>("n");
+    int total = 0;
+    auto id = sig.connect([&](int v) { total += v; });
+    sig.connect(*node, [&](int v) { total += 100 * v; });
+    sig.emit(1);
+    EXPECT_EQ(total, 101);
+    sig.disconnect(id);
+    node.reset();
+    sig.emit(1);
+    EXPECT_EQ(total, 101);
+    EXPECT_EQ(sig.connection_count(), 0u);
+}
+
+TEST(Signal, DeadOwnersDoNotPileUpOnAQuietSignal) {
+    Signal<> sig;
+    Owner keeper;
+    sig.connect(keeper, [] { });
+    for (int i = 0; i < 1000; ++i) {
+        Owner temp;
+        sig.connect(temp, [] { });
+    }
+    EXPECT_EQ(sig.connection_count(), 1u);
+}
