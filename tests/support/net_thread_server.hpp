@@ -1,0 +1,31 @@
+#pragma once
+// The listening half of the loopback test servers: a TCP listener on 127.0.0.1 with an
+// ephemeral port, an accept thread, and one thread per connection. stop() wakes every blocked
+// accept, read and write (by shutting the sockets down) and joins all threads.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace testkit {
+
+class ThreadServer {
+public:
+    // Runs on the connection's thread with a socket descriptor it owns and must close.
+    using Handler = std::function<void(int fd)>;
+
+    explicit ThreadServer(Handler handler);
+    ~ThreadServer();
+    ThreadServer(const ThreadServer&) = delete;
+    ThreadServer& operator=(const ThreadServer&) = delete;
+
+    void stop();
+    uint16_t port() const;
+    bool stopping() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+};
+
+} // namespace testkit
