@@ -83,6 +83,8 @@ public:
     virtual void draw(Canvas& /*canvas*/) { }
     // The local rectangle that draw() covers, for culling; nullopt means "always draw".
     virtual std::optional<Rect2> local_bounds() const { return std::nullopt; }
+    // A local rectangle that clips this item's children (a scrolling panel); nullopt: no clip.
+    virtual std::optional<Rect2> children_clip_rect() const { return std::nullopt; }
     // Custom-draw hook, called after draw().
     std::function<void(Canvas&)> on_draw;
 

@@ -28,7 +28,9 @@ struct DrawBatch {
     TextureFilter filter { TextureFilter::Nearest };
     bool clipped { false };
     ClipRect clip;
-    uint32_t first_index { 0 };
+    uint32_t first_vertex { 0 };
+    uint32_t vertex_count { 0 };
+    uint32_t first_index { 0 }; // indices count from first_vertex
     uint32_t index_count { 0 };
 };
 

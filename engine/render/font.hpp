@@ -55,9 +55,13 @@ public:
     TextureRef render_text(std::string_view text, int outline = 0) const;
 
     struct Impl;
+    class Key {
+        friend class Font;
+        Key() = default;
+    };
+    Font(Key, int size, FontStyle style); // through get()
 
 private:
-    Font(int size, FontStyle style);
     int _size;
     FontStyle _style;
     std::unique_ptr<Impl> _impl;

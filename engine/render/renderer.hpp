@@ -33,6 +33,8 @@ public:
     static std::unique_ptr<Renderer> create_headless(int width, int height);
     static std::unique_ptr<Renderer> create_null(int width, int height);
 
+    // Through the create_ functions above.
+    explicit Renderer(std::unique_ptr<RenderBackend> backend);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
@@ -62,7 +64,6 @@ public:
     SDL_Renderer* sdl_renderer() const;
 
 private:
-    explicit Renderer(std::unique_ptr<RenderBackend> backend);
     struct Collector;
 
     std::unique_ptr<RenderBackend> _backend;

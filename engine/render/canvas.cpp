@@ -1,0 +1,504 @@
+#include "engine/render/canvas.hpp"
+
+#include <array>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+inline uint8_t byte(float v) {
+    if (!(v > 0)) return 0;
+    if (v >= 1) return 255;
+    return uint8_t(v * 255.0f + 0.5f);
+}
+
+inline void set_color(DrawVertex& v, const Color& c) {
+    v.r = byte(c.r);
+    v.g = byte(c.g);
+    v.b = byte(c.b);
+    v.a = byte(c.a);
+}
+
+inline bool finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+// Segments for a curve of this radius (in screen pixels) over this angle.
+int curve_segments(float screen_radius, float angle) {
+    float n = std::sqrt(std::max(screen_radius, 0.0f)) * 2.5f * std::abs(angle) / TAU * 4.0f;
+    if (!std::isfinite(n)) n = 8;
+    return std::clamp(int(n) + 3, 3, 96);
+}
+
+float signed_area(std::span<const Vec2> p) {
+    float a = 0;
+    for (size_t i = 0, n = p.size(); i < n; ++i)
+        a += p[i].cross(p[(i + 1) % n]);
+    return a * 0.5f;
+}
+
+bool point_in_triangle(Vec2 p, Vec2 a, Vec2 b, Vec2 c) {
+    float d1 = (b - a).cross(p - a), d2 = (c - b).cross(p - b), d3 = (a - c).cross(p - c);
+    bool neg = d1 < 0 || d2 < 0 || d3 < 0, pos = d1 > 0 || d2 > 0 || d3 > 0;
+    return !(neg && pos);
+}
+
+// Ear clipping; a fan when the outline is not simple enough to clip.
+void triangulate(std::span<const Vec2> pts, std::vector<int>& out) {
+    const size_t n = pts.size();
+    out.clear();
+    if (n < 3) return;
+    if (n == 3) {
+        out = { 0, 1, 2 };
+        return;
+    }
+    std::vector<int> idx(n);
+    const bool ccw = signed_area(pts) > 0;
+    for (size_t i = 0; i < n; ++i)
+        idx[i] = ccw ? int(i) : int(n - 1 - i);
+    size_t guard = 0;
+    while (idx.size() > 3 && guard++ < n * n) {
+        bool clipped = false;
+        const size_t m = idx.size();
+        for (size_t i = 0; i < m; ++i) {
+            int ia = idx[(i + m - 1) % m], ib = idx[i], ic = idx[(i + 1) % m];
+            Vec2 a = pts[size_t(ia)], b = pts[size_t(ib)], c = pts[size_t(ic)];
+            if ((b - a).cross(c - b) <= 0) continue; // reflex or flat
+            bool inside = false;
+            for (size_t j = 0; j < m && !inside; ++j) {
+                int k = idx[j];
+                if (k == ia || k == ib || k == ic) continue;
+                inside = point_in_triangle(pts[size_t(k)], a, b, c);
+            }
+            if (inside) continue;
+            out.insert(out.end(), { ia, ib, ic });
+            idx.erase(idx.begin() + long(i));
+            clipped = true;
+            break;
+        }
+        if (!clipped) break;
+    }
+    if (idx.size() == 3) {
+        out.insert(out.end(), { idx[0], idx[1], idx[2] });
+        return;
+    }
+    // Self-intersecting or degenerate: fan over what is left.
+    for (size_t i = 1; i + 1 < idx.size(); ++i)
+        out.insert(out.end(), { idx[0], idx[i], idx[i + 1] });
+}
+
+} // namespace
+
+DrawVertex* Canvas::begin_batch(const Texture* tex, size_t vertex_count, size_t index_count, int*& indices,
+                                uint32_t& base) {
+    DrawList& l = *_out;
+    TextureFilter filter = tex ? _filter.value_or(tex->filter()) : TextureFilter::Nearest;
+    const bool clipped = !_clips.empty();
+    const ClipRect clip = clipped ? _clips.back() : ClipRect {};
+    DrawBatch* b = l.batches.empty() ? nullptr : &l.batches.back();
+    if (!b || b->texture != tex || (tex && b->filter != filter) || b->clipped != clipped ||
+        (clipped && !(b->clip == clip))) {
+        l.batches.push_back({ tex, filter, clipped, clip, uint32_t(l.vertices.size()), 0,
+                              uint32_t(l.indices.size()), 0 });
+        b = &l.batches.back();
+    }
+    base = b->vertex_count;
+    b->vertex_count += uint32_t(vertex_count);
+    b->index_count += uint32_t(index_count);
+    size_t v0 = l.vertices.size(), i0 = l.indices.size();
+    l.vertices.resize(v0 + vertex_count);
+    l.indices.resize(i0 + index_count);
+    indices = l.indices.data() + i0;
+    return l.vertices.data() + v0;
+}
+
+void Canvas::emit_quad(const Texture* tex, Vec2 p0, Vec2 p1, Vec2 p2, Vec2 p3, Vec2 uv0, Vec2 uv1, Color c) {
+    // p0 top-left, p1 top-right, p2 bottom-right, p3 bottom-left (local); uv0 top-left, uv1 bottom-right.
+    const Transform2D& t = _xform;
+    Vec2 s0 = t.xform(p0), s1 = t.xform(p1), s2 = t.xform(p2), s3 = t.xform(p3);
+    if (_screen.size.x > 0) {
+        float minx = std::min({ s0.x, s1.x, s2.x, s3.x }), maxx = std::max({ s0.x, s1.x, s2.x, s3.x });
+        float miny = std::min({ s0.y, s1.y, s2.y, s3.y }), maxy = std::max({ s0.y, s1.y, s2.y, s3.y });
+        if (maxx < _screen.position.x || maxy < _screen.position.y || minx > _screen.end().x ||
+            miny > _screen.end().y)
+            return;
+        if (!std::isfinite(minx + maxx + miny + maxy)) return;
+    }
+    int* ix;
+    uint32_t base;
+    DrawVertex* v = begin_batch(tex, 4, 6, ix, base);
+    Color m = c * _modulate;
+    v[0] = { s0.x, s0.y, 0, 0, 0, 0, uv0.x, uv0.y };
+    v[1] = { s1.x, s1.y, 0, 0, 0, 0, uv1.x, uv0.y };
+    v[2] = { s2.x, s2.y, 0, 0, 0, 0, uv1.x, uv1.y };
+    v[3] = { s3.x, s3.y, 0, 0, 0, 0, uv0.x, uv1.y };
+    for (int i = 0; i < 4; ++i)
+        set_color(v[i], m);
+    const int b = int(base);
+    ix[0] = b;
+    ix[1] = b + 1;
+    ix[2] = b + 2;
+    ix[3] = b;
+    ix[4] = b + 2;
+    ix[5] = b + 3;
+}
+
+void Canvas::draw_texture(const TextureRef& tex, Vec2 pos, Color modulate) {
+    if (!tex) return;
+    draw_texture_region(tex.get(), { pos, tex->size() }, { {}, tex->size() }, modulate);
+}
+
+void Canvas::draw_texture_rect(const TextureRef& tex, Rect2 dest, bool tile, Color modulate) {
+    if (!tex || tex->width() == 0 || tex->height() == 0) return;
+    if (!tile) {
+        draw_texture_region(tex.get(), dest, { {}, tex->size() }, modulate);
+        return;
+    }
+    // Repeats as whole quads (the last row and column cut), so no wrap mode is needed.
+    const Vec2 ts = tex->size();
+    const int cols = int(std::ceil(std::clamp(dest.size.x / ts.x, 0.0f, 4096.0f)));
+    const int rows = int(std::ceil(std::clamp(dest.size.y / ts.y, 0.0f, 4096.0f)));
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            Vec2 p = dest.position + Vec2 { c * ts.x, r * ts.y };
+            Vec2 s { std::min(ts.x, dest.end().x - p.x), std::min(ts.y, dest.end().y - p.y) };
+            draw_texture_region(tex.get(), { p, s }, { {}, s }, modulate);
+        }
+}
+
+void Canvas::draw_texture_region(const TextureRef& tex, Rect2 dest, Rect2 src, Color modulate, bool flip_h,
+                                 bool flip_v) {
+    draw_texture_region(tex.get(), dest, src, modulate, flip_h, flip_v);
+}
+
+void Canvas::draw_texture_region(const Texture* tex, Rect2 dest, Rect2 src, Color modulate, bool flip_h,
+                                 bool flip_v) {
+    ++_out->commands;
+    if (!tex || tex->width() == 0 || tex->height() == 0) return;
+    const float iw = 1.0f / float(tex->width()), ih = 1.0f / float(tex->height());
+    Vec2 uv0 { src.position.x * iw, src.position.y * ih };
+    Vec2 uv1 { src.end().x * iw, src.end().y * ih };
+    if (flip_h) std::swap(uv0.x, uv1.x);
+    if (flip_v) std::swap(uv0.y, uv1.y);
+    const Vec2 a = dest.position, b = dest.end();
+    emit_quad(tex, a, { b.x, a.y }, b, { a.x, b.y }, uv0, uv1, modulate);
+}
+
+void Canvas::draw_rect(Rect2 r, Color color, bool filled, float width) {
+    ++_out->commands;
+    const Vec2 a = r.position, b = r.end();
+    if (filled) {
+        emit_quad(nullptr, a, { b.x, a.y }, b, { a.x, b.y }, {}, {}, color);
+        return;
+    }
+    const float h = std::max(width, 0.0f) * 0.5f;
+    // Four bands centred on the edges that do not overlap at the corners.
+    auto band = [&](Vec2 p, Vec2 q) { emit_quad(nullptr, p, { q.x, p.y }, q, { p.x, q.y }, {}, {}, color); };
+    band({ a.x - h, a.y - h }, { b.x + h, a.y + h });
+    band({ a.x - h, b.y - h }, { b.x + h, b.y + h });
+    band({ a.x - h, a.y + h }, { a.x + h, b.y - h });
+    band({ b.x - h, a.y + h }, { b.x + h, b.y - h });
+}
+
+void Canvas::draw_polygon(std::span<const Vec2> pts, std::span<const Color> colors) {
+    ++_out->commands;
+    if (pts.size() < 3 || pts.size() > 65536) return;
+    static thread_local std::vector<int> tri;
+    triangulate(pts, tri);
+    if (tri.empty()) return;
+    int* ix;
+    uint32_t base;
+    DrawVertex* v = begin_batch(nullptr, pts.size(), tri.size(), ix, base);
+    for (size_t i = 0; i < pts.size(); ++i) {
+        Vec2 s = _xform.xform(pts[i]);
+        Color c = colors.empty() ? Color::white() : colors[std::min(i, colors.size() - 1)];
+        v[i] = { s.x, s.y, 0, 0, 0, 0, 0, 0 };
+        set_color(v[i], c * _modulate);
+    }
+    for (size_t i = 0; i < tri.size(); ++i)
+        ix[i] = int(base) + tri[i];
+}
+
+void Canvas::draw_colored_polygon(std::span<const Vec2> pts, Color color) { draw_polygon(pts, { &color, 1 }); }
+
+void Canvas::draw_textured_polygon(const TextureRef& tex, std::span<const Vec2> pts, std::span<const Vec2> uvs,
+                                   Color color) {
+    ++_out->commands;
+    if (!tex || tex->width() == 0 || pts.size() < 3 || pts.size() > 65536) return;
+    static thread_local std::vector<int> tri;
+    triangulate(pts, tri);
+    if (tri.empty()) return;
+    int* ix;
+    uint32_t base;
+    DrawVertex* v = begin_batch(tex.get(), pts.size(), tri.size(), ix, base);
+    const Color m = color * _modulate;
+    for (size_t i = 0; i < pts.size(); ++i) {
+        Vec2 s = _xform.xform(pts[i]);
+        Vec2 uv = i < uvs.size() ? uvs[i] : Vec2 {};
+        v[i] = { s.x, s.y, 0, 0, 0, 0, uv.x / float(tex->width()), uv.y / float(tex->height()) };
+        set_color(v[i], m);
+    }
+    for (size_t i = 0; i < tri.size(); ++i)
+        ix[i] = int(base) + tri[i];
+}
+
+void Canvas::draw_line(Vec2 a, Vec2 b, Color color, float width) {
+    ++_out->commands;
+    Vec2 d = (b - a).normalized();
+    if (d == Vec2 {}) return;
+    Vec2 n = Vec2 { -d.y, d.x } * (std::max(width, 0.5f) * 0.5f);
+    emit_quad(nullptr, a + n, b + n, b - n, a - n, {}, {}, color);
+}
+
+void Canvas::draw_polyline(std::span<const Vec2> pts, Color color, float width, bool closed) {
+    stroke(pts, &color, 1, width, closed);
+}
+
+void Canvas::draw_polyline_colors(std::span<const Vec2> pts, std::span<const Color> colors, float width,
+                                  bool closed) {
+    if (colors.empty()) {
+        Color w = Color::white();
+        stroke(pts, &w, 1, width, closed);
+        return;
+    }
+    stroke(pts, colors.data(), colors.size(), width, closed);
+}
+
+void Canvas::stroke(std::span<const Vec2> in, const Color* colors, size_t ncol, float width, bool closed) {
+    ++_out->commands;
+    // Drop repeated points: a zero-length segment has no direction.
+    static thread_local std::vector<Vec2> pts;
+    static thread_local std::vector<Color> cols;
+    pts.clear();
+    cols.clear();
+    for (size_t i = 0; i < in.size() && i < 65536; ++i) {
+        if (!finite(in[i])) continue;
+        if (!pts.empty() && (in[i] - pts.back()).length_squared() < 1e-8f) continue;
+        pts.push_back(in[i]);
+        cols.push_back(colors[std::min(i, ncol - 1)] * _modulate);
+    }
+    if (closed && pts.size() > 2 && (pts.front() - pts.back()).length_squared() < 1e-8f) {
+        pts.pop_back();
+        cols.pop_back();
+    }
+    if (pts.size() < 2) return;
+    const float hw = std::max(width, 0.5f) * 0.5f;
+    const float screen_r = hw * std::sqrt(std::abs(_xform.x.cross(_xform.y)));
+    const size_t n = pts.size();
+    const size_t segs = closed ? n : n - 1;
+
+    auto fan = [&](Vec2 c, Color col, float a0, float sweep) {
+        int steps = curve_segments(screen_r, sweep);
+        int* ix;
+        uint32_t base;
+        DrawVertex* v = begin_batch(nullptr, size_t(steps) + 2, size_t(steps) * 3, ix, base);
+        Vec2 s = _xform.xform(c);
+        v[0] = { s.x, s.y, 0, 0, 0, 0, 0, 0 };
+        set_color(v[0], col);
+        for (int i = 0; i <= steps; ++i) {
+            Vec2 p = _xform.xform(c + Vec2::from_angle(a0 + sweep * float(i) / float(steps)) * hw);
+            v[i + 1] = { p.x, p.y, 0, 0, 0, 0, 0, 0 };
+            set_color(v[i + 1], col);
+        }
+        for (int i = 0; i < steps; ++i) {
+            ix[i * 3] = int(base);
+            ix[i * 3 + 1] = int(base) + i + 1;
+            ix[i * 3 + 2] = int(base) + i + 2;
+        }
+    };
+
+    for (size_t i = 0; i < segs; ++i) {
+        size_t j = (i + 1) % n;
+        Vec2 a = pts[i], b = pts[j];
+        Vec2 d = (b - a).normalized();
+        Vec2 nn = Vec2 { -d.y, d.x } * hw;
+        int* ix;
+        uint32_t base;
+        DrawVertex* v = begin_batch(nullptr, 4, 6, ix, base);
+        Vec2 s0 = _xform.xform(a + nn), s1 = _xform.xform(b + nn), s2 = _xform.xform(b - nn),
+             s3 = _xform.xform(a - nn);
+        v[0] = { s0.x, s0.y, 0, 0, 0, 0, 0, 0 };
+        v[1] = { s1.x, s1.y, 0, 0, 0, 0, 0, 0 };
+        v[2] = { s2.x, s2.y, 0, 0, 0, 0, 0, 0 };
+        v[3] = { s3.x, s3.y, 0, 0, 0, 0, 0, 0 };
+        set_color(v[0], cols[i]);
+        set_color(v[1], cols[j]);
+        set_color(v[2], cols[j]);
+        set_color(v[3], cols[i]);
+        const int bb = int(base);
+        const int q[6] = { bb, bb + 1, bb + 2, bb, bb + 2, bb + 3 };
+        std::copy(q, q + 6, ix);
+    }
+    // Round joints: a wedge on the outer side of each bend.
+    for (size_t k = closed ? 0 : 1; k < (closed ? n : n - 1); ++k) {
+        Vec2 prev = pts[(k + n - 1) % n], here = pts[k], next = pts[(k + 1) % n];
+        Vec2 d0 = (here - prev).normalized(), d1 = (next - here).normalized();
+        float cr = d0.cross(d1);
+        if (std::abs(cr) < 1e-6f && d0.dot(d1) > 0) continue; // straight on
+        Vec2 n0 { -d0.y, d0.x }, n1 { -d1.y, d1.x };
+        if (cr > 0) {
+            n0 = -n0;
+            n1 = -n1;
+        }
+        float a0 = n0.angle();
+        float sweep = std::atan2(n0.cross(n1), n0.dot(n1));
+        fan(here, cols[k], a0, sweep);
+    }
+    if (!closed) {
+        Vec2 d0 = (pts[1] - pts[0]).normalized();
+        Vec2 n0 { -d0.y, d0.x };
+        fan(pts[0], cols[0], n0.angle(), PI);
+        Vec2 d1 = (pts[n - 1] - pts[n - 2]).normalized();
+        Vec2 n1 { -d1.y, d1.x };
+        fan(pts[n - 1], cols[n - 1], (-n1).angle(), PI);
+    }
+}
+
+void Canvas::draw_circle(Vec2 center, float radius, Color color) {
+    ++_out->commands;
+    if (!(radius > 0) || !finite(center)) return;
+    const float scale = std::sqrt(std::abs(_xform.x.cross(_xform.y)));
+    Vec2 sc = _xform.xform(center);
+    const float sr = radius * scale;
+    if (_screen.size.x > 0 && !Rect2(sc - Vec2 { sr, sr }, { 2 * sr, 2 * sr }).intersects(_screen)) return;
+    const int steps = std::clamp(curve_segments(sr, TAU), 8, 96);
+    int* ix;
+    uint32_t base;
+    DrawVertex* v = begin_batch(nullptr, size_t(steps) + 1, size_t(steps) * 3, ix, base);
+    const Color m = color * _modulate;
+    v[0] = { sc.x, sc.y, 0, 0, 0, 0, 0, 0 };
+    set_color(v[0], m);
+    for (int i = 0; i < steps; ++i) {
+        Vec2 p = _xform.xform(center + Vec2::from_angle(TAU * float(i) / float(steps)) * radius);
+        v[i + 1] = { p.x, p.y, 0, 0, 0, 0, 0, 0 };
+        set_color(v[i + 1], m);
+    }
+    for (int i = 0; i < steps; ++i) {
+        ix[i * 3] = int(base);
+        ix[i * 3 + 1] = int(base) + 1 + i;
+        ix[i * 3 + 2] = int(base) + 1 + (i + 1) % steps;
+    }
+}
+
+void Canvas::draw_ring(Vec2 center, float radius, Color color, float width) {
+    draw_arc(center, radius, 0, TAU, 0, color, width);
+}
+
+void Canvas::draw_arc(Vec2 center, float radius, float start, float end, int segments, Color color, float width) {
+    ++_out->commands;
+    if (!(radius > 0) || !std::isfinite(start) || !std::isfinite(end) || !finite(center)) return;
+    float sweep = std::clamp(end - start, -TAU, TAU);
+    if (sweep == 0) return;
+    const float scale = std::sqrt(std::abs(_xform.x.cross(_xform.y)));
+    int steps = segments > 0 ? std::min(segments, 1024) : curve_segments(radius * scale, sweep);
+    const float hw = std::max(width, 0.5f) * 0.5f;
+    const float r_in = std::max(radius - hw, 0.0f), r_out = radius + hw;
+    int* ix;
+    uint32_t base;
+    DrawVertex* v = begin_batch(nullptr, size_t(steps + 1) * 2, size_t(steps) * 6, ix, base);
+    const Color m = color * _modulate;
+    for (int i = 0; i <= steps; ++i) {
+        Vec2 dir = Vec2::from_angle(start + sweep * float(i) / float(steps));
+        Vec2 o = _xform.xform(center + dir * r_out), in = _xform.xform(center + dir * r_in);
+        v[i * 2] = { o.x, o.y, 0, 0, 0, 0, 0, 0 };
+        v[i * 2 + 1] = { in.x, in.y, 0, 0, 0, 0, 0, 0 };
+        set_color(v[i * 2], m);
+        set_color(v[i * 2 + 1], m);
+    }
+    for (int i = 0; i < steps; ++i) {
+        int a = int(base) + i * 2;
+        const int q[6] = { a, a + 2, a + 3, a, a + 3, a + 1 };
+        std::copy(q, q + 6, ix + i * 6);
+    }
+}
+
+void Canvas::draw_string(const Font& font, Vec2 top_left, std::string_view text, Color color,
+                         const TextStyle& style) {
+    if (text.empty()) return;
+    const float lh = font.line_height();
+    const auto saved = _filter;
+    _filter.reset(); // text textures carry their own (linear) filter
+    Vec2 pos = top_left;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t nl = text.find('\n', start);
+        std::string_view line = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+        if (!line.empty()) {
+            TextureRef main = font.render_text(line, 0);
+            if (main) {
+                if (style.shadow_color.a > 0) {
+                    _out->keep_alive.push_back(main);
+                    draw_texture_region(main.get(), { pos + style.shadow_offset, main->size() },
+                                        { {}, main->size() }, style.shadow_color);
+                }
+                if (style.outline_size > 0 && style.outline_color.a > 0) {
+                    int o = std::min(style.outline_size, 32);
+                    TextureRef out = font.render_text(line, o);
+                    if (out) {
+                        _out->keep_alive.push_back(out);
+                        // The outlined render is o pixels larger on each side.
+                        draw_texture_region(out.get(), { pos - Vec2 { float(o), float(o) }, out->size() },
+                                            { {}, out->size() }, style.outline_color);
+                    }
+                }
+                _out->keep_alive.push_back(main);
+                draw_texture_region(main.get(), { pos, main->size() }, { {}, main->size() }, color);
+            }
+        }
+        if (nl == std::string_view::npos) break;
+        start = nl + 1;
+        pos.y += lh;
+    }
+    _filter = saved;
+}
+
+void Canvas::push_clip_rect(Rect2 r) {
+    Vec2 c[4] = { _xform.xform(r.position), _xform.xform({ r.end().x, r.position.y }), _xform.xform(r.end()),
+                  _xform.xform({ r.position.x, r.end().y }) };
+    float x0 = std::min({ c[0].x, c[1].x, c[2].x, c[3].x }), x1 = std::max({ c[0].x, c[1].x, c[2].x, c[3].x });
+    float y0 = std::min({ c[0].y, c[1].y, c[2].y, c[3].y }), y1 = std::max({ c[0].y, c[1].y, c[2].y, c[3].y });
+    auto to_int = [](float f) { return std::isfinite(f) ? int(std::clamp(std::round(f), -1e6f, 1e6f)) : 0; };
+    ClipRect cr { to_int(x0), to_int(y0), 0, 0 };
+    int ex = to_int(x1), ey = to_int(y1);
+    if (!_clips.empty()) {
+        const ClipRect& p = _clips.back();
+        int px1 = p.x + p.w, py1 = p.y + p.h;
+        cr.x = std::max(cr.x, p.x);
+        cr.y = std::max(cr.y, p.y);
+        ex = std::min(ex, px1);
+        ey = std::min(ey, py1);
+    }
+    cr.w = std::max(ex - cr.x, 0);
+    cr.h = std::max(ey - cr.y, 0);
+    _clips.push_back(cr);
+}
+
+void Canvas::pop_clip_rect() {
+    if (!_clips.empty()) _clips.pop_back();
+}
+
+void Canvas::push_transform(const Transform2D& local) {
+    _xforms.push_back(_xform);
+    _xform = _xform * local;
+}
+
+void Canvas::pop_transform() {
+    if (_xforms.empty()) return;
+    _xform = _xforms.back();
+    _xforms.pop_back();
+}
+
+Rect2 Canvas::visible_rect() const {
+    Rect2 s = _screen;
+    if (!_clips.empty()) {
+        const ClipRect& c = _clips.back();
+        s = Rect2(float(c.x), float(c.y), float(c.w), float(c.h));
+    }
+    Transform2D inv = _xform.affine_inverse();
+    Vec2 c[4] = { inv.xform(s.position), inv.xform({ s.end().x, s.position.y }), inv.xform(s.end()),
+                  inv.xform({ s.position.x, s.end().y }) };
+    Vec2 a { std::min({ c[0].x, c[1].x, c[2].x, c[3].x }), std::min({ c[0].y, c[1].y, c[2].y, c[3].y }) };
+    Vec2 b { std::max({ c[0].x, c[1].x, c[2].x, c[3].x }), std::max({ c[0].y, c[1].y, c[2].y, c[3].y }) };
+    return { a, b - a };
+}
+
+} // namespace engine

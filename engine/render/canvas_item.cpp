@@ -1,0 +1,90 @@
+#include "engine/render/canvas_item.hpp"
+
+#include "engine/render/camera_2d.hpp"
+#include "engine/render/canvas_layer.hpp"
+#include "engine/render/viewport.hpp"
+
+namespace engine {
+
+CanvasItem* CanvasItem::parent_item() const {
+    for (Node* p = parent(); p; p = p->parent()) {
+        if (dynamic_cast<CanvasLayer*>(p)) return nullptr;
+        if (auto* ci = dynamic_cast<CanvasItem*>(p)) return ci;
+    }
+    return nullptr;
+}
+
+CanvasLayer* CanvasItem::canvas_layer() const {
+    for (Node* p = parent(); p; p = p->parent())
+        if (auto* l = dynamic_cast<CanvasLayer*>(p)) return l;
+    return nullptr;
+}
+
+void CanvasItem::set_transform(const Transform2D& t) {
+    _position = t.origin;
+    _rotation = t.get_rotation();
+    // Keep a mirrored basis mirrored: the sign goes on the y scale.
+    float det = t.x.cross(t.y);
+    _scale = { t.x.length(), det < 0 ? -t.y.length() : t.y.length() };
+}
+
+Transform2D CanvasItem::global_transform() const {
+    Transform2D t = transform();
+    for (const CanvasItem* p = parent_item(); p; p = p->parent_item())
+        t = p->transform() * t;
+    return t;
+}
+
+void CanvasItem::set_global_transform(const Transform2D& t) {
+    const CanvasItem* p = parent_item();
+    set_transform(p ? p->global_transform().affine_inverse() * t : t);
+}
+
+void CanvasItem::set_global_position(Vec2 pos) {
+    const CanvasItem* p = parent_item();
+    _position = p ? p->global_transform().affine_inverse().xform(pos) : pos;
+}
+
+Transform2D CanvasItem::canvas_transform() const {
+    if (const CanvasLayer* l = canvas_layer()) return l->transform();
+    if (const Camera2D* cam = Camera2D::current(tree())) return cam->view_transform(viewport().pixel_size());
+    return {};
+}
+
+Vec2 CanvasItem::get_global_mouse_position() const {
+    return canvas_transform().affine_inverse().xform(viewport().mouse_position());
+}
+
+int CanvasItem::effective_z() const {
+    int64_t z = _z_index;
+    const CanvasItem* c = this;
+    while (c->_z_relative) {
+        c = c->parent_item();
+        if (!c) break;
+        z += c->_z_index;
+    }
+    return int(std::clamp<int64_t>(z, Z_MIN, Z_MAX));
+}
+
+void CanvasItem::set_visible(bool on) {
+    if (_visible == on) return;
+    _visible = on;
+    visibility_changed.emit();
+}
+
+bool CanvasItem::is_visible_in_tree() const {
+    for (const Node* n = this; n; n = n->parent()) {
+        if (auto* l = dynamic_cast<const CanvasLayer*>(n)) return l->visible();
+        if (auto* ci = dynamic_cast<const CanvasItem*>(n); ci && !ci->_visible) return false;
+    }
+    return true;
+}
+
+Color CanvasItem::global_modulate() const {
+    Color c = _modulate;
+    for (const CanvasItem* p = parent_item(); p; p = p->parent_item())
+        c = p->_modulate * c;
+    return c;
+}
+
+} // namespace engine

@@ -1,0 +1,210 @@
+#include "engine/render/sdl_backend.hpp"
+
+#include "engine/core/log.hpp"
+
+#include <SDL.h>
+
+#include <cstddef>
+#include <set>
+
+namespace engine {
+
+static_assert(sizeof(DrawVertex) == sizeof(SDL_Vertex));
+static_assert(offsetof(DrawVertex, r) == offsetof(SDL_Vertex, color));
+static_assert(offsetof(DrawVertex, u) == offsetof(SDL_Vertex, tex_coord));
+
+namespace {
+
+// Left alive until exit on purpose: cached textures are freed during static destruction and
+// still ask it whether their renderer lives.
+std::set<uint64_t>& live_ids() {
+    static std::set<uint64_t>* ids = std::make_unique<std::set<uint64_t>>().release();
+    return *ids;
+}
+uint64_t g_next_id = 0;
+
+} // namespace
+
+TextureGpu::~TextureGpu() {
+    for (auto& u : uploads)
+        if (u.texture && SdlBackend::alive(u.renderer_id)) SDL_DestroyTexture(u.texture);
+}
+
+bool SdlBackend::alive(uint64_t id) { return live_ids().contains(id); }
+
+std::unique_ptr<SdlBackend> SdlBackend::for_window(SDL_Window* window, bool vsync) {
+    if (!window) return nullptr;
+    std::unique_ptr<SdlBackend> b(new SdlBackend());
+    Uint32 flags = SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    b->_renderer = SDL_CreateRenderer(window, -1, flags);
+    if (!b->_renderer) b->_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!b->_renderer) {
+        log::error(std::string("Renderer: could not create the window renderer: ") + SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetRenderDrawBlendMode(b->_renderer, SDL_BLENDMODE_BLEND);
+    b->_id = ++g_next_id;
+    live_ids().insert(b->_id);
+    return b;
+}
+
+std::unique_ptr<SdlBackend> SdlBackend::headless(int w, int h) {
+    std::unique_ptr<SdlBackend> b(new SdlBackend());
+    if (!b->make_headless(w, h)) return nullptr;
+    return b;
+}
+
+bool SdlBackend::make_headless(int w, int h) {
+    w = std::clamp(w, 1, Image::MAX_SIDE);
+    h = std::clamp(h, 1, Image::MAX_SIDE);
+    _surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!_surface) {
+        log::error(std::string("Renderer: could not create the off-screen surface: ") + SDL_GetError());
+        return false;
+    }
+    _renderer = SDL_CreateSoftwareRenderer(_surface);
+    if (!_renderer) {
+        log::error(std::string("Renderer: could not create the software renderer: ") + SDL_GetError());
+        SDL_FreeSurface(_surface);
+        _surface = nullptr;
+        return false;
+    }
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    _id = ++g_next_id;
+    live_ids().insert(_id);
+    return true;
+}
+
+void SdlBackend::destroy() {
+    if (_renderer) {
+        live_ids().erase(_id);
+        SDL_DestroyRenderer(_renderer); // frees its textures
+        _renderer = nullptr;
+    }
+    if (_surface) {
+        SDL_FreeSurface(_surface);
+        _surface = nullptr;
+    }
+}
+
+SdlBackend::~SdlBackend() { destroy(); }
+
+Vec2 SdlBackend::output_size() const {
+    if (_surface) return { float(_surface->w), float(_surface->h) };
+    int w = 0, h = 0;
+    if (_renderer) SDL_GetRendererOutputSize(_renderer, &w, &h);
+    return { float(w), float(h) };
+}
+
+void SdlBackend::resize(int w, int h) {
+    if (!_surface) return; // the window's size follows the window
+    if (_surface->w == w && _surface->h == h) return;
+    destroy();
+    make_headless(w, h);
+}
+
+void SdlBackend::set_vsync(bool on) {
+    if (_renderer && !_surface) SDL_RenderSetVSync(_renderer, on ? 1 : 0);
+}
+
+SDL_Texture* SdlBackend::upload(const Texture& tex, size_t& uploads) {
+    auto& gpu = tex.gpu();
+    TextureGpu::Upload* up = nullptr;
+    for (auto& u : gpu.uploads)
+        if (u.renderer_id == _id) up = &u;
+    if (!up) {
+        std::erase_if(gpu.uploads, [](const TextureGpu::Upload& u) { return !alive(u.renderer_id); });
+        gpu.uploads.push_back({ _id, nullptr, 0, -1 });
+        up = &gpu.uploads.back();
+    }
+    const Image& img = tex.image();
+    if (img.empty()) return nullptr;
+    if (up->texture && up->version == tex.version()) return up->texture;
+    if (up->texture) {
+        int w = 0, h = 0;
+        SDL_QueryTexture(up->texture, nullptr, nullptr, &w, &h);
+        if (w != img.width() || h != img.height()) {
+            SDL_DestroyTexture(up->texture);
+            up->texture = nullptr;
+        }
+    }
+    if (!up->texture) {
+        up->texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, img.width(),
+                                        img.height());
+        if (!up->texture) {
+            log::warn(std::string("Renderer: texture upload failed: ") + SDL_GetError());
+            return nullptr;
+        }
+        SDL_SetTextureBlendMode(up->texture, SDL_BLENDMODE_BLEND);
+        up->scale_mode = -1;
+    }
+    SDL_UpdateTexture(up->texture, nullptr, img.data().data(), img.width() * 4);
+    up->version = tex.version();
+    ++uploads;
+    return up->texture;
+}
+
+size_t SdlBackend::submit(const DrawList& list) {
+    if (!_renderer) return 0;
+    size_t uploads = 0;
+    const Color& c = list.clear_color;
+    auto byte = [](float v) { return Uint8(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    SDL_RenderSetClipRect(_renderer, nullptr);
+    SDL_SetRenderDrawColor(_renderer, byte(c.r), byte(c.g), byte(c.b), byte(c.a));
+    SDL_RenderClear(_renderer);
+    bool clipped = false;
+    ClipRect clip;
+    for (const DrawBatch& b : list.batches) {
+        if (b.index_count == 0) continue;
+        if (b.clipped != clipped || (b.clipped && !(b.clip == clip))) {
+            if (b.clipped) {
+                SDL_Rect r { b.clip.x, b.clip.y, b.clip.w, b.clip.h };
+                SDL_RenderSetClipRect(_renderer, &r);
+            } else {
+                SDL_RenderSetClipRect(_renderer, nullptr);
+            }
+            clipped = b.clipped;
+            clip = b.clip;
+        }
+        if (b.clipped && (b.clip.w <= 0 || b.clip.h <= 0)) continue;
+        SDL_Texture* t = nullptr;
+        if (b.texture) {
+            t = upload(*b.texture, uploads);
+            if (!t) continue;
+            int mode = b.filter == TextureFilter::Linear ? int(SDL_ScaleModeLinear) : int(SDL_ScaleModeNearest);
+            for (auto& u : b.texture->gpu().uploads)
+                if (u.renderer_id == _id && u.scale_mode != mode) {
+                    SDL_SetTextureScaleMode(t, SDL_ScaleMode(mode));
+                    u.scale_mode = mode;
+                }
+        }
+        SDL_RenderGeometry(_renderer, t, reinterpret_cast<const SDL_Vertex*>(list.vertices.data() + b.first_vertex),
+                           int(b.vertex_count), list.indices.data() + b.first_index, int(b.index_count));
+    }
+    SDL_RenderSetClipRect(_renderer, nullptr);
+    return uploads;
+}
+
+void SdlBackend::present() {
+    if (!_renderer) return;
+    if (_surface) {
+        SDL_RenderFlush(_renderer);
+        return;
+    }
+    SDL_RenderPresent(_renderer);
+}
+
+Image SdlBackend::read_pixels() const {
+    if (!_renderer) return {};
+    Vec2 s = output_size();
+    Image img(int(s.x), int(s.y));
+    if (img.empty()) return img;
+    SDL_RenderFlush(_renderer);
+    if (SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, img.data().data(), img.width() * 4) != 0) {
+        log::warn(std::string("Renderer: could not read the frame: ") + SDL_GetError());
+        return {};
+    }
+    return img;
+}
+
+} // namespace engine
