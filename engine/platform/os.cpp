@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -30,6 +31,11 @@ std::atomic<bool> g_quit { false };
 std::atomic<int> g_exit_code { 0 };
 
 bool launch(const std::string& url) {
+    // A headless run (tests, servers) has no desktop to show a browser on.
+    if (const char* video = std::getenv("SDL_VIDEODRIVER"); video && std::string_view(video) == "dummy") {
+        log::print("Headless: not opening " + url);
+        return true;
+    }
     // posix_spawn rather than fork: safe in a threaded program, and the address is one argv
     // entry, never parsed by a shell.
     std::string program = "xdg-open";

@@ -24,7 +24,8 @@ double unix_time_precise();
 std::string app_version();
 
 // Opens an http(s) address with the desktop's handler (a browser). Other schemes, control
-// characters and overlong addresses are refused. Never goes through a shell.
+// characters and overlong addresses are refused. Never goes through a shell. Headless runs
+// (SDL_VIDEODRIVER=dummy) launch nothing.
 bool shell_open(std::string_view url);
 // Replaces the launcher (tests record the address instead); an empty hook restores it.
 using ShellOpenHook = std::function<bool(const std::string& url)>;

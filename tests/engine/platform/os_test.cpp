@@ -86,3 +86,18 @@ TEST(Os, QuitRequestIsRecorded) {
     os::clear_quit_request();
     EXPECT_FALSE(os::quit_requested());
 }
+
+TEST(Os, HeadlessRunsLaunchNoBrowser) {
+    os::set_shell_open_hook(nullptr);
+    const char* before = std::getenv("SDL_VIDEODRIVER");
+    const std::string saved = before ? before : "";
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    engine::log::Capture cap;
+    EXPECT_TRUE(os::shell_open("https://example.org/app"));
+    EXPECT_TRUE(cap.contains("Headless: not opening https://example.org/app"));
+    EXPECT_EQ(os::last_shell_open(), "https://example.org/app");
+    if (before)
+        setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+    else
+        unsetenv("SDL_VIDEODRIVER");
+}
