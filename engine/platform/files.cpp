@@ -27,6 +27,7 @@ constexpr std::string_view USER = "user://";
 
 std::recursive_mutex g_mutex;
 bool g_initialized = false;
+bool g_attempted = false; // a failed init is not silently replaced by the defaults
 std::string g_content_dir;
 std::string g_user_dir;
 std::vector<std::string> g_packs;
@@ -99,8 +100,10 @@ std::optional<Split> split(std::string_view path) {
     return out;
 }
 
+// Reads before any init get the default roots.
 bool ensure_init() {
     if (g_initialized) return true;
+    if (g_attempted) return false;
     return init(Roots {});
 }
 
@@ -210,6 +213,7 @@ bool init(const Roots& roots) {
     std::lock_guard lock(g_mutex);
     if (PHYSFS_isInit()) PHYSFS_deinit();
     g_initialized = false;
+    g_attempted = true;
     g_packs.clear();
 
     std::error_code ec;
@@ -244,6 +248,7 @@ void shutdown() {
     std::lock_guard lock(g_mutex);
     if (PHYSFS_isInit()) PHYSFS_deinit();
     g_initialized = false;
+    g_attempted = false;
     g_packs.clear();
 }
 

@@ -327,3 +327,14 @@ TEST(AudioNoDevice, RunsSilentAndKeepsState) {
     else
         unsetenv("SDL_AUDIODRIVER");
 }
+
+TEST_F(AudioTest, MixerDecodesTheThreeFormats) {
+    for (const char* d : { "OGG", "WAVE", "MP3" })
+        EXPECT_TRUE(Mix_HasChunkDecoder(d)) << d;
+    int music_decoders = 0;
+    for (int i = 0; i < Mix_GetNumMusicDecoders(); ++i) {
+        const std::string name = Mix_GetMusicDecoder(i);
+        if (name == "OGG" || name == "WAVE" || name == "MP3" || name == "MPG123") ++music_decoders;
+    }
+    EXPECT_GE(music_decoders, 3);
+}

@@ -3,9 +3,11 @@
 #include "temp_roots.hpp"
 #include "zip_writer.hpp"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace files = engine::files;
 namespace fs = std::filesystem;
@@ -132,4 +134,33 @@ TEST_F(FilesTest, ReinitialisesWithOtherRoots) {
     EXPECT_EQ(files::read_text("res://a.txt"), "second");
     EXPECT_EQ(files::content_dir(), other.string());
     EXPECT_TRUE(files::initialized());
+}
+
+TEST_F(FilesTest, FailedInitDoesNotFallBackToOtherRoots) {
+    engine::log::Capture cap;
+    EXPECT_FALSE(files::init({ (base() / "no_such_folder").string(), user().string() }));
+    EXPECT_FALSE(files::initialized());
+    // The working folder (the source tree under ctest) has content; it must not be read instead.
+    EXPECT_EQ(files::read_text("res://CMakeLists.txt"), std::nullopt);
+    EXPECT_FALSE(files::exists("res://"));
+    EXPECT_TRUE(cap.contains("Cannot mount the content folder"));
+}
+
+TEST(FilesLazyInit, FirstUseStartsWithTheWorkingFolderAndXdgUserFolder) {
+    const auto xdg = fs::temp_directory_path() / ("vandor_xdg_" + std::to_string(::getpid()));
+    const char* before = std::getenv("XDG_DATA_HOME");
+    const std::string saved = before ? before : "";
+    setenv("XDG_DATA_HOME", xdg.c_str(), 1);
+    files::shutdown();
+    EXPECT_FALSE(files::initialized());
+    EXPECT_EQ(files::content_dir(), fs::current_path().lexically_normal().string());
+    EXPECT_TRUE(files::initialized());
+    EXPECT_EQ(files::user_dir(), (xdg / "vandor").string());
+    EXPECT_TRUE(fs::is_directory(xdg / "vandor"));
+    files::shutdown();
+    if (before)
+        setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+    fs::remove_all(xdg);
 }
