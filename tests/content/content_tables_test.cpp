@@ -11,6 +11,7 @@
 #endif
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -209,6 +210,13 @@ TEST_F(ContentTables, SpellsUseEveryEffectAndEveryVisual) {
         const Record& raw = gd().spell(key);
         auto s = gd().spell_config(key);
         EXPECT_TRUE(s.is_known_effect()) << s.effect;
+        // A chat line in lower case that equals a key casts it, so keys are lower case and are
+        // no word anybody would say on its own.
+        std::string lower = key;
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char ch) { return std::tolower(ch); });
+        EXPECT_EQ(key, lower);
+        EXPECT_NE(key.find('_'), std::string::npos) << "a one-word key would eat chat lines";
         EXPECT_TRUE(s.name.has_value());
         EXPECT_FALSE(s.description.empty());
         EXPECT_GT(s.mana_cost, 0);
