@@ -1,0 +1,23 @@
+#pragma once
+// What every session of one server shares.
+
+#include "server/account_sessions.hpp"
+#include "server/class_table.hpp"
+#include "server/database.hpp"
+#include "server/server_options.hpp"
+
+namespace server {
+
+struct ServerContext {
+    ServerContext(ServerOptions opts, const std::string& db_path, ClassTable table)
+        : options(std::move(opts))
+        , db(db_path)
+        , classes(std::move(table)) { }
+
+    ServerOptions options;
+    Database db;
+    ClassTable classes;
+    AccountSessions sessions;
+};
+
+} // namespace server

@@ -1,0 +1,66 @@
+#pragma once
+// Runs the stand-in server in-process for a test: a temp database of its own, port 0,
+// cheap password hashing and no login delay. The content folder defaults to the repo's.
+
+#include "engine/core/record.hpp"
+#include "server/game_server.hpp"
+#include "ws_test_client.hpp"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace testkit {
+
+// A fresh directory under the system temp folder, removed with everything in it.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return _path; }
+
+private:
+    std::string _path;
+};
+
+class ServerFixture {
+public:
+    explicit ServerFixture(std::string content_dir = VANDOR_SOURCE_DIR);
+    ~ServerFixture();
+
+    // Change before start(); port stays 0 unless set.
+    server::ServerOptions& options() { return _options; }
+    bool start();
+    void stop();
+    // Stops and starts again on the same database (the port changes).
+    bool restart();
+
+    server::GameServer* server() { return _server.get(); }
+    std::string url() const; // ws://127.0.0.1:PORT/ws
+    const std::string& db_path() const { return _options.db_path; }
+
+private:
+    TempDir _dir;
+    server::ServerOptions _options;
+    std::unique_ptr<server::GameServer> _server;
+};
+
+struct AuthResult {
+    bool ok { false };
+    std::string message;            // auth_error's text
+    engine::Record characters = engine::Record::array(); // char_list's list after auth_ok
+};
+
+// One registration or login exchange: sends it and waits for auth_ok + char_list or auth_error.
+AuthResult register_account(WsTestClient& c, const std::string& user, const std::string& password,
+                            const std::string& email = "", std::chrono::milliseconds timeout = 10s);
+AuthResult login(WsTestClient& c, const std::string& user, const std::string& password,
+                 std::chrono::milliseconds timeout = 10s);
+
+// Sends char_create and returns its answer: world_enter or error (nothing on timeout).
+std::optional<engine::Record> create_character(WsTestClient& c, const std::string& name, const std::string& cls,
+                                               std::chrono::milliseconds timeout = 5s);
+
+} // namespace testkit

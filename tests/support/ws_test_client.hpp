@@ -1,0 +1,52 @@
+#pragma once
+// A synchronous WebSocket client for tests: every call waits at most its timeout.
+// Frames that arrive while a test is not reading are kept in order.
+
+#include "engine/core/record.hpp"
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace testkit {
+
+using namespace std::chrono_literals;
+
+class WsTestClient {
+public:
+    WsTestClient();
+    ~WsTestClient();
+    WsTestClient(const WsTestClient&) = delete;
+    WsTestClient& operator=(const WsTestClient&) = delete;
+
+    // url: ws://host:port/path
+    bool connect(const std::string& url, std::chrono::milliseconds timeout = 5s);
+    bool send(const engine::Record& msg, std::chrono::milliseconds timeout = 5s);
+    // Raw frame, for malformed and oversized input.
+    bool send_text(std::string_view text, bool binary = false, std::chrono::milliseconds timeout = 5s);
+
+    // The next message that is a JSON object, or nothing when none comes in time or the
+    // connection has ended.
+    std::optional<engine::Record> recv(std::chrono::milliseconds timeout = 5s);
+    // The next message of that type; the ones before it are skipped (and kept in skipped()).
+    std::optional<engine::Record> recv_type(std::string_view type, std::chrono::milliseconds timeout = 5s);
+    const std::vector<engine::Record>& skipped() const { return _skipped; }
+
+    // Waits until the peer has closed the connection; false on timeout.
+    bool wait_closed(std::chrono::milliseconds timeout = 5s);
+    void close(std::chrono::milliseconds timeout = 2s);
+    bool is_open() const;
+    // The close status the peer sent, or -1.
+    int close_code() const;
+    std::string last_error() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+    std::vector<engine::Record> _skipped;
+};
+
+} // namespace testkit
