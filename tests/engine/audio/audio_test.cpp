@@ -58,6 +58,7 @@ int mix_for(float db) { return int(std::lround(std::min(1.0f, std::pow(10.0f, db
 class AudioTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 0); // as under ctest, when run by hand
         reset_audio_server();
         ASSERT_TRUE(audio_server().device_open()) << "SDL_AUDIODRIVER=dummy expected";
         tone = AudioStream::from_bytes(make_wav(0.5), "tone.wav");

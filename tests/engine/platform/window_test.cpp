@@ -2,6 +2,7 @@
 #include "engine/platform/window.hpp"
 
 #include <SDL.h>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace window = engine::window;
@@ -84,6 +85,7 @@ TEST_F(WindowTest, CloseRequestQuitsOnlyWhenQuitOnClose) {
 }
 
 TEST_F(WindowTest, DrivesARealSdlWindow) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0); // as under ctest, when run by hand
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     SDL_Window* w = SDL_CreateWindow("t", 0, 0, 320, 200, SDL_WINDOW_HIDDEN);
     ASSERT_NE(w, nullptr) << SDL_GetError();
