@@ -1,0 +1,139 @@
+#include "engine/render/tile_map_layer.hpp"
+
+#include "engine/render/canvas.hpp"
+
+namespace engine {
+
+namespace {
+bool in_limits(Vec2i c) {
+    return c.x > -TileMapLayer::CELL_LIMIT && c.x < TileMapLayer::CELL_LIMIT && c.y > -TileMapLayer::CELL_LIMIT &&
+           c.y < TileMapLayer::CELL_LIMIT;
+}
+} // namespace
+
+void TileMapLayer::set_cell(Vec2i cell, int source_id, Vec2i atlas) {
+    if (!in_limits(cell)) return;
+    const int cx = chunk_of(cell.x), cy = chunk_of(cell.y);
+    const int lx = cell.x - cx * CHUNK, ly = cell.y - cy * CHUNK;
+    const bool erase = source_id < 0 || atlas.x < 0 || atlas.y < 0;
+    auto it = _chunks.find(key(cx, cy));
+    if (erase) {
+        if (it == _chunks.end()) return;
+        Cell& c = it->second->cells[size_t(ly * CHUNK + lx)];
+        if (c.source < 0) return;
+        c = Cell {};
+        --_count;
+        if (--it->second->used == 0) _chunks.erase(it);
+        return;
+    }
+    if (it == _chunks.end()) it = _chunks.emplace(key(cx, cy), std::make_unique<Chunk>()).first;
+    Cell& c = it->second->cells[size_t(ly * CHUNK + lx)];
+    if (c.source < 0) {
+        ++_count;
+        ++it->second->used;
+    }
+    c.source = int16_t(std::min(source_id, 32767));
+    c.ax = uint16_t(std::min(atlas.x, 65535));
+    c.ay = uint16_t(std::min(atlas.y, 65535));
+}
+
+void TileMapLayer::clear() {
+    _chunks.clear();
+    _count = 0;
+}
+
+int TileMapLayer::get_cell_source_id(Vec2i cell) const {
+    if (!in_limits(cell)) return -1;
+    const int cx = chunk_of(cell.x), cy = chunk_of(cell.y);
+    auto it = _chunks.find(key(cx, cy));
+    if (it == _chunks.end()) return -1;
+    return it->second->cells[size_t((cell.y - cy * CHUNK) * CHUNK + (cell.x - cx * CHUNK))].source;
+}
+
+Vec2i TileMapLayer::get_cell_atlas_coords(Vec2i cell) const {
+    if (!in_limits(cell)) return { -1, -1 };
+    const int cx = chunk_of(cell.x), cy = chunk_of(cell.y);
+    auto it = _chunks.find(key(cx, cy));
+    if (it == _chunks.end()) return { -1, -1 };
+    const Cell& c = it->second->cells[size_t((cell.y - cy * CHUNK) * CHUNK + (cell.x - cx * CHUNK))];
+    if (c.source < 0) return { -1, -1 };
+    return { c.ax, c.ay };
+}
+
+std::vector<Vec2i> TileMapLayer::get_used_cells() const {
+    std::vector<Vec2i> out;
+    out.reserve(_count);
+    for (auto& [k, ch] : _chunks) {
+        const int cx = int(k >> 32), cy = int(int32_t(uint32_t(k)));
+        for (int i = 0; i < CHUNK * CHUNK; ++i)
+            if (ch->cells[size_t(i)].source >= 0) out.push_back({ cx * CHUNK + i % CHUNK, cy * CHUNK + i / CHUNK });
+    }
+    std::sort(out.begin(), out.end(), [](Vec2i a, Vec2i b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+    return out;
+}
+
+Rect2 TileMapLayer::get_used_rect() const {
+    auto cells = get_used_cells();
+    if (cells.empty()) return {};
+    Vec2i a = cells[0], b = cells[0];
+    for (Vec2i c : cells) {
+        a = { std::min(a.x, c.x), std::min(a.y, c.y) };
+        b = { std::max(b.x, c.x), std::max(b.y, c.y) };
+    }
+    return Rect2(float(a.x), float(a.y), float(b.x - a.x + 1), float(b.y - a.y + 1));
+}
+
+Vec2 TileMapLayer::map_to_local(Vec2i cell) const {
+    Vec2i ts = tile_size();
+    return { (float(cell.x) + 0.5f) * float(ts.x), (float(cell.y) + 0.5f) * float(ts.y) };
+}
+
+Vec2i TileMapLayer::local_to_map(Vec2 p) const {
+    Vec2i ts = tile_size();
+    auto axis = [](float v, int size) {
+        float c = std::floor(v / float(std::max(size, 1)));
+        return std::isfinite(c) ? int(std::clamp(c, float(-CELL_LIMIT), float(CELL_LIMIT))) : 0;
+    };
+    return { axis(p.x, ts.x), axis(p.y, ts.y) };
+}
+
+void TileMapLayer::draw(Canvas& canvas) {
+    _last_drawn = 0;
+    if (!_tile_set || !_tile_set->texture || _count == 0) return;
+    const Texture* tex = _tile_set->texture.get();
+    const Vec2i ts = _tile_set->tile_size;
+    if (ts.x <= 0 || ts.y <= 0) return;
+    const Rect2 view = canvas.visible_rect();
+    Vec2i c0 = local_to_map(view.position);
+    Vec2i c1 = local_to_map(view.end());
+    const int cx0 = chunk_of(c0.x), cx1 = chunk_of(c1.x), cy0 = chunk_of(c0.y), cy1 = chunk_of(c1.y);
+    const Vec2 size { float(ts.x), float(ts.y) };
+    const auto draw_cells = [&](int cx, int cy, const Chunk& ch) {
+        const int x0 = std::max(c0.x - cx * CHUNK, 0), x1 = std::min(c1.x - cx * CHUNK, CHUNK - 1);
+        const int y0 = std::max(c0.y - cy * CHUNK, 0), y1 = std::min(c1.y - cy * CHUNK, CHUNK - 1);
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                const Cell& c = ch.cells[size_t(y * CHUNK + x)];
+                if (c.source < 0) continue;
+                Rect2 dest({ float(cx * CHUNK + x) * size.x, float(cy * CHUNK + y) * size.y }, size);
+                canvas.draw_texture_region(tex, dest, _tile_set->tile_region({ c.ax, c.ay }));
+                ++_last_drawn;
+            }
+    };
+    // Few chunks on screen: look each up. Many (zoomed far out): walk the chunks instead.
+    const int64_t span = int64_t(cx1 - cx0 + 1) * int64_t(cy1 - cy0 + 1);
+    if (span <= int64_t(_chunks.size()) * 2) {
+        for (int cy = cy0; cy <= cy1; ++cy)
+            for (int cx = cx0; cx <= cx1; ++cx) {
+                auto it = _chunks.find(key(cx, cy));
+                if (it != _chunks.end()) draw_cells(cx, cy, *it->second);
+            }
+    } else {
+        for (auto& [k, ch] : _chunks) {
+            const int cx = int(k >> 32), cy = int(int32_t(uint32_t(k)));
+            if (cx >= cx0 && cx <= cx1 && cy >= cy0 && cy <= cy1) draw_cells(cx, cy, *ch);
+        }
+    }
+}
+
+} // namespace engine

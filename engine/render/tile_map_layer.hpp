@@ -1,0 +1,70 @@
+#pragma once
+// TileMapLayer: a grid of cells, each showing one tile of the layer's tile set (source 0, atlas
+// column and row). Cells are kept in chunks, so that drawing visits only the chunks on screen and
+// only the visible cells of those.
+
+#include "engine/render/canvas_item.hpp"
+#include "engine/render/tile_set.hpp"
+
+#include <array>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+class TileMapLayer : public CanvasItem {
+public:
+    static constexpr int CHUNK = 32;
+    // Cells are limited to this range on both axes (keeps the chunk keys exact).
+    static constexpr int CELL_LIMIT = 1 << 20;
+
+    using CanvasItem::CanvasItem;
+
+    const TileSetRef& tile_set() const { return _tile_set; }
+    void set_tile_set(TileSetRef ts) { _tile_set = std::move(ts); }
+    Vec2i tile_size() const { return _tile_set ? _tile_set->tile_size : Vec2i { 16, 16 }; }
+
+    // source_id -1 erases the cell. Cells outside the limits are ignored.
+    void set_cell(Vec2i cell, int source_id = 0, Vec2i atlas = { 0, 0 });
+    void erase_cell(Vec2i cell) { set_cell(cell, -1); }
+    void clear();
+    // -1 for an empty cell.
+    int get_cell_source_id(Vec2i cell) const;
+    // (-1, -1) for an empty cell.
+    Vec2i get_cell_atlas_coords(Vec2i cell) const;
+    bool has_cell(Vec2i cell) const { return get_cell_source_id(cell) >= 0; }
+    size_t used_cell_count() const { return _count; }
+    std::vector<Vec2i> get_used_cells() const;
+    // The bounding rectangle of the used cells, in cells.
+    Rect2 get_used_rect() const;
+
+    // The centre of a cell in local coordinates, and the cell under a local point.
+    Vec2 map_to_local(Vec2i cell) const;
+    Vec2i local_to_map(Vec2 local) const;
+
+    // Cells drawn by the last draw (tests and benchmarks).
+    size_t last_drawn_cells() const { return _last_drawn; }
+
+    void draw(Canvas& canvas) override;
+
+private:
+    struct Cell {
+        int16_t source { -1 };
+        uint16_t ax { 0 };
+        uint16_t ay { 0 };
+    };
+    struct Chunk {
+        std::array<Cell, CHUNK * CHUNK> cells;
+        int used { 0 };
+    };
+    static int64_t key(int cx, int cy) { return (int64_t(cx) << 32) ^ int64_t(uint32_t(cy)); }
+    static int chunk_of(int v) { return v >= 0 ? v / CHUNK : -((-v + CHUNK - 1) / CHUNK); }
+
+    TileSetRef _tile_set;
+    std::unordered_map<int64_t, std::unique_ptr<Chunk>> _chunks;
+    size_t _count { 0 };
+    size_t _last_drawn { 0 };
+};
+
+} // namespace engine
