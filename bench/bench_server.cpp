@@ -2,8 +2,8 @@
 // clients: logins per second and char_save round trips per second. Each benchmark
 // thread is one client; items/s is the server's rate over all of them.
 #include "server/password_hash.hpp"
-#include "server_fixture.hpp"
-#include "ws_test_client.hpp"
+#include "support/server_fixture.hpp"
+#include "support/ws_test_client.hpp"
 
 #include <benchmark/benchmark.h>
 

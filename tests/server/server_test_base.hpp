@@ -1,8 +1,8 @@
 #pragma once
 // Shared set-up of the socket tests: a server on port 0 with the small fixture content.
 
-#include "server_fixture.hpp"
-#include "ws_test_client.hpp"
+#include "support/server_fixture.hpp"
+#include "support/ws_test_client.hpp"
 
 #include <gtest/gtest.h>
 
