@@ -31,6 +31,10 @@ namespace {
 
 constexpr int MAX_LEVEL = 60;
 
+// The elements that damage, resistances and effect drawings know.
+const std::set<std::string> ELEMENTS { "physical", "fire", "ice",   "water", "energy",
+                                       "nature",   "holy", "magic", "death" };
+
 // One load of the real content for the whole suite.
 class ContentTables : public ::testing::Test {
 protected:
@@ -210,6 +214,9 @@ TEST_F(ContentTables, SpellsUseEveryEffectAndEveryVisual) {
         const Record& raw = gd().spell(key);
         auto s = gd().spell_config(key);
         EXPECT_TRUE(s.is_known_effect()) << s.effect;
+        if (!s.element.empty()) {
+            EXPECT_TRUE(ELEMENTS.count(s.element)) << s.element;
+        }
         // A chat line in lower case that equals a key casts it, so keys are lower case and are
         // no word anybody would say on its own.
         std::string lower = key;
@@ -349,8 +356,11 @@ TEST_F(ContentTables, MonstersAreCompleteAndDropCatalogueItems) {
             EXPECT_GE(row, 0);
             EXPECT_LT(row, m.vframes);
         }
-        for (const auto& [element, mult] : m.resistances)
+        EXPECT_TRUE(ELEMENTS.count(m.attack_element)) << m.attack_element;
+        for (const auto& [element, mult] : m.resistances) {
+            EXPECT_TRUE(ELEMENTS.count(element)) << element;
             EXPECT_GE(mult, 0.0) << element;
+        }
         EXPECT_FALSE(m.loot_table.empty());
         for (const auto& loot : m.loot_table) {
             std::string n = rec::s(loot.item, "name");
