@@ -1,8 +1,7 @@
 #include "engine/net/net_url.hpp"
 
-#include <arpa/inet.h>
-
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cctype>
 
 namespace engine {
@@ -116,7 +115,8 @@ std::optional<WsAddress> parse_ws_address(std::string_view url) {
 bool is_loopback_host(std::string_view host) {
     std::string h(host);
     if (h.size() >= 2 && h.front() == '[' && h.back() == ']') h = h.substr(1, h.size() - 2);
-    std::transform(h.begin(), h.end(), h.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(h.begin(), h.end(), h.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (h == "localhost" || h == "localhost.") return true;
     in_addr v4;
     if (parse_ipv4(h, &v4)) return (ntohl(v4.s_addr) >> 24) == 127;

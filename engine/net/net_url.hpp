@@ -11,7 +11,7 @@ namespace engine {
 // A ws:// or wss:// address split into what the connection needs.
 struct WsAddress {
     bool secure = false;
-    std::string host;   // without the brackets of an IPv6 literal
+    std::string host; // without the brackets of an IPv6 literal
     bool host_is_ip = false;
     bool host_is_ipv6 = false;
     uint16_t port = 0;

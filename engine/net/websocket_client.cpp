@@ -2,6 +2,7 @@
 
 #include "engine/net/net_url.hpp"
 
+#include <algorithm>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -10,12 +11,9 @@
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
-
-#include <openssl/ssl.h>
-
-#include <algorithm>
 #include <chrono>
 #include <deque>
+#include <openssl/ssl.h>
 
 namespace engine {
 
@@ -43,7 +41,8 @@ std::string cut_reason(std::string_view reason) {
     if (reason.size() <= MAX_CLOSE_REASON) return std::string(reason);
     size_t n = MAX_CLOSE_REASON;
     // Do not split a UTF-8 sequence: the peer would reject the close frame as invalid text.
-    while (n > 0 && (static_cast<unsigned char>(reason[n]) & 0xC0) == 0x80) --n;
+    while (n > 0 && (static_cast<unsigned char>(reason[n]) & 0xC0) == 0x80)
+        --n;
     return std::string(reason.substr(0, n));
 }
 
@@ -71,7 +70,8 @@ struct ClientState {
 // (owner = nullptr) when it abandons the connection, after which handlers do nothing.
 class SessionBase : public std::enable_shared_from_this<SessionBase> {
 public:
-    explicit SessionBase(ClientState* owner) : owner(owner) {}
+    explicit SessionBase(ClientState* owner)
+        : owner(owner) {}
     virtual ~SessionBase() = default;
     virtual void start(const WsAddress& address) = 0;
     virtual void kick_write() = 0;
@@ -81,8 +81,7 @@ public:
     ClientState* owner;
 };
 
-template <bool SECURE>
-class Session final : public SessionBase {
+template <bool SECURE> class Session final : public SessionBase {
     using Next = std::conditional_t<SECURE, beast::ssl_stream<beast::tcp_stream>, beast::tcp_stream>;
 
 public:
@@ -112,7 +111,8 @@ public:
             owner->close_pending = false;
             _writing = true;
             _closing = true;
-            _ws.async_close(owner->pending_close, [self = self()](beast::error_code ec) { self->on_close(ec); });
+            _ws.async_close(owner->pending_close,
+                            [self = self()](beast::error_code ec) { self->on_close(ec); });
         }
     }
 
@@ -143,7 +143,8 @@ private:
     std::shared_ptr<Session> self() { return std::static_pointer_cast<Session>(shared_from_this()); }
 
     static std::chrono::steady_clock::duration seconds(double s) {
-        return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(s));
+        return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(s));
     }
 
     void on_resolve(beast::error_code ec, tcp::resolver::results_type results) {
@@ -152,9 +153,8 @@ private:
         auto& tcp_layer = beast::get_lowest_layer(_ws);
         double limit = owner->limits.handshake_timeout;
         if (limit > 0.0) tcp_layer.expires_after(seconds(limit));
-        tcp_layer.async_connect(results, [self = self()](beast::error_code ec, const tcp::endpoint&) {
-            self->on_connect(ec);
-        });
+        tcp_layer.async_connect(
+            results, [self = self()](beast::error_code ec, const tcp::endpoint&) { self->on_connect(ec); });
     }
 
     void on_connect(beast::error_code ec) {
@@ -222,6 +222,8 @@ private:
     void on_write(beast::error_code ec) {
         _writing = false;
         if (!owner) return;
+        // A pending read learns why the connection ended (it may hold the peer's close frame).
+        if (ec && _reading) return;
         if (ec) return ended(ec);
         owner->outbound_bytes -= owner->outbound.front().size();
         owner->outbound.pop_front();
@@ -233,7 +235,7 @@ private:
         if (!owner) return;
         // With a read pending, the read sees the peer's close frame and ends the connection;
         // the close operation then only reports that it was overtaken.
-        if (ec == asio::error::operation_aborted) return;
+        if (ec == asio::error::operation_aborted || (ec && _reading)) return;
         ended(ec);
     }
 
@@ -242,7 +244,7 @@ private:
         ClientState* o = owner;
         owner = nullptr;
         const websocket::close_reason& cr = _ws.reason();
-        bool handshake = !ec || ec == websocket::error::closed;
+        bool handshake = !ec || ec == websocket::error::closed || cr.code != websocket::close_code::none;
         if (handshake) {
             o->close_code = cr.code == websocket::close_code::none ? 1005 : static_cast<int>(cr.code);
             o->close_reason = std::string(cr.reason.data(), cr.reason.size());
@@ -306,7 +308,8 @@ struct WebSocketClient::Impl {
     ~Impl() { drop_session(); }
 };
 
-WebSocketClient::WebSocketClient() : _impl(std::make_unique<Impl>()) {}
+WebSocketClient::WebSocketClient()
+    : _impl(std::make_unique<Impl>()) {}
 
 WebSocketClient::~WebSocketClient() = default;
 
@@ -404,7 +407,8 @@ void WebSocketClient::close(int code, std::string_view reason) {
         break;
     }
     // Statuses a close frame may carry; anything else becomes a normal close.
-    bool valid = (code >= 1000 && code <= 1003) || (code >= 1007 && code <= 1014) || (code >= 3000 && code <= 4999);
+    bool valid =
+        (code >= 1000 && code <= 1003) || (code >= 1007 && code <= 1014) || (code >= 3000 && code <= 4999);
     st.pending_close = websocket::close_reason(static_cast<uint16_t>(valid ? code : 1000));
     st.pending_close.reason = cut_reason(reason);
     st.close_pending = true;
@@ -446,10 +450,14 @@ int WebSocketClient::outbound_buffered_amount() const { return static_cast<int>(
 
 const char* to_string(WebSocketClient::State state) {
     switch (state) {
-    case WebSocketClient::State::Connecting: return "connecting";
-    case WebSocketClient::State::Open: return "open";
-    case WebSocketClient::State::Closing: return "closing";
-    case WebSocketClient::State::Closed: return "closed";
+    case WebSocketClient::State::Connecting:
+        return "connecting";
+    case WebSocketClient::State::Open:
+        return "open";
+    case WebSocketClient::State::Closing:
+        return "closing";
+    case WebSocketClient::State::Closed:
+        return "closed";
     }
     return "closed";
 }

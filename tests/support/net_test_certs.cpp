@@ -1,14 +1,13 @@
 #include "support/net_test_certs.hpp"
 
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/x509.h>
-#include <openssl/x509v3.h>
-
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -22,8 +21,7 @@ struct Free {
     void operator()(BIO* p) const { BIO_free(p); }
     void operator()(X509_EXTENSION* p) const { X509_EXTENSION_free(p); }
 };
-template <class T>
-using Owned = std::unique_ptr<T, Free>;
+template <class T> using Owned = std::unique_ptr<T, Free>;
 
 void check(bool ok, const char* what) {
     if (!ok) throw std::runtime_error(std::string("test certificates: ") + what);
@@ -53,9 +51,10 @@ Owned<X509> make_cert(EVP_PKEY* key, const char* cn, long serial, X509* issuer, 
     X509_gmtime_adj(X509_getm_notAfter(cert.get()), 2 * 24 * 3600);
     X509_set_pubkey(cert.get(), key);
     X509_NAME* name = X509_get_subject_name(cert.get());
-    X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("vandor tests"), -1,
-                               -1, 0);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(cn), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>("vandor tests"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(cn), -1, -1,
+                               0);
     X509_set_issuer_name(cert.get(), issuer ? X509_get_subject_name(issuer) : name);
     (void)issuer_key;
     return cert;
@@ -95,7 +94,8 @@ TestCertificates make_test_certificates(const std::vector<std::string>& alt_name
     add_ext(cert.get(), ca.get(), NID_authority_key_identifier, "keyid");
     if (!alt_names.empty()) {
         std::string san;
-        for (const std::string& n : alt_names) san += (san.empty() ? "" : ",") + n;
+        for (const std::string& n : alt_names)
+            san += (san.empty() ? "" : ",") + n;
         add_ext(cert.get(), ca.get(), NID_subject_alt_name, san);
     }
     check(X509_sign(cert.get(), ca_key.get(), EVP_sha256()) > 0, "sign server");

@@ -15,9 +15,8 @@ struct TestCertificates {
 
 // alt_names in OpenSSL notation ("DNS:localhost", "IP:127.0.0.1"). Throws std::runtime_error
 // if OpenSSL fails.
-TestCertificates make_test_certificates(const std::vector<std::string>& alt_names = { "DNS:localhost",
-                                                                                        "IP:127.0.0.1",
-                                                                                        "IP:::1" });
+TestCertificates make_test_certificates(const std::vector<std::string>& alt_names = {
+                                            "DNS:localhost", "IP:127.0.0.1", "IP:::1" });
 
 // The default set, made once per process (key generation is the slow part).
 const TestCertificates& test_certificates();

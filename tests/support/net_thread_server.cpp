@@ -1,17 +1,16 @@
 #include "support/net_thread_server.hpp"
 
 #include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <list>
 #include <mutex>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <set>
 #include <stdexcept>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 namespace testkit {
 
@@ -52,7 +51,8 @@ struct ThreadServer::Impl {
     }
 };
 
-ThreadServer::ThreadServer(Handler handler) : _impl(std::make_unique<Impl>()) {
+ThreadServer::ThreadServer(Handler handler)
+    : _impl(std::make_unique<Impl>()) {
     Impl& m = *_impl;
     m.handler = std::move(handler);
     m.listen_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -85,10 +85,12 @@ void ThreadServer::stop() {
     std::list<std::thread> threads;
     {
         std::lock_guard lock(m.mutex);
-        for (int fd : m.live) ::shutdown(fd, SHUT_RDWR);
+        for (int fd : m.live)
+            ::shutdown(fd, SHUT_RDWR);
         threads.swap(m.threads);
     }
-    for (std::thread& t : threads) t.join();
+    for (std::thread& t : threads)
+        t.join();
 }
 
 uint16_t ThreadServer::port() const { return _impl->port; }

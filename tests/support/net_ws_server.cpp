@@ -10,10 +10,8 @@
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
-
-#include <unistd.h>
-
 #include <mutex>
+#include <unistd.h>
 
 namespace testkit {
 
@@ -47,8 +45,7 @@ struct WsTestServer::Impl {
         --open;
     }
 
-    template <class Ws>
-    void serve(Ws& ws) {
+    template <class Ws> void serve(Ws& ws) {
         beast::error_code ec;
         beast::flat_buffer buffer;
         http::request<http::empty_body> req;
@@ -81,12 +78,15 @@ struct WsTestServer::Impl {
                 return false;
             }
             if (reply.close_code != 0) {
-                ws.close(websocket::close_reason(static_cast<websocket::close_code>(reply.close_code), reply.close_reason), ec);
+                ws.close(websocket::close_reason(static_cast<websocket::close_code>(reply.close_code),
+                                                 reply.close_reason),
+                         ec);
                 const websocket::close_reason& cr = ws.reason();
                 if (ec && ec != websocket::error::closed) {
                     record_end(-1, {});
                 } else {
-                    record_end(cr.code == 0 ? 1005 : cr.code, std::string(cr.reason.data(), cr.reason.size()));
+                    record_end(cr.code == 0 ? 1005 : cr.code,
+                               std::string(cr.reason.data(), cr.reason.size()));
                 }
                 return false;
             }
@@ -137,9 +137,11 @@ struct WsTestServer::Impl {
     }
 };
 
-WsTestServer::WsTestServer() : WsTestServer(Options {}) {}
+WsTestServer::WsTestServer()
+    : WsTestServer(Options {}) {}
 
-WsTestServer::WsTestServer(Options options) : _impl(std::make_unique<Impl>()) {
+WsTestServer::WsTestServer(Options options)
+    : _impl(std::make_unique<Impl>()) {
     Impl& m = *_impl;
     m.options = std::move(options);
     if (!m.options.cert_pem.empty() && !m.options.key_pem.empty()) {
@@ -157,11 +159,13 @@ void WsTestServer::stop() { _impl->server->stop(); }
 uint16_t WsTestServer::port() const { return _impl->server->port(); }
 
 std::string WsTestServer::url(std::string_view path) const {
-    return std::string(_impl->tls ? "wss://" : "ws://") + "127.0.0.1:" + std::to_string(port()) + std::string(path);
+    return std::string(_impl->tls ? "wss://" : "ws://") + "127.0.0.1:" + std::to_string(port()) +
+           std::string(path);
 }
 
 std::string WsTestServer::url_localhost(std::string_view path) const {
-    return std::string(_impl->tls ? "wss://" : "ws://") + "localhost:" + std::to_string(port()) + std::string(path);
+    return std::string(_impl->tls ? "wss://" : "ws://") + "localhost:" + std::to_string(port()) +
+           std::string(path);
 }
 
 std::vector<std::string> WsTestServer::received() const {

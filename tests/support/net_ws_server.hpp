@@ -7,7 +7,8 @@
 //   client.connect_to_url(server.url());          // ws://127.0.0.1:<port>/ws
 //
 //   testkit::WsTestServer::Options o;
-//   o.on_message = [](const std::string& m) { return testkit::WsTestServer::Reply::close(4000, "bye", {m}); };
+//   o.on_message = [](const std::string& m) { return testkit::WsTestServer::Reply::close(4000, "bye", {m});
+//   };
 
 #include <cstdint>
 #include <functional>
@@ -25,7 +26,7 @@ public:
         std::vector<std::string> frames; // sent in order, as text frames
         int close_code = 0;              // not 0: then start the closing handshake with this status
         std::string close_reason;
-        bool drop = false;               // then cut the TCP connection without a close frame
+        bool drop = false; // then cut the TCP connection without a close frame
 
         static Reply send(std::vector<std::string> frames) {
             Reply r;
@@ -72,8 +73,8 @@ public:
 
     // Every frame received, over all connections, in order.
     std::vector<std::string> received() const;
-    int connection_count() const;  // handshakes completed
-    int open_connections() const;  // sessions still running
+    int connection_count() const;    // handshakes completed
+    int open_connections() const;    // sessions still running
     std::string last_target() const; // request target of the latest handshake
     // Status and reason of the close frame the client sent on the latest connection that
     // ended; -1 and empty when it ended without one or none ended yet.

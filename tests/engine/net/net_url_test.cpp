@@ -31,7 +31,8 @@ TEST(WsAddress, RefusesMalformedAddresses) {
         "ws://host/#fragment",
         "ws://ho%st/",
     };
-    for (const char* url : bad) EXPECT_FALSE(parse_ws_address(url).has_value()) << url;
+    for (const char* url : bad)
+        EXPECT_FALSE(parse_ws_address(url).has_value()) << url;
 }
 
 TEST(WsAddress, SplitsWellFormedAddresses) {
@@ -46,7 +47,8 @@ TEST(WsAddress, SplitsWellFormedAddresses) {
     const Case cases[] = {
         { "ws://localhost:8080/ws", false, "localhost", 8080, "/ws", "localhost:8080" },
         { "wss://game.example.com/ws", true, "game.example.com", 443, "/ws", "game.example.com" },
-        { "WSS://Game.Example.COM:8443/a?b=1", true, "game.example.com", 8443, "/a?b=1", "game.example.com:8443" },
+        { "WSS://Game.Example.COM:8443/a?b=1", true, "game.example.com", 8443, "/a?b=1",
+          "game.example.com:8443" },
         { "ws://127.0.0.1", false, "127.0.0.1", 80, "/", "127.0.0.1" },
         { "ws://127.0.0.1?x=1", false, "127.0.0.1", 80, "/?x=1", "127.0.0.1" },
         { "ws://[::1]:9000/x", false, "::1", 9000, "/x", "[::1]:9000" },
@@ -73,13 +75,24 @@ TEST(LoopbackHost, KnowsLoopbackFromOtherHosts) {
         bool loopback;
     };
     const Case cases[] = {
-        { "localhost", true },     { "LOCALHOST", true },      { "127.0.0.1", true },
-        { "127.255.0.9", true },   { "::1", true },            { "[::1]", true },
-        { "128.0.0.1", false },    { "10.0.0.1", false },      { "127.0.0.1.example.com", false },
-        { "localhost.example", false }, { "", false },         { "::2", false },
-        { "0.0.0.0", false },      { "example.com", false },   { "[::ffff:10.0.0.1]", false },
+        { "localhost", true },
+        { "LOCALHOST", true },
+        { "127.0.0.1", true },
+        { "127.255.0.9", true },
+        { "::1", true },
+        { "[::1]", true },
+        { "128.0.0.1", false },
+        { "10.0.0.1", false },
+        { "127.0.0.1.example.com", false },
+        { "localhost.example", false },
+        { "", false },
+        { "::2", false },
+        { "0.0.0.0", false },
+        { "example.com", false },
+        { "[::ffff:10.0.0.1]", false },
     };
-    for (const Case& c : cases) EXPECT_EQ(is_loopback_host(c.host), c.loopback) << c.host;
+    for (const Case& c : cases)
+        EXPECT_EQ(is_loopback_host(c.host), c.loopback) << c.host;
 }
 
 } // namespace

@@ -1,12 +1,10 @@
 #include "engine/net/websocket_client.hpp"
-
 #include "support/net_test_certs.hpp"
 #include "support/net_wait.hpp"
 #include "support/net_ws_server.hpp"
 
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -35,7 +33,8 @@ bool open(WebSocketClient& c, const std::string& url) {
 // Takes every waiting frame.
 std::vector<std::string> take_all(WebSocketClient& c) {
     std::vector<std::string> out;
-    while (c.available_packet_count() > 0) out.push_back(c.get_packet());
+    while (c.available_packet_count() > 0)
+        out.push_back(c.get_packet());
     return out;
 }
 
@@ -79,7 +78,8 @@ TEST(WebSocketClient, OpensEchoesInOrderAndSendsTheTarget) {
     }
     std::vector<std::string> got;
     ASSERT_TRUE(pump(c, [&] {
-        for (auto& p : take_all(c)) got.push_back(p);
+        for (auto& p : take_all(c))
+            got.push_back(p);
         return got.size() >= sent.size();
     }));
     EXPECT_EQ(got, sent);
@@ -129,7 +129,8 @@ TEST(WebSocketClient, CloseWhileConnectingEndsAtOnce) {
     c.close();
     EXPECT_EQ(c.ready_state(), State::Closed);
     EXPECT_EQ(c.close_code(), -1);
-    for (int i = 0; i < 20; ++i) c.poll();
+    for (int i = 0; i < 20; ++i)
+        c.poll();
     EXPECT_EQ(c.ready_state(), State::Closed);
     // The client can connect again after that.
     EXPECT_TRUE(open(c, server.url()));
@@ -142,9 +143,7 @@ TEST(WebSocketClient, ClientCloseCarriesStatusAndReasonBothWays) {
         int expected_code;
     };
     const Case cases[] = {
-        { 1000, "", 1000 },
-        { 4001, "tchau", 4001 },
-        { 1001, "indo embora", 1001 },
+        { 1000, "", 1000 },   { 4001, "tchau", 4001 }, { 1001, "indo embora", 1001 },
         { 1005, "", 1000 }, // not a status a close frame may carry: sent as a normal close
         { 70000, "x", 1000 },
     };
@@ -173,7 +172,8 @@ TEST(WebSocketClient, LongCloseReasonIsCutToWhatAFrameCarries) {
     WebSocketClient c;
     ASSERT_TRUE(open(c, server.url()));
     std::string reason(60, 'a');
-    for (int i = 0; i < 40; ++i) reason += "\xc3\xa7"; // "ç": a cut must not split it
+    for (int i = 0; i < 40; ++i)
+        reason += "\xc3\xa7"; // "ç": a cut must not split it
     c.close(4000, reason);
     ASSERT_TRUE(pump(c, [&] { return c.ready_state() == State::Closed; }));
     EXPECT_EQ(c.close_code(), 4000);
@@ -192,7 +192,9 @@ TEST(WebSocketClient, ServerCloseIsReportedAfterTheFramesBeforeIt) {
     const Case cases[] = { { 1000, "ok" }, { 4002, "fim" }, { 1001, "" }, { 1008, "kick: regras" } };
     for (const Case& k : cases) {
         WsTestServer::Options o;
-        o.on_message = [k](const std::string&) { return WsTestServer::Reply::close(k.code, k.reason, { "one", "two" }); };
+        o.on_message = [k](const std::string&) {
+            return WsTestServer::Reply::close(k.code, k.reason, { "one", "two" });
+        };
         WsTestServer server(o);
         WebSocketClient c;
         ASSERT_TRUE(open(c, server.url()));
@@ -206,11 +208,26 @@ TEST(WebSocketClient, ServerCloseIsReportedAfterTheFramesBeforeIt) {
     }
 }
 
+TEST(WebSocketClient, ServerCloseWhileTheClientKeepsSendingKeepsTheStatus) {
+    WsTestServer::Options o;
+    o.on_message = [](const std::string&) { return WsTestServer::Reply::close(4003, "chega"); };
+    for (int round = 0; round < 20; ++round) {
+        WsTestServer server(o);
+        WebSocketClient c;
+        ASSERT_TRUE(open(c, server.url()));
+        ASSERT_TRUE(pump(c, [&] {
+            for (int i = 0; i < 50 && c.ready_state() == State::Open; ++i)
+                c.send_text(std::string(200, 'z'));
+            return c.ready_state() == State::Closed;
+        }));
+        EXPECT_EQ(c.close_code(), 4003) << "round " << round << ": " << c.last_error();
+        EXPECT_EQ(c.close_reason(), "chega");
+    }
+}
+
 TEST(WebSocketClient, DroppedConnectionHasNoCloseStatus) {
     WsTestServer::Options o;
-    o.on_message = [](const std::string&) {
-        return WsTestServer::Reply::cut({ "before" });
-    };
+    o.on_message = [](const std::string&) { return WsTestServer::Reply::cut({ "before" }); };
     WsTestServer server(o);
     WebSocketClient c;
     ASSERT_TRUE(open(c, server.url()));
@@ -267,7 +284,8 @@ TEST(WebSocketClient, OutboundLimitsRefuseFramesAndKeepTheConnection) {
 
     std::vector<std::string> got;
     ASSERT_TRUE(pump(c, [&] {
-        for (auto& p : take_all(c)) got.push_back(p);
+        for (auto& p : take_all(c))
+            got.push_back(p);
         return got.size() >= 4;
     }));
     EXPECT_EQ(got, (std::vector<std::string> { std::string(1500, 'a'), "1", "2", "3" }));
@@ -280,7 +298,8 @@ TEST(WebSocketClient, FullInboundQueuePausesReadingUntilDrained) {
     WsTestServer::Options o;
     o.on_open = [] {
         WsTestServer::Reply r;
-        for (int i = 0; i < 10; ++i) r.frames.push_back("f" + std::to_string(i));
+        for (int i = 0; i < 10; ++i)
+            r.frames.push_back("f" + std::to_string(i));
         return r;
     };
     WsTestServer server(o);
@@ -288,16 +307,19 @@ TEST(WebSocketClient, FullInboundQueuePausesReadingUntilDrained) {
     c.set_max_queued_packets(4);
     ASSERT_TRUE(open(c, server.url()));
     ASSERT_TRUE(pump(c, [&] { return c.available_packet_count() >= 4; }));
-    EXPECT_FALSE(pump(c, [&] { return c.available_packet_count() > 4; }, 0.2));
+    EXPECT_FALSE(pump(
+        c, [&] { return c.available_packet_count() > 4; }, 0.2));
     EXPECT_EQ(c.available_packet_count(), 4);
 
     std::vector<std::string> got;
     ASSERT_TRUE(pump(c, [&] {
-        for (auto& p : take_all(c)) got.push_back(p);
+        for (auto& p : take_all(c))
+            got.push_back(p);
         return got.size() >= 10;
     }));
     ASSERT_EQ(got.size(), 10u);
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(got[static_cast<size_t>(i)], "f" + std::to_string(i));
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(got[static_cast<size_t>(i)], "f" + std::to_string(i));
 }
 
 TEST(WebSocketClient, ReconnectsAfterClosedWithFreshState) {
