@@ -65,6 +65,10 @@ bool ClientSession::deliver(Record msg) {
         return false;
     }
     boost::asio::post(_strand, [self = shared_from_this(), msg = std::move(msg)]() mutable {
+        if (self->_closed) {
+            --self->_queued;
+            return;
+        }
         self->_queue.push_back(std::move(msg));
         self->pump();
     });

@@ -43,8 +43,13 @@ struct GameServer::Impl {
     void accept_next() {
         acceptor->async_accept(asio::make_strand(ioc), [this](boost::system::error_code ec, tcp::socket socket) {
             if (ec == asio::error::operation_aborted || !acceptor->is_open()) return;
-            if (!ec) start_ws_connection(std::move(socket), *ctx, pool);
-            else slog::warn(fmt::format("[server] accept failed: {}", ec.message()));
+            if (!ec && ctx->connections >= ctx->options.max_connections) {
+                slog::warn("[server] connection limit reached; refusing a new connection");
+                boost::system::error_code ignored;
+                socket.close(ignored);
+            } else if (!ec) {
+                start_ws_connection(std::move(socket), *ctx, pool);
+            } else slog::warn(fmt::format("[server] accept failed: {}", ec.message()));
             accept_next();
         });
     }

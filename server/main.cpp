@@ -22,6 +22,7 @@ void usage() {
               "  --pbkdf2-iterations N   password hash iterations for new passwords (default 600000)\n"
               "  --login-delay-ms N      delay of the first failed login, doubling per failure (default 1000)\n"
               "  --max-characters N      characters per account (default 8)\n"
+              "  --max-connections N     connections at once (default 1024)\n"
               "  --workers N             worker threads, 0 = one per core up to 8 (default 0)\n"
               "  --debug                 log debug lines\n"
               "  --help                  this text");
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
         else if (arg == "--pbkdf2-iterations") set_int(1, 10'000'000, opts.pbkdf2_iterations);
         else if (arg == "--login-delay-ms") set_int(0, 60'000, opts.login_failure_delay_ms);
         else if (arg == "--max-characters") set_int(1, 100, opts.max_characters_per_account);
+        else if (arg == "--max-connections") set_int(1, 100000, opts.max_connections);
         else if (arg == "--workers") set_int(0, 64, opts.worker_threads);
         else {
             std::fprintf(stderr, "vandor-server: unknown option %s\n", argv[i - 1]);

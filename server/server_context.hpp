@@ -6,6 +6,8 @@
 #include "server/database.hpp"
 #include "server/server_options.hpp"
 
+#include <atomic>
+
 namespace server {
 
 struct ServerContext {
@@ -18,6 +20,7 @@ struct ServerContext {
     Database db;
     ClassTable classes;
     AccountSessions sessions;
+    std::atomic<int> connections { 0 };
 };
 
 } // namespace server

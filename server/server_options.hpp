@@ -18,6 +18,7 @@ struct ServerOptions {
     int io_threads { 1 };
     int worker_threads { 0 }; // 0: one per core, at most 8
     int max_characters_per_account { 8 };
+    int max_connections { 1024 }; // past this, new connections are closed at once
 };
 
 } // namespace server

@@ -2,6 +2,7 @@
 
 #include "server/server_log.hpp"
 #include "server/client_session.hpp"
+#include "server/json_depth.hpp"
 #include "server/server_context.hpp"
 
 #include <boost/asio/dispatch.hpp>
@@ -35,10 +36,13 @@ public:
         : _ws(std::move(socket))
         , _ctx(ctx)
         , _workers(workers) {
+        ++_ctx.connections;
         beast::error_code ec;
         auto ep = beast::get_lowest_layer(_ws).socket().remote_endpoint(ec);
         _peer = ec ? std::string("?") : fmt::format("{}:{}", ep.address().to_string(), ep.port());
     }
+
+    ~WsConnection() { --_ctx.connections; }
 
     void start() {
         asio::dispatch(_ws.get_executor(), [self = shared_from_this()] { self->read_request(); });
@@ -121,6 +125,11 @@ private:
         // Text or binary, the frame is read as UTF-8 text.
         std::string text = beast::buffers_to_string(_buffer.data());
         _buffer.consume(_buffer.size());
+        if (json_nesting_depth(text) > MAX_JSON_DEPTH) {
+            slog::warn(fmt::format("[server] dropped a frame from {} nested deeper than {} levels ({} bytes)", _peer,
+                                   MAX_JSON_DEPTH, bytes));
+            return read_frame();
+        }
         auto msg = engine::parse_record(text);
         if (!msg || !msg->is_object()) {
             // The content is not logged: it may be a broken login carrying a password.
