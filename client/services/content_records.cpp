@@ -18,6 +18,8 @@ constexpr size_t MAX_LIST = 100000;
 constexpr int MAX_VISUAL_COUNT = 64;
 // Conjured stacks and item counts.
 constexpr int MAX_QUANTITY = 10000;
+// Frames per row and rows of a sprite sheet; the sheet is cut by them, so 0 would divide by zero.
+constexpr int MAX_SHEET_CELLS = 64;
 
 std::optional<std::string> opt_s(const Record& r, std::string_view key) {
     if (!r.is_object()) return std::nullopt;
@@ -119,11 +121,18 @@ const EffectDefaults* defaults_of(std::string_view effect) {
     return nullptr;
 }
 
+int sheet_cells(const Record& r, std::string_view key, int def) {
+    return std::clamp(read_int(r, key, def), 1, MAX_SHEET_CELLS);
+}
+
 DirRows read_dir_rows(const Record& d, DirRows base) {
-    base.up = read_int(d, "up", base.up);
-    base.left = read_int(d, "left", base.left);
-    base.down = read_int(d, "down", base.down);
-    base.right = read_int(d, "right", base.right);
+    auto row = [&](std::string_view key, int def) {
+        return std::clamp(read_int(d, key, def), 0, MAX_SHEET_CELLS - 1);
+    };
+    base.up = row("up", base.up);
+    base.left = row("left", base.left);
+    base.down = row("down", base.down);
+    base.right = row("right", base.right);
     return base;
 }
 
@@ -164,7 +173,8 @@ ClassConfig ClassConfig::read(std::string_view key, const Record& r) {
     c.color = read_color(r, "color");
     c.sprite = rec::s(r, "sprite");
     c.hframes = opt_i(r, "hframes");
-    c.vframes = read_int(r, "vframes", 4);
+    if (c.hframes) c.hframes = std::clamp(*c.hframes, 1, MAX_SHEET_CELLS);
+    c.vframes = sheet_cells(r, "vframes", 4);
     const Record& d = rec::obj(r, "dir_rows");
     c.has_dir_rows = !d.empty();
     c.dir_rows = read_dir_rows(d, DirRows {});
@@ -360,8 +370,8 @@ MonsterConfig MonsterConfig::read(std::string_view type, const Record& r) {
     m.health = read_int(r, "health", 20);
     m.attack_element = rec::s(r, "attack_element", "physical");
     m.sprite = rec::s(r, "sprite");
-    m.hframes = read_int(r, "hframes", 9);
-    m.vframes = read_int(r, "vframes", 4);
+    m.hframes = sheet_cells(r, "hframes", 9);
+    m.vframes = sheet_cells(r, "vframes", 4);
     const Record& d = rec::obj(r, "dir_rows");
     m.has_dir_rows = !d.empty();
     if (m.has_dir_rows) m.dir_rows = read_dir_rows(d, DirRows { 0, 3, 2, 1 });
@@ -370,9 +380,10 @@ MonsterConfig MonsterConfig::read(std::string_view type, const Record& r) {
     m.color = read_color(r, "color").value_or(engine::Color { 1, 1, 1, 1 });
     m.xp = rec::i(r, "xp", 10);
     m.damage_min = read_int(r, "damage_min", 3);
-    m.damage_max = read_int(r, "damage_max", 8);
+    // A range drawn from min to max must not be upside down.
+    m.damage_max = std::max(m.damage_min, read_int(r, "damage_max", 8));
     m.gold_min = rec::i(r, "gold_min", 0);
-    m.gold_max = rec::i(r, "gold_max", 5);
+    m.gold_max = std::max(m.gold_min, rec::i(r, "gold_max", 5));
     m.attack_range = rec::f(r, "attack_range", 1.2);
     m.fire_range = rec::f(r, "fire_range", 0.0);
     m.fire_wave_depth = std::clamp(read_int(r, "fire_wave_depth", 0), 0, MAX_VISUAL_COUNT);

@@ -40,10 +40,10 @@ struct ClassConfig {
     std::string description;
     std::optional<engine::Color> color; // creation card white, character cards grey, windows gold
     std::string sprite;                 // empty: no sprite
-    std::optional<int> hframes;         // players 9, creation card 5
-    int vframes { 4 };
-    DirRows dir_rows;            // absent members keep up 0, left 1, down 2, right 3
-    bool has_dir_rows { false }; // the record held a non-empty dir_rows
+    std::optional<int> hframes;         // players 9, creation card 5; 1..64 when present
+    int vframes { 4 };                  // 1..64
+    DirRows dir_rows;                   // absent members keep up 0, left 1, down 2, right 3
+    bool has_dir_rows { false };        // the record held a non-empty dir_rows
     double sprite_scale { 1.0 };
     engine::Vec2 sprite_offset { 0, 0 };
     // Defaults differ between the local player, a level-up and the creation card.
@@ -163,8 +163,8 @@ struct MonsterConfig {
     int health { 20 };
     std::string attack_element { "physical" };
     std::string sprite;
-    int hframes { 9 };
-    int vframes { 4 };
+    int hframes { 9 }; // 1..64
+    int vframes { 4 }; // 1..64
     // Without a dir_rows record left is row 1 and right row 3; inside one a missing left is
     // row 3 and a missing right row 1.
     DirRows dir_rows;
@@ -175,9 +175,9 @@ struct MonsterConfig {
     // Fighting values of a monster the client drives itself.
     int64_t xp { 10 };
     int damage_min { 3 };
-    int damage_max { 8 };
+    int damage_max { 8 }; // never below damage_min
     int64_t gold_min { 0 };
-    int64_t gold_max { 5 };
+    int64_t gold_max { 5 }; // never below gold_min
     double attack_range { 1.2 };
     double fire_range { 0.0 };
     int fire_wave_depth { 0 };

@@ -436,6 +436,22 @@ TEST(ContentRecords, MonsterDefaultsAndFacingRows) {
     EXPECT_EQ(m.loot_table[2].item.value("name", ""), "Pó");
 }
 
+TEST(ContentRecords, SheetSizesAndRangesFromBrokenFilesStayUsable) {
+    auto m = vandor::MonsterConfig::read(
+        "x", parse(R"({"hframes": 0, "vframes": 1e9, "dir_rows": {"up": -4, "down": 1e12},
+        "damage_min": 9, "damage_max": 2, "gold_min": 50, "gold_max": -1})"));
+    EXPECT_EQ(m.hframes, 1);
+    EXPECT_EQ(m.vframes, 64);
+    EXPECT_EQ(m.dir_rows.up, 0);
+    EXPECT_EQ(m.dir_rows.down, 63);
+    EXPECT_EQ(m.damage_min, 9);
+    EXPECT_EQ(m.damage_max, 9);
+    EXPECT_EQ(m.gold_max, 50);
+    auto c = vandor::ClassConfig::read("k", parse(R"({"hframes": -3, "vframes": 0})"));
+    EXPECT_EQ(c.hframes.value_or(0), 1);
+    EXPECT_EQ(c.vframes, 1);
+}
+
 TEST(ContentRecords, NpcAndQuestDefaults) {
     struct Case {
         const char* type;
