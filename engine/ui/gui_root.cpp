@@ -1,0 +1,629 @@
+#include "engine/ui/gui_root.hpp"
+
+#include "engine/core/scene_tree.hpp"
+#include "engine/input/input_event.hpp"
+#include "engine/render/canvas_layer.hpp"
+#include "engine/render/viewport.hpp"
+#include "engine/ui/control.hpp"
+#include "engine/ui/cursor.hpp"
+#include "engine/ui/label.hpp"
+#include "engine/ui/panel_container.hpp"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_keycode.h>
+
+#include <algorithm>
+
+namespace engine {
+
+namespace {
+
+struct Entry {
+    const SceneTree* tree;
+    std::weak_ptr<void> root_token;
+    std::unique_ptr<GuiRoot> gui;
+};
+
+std::vector<Entry>& registry() {
+    static std::vector<Entry> r;
+    return r;
+}
+
+constexpr float DRAG_THRESHOLD = 6.0f;
+constexpr uint32_t TOUCH_BIT = 1u << 31;
+
+bool is_press(const InputEvent& e) {
+    return (e.type == InputEvent::Type::MouseButton || e.type == InputEvent::Type::Touch) && e.pressed;
+}
+bool is_release(const InputEvent& e) {
+    return (e.type == InputEvent::Type::MouseButton || e.type == InputEvent::Type::Touch) && !e.pressed;
+}
+bool is_motion(const InputEvent& e) {
+    return e.type == InputEvent::Type::MouseMotion || e.type == InputEvent::Type::TouchDrag;
+}
+uint32_t button_bit(const InputEvent& e) {
+    if (e.type == InputEvent::Type::Touch) return TOUCH_BIT;
+    return e.button == MouseButton::None ? 0 : 1u << (uint32_t(e.button) - 1);
+}
+bool is_primary(const InputEvent& e) {
+    return e.type == InputEvent::Type::Touch || (e.type == InputEvent::Type::MouseButton && e.button == MouseButton::Left);
+}
+
+} // namespace
+
+GuiRoot* gui_of(const Node* n) { return n && n->tree() ? GuiRoot::find(n->tree()) : nullptr; }
+
+GuiRoot* GuiRoot::find(const SceneTree* tree) {
+    for (auto& e : registry())
+        if (e.tree == tree && !e.root_token.expired()) return e.gui.get();
+    return nullptr;
+}
+
+GuiRoot& GuiRoot::of(SceneTree& tree) {
+    if (auto* g = find(&tree)) return *g;
+    auto& r = registry();
+    // Entries of trees that are gone (their root died) are dropped here.
+    std::erase_if(r, [&](const Entry& e) { return e.root_token.expired() || e.tree == &tree; });
+    r.push_back({ &tree, tree.root().life_token(), std::make_unique<GuiRoot>(tree) });
+    return *r.back().gui;
+}
+
+GuiRoot::GuiRoot(SceneTree& tree)
+    : _tree(&tree) {
+    tree.set_gui_handler([this](InputEvent& e) { return handle_input(e); });
+    tree.process_frame.connect(*this, [this] { on_frame(); });
+    tree.frame_ended.connect(*this, [this] { update_layout(); });
+}
+
+GuiRoot::~GuiRoot() = default;
+
+// --- layout ---
+
+void GuiRoot::queue_layout(Control* c) { _pending_layout.emplace_back(c); }
+
+void GuiRoot::relayout_all(Node* n) {
+    for (auto& ch : n->children()) {
+        Node* child = ch.get();
+        if (auto* c = dynamic_cast<Control*>(child)) {
+            if (c->top_level() || !c->parent_control()) c->layout_now();
+        }
+        relayout_all(child);
+    }
+}
+
+void GuiRoot::update_layout() {
+    Vec2 vs = viewport().size();
+    if (vs != _layout_viewport) {
+        _layout_viewport = vs;
+        _layout_all = true;
+    }
+    if (_layout_all) {
+        _layout_all = false;
+        relayout_all(&_tree->root());
+    }
+    // Laying out may change minimum sizes (wrapped text) and queue more; a few rounds settle it.
+    for (int round = 0; round < 8 && !_pending_layout.empty(); ++round) {
+        std::vector<NodeRef<Control>> batch;
+        batch.swap(_pending_layout);
+        for (auto& ref : batch) {
+            Control* c = ref.get();
+            if (!c || c->tree() != _tree || !c->_layout_queued) continue;
+            c->layout_now();
+        }
+    }
+    for (auto& ref : _pending_layout)
+        if (auto* c = ref.get()) c->_layout_queued = false;
+    _pending_layout.clear();
+}
+
+// --- hit testing ---
+
+struct GuiRoot::Hit {
+    Control* control;
+    int layer;
+    int is_layer;
+    size_t layer_seq;
+    int z;
+    size_t order;
+};
+
+void GuiRoot::collect(std::vector<Hit>& out) const {
+    size_t order = 0, layer_seq = 0;
+    const Node* overlay = _overlay.get();
+    auto walk = [&](auto&& self, const Node* n, int layer, int is_layer, size_t seq) -> void {
+        for (auto& ch : n->children()) {
+            const Node* child = ch.get();
+            if (child == overlay) continue;
+            if (auto* cl = dynamic_cast<const CanvasLayer*>(child)) {
+                if (!cl->visible()) continue;
+                self(self, child, cl->layer(), 1, ++layer_seq);
+                continue;
+            }
+            if (auto* ci = dynamic_cast<const CanvasItem*>(child)) {
+                if (!ci->visible()) continue;
+                if (auto* c = dynamic_cast<const Control*>(ci))
+                    out.push_back({ const_cast<Control*>(c), layer, is_layer, seq, c->effective_z(), order++ });
+            }
+            self(self, child, layer, is_layer, seq);
+        }
+    };
+    walk(walk, &_tree->root(), 0, 0, 0);
+    std::stable_sort(out.begin(), out.end(), [](const Hit& a, const Hit& b) {
+        if (a.layer != b.layer) return a.layer < b.layer;
+        if (a.is_layer != b.is_layer) return a.is_layer < b.is_layer;
+        if (a.layer_seq != b.layer_seq) return a.layer_seq < b.layer_seq;
+        return a.z < b.z;
+    });
+}
+
+bool GuiRoot::in_popup(Control* c) const {
+    for (auto& p : _popups)
+        if (Control* pc = p.get(); pc && (pc == c || pc->is_ancestor_of(c))) return true;
+    return false;
+}
+
+bool GuiRoot::blocked_by_modal(Control* c) const {
+    Control* top = top_modal();
+    if (!top) return false;
+    return !(top == c || top->is_ancestor_of(c)) && !in_popup(c);
+}
+
+void GuiRoot::hits_at(Vec2 window_pos, std::vector<Control*>& out) const {
+    out.clear();
+    std::vector<Hit> all;
+    collect(all);
+    const bool popups = has_popup();
+    for (size_t i = all.size(); i-- > 0;) {
+        Control* c = all[i].control;
+        if (c->mouse_filter() == MouseFilter::Ignore) continue;
+        if (popups ? !in_popup(c) : blocked_by_modal(c)) continue;
+        Vec2 local = c->screen_transform().affine_inverse().xform(window_pos);
+        if (!c->has_point(local)) continue;
+        if (auto clip = c->inherited_clip(); clip && !clip->has_point(local)) continue;
+        out.push_back(c);
+    }
+}
+
+Control* GuiRoot::control_at(Vec2 window_pos) const {
+    std::vector<Control*> hits;
+    hits_at(window_pos, hits);
+    return hits.empty() ? nullptr : hits.front();
+}
+
+bool GuiRoot::deliver(Control* c, InputEvent& event, Vec2 window_pos) {
+    InputEvent local = event;
+    if (event.is_pointer()) local.position = c->screen_transform().affine_inverse().xform(window_pos);
+    NodeRef<Control> ref(c);
+    c->gui_input_event.emit(local);
+    if (!local.handled && ref) c->gui_input(local);
+    if (local.handled) event.handled = true;
+    return local.handled;
+}
+
+// --- input ---
+
+bool GuiRoot::handle_input(InputEvent& event) {
+    update_layout();
+    bool took = event.is_pointer() ? pointer_event(event) : key_event(event);
+    update_cursor();
+    return took;
+}
+
+bool GuiRoot::pointer_event(InputEvent& event) {
+    const Vec2 pos = event.position;
+    _mouse = pos;
+    viewport().set_mouse_position(pos);
+    std::vector<Control*> hits;
+
+    if (is_press(event)) {
+        _buttons_down |= button_bit(event);
+        hide_tooltip();
+        _hover_time = 0;
+        hits_at(pos, hits);
+        if (has_popup() && hits.empty()) {
+            // A press outside the open popups closes them and goes nowhere else.
+            close_popups();
+            return true;
+        }
+        Control* stopper = nullptr;
+        for (Control* c : hits) {
+            if (deliver(c, event, pos) || c->mouse_filter() == MouseFilter::Stop) {
+                stopper = c;
+                break;
+            }
+            if (!c->is_inside_tree()) break;
+        }
+        if (stopper && stopper->is_inside_tree()) {
+            if (!_capture) _capture = stopper;
+            if (stopper->focus_mode() != FocusMode::None) stopper->grab_focus();
+            if (is_primary(event)) {
+                _drag_candidate = stopper;
+                _drag_press_pos = pos;
+            }
+            return true;
+        }
+        if (top_modal()) return true;
+        if (hits.empty()) set_focus(nullptr); // a press on the world takes the keyboard back
+        return event.handled;
+    }
+
+    if (is_release(event)) {
+        _buttons_down &= ~button_bit(event);
+        if (is_primary(event)) _drag_candidate.reset();
+        if (_dragging) {
+            if (is_primary(event)) finish_drag(pos);
+            return true;
+        }
+        if (Control* cap = _capture.get()) {
+            deliver(cap, event, pos);
+            if (_buttons_down == 0) _capture.reset();
+            return true;
+        }
+        _capture.reset();
+        hits_at(pos, hits);
+        for (Control* c : hits) {
+            if (deliver(c, event, pos) || c->mouse_filter() == MouseFilter::Stop) return true;
+            if (!c->is_inside_tree()) break;
+        }
+        return top_modal() != nullptr || event.handled;
+    }
+
+    if (is_motion(event)) {
+        if (_dragging) {
+            move_preview(pos);
+            hits_at(pos, hits);
+            _drag_target.reset();
+            for (Control* c : hits) {
+                Vec2 local = c->screen_transform().affine_inverse().xform(pos);
+                if (c->can_drop_data(local, _drag_data)) {
+                    _drag_target = c;
+                    break;
+                }
+                if (c->mouse_filter() == MouseFilter::Stop) break;
+            }
+            update_hover(pos, hits);
+            return true;
+        }
+        if (Control* cand = _drag_candidate.get(); cand && (_buttons_down & 1 || _buttons_down & TOUCH_BIT) &&
+                                                   pos.distance_to(_drag_press_pos) >= DRAG_THRESHOLD) {
+            // The pressed control, or the nearest ancestor that has something to drag.
+            for (Control* c = cand; c; c = c->parent_control()) {
+                Vec2 local = c->screen_transform().affine_inverse().xform(_drag_press_pos);
+                std::any data = c->get_drag_data(local);
+                if (data.has_value()) {
+                    start_drag(c, std::move(data), nullptr);
+                    move_preview(pos);
+                    return true;
+                }
+                if (c->top_level()) break;
+            }
+            _drag_candidate.reset();
+        }
+        hits_at(pos, hits);
+        update_hover(pos, hits);
+        if (Control* cap = _capture.get()) {
+            deliver(cap, event, pos);
+            return true;
+        }
+        for (Control* c : hits) {
+            if (deliver(c, event, pos) || c->mouse_filter() == MouseFilter::Stop) return true;
+            if (!c->is_inside_tree()) break;
+        }
+        return top_modal() != nullptr || has_popup() || event.handled;
+    }
+
+    // Wheel
+    hide_tooltip();
+    hits_at(pos, hits);
+    for (Control* c : hits) {
+        if (deliver(c, event, pos) || c->mouse_filter() == MouseFilter::Stop) return true;
+        if (!c->is_inside_tree()) break;
+    }
+    return top_modal() != nullptr || has_popup() || event.handled;
+}
+
+bool GuiRoot::key_event(InputEvent& event) {
+    const bool press = event.type == InputEvent::Type::Key && event.pressed;
+    if (press) hide_tooltip();
+    if (press && event.keycode == SDLK_ESCAPE) {
+        if (_dragging) {
+            cancel_drag();
+            return true;
+        }
+        if (has_popup()) {
+            // Only the topmost popup closes.
+            for (size_t i = _popups.size(); i-- > 0;)
+                if (Control* p = _popups[i].get()) {
+                    p->hide();
+                    break;
+                }
+            return true;
+        }
+    }
+    Control* target = _focus.get();
+    if (target && (!target->is_visible_in_tree() || blocked_by_modal(target))) target = nullptr;
+    if (!target && top_modal()) target = top_modal();
+    if (target && event.type == InputEvent::Type::Text && !target->wants_text_input()) target = nullptr;
+
+    // The focused control first, then its ancestors (a window catches Escape from its fields).
+    NodeRef<Control> ref(target);
+    for (Control* c = target; c && !event.handled; c = c->parent_control()) {
+        if (deliver(c, event, _mouse)) break;
+        if (!ref) break;
+        if (c == top_modal()) break;
+    }
+    if (event.handled) return true;
+
+    if (press && event.keycode == SDLK_TAB && !event.ctrl() && !event.alt()) {
+        if (Control* next = next_focus(_focus.get(), event.shift())) {
+            next->grab_focus();
+            return true;
+        }
+    }
+    return top_modal() != nullptr;
+}
+
+// --- hover, tooltip, cursor ---
+
+void GuiRoot::update_hover(Vec2 /*pos*/, const std::vector<Control*>& hits) {
+    Control* now = hits.empty() ? nullptr : hits.front();
+    if (Control* cap = _capture.get()) now = (now == cap) ? cap : nullptr;
+    Control* old = _hover.get();
+    if (now == old) return;
+    _hover = now;
+    _hover_time = 0;
+    hide_tooltip();
+    if (old) {
+        old->hover_changed(false);
+        old->mouse_exited.emit();
+    }
+    if (now && _hover.get() == now) {
+        now->hover_changed(true);
+        now->mouse_entered.emit();
+    }
+}
+
+void GuiRoot::update_cursor() {
+    CursorShape s = CursorShape::Arrow;
+    if (_dragging) s = _drag_target ? CursorShape::PointingHand : CursorShape::Forbidden;
+    else if (Control* c = _capture ? _capture.get() : _hover.get())
+        s = c->cursor_shape_at(c->screen_transform().affine_inverse().xform(_mouse));
+    if (s != _cursor_shape) {
+        _cursor_shape = s;
+        cursor::set_shape(s);
+    }
+}
+
+void GuiRoot::on_frame() {
+    update_layout();
+    if (_hover && !_tooltip && !_dragging && _buttons_down == 0) {
+        _hover_time += _tree->last_real_delta();
+        if (_hover_time >= _tooltip_delay) show_tooltip();
+    }
+    if (_tooltip && !_tooltip_for) hide_tooltip();
+    if (_drag_preview && !_dragging) _drag_preview->queue_free();
+}
+
+CanvasLayer& GuiRoot::overlay() {
+    if (!_overlay) {
+        auto* layer = _tree->root().add<CanvasLayer>("GuiOverlay");
+        layer->set_layer(1000);
+        _overlay = layer;
+    }
+    return *_overlay;
+}
+
+void GuiRoot::show_tooltip() {
+    Control* src = nullptr;
+    for (Control* c = _hover.get(); c; c = c->parent_control())
+        if (!c->tooltip_text().empty()) {
+            src = c;
+            break;
+        }
+    if (!src) {
+        _hover_time = -1e9; // nothing to show until the pointer moves on
+        return;
+    }
+    auto panel = std::make_unique<PanelContainer>("Tooltip");
+    panel->set_theme_type_variation("TooltipPanel");
+    panel->set_mouse_filter(MouseFilter::Ignore);
+    auto* label = panel->add<Label>(src->tooltip_text());
+    label->set_theme_type_variation("TooltipLabel");
+    label->set_mouse_filter(MouseFilter::Ignore);
+    auto* tip = static_cast<Control*>(overlay().add_child(std::move(panel)));
+    tip->set_z_index(CanvasItem::Z_MAX);
+    tip->layout_now();
+    tip->set_size(tip->combined_minimum_size());
+    Vec2 at = overlay().transform().affine_inverse().xform(_mouse) + Vec2 { 12, 18 };
+    tip->set_position(at);
+    Vec2 vs = viewport().size(), sz = tip->size();
+    if (at.x + sz.x > vs.x) at.x = std::max(0.0f, vs.x - sz.x - 2);
+    if (at.y + sz.y > vs.y) at.y = std::max(0.0f, at.y - sz.y - 24);
+    tip->set_position(at);
+    tip->layout_now();
+    _tooltip = tip;
+    _tooltip_for = src;
+}
+
+void GuiRoot::hide_tooltip() {
+    if (Control* t = _tooltip.get()) t->queue_free();
+    _tooltip.reset();
+    _tooltip_for.reset();
+}
+
+// --- focus ---
+
+void GuiRoot::set_focus(Control* c) {
+    Control* old = _focus.get();
+    if (c == old) return;
+    _focus = c;
+    if (old) {
+        old->focus_changed(false);
+        old->focus_exited.emit();
+    }
+    if (c && _focus.get() == c) {
+        c->focus_changed(true);
+        c->focus_entered.emit();
+    }
+    const bool want_text = _focus && _focus->wants_text_input();
+    if (want_text != _text_input_on && SDL_WasInit(SDL_INIT_VIDEO)) {
+        if (want_text) SDL_StartTextInput();
+        else SDL_StopTextInput();
+    }
+    _text_input_on = want_text;
+}
+
+Control* GuiRoot::next_focus(Control* from, bool backwards) const {
+    std::vector<Control*> list;
+    Control* scope = top_modal();
+    auto walk = [&](auto&& self, Node* n) -> void {
+        for (auto& ch : n->children()) {
+            Node* child = ch.get();
+            if (auto* cl = dynamic_cast<CanvasLayer*>(child); cl && !cl->visible()) continue;
+            if (auto* ci = dynamic_cast<CanvasItem*>(child); ci && !ci->visible()) continue;
+            if (auto* c = dynamic_cast<Control*>(child); c && c->focus_mode() == FocusMode::All)
+                if (!scope || scope == c || scope->is_ancestor_of(c)) list.push_back(c);
+            self(self, child);
+        }
+    };
+    walk(walk, &_tree->root());
+    if (list.empty()) return nullptr;
+    auto it = std::find(list.begin(), list.end(), from);
+    if (it == list.end()) return backwards ? list.back() : list.front();
+    size_t i = size_t(it - list.begin());
+    i = backwards ? (i + list.size() - 1) % list.size() : (i + 1) % list.size();
+    return list[i];
+}
+
+// --- modal and popups ---
+
+void GuiRoot::push_modal(Control* c) {
+    remove_modal(c);
+    _modals.emplace_back(c);
+    if (Control* cap = _capture.get(); cap && !(c == cap || c->is_ancestor_of(cap))) {
+        cap->capture_lost();
+        _capture.reset();
+    }
+    if (Control* f = _focus.get(); f && !(c == f || c->is_ancestor_of(f))) set_focus(nullptr);
+    hide_tooltip();
+}
+
+void GuiRoot::remove_modal(Control* c) {
+    std::erase_if(_modals, [&](const NodeRef<Control>& r) { return !r || r.get() == c; });
+}
+
+Control* GuiRoot::top_modal() const {
+    for (size_t i = _modals.size(); i-- > 0;)
+        if (Control* c = _modals[i].get(); c && c->tree() == _tree && c->is_visible_in_tree()) return c;
+    return nullptr;
+}
+
+void GuiRoot::add_popup(Control* c) {
+    remove_popup(c);
+    _popups.emplace_back(c);
+    hide_tooltip();
+}
+
+void GuiRoot::remove_popup(Control* c) {
+    std::erase_if(_popups, [&](const NodeRef<Control>& r) { return !r || r.get() == c; });
+}
+
+bool GuiRoot::has_popup() const {
+    for (auto& p : _popups)
+        if (Control* c = p.get(); c && c->tree() == _tree && c->is_visible_in_tree()) return true;
+    return false;
+}
+
+void GuiRoot::close_popups() {
+    auto list = _popups;
+    for (size_t i = list.size(); i-- > 0;)
+        if (Control* c = list[i].get()) c->hide();
+    _popups.clear();
+}
+
+// --- drag and drop ---
+
+void GuiRoot::start_drag(Control* source, std::any data, std::unique_ptr<Control> preview) {
+    if (_dragging) cancel_drag();
+    _dragging = true;
+    _drag_data = std::move(data);
+    _drag_source = source;
+    _drag_candidate.reset();
+    hide_tooltip();
+    if (Control* cap = _capture.get()) {
+        cap->capture_lost();
+        _capture.reset();
+    }
+    if (preview) set_drag_preview(std::move(preview));
+}
+
+void GuiRoot::set_drag_preview(std::unique_ptr<Control> preview) {
+    if (Control* old = _drag_preview.get()) old->queue_free();
+    _drag_preview.reset();
+    if (!preview) return;
+    preview->set_mouse_filter(MouseFilter::Ignore);
+    auto* p = static_cast<Control*>(overlay().add_child(std::move(preview)));
+    p->set_z_index(CanvasItem::Z_MAX - 1);
+    _preview_offset = p->position();
+    _drag_preview = p;
+    move_preview(_mouse);
+}
+
+void GuiRoot::move_preview(Vec2 window_pos) {
+    Control* p = _drag_preview.get();
+    if (!p) return;
+    Vec2 at = overlay().transform().affine_inverse().xform(window_pos);
+    p->set_position(at + _preview_offset);
+}
+
+void GuiRoot::finish_drag(Vec2 window_pos) {
+    std::vector<Control*> hits;
+    hits_at(window_pos, hits);
+    Control* target = nullptr;
+    Vec2 local;
+    for (Control* c : hits) {
+        local = c->screen_transform().affine_inverse().xform(window_pos);
+        if (c->can_drop_data(local, _drag_data)) {
+            target = c;
+            break;
+        }
+        if (c->mouse_filter() == MouseFilter::Stop) break;
+    }
+    std::any data = std::move(_drag_data);
+    _drag_data.reset();
+    _dragging = false;
+    _drag_target.reset();
+    _drag_source.reset();
+    if (Control* p = _drag_preview.get()) p->queue_free();
+    _drag_preview.reset();
+    if (target) target->drop_data(local, data);
+    drag_ended.emit(target != nullptr);
+}
+
+void GuiRoot::cancel_drag() {
+    if (!_dragging) return;
+    _dragging = false;
+    _drag_data.reset();
+    _drag_target.reset();
+    _drag_source.reset();
+    if (Control* p = _drag_preview.get()) p->queue_free();
+    _drag_preview.reset();
+    drag_ended.emit(false);
+}
+
+// --- bookkeeping ---
+
+void GuiRoot::control_hidden(Control* c) {
+    auto inside = [&](const NodeRef<Control>& r) { return r && (r.get() == c || c->is_ancestor_of(r.get())); };
+    if (inside(_focus)) set_focus(nullptr);
+    if (inside(_hover)) _hover.reset();
+    if (inside(_capture)) _capture.reset();
+    if (inside(_drag_candidate)) _drag_candidate.reset();
+    if (inside(_tooltip_for)) hide_tooltip();
+    remove_popup(c);
+    remove_modal(c);
+}
+
+void GuiRoot::control_exited(Control* c) { control_hidden(c); }
+
+} // namespace engine

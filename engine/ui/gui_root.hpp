@@ -1,0 +1,139 @@
+#pragma once
+// GuiRoot: the interface's side of one SceneTree. It installs itself as the tree's GUI input pass
+// and does what no single control can: hit-testing (the control drawn last wins), pointer capture,
+// hover, focus and Tab order, modal windows, popups, tooltips and drag and drop. It also lays out
+// the controls whose layout changed, before each event and each frame's end.
+//
+// One per tree, made when the first control enters it: GuiRoot::of(tree).
+
+#include "engine/core/lifetime.hpp"
+#include "engine/core/math.hpp"
+#include "engine/core/node.hpp"
+#include "engine/core/signal.hpp"
+#include "engine/ui/ui_types.hpp"
+
+#include <any>
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+class SceneTree;
+class Control;
+class CanvasLayer;
+struct InputEvent;
+
+class GuiRoot : public Lifetime {
+public:
+    static GuiRoot& of(SceneTree& tree);
+    static GuiRoot* find(const SceneTree* tree);
+
+    explicit GuiRoot(SceneTree& tree);
+    ~GuiRoot();
+
+    SceneTree& tree() const { return *_tree; }
+
+    // The interface's input pass; true when the interface took the event.
+    bool handle_input(InputEvent& event);
+    // Lays out every control whose layout changed (and all of them after a viewport resize).
+    void update_layout();
+    void queue_layout(Control* c);
+
+    // The topmost control under a window point that the pointer can reach (filter not Ignore).
+    Control* control_at(Vec2 window_pos) const;
+
+    Control* focus_owner() const { return _focus.get(); }
+    void set_focus(Control* c);
+    Control* hovered() const { return _hover.get(); }
+    // Next and previous focusable control in tree order (Tab and Shift+Tab).
+    Control* next_focus(Control* from, bool backwards) const;
+
+    // Modal controls take every event while visible; the last one added is on top.
+    void push_modal(Control* c);
+    void remove_modal(Control* c);
+    Control* top_modal() const;
+    // Popups close on a press outside them and on Escape; they take the pointer while open.
+    void add_popup(Control* c);
+    void remove_popup(Control* c);
+    bool has_popup() const;
+    void close_popups();
+
+    // --- drag and drop ---
+    bool is_drag_in_progress() const { return _dragging; }
+    const std::any& drag_data() const { return _drag_data; }
+    void start_drag(Control* source, std::any data, std::unique_ptr<Control> preview);
+    void set_drag_preview(std::unique_ptr<Control> preview);
+    void cancel_drag();
+    Signal<bool> drag_ended; // true when a target took the data
+
+    // --- tooltips ---
+    double tooltip_delay() const { return _tooltip_delay; }
+    void set_tooltip_delay(double s) { _tooltip_delay = s; }
+    Control* tooltip() const { return _tooltip.get(); }
+
+    CursorShape cursor_shape() const { return _cursor_shape; }
+    // The layer above everything that holds tooltips and drag previews (made on first need).
+    CanvasLayer& overlay();
+
+    // A control leaves the tree: forget it everywhere.
+    void control_exited(Control* c);
+    void control_hidden(Control* c);
+
+    // Window pixels to a control's canvas coordinates and back are the control's own business;
+    // this gives the pointer's last window position.
+    Vec2 mouse_position() const { return _mouse; }
+
+private:
+    struct Hit;
+    void collect(std::vector<Hit>& out) const;
+    void hits_at(Vec2 window_pos, std::vector<Control*>& out) const;
+    bool deliver(Control* c, InputEvent& event, Vec2 window_pos);
+    bool pointer_event(InputEvent& event);
+    bool key_event(InputEvent& event);
+    void update_hover(Vec2 window_pos, const std::vector<Control*>& hits);
+    void on_frame();
+    void show_tooltip();
+    void hide_tooltip();
+    void update_cursor();
+    bool blocked_by_modal(Control* c) const;
+    bool in_popup(Control* c) const;
+    void finish_drag(Vec2 window_pos);
+    void move_preview(Vec2 window_pos);
+    void relayout_all(Node* n);
+
+    SceneTree* _tree;
+    NodeRef<Control> _focus;
+    NodeRef<Control> _hover;
+    NodeRef<Control> _capture; // the control that took the press, gets motion and release
+    std::vector<NodeRef<Control>> _pending_layout;
+    std::vector<NodeRef<Control>> _modals;
+    std::vector<NodeRef<Control>> _popups;
+    Vec2 _layout_viewport;
+    bool _layout_all { true };
+    Vec2 _mouse;
+    uint32_t _buttons_down { 0 };
+
+    // drag and drop
+    NodeRef<Control> _drag_source;
+    NodeRef<Control> _drag_candidate;
+    Vec2 _drag_press_pos;
+    bool _dragging { false };
+    std::any _drag_data;
+    NodeRef<Control> _drag_preview;
+    NodeRef<Control> _drag_target;
+    Vec2 _preview_offset;
+
+    // tooltips
+    NodeRef<CanvasLayer> _overlay;
+    NodeRef<Control> _tooltip;
+    NodeRef<Control> _tooltip_for;
+    double _hover_time { 0 };
+    double _tooltip_delay { 0.5 };
+
+    CursorShape _cursor_shape { CursorShape::Arrow };
+    bool _text_input_on { false };
+};
+
+GuiRoot* gui_of(const Node* n);
+
+} // namespace engine

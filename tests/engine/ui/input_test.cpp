@@ -1,0 +1,254 @@
+#include "engine/ui/accept_dialog.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/button_group.hpp"
+#include "engine/ui/color_rect.hpp"
+#include "engine/ui/cursor.hpp"
+#include "engine/ui/line_edit.hpp"
+#include "engine/ui/panel.hpp"
+#include "ui_test_kit.hpp"
+
+using namespace engine;
+using ui_test::UiFixture;
+using ui_test::WorldProbe;
+
+namespace {
+
+// A button that shows which style it would draw now.
+struct StyleProbe : Button {
+    using Button::Button;
+    const StyleBox* style() const { return state_style(); }
+};
+
+struct InputTest : UiFixture {
+    InputTest() { world = tree.root().add<WorldProbe>("World"); }
+    Button* make_button(Rect2 r, const std::string& text = "OK") {
+        auto* b = add<StyleProbe>(text);
+        b->set_position(r.position);
+        b->set_size(r.size);
+        frame();
+        return b;
+    }
+    WorldProbe* world;
+};
+
+TEST_F(InputTest, ClickEmitsPressedOnce) {
+    auto* b = make_button({ 100, 100, 120, 40 });
+    int n = 0;
+    b->pressed.connect([&] { ++n; });
+    EXPECT_TRUE(click(centre(b)));
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(world->presses, 0) << "the button kept the press";
+}
+
+TEST_F(InputTest, ReleaseOutsideDoesNotPress) {
+    auto* b = make_button({ 100, 100, 120, 40 });
+    int n = 0;
+    b->pressed.connect([&] { ++n; });
+    press(centre(b));
+    move({ 400, 400 }, 1);
+    release({ 400, 400 });
+    EXPECT_EQ(n, 0);
+}
+
+TEST_F(InputTest, DisabledButtonEmitsNothing) {
+    auto* b = make_button({ 100, 100, 120, 40 });
+    b->set_disabled(true);
+    int n = 0, downs = 0;
+    b->pressed.connect([&] { ++n; });
+    b->button_down.connect([&] { ++downs; });
+    click(centre(b));
+    b->grab_focus();
+    key(SDLK_RETURN);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(downs, 0);
+    EXPECT_EQ(b->draw_mode(), BaseButton::DrawMode::Disabled);
+}
+
+TEST_F(InputTest, HoverAndPressedStylesChange) {
+    auto* b = static_cast<StyleProbe*>(make_button({ 100, 100, 120, 40 }));
+    const StyleBox* normal = b->style();
+    ASSERT_NE(normal, nullptr);
+    move(centre(b));
+    EXPECT_EQ(b->draw_mode(), BaseButton::DrawMode::Hover);
+    const StyleBox* hover = b->style();
+    EXPECT_NE(hover, normal);
+    push(InputEvent::mouse_button(centre(b), MouseButton::Left, true));
+    EXPECT_EQ(b->draw_mode(), BaseButton::DrawMode::Pressed);
+    EXPECT_NE(b->style(), hover);
+    EXPECT_NE(b->style(), normal);
+    release(centre(b));
+    move({ 700, 500 });
+    EXPECT_EQ(b->draw_mode(), BaseButton::DrawMode::Normal);
+    EXPECT_EQ(b->style(), normal);
+}
+
+TEST_F(InputTest, ButtonAsksForPointingHand) {
+    auto* b = make_button({ 100, 100, 120, 40 });
+    move(centre(b));
+    EXPECT_EQ(gui().cursor_shape(), CursorShape::PointingHand);
+    EXPECT_EQ(cursor::shape(), CursorShape::PointingHand);
+    move({ 700, 500 });
+    EXPECT_EQ(cursor::shape(), CursorShape::Arrow);
+}
+
+TEST_F(InputTest, MouseFilterDecidesWhoGetsTheClick) {
+    auto* below = make_button({ 100, 100, 200, 100 });
+    int pressed = 0;
+    below->pressed.connect([&] { ++pressed; });
+    auto* cover = add<ColorRect>(Color { 0, 0, 0, 0.5f });
+    cover->set_position({ 50, 50 });
+    cover->set_size({ 400, 400 });
+    int cover_events = 0;
+    cover->gui_input_event.connect([&](InputEvent& e) {
+        if (e.type == InputEvent::Type::MouseButton && e.pressed) ++cover_events;
+    });
+    frame();
+
+    cover->set_mouse_filter(MouseFilter::Stop);
+    click(centre(below));
+    EXPECT_EQ(pressed, 0);
+    EXPECT_EQ(cover_events, 1);
+
+    cover->set_mouse_filter(MouseFilter::Pass);
+    click(centre(below));
+    EXPECT_EQ(pressed, 1) << "pass lets the control below have it";
+    EXPECT_EQ(cover_events, 2) << "and the covering control saw it first";
+
+    click({ 420, 420 });
+    EXPECT_EQ(cover_events, 3);
+    EXPECT_EQ(world->presses, 1) << "nothing stopped it, so the world gets it";
+
+    cover->set_mouse_filter(MouseFilter::Ignore);
+    click(centre(below));
+    EXPECT_EQ(pressed, 2);
+    EXPECT_EQ(cover_events, 3);
+}
+
+TEST_F(InputTest, LaterDrawnControlWins) {
+    auto* a = make_button({ 100, 100, 100, 100 }, "A");
+    auto* b = make_button({ 150, 150, 100, 100 }, "B");
+    int na = 0, nb = 0;
+    a->pressed.connect([&] { ++na; });
+    b->pressed.connect([&] { ++nb; });
+    click({ 175, 175 });
+    EXPECT_EQ(nb, 1);
+    EXPECT_EQ(na, 0);
+    a->set_z_index(5);
+    click({ 175, 175 });
+    EXPECT_EQ(na, 1) << "a higher z is drawn later";
+}
+
+TEST_F(InputTest, TabMovesFocusAndEnterActivates) {
+    auto* a = make_button({ 10, 10, 80, 30 }, "A");
+    auto* field = add<LineEdit>();
+    field->set_position({ 10, 50 });
+    field->set_size({ 200, 30 });
+    auto* b = make_button({ 10, 90, 80, 30 }, "B");
+    int nb = 0;
+    b->pressed.connect([&] { ++nb; });
+    a->grab_focus();
+    key(SDLK_TAB);
+    EXPECT_TRUE(field->has_focus());
+    key(SDLK_TAB);
+    EXPECT_TRUE(b->has_focus());
+    key(SDLK_RETURN);
+    EXPECT_EQ(nb, 1);
+    key(SDLK_TAB, Mod::SHIFT);
+    EXPECT_TRUE(field->has_focus());
+    key(SDLK_TAB);
+    key(SDLK_TAB);
+    EXPECT_TRUE(a->has_focus()) << "Tab wraps around";
+}
+
+TEST_F(InputTest, FocusedFieldKeepsKeysFromTheWorld) {
+    auto* field = add<LineEdit>();
+    field->set_size({ 200, 30 });
+    frame();
+    key(SDLK_w);
+    EXPECT_EQ(world->keys, 1);
+    click(centre(field));
+    EXPECT_TRUE(field->has_focus());
+    key(SDLK_w);
+    EXPECT_EQ(world->keys, 1);
+    click({ 600, 500 });
+    EXPECT_FALSE(field->has_focus()) << "a press on the world takes the keyboard back";
+    key(SDLK_w);
+    EXPECT_EQ(world->keys, 2);
+}
+
+TEST_F(InputTest, ToggleAndGroup) {
+    auto group = std::make_shared<ButtonGroup>();
+    std::vector<Button*> bs;
+    for (int i = 0; i < 3; ++i) {
+        auto* b = make_button({ 10.0f + 100.0f * float(i), 10, 90, 30 });
+        b->set_button_group(group);
+        bs.push_back(b);
+    }
+    std::vector<bool> toggles;
+    bs[0]->toggled.connect([&](bool on) { toggles.push_back(on); });
+    click(centre(bs[0]));
+    EXPECT_TRUE(bs[0]->is_pressed());
+    click(centre(bs[1]));
+    EXPECT_FALSE(bs[0]->is_pressed());
+    EXPECT_TRUE(bs[1]->is_pressed());
+    EXPECT_EQ(group->pressed_button(), bs[1]);
+    click(centre(bs[1]));
+    EXPECT_TRUE(bs[1]->is_pressed()) << "the chosen one stays chosen";
+    EXPECT_EQ(toggles, (std::vector<bool> { true, false }));
+}
+
+TEST_F(InputTest, ModalDialogTakesEverything) {
+    auto* behind = make_button({ 10, 10, 100, 30 });
+    int behind_n = 0;
+    behind->pressed.connect([&] { ++behind_n; });
+    auto* d = add<ConfirmationDialog>();
+    d->set_title("Servidor indisponível");
+    d->set_text("O servidor está indisponível no momento.\nDeseja tentar novamente?");
+    d->set_ok_button_text("Tentar novamente");
+    d->popup_centered();
+    frame();
+    int ok = 0, cancel = 0;
+    d->confirmed.connect([&] { ++ok; });
+    d->canceled.connect([&] { ++cancel; });
+
+    click(centre(behind));
+    EXPECT_EQ(behind_n, 0);
+    click({ 790, 590 });
+    EXPECT_EQ(world->presses, 0);
+    key(SDLK_w);
+    EXPECT_EQ(world->keys, 0);
+
+    click(centre(d->cancel_button()));
+    EXPECT_EQ(cancel, 1);
+    EXPECT_FALSE(d->visible());
+    click(centre(behind));
+    EXPECT_EQ(behind_n, 1);
+
+    d->popup_centered();
+    frame();
+    click(centre(d->ok_button()));
+    EXPECT_EQ(ok, 1);
+    EXPECT_FALSE(d->visible());
+
+    d->popup_centered();
+    frame();
+    key(SDLK_ESCAPE);
+    EXPECT_EQ(cancel, 2);
+    EXPECT_FALSE(d->visible());
+}
+
+TEST_F(InputTest, TooltipShowsAfterHover) {
+    auto* b = make_button({ 100, 100, 120, 40 });
+    b->set_tooltip_text("Configurações\nde Rede");
+    move(centre(b));
+    EXPECT_EQ(gui().tooltip(), nullptr);
+    frame(40);
+    ASSERT_NE(gui().tooltip(), nullptr);
+    EXPECT_TRUE(gui().tooltip()->is_visible_in_tree());
+    EXPECT_GT(gui().tooltip()->size().y, 20) << "two lines";
+    move({ 700, 500 });
+    frame();
+    EXPECT_EQ(gui().tooltip(), nullptr);
+}
+
+} // namespace
