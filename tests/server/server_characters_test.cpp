@@ -286,3 +286,25 @@ TEST_F(ServerTest, ARestartKeepsAccountsAndCharacters) {
 }
 
 } // namespace
+
+namespace {
+
+// The shipped class table is the one players meet: each of its classes can be created.
+TEST(ServerWithShippedContent, EveryShippedClassCanBeCreated) {
+    testkit::ServerFixture fx; // the repository's own content folder
+    ASSERT_TRUE(fx.start());
+    testkit::WsTestClient c;
+    ASSERT_TRUE(c.connect(fx.url()));
+    ASSERT_TRUE(testkit::register_account(c, "alice", "segredo1").ok);
+    int n = 0;
+    for (const char* cls : { "knight", "sorcerer", "paladin" }) {
+        auto we = testkit::create_character(c, std::string("Heroi") + static_cast<char>('A' + n++), cls);
+        ASSERT_TRUE(we) << cls;
+        ASSERT_EQ((*we)["type"], "world_enter") << cls << ": " << we->dump();
+        EXPECT_EQ((*we)["class"], cls);
+        EXPECT_GT((*we)["max_hp"].get<int64_t>(), 0);
+        EXPECT_EQ((*we)["hp"], (*we)["max_hp"]);
+    }
+}
+
+} // namespace

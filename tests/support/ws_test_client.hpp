@@ -34,6 +34,7 @@ public:
     // The next message of that type; the ones before it are skipped (and kept in skipped()).
     std::optional<engine::Record> recv_type(std::string_view type, std::chrono::milliseconds timeout = 5s);
     const std::vector<engine::Record>& skipped() const { return _skipped; }
+    void clear_skipped() { _skipped.clear(); }
 
     // Waits until the peer has closed the connection; false on timeout.
     bool wait_closed(std::chrono::milliseconds timeout = 5s);
