@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -99,6 +100,16 @@ bool GameServer::start() {
 void GameServer::stop() {
     if (!_impl) return;
     if (_impl->running) {
+        // Stop taking connections, tell every client the server is going away (1001), and
+        // give the close handshakes a moment before the threads stop.
+        asio::post(_impl->ioc, [impl = _impl.get()] {
+            boost::system::error_code ignored;
+            impl->acceptor->close(ignored);
+        });
+        _impl->ctx->live.close_all(1001, "server shutting down");
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+        while (_impl->ctx->connections > 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         _impl->ioc.stop();
         for (auto& t : _impl->io_threads) t.join();
         _impl->pool.stop();

@@ -30,6 +30,14 @@ constexpr size_t MAX_FRAME_BYTES = 1024 * 1024;
 constexpr size_t MAX_OUT_BYTES = 8 * 1024 * 1024;
 constexpr size_t MAX_OUT_FRAMES = 4096;
 
+// Outside text for a log line: short, and without control characters that could forge lines.
+std::string printable(std::string_view text) {
+    std::string out(text.substr(0, 128));
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+    return out;
+}
+
 class WsConnection : public std::enable_shared_from_this<WsConnection> {
 public:
     WsConnection(tcp::socket socket, ServerContext& ctx, asio::thread_pool& workers)
@@ -42,7 +50,10 @@ public:
         _peer = ec ? std::string("?") : fmt::format("{}:{}", ep.address().to_string(), ep.port());
     }
 
-    ~WsConnection() { --_ctx.connections; }
+    ~WsConnection() {
+        if (_live_id) _ctx.live.remove(_live_id);
+        --_ctx.connections;
+    }
 
     void start() {
         asio::dispatch(_ws.get_executor(), [self = shared_from_this()] { self->read_request(); });
@@ -65,7 +76,7 @@ private:
         std::string_view path = target.substr(0, target.find('?'));
         if (path != "/ws" || !websocket::is_upgrade(req)) {
             slog::print(fmt::format("[server] refused HTTP request for '{}' from {}",
-                                           std::string(path.substr(0, 128)), _peer));
+                                           printable(path), _peer));
             return refuse(req, path != "/ws" ? http::status::not_found : http::status::bad_request);
         }
         beast::get_lowest_layer(_ws).expires_never();
@@ -111,6 +122,12 @@ private:
                 });
         };
         _session = std::make_shared<ClientSession>(_ctx, _workers, std::move(out), _peer);
+        _live_id = _ctx.live.add([weak](uint16_t code, const char* reason) {
+            if (auto self = weak.lock())
+                asio::post(self->_ws.get_executor(), [self, code, reason = std::string(reason)]() mutable {
+                    self->request_close(code, std::move(reason));
+                });
+        });
         slog::print(fmt::format("[server] client connected from {}", _peer));
         _buffer.clear();
         read_frame();
@@ -217,6 +234,7 @@ private:
     bool _closing { false };
     std::optional<uint16_t> _close_code;
     std::string _close_reason;
+    uint64_t _live_id { 0 };
 };
 
 } // namespace

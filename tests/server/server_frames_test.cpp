@@ -107,6 +107,7 @@ TEST_F(ServerTest, AStoppedServerLetsItsClientsGo) {
     fx.stop();
     EXPECT_TRUE(c->wait_closed(5s));
     EXPECT_FALSE(c->is_open());
+    EXPECT_EQ(c->close_code(), 1001);
 }
 
 } // namespace
