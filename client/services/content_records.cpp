@@ -366,7 +366,7 @@ std::string SpellConfig::chosen_visual() const {
 MonsterConfig MonsterConfig::read(std::string_view type, const Record& r) {
     MonsterConfig m;
     m.type = std::string(type);
-    m.name = rec::s(r, "name", "Enemy");
+    m.name = opt_s(r, "name");
     m.health = read_int(r, "health", 20);
     m.attack_element = rec::s(r, "attack_element", "physical");
     m.sprite = rec::s(r, "sprite");

@@ -159,7 +159,7 @@ struct LootEntry {
 
 struct MonsterConfig {
     std::string type;
-    std::string name { "Enemy" };
+    std::optional<std::string> name; // the figure says "Enemy", the transport window the type
     int health { 20 };
     std::string attack_element { "physical" };
     std::string sprite;
@@ -187,6 +187,7 @@ struct MonsterConfig {
     std::vector<LootEntry> loot_table;
 
     static MonsterConfig read(std::string_view type, const Record& r);
+    std::string display_name() const { return name.value_or("Enemy"); }
     // Damage multiplier for an element; 1.0 when not listed.
     double resistance(std::string_view element) const;
 };

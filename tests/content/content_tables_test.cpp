@@ -330,10 +330,10 @@ TEST_F(ContentTables, MonstersAreCompleteAndDropCatalogueItems) {
     std::set<std::string> display_names;
     for (const auto& type : keys_of(gd().monsters)) {
         SCOPED_TRACE(type);
-        const Record& raw = gd().monster(type);
         auto m = gd().monster_config(type);
-        EXPECT_TRUE(raw.contains("name"));
-        EXPECT_TRUE(display_names.insert(m.name).second) << "two monsters named " << m.name;
+        EXPECT_TRUE(m.name.has_value());
+        EXPECT_TRUE(display_names.insert(m.display_name()).second)
+            << "two monsters named " << m.display_name();
         EXPECT_GT(m.health, 0);
         EXPECT_GT(m.xp, 0);
         EXPECT_LE(m.damage_min, m.damage_max);

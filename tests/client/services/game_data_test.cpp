@@ -89,7 +89,7 @@ TEST_F(GameDataTest, LoadsEveryTableAndKeepsKeyOrder) {
     EXPECT_EQ(keys_of(gd.classes), (std::vector<std::string> { "zeta", "alpha", "mid" }));
     EXPECT_EQ(keys_of(gd.items), (std::vector<std::string> { "z_item", "a_item", "m_item" }));
     EXPECT_EQ(gd.class_config("mid").spells, (std::vector<std::string> { "b", "a" }));
-    EXPECT_EQ(gd.monster_config("rat").name, "Rato");
+    EXPECT_EQ(gd.monster_config("rat").display_name(), "Rato");
     EXPECT_EQ(gd.spell_config("bola_de_fogo").effect, "targeted_damage");
     EXPECT_EQ(gd.npc_config("banqueiro").display_name(), "Banqueiro");
     EXPECT_EQ(gd.map_config("mapa_vandor").name, "Vandor");
@@ -222,7 +222,7 @@ TEST_F(GameDataTest, MountedPackTableReplacesTheBuiltInOne) {
     EXPECT_EQ(gd.icon_path("Escudo"), "res://assets/items/escudo.png");
     EXPECT_EQ(gd.icon_path("Espada"), "");
     // Tables the pack does not carry still come from the built-in folder.
-    EXPECT_EQ(gd.monster_config("rat").name, "Rato");
+    EXPECT_EQ(gd.monster_config("rat").display_name(), "Rato");
 
     ASSERT_TRUE(engine::files::unmount_pack(zip.string()));
     GameData after;
@@ -238,7 +238,8 @@ TEST_F(GameDataTest, MissingKeysGiveEmptyRecordsAndTablesStayUnchanged) {
     EXPECT_TRUE(gd.monster("dragon").empty());
     EXPECT_TRUE(gd.npc("nobody").empty());
     EXPECT_TRUE(gd.item("nothing").empty());
-    EXPECT_EQ(gd.monster_config("dragon").name, "Enemy");
+    EXPECT_EQ(gd.monster_config("dragon").display_name(), "Enemy");
+    EXPECT_EQ(gd.monster_config("dragon").name.value_or("dragon"), "dragon");
     EXPECT_EQ(gd.monsters.size(), n);
     EXPECT_FALSE(gd.monsters.contains("dragon"));
     // An NPC type missing from the table is still placed with its derived name and picture.
@@ -397,7 +398,8 @@ TEST(ContentRecords, ClassDefaultsAndLists) {
 
 TEST(ContentRecords, MonsterDefaultsAndFacingRows) {
     auto m = vandor::MonsterConfig::read("slime", Record::object());
-    EXPECT_EQ(m.name, "Enemy");
+    EXPECT_EQ(m.display_name(), "Enemy");
+    EXPECT_FALSE(m.name.has_value());
     EXPECT_EQ(m.health, 20);
     EXPECT_EQ(m.attack_element, "physical");
     EXPECT_EQ(m.hframes, 9);
