@@ -122,9 +122,9 @@ AssetEntry npc_entry(const std::string& path, const std::string& words) {
     return { path, [w] { return person_portrait(look_for(w), 4); }, "sprites", 1, 1, 4 };
 }
 
-AssetEntry item_entry(const std::string& path, const std::string& words) {
-    std::string w = lower(words);
-    return { path, [w] { return make_item_icon(w); }, "icons", 1, 1, ICON_SCALE };
+AssetEntry item_entry(const std::string& path, const std::string& type, const std::string& words) {
+    std::string w = lower(words), t = lower(type);
+    return { path, [t, w] { return make_item_icon(t, w); }, "icons", 1, 1, ICON_SCALE };
 }
 
 // A path named somewhere without a table that says what it is: guess from the path.
@@ -144,7 +144,7 @@ AssetEntry guessed_entry(const std::string& path) {
         std::string f = fs::path(path).filename().string();
         return { path, [f] { Image i; make_ui_icon(f, i); return i; }, "icons", 1, 1, ICON_SCALE };
     }
-    return item_entry(path, file);
+    return item_entry(path, "", file);
 }
 
 void fixed_entries(Catalog& c) {
@@ -175,7 +175,7 @@ void fixed_entries(Catalog& c) {
         std::string w = words;
         c.add({ path, [w] { return corpse(look_for(w)); }, "sprites", 1, 1, 1 });
     }
-    c.add(item_entry("assets/alimento-magico.png", "alimento magico food"));
+    c.add(item_entry("assets/alimento-magico.png", "food", "alimento magico"));
 }
 
 void class_entries(Catalog& c, const Json& classes) {
@@ -235,7 +235,7 @@ void item_entries(Catalog& c, const Json& items) {
         }
         std::string words = id + " " + str(rec, "name") + " " + str(rec, "type") + " " + str(rec, "slot") + " " +
                             str(rec, "category") + " " + fs::path(path).stem().string();
-        c.add(item_entry(path, words));
+        c.add(item_entry(path, str(rec, "type"), words));
     }
 }
 

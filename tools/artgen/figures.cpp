@@ -2,6 +2,7 @@
 
 #include "tools/artgen/palette.hpp"
 #include "tools/artgen/rng.hpp"
+#include "tools/artgen/words.hpp"
 
 #include <cmath>
 
@@ -11,7 +12,7 @@ namespace {
 using namespace pal;
 constexpr float PI = 3.14159265f;
 
-bool has(const std::string& s, const char* w) { return s.find(w) != std::string::npos; }
+bool has(const std::string& s, const char* w) { return Words(s).has(w); }
 
 void weapon(Image& f, const Look& L, int hx, int hy, Facing facing) {
     using W = Look::Weapon;
@@ -86,6 +87,7 @@ Look look_for(const std::string& w) {
         L.boots = SLATE;
         L.cape = has(w, "knight") || has(w, "gladiador") || has(w, "cavaleiro");
         L.cape_color = RED;
+        L.long_hair = has(w, "gladiadora");
     } else if (has(w, "paladin") || has(w, "archer") || has(w, "arqueiro") || has(w, "ranger") || has(w, "hunter") ||
                has(w, "cacador")) {
         L.hood = true;
@@ -106,7 +108,7 @@ Look look_for(const std::string& w) {
         L.trim = has(w, "druid") ? GREEN_L : GOLD;
         L.orb = has(w, "necro") ? GREEN_L : (has(w, "priest") ? YELLOW : CYAN);
         L.beard = has(w, "mago") || has(w, "wizard") || has(w, "sorcerer");
-    } else if (has(w, "gm") || has(w, "game_master") || has(w, "admin")) {
+    } else if (has(w, "gm") || has(w, "admin")) {
         L.robe = L.crown = L.cape = true;
         L.top = rgb(0x202020);
         L.trim = GOLD_L;
@@ -172,6 +174,22 @@ Image person_frame(const Look& L, Facing facing, int phase, int frames) {
     Rgba skin = L.skin, top_c = L.top, top_d = shade(L.top, 0.78f), legs = L.legs, boots = L.boots;
     Image s(FIGURE_FRAME, FIGURE_FRAME);
 
+    // Wings and tail sit behind the body.
+    if (L.wings.a) {
+        int flap = phase % 3 == 1 ? -1 : 0;
+        for (int side = -1; side <= 1; side += 2) {
+            if (facing == Facing::LEFT && side < 0) continue;
+            int sx = facing == Facing::LEFT ? cx + 2 : cx + side * 3;
+            for (int i = 0; i < 5; ++i) s.line(sx, top + 8, sx + side * (8 - i), top + 1 + flap + i * 2, i % 2 ? shade(L.wings, 0.8f) : L.wings);
+            s.line(sx, top + 8, sx + side * 9, top + flap, shade(L.wings, 1.2f));
+        }
+    }
+    if (L.tail.a && facing != Facing::DOWN) {
+        int dir = facing == Facing::LEFT ? 1 : -1;
+        s.line(cx, top + 13, cx + dir * 6, top + 17 + swing / 2, L.tail);
+        s.line(cx, top + 14, cx + dir * 6, top + 18 + swing / 2, L.tail);
+        s.set(cx + dir * 7, top + 16 + swing / 2, L.tail);
+    }
     // Cape hangs behind: draw it first when seen from the front or side.
     if (L.cape && facing != Facing::UP) {
         if (facing == Facing::DOWN) s.rect(cx - 5, top + 8, 10, 11, shade(L.cape_color, 0.7f));
@@ -234,6 +252,14 @@ Image person_frame(const Look& L, Facing facing, int phase, int frames) {
     int hx = cx - hw / 2 - (facing == Facing::LEFT ? 0 : 0);
     s.rect(hx, top, hw, 7, skin);
     s.rect(hx + 1, top - 1, hw - 2, 1, skin);
+    if (L.long_hair) {
+        if (facing == Facing::UP) s.rect(hx, top + 2, hw, 7, L.hair);
+        else if (facing == Facing::LEFT) s.rect(hx + 3, top + 2, 3, 7, L.hair);
+        else {
+            s.rect(hx - 1, top + 3, 1, 6, L.hair);
+            s.rect(hx + hw, top + 3, 1, 6, L.hair);
+        }
+    }
     if (!L.bald && !L.hood && !L.helmet) {
         s.rect(hx, top - 1, hw, 2, L.hair);
         if (facing == Facing::UP) s.rect(hx, top, hw, 6, L.hair);
@@ -261,6 +287,24 @@ Image person_frame(const Look& L, Facing facing, int phase, int frames) {
         s.set(hx + 1, top + 3, INK);
         s.set(hx - 1, top + 4, skin); // nose
         if (L.beard) s.rect(hx, top + 5, 3, 3, L.hair);
+    }
+    if (L.bull) {
+        // Broad muzzle and horns over the plain head.
+        Rgba horn = BONE_L;
+        if (facing == Facing::DOWN) {
+            s.rect(hx + 1, top + 4, hw - 2, 3, shade(skin, 1.25f));
+            s.set(hx + 2, top + 5, INK);
+            s.set(hx + hw - 3, top + 5, INK);
+            s.rect(hx - 3, top, 3, 1, horn), s.rect(hx - 3, top - 2, 1, 2, horn);
+            s.rect(hx + hw, top, 3, 1, horn), s.rect(hx + hw + 2, top - 2, 1, 2, horn);
+        } else if (facing == Facing::LEFT) {
+            s.rect(hx - 2, top + 3, 4, 3, shade(skin, 1.25f));
+            s.set(hx - 2, top + 4, INK);
+            s.rect(hx + 2, top - 1, 3, 1, horn), s.rect(hx + 1, top - 3, 1, 2, horn);
+        } else {
+            s.rect(hx - 3, top, 3, 1, horn), s.rect(hx - 3, top - 2, 1, 2, horn);
+            s.rect(hx + hw, top, 3, 1, horn), s.rect(hx + hw + 2, top - 2, 1, 2, horn);
+        }
     }
     if (L.helmet) {
         Rgba m = L.metal;

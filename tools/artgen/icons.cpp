@@ -2,6 +2,7 @@
 
 #include "tools/artgen/palette.hpp"
 #include "tools/artgen/rng.hpp"
+#include "tools/artgen/words.hpp"
 
 #include <cmath>
 #include <initializer_list>
@@ -12,11 +13,7 @@ namespace {
 using namespace pal;
 constexpr float PI = 3.14159265f;
 
-bool any(const std::string& s, std::initializer_list<const char*> ws) {
-    for (const char* w : ws)
-        if (s.find(w) != std::string::npos) return true;
-    return false;
-}
+bool any(const std::string& s, std::initializer_list<const char*> ws) { return Words(s).any(ws); }
 
 struct Material {
     Rgba d, c, l;
@@ -394,10 +391,88 @@ Rgba potion_colour(const std::string& w) {
     return PURPLE;
 }
 
-// Draws an item by the first kind word found.
-void draw_item(Image& s, const std::string& w) {
+void crossbow(Image& s, Material m) {
+    s.line(3, 13, 12, 4, WOOD);
+    s.line(4, 13, 13, 4, WOOD_D);
+    s.line(6, 4, 13, 11, m.c);
+    s.line(6, 5, 12, 11, m.l);
+    s.line(6, 4, 13, 11, m.c);
+    s.line(6, 4, 9, 8, BONE_L);
+    s.line(13, 11, 9, 8, BONE_L);
+}
+void sling(Image& s) {
+    s.line(8, 14, 8, 8, WOOD);
+    s.line(8, 8, 4, 3, WOOD);
+    s.line(8, 8, 12, 3, WOOD);
+    s.line(4, 3, 12, 3, WOOD_L);
+    s.circle(8, 4.5f, 1.5f, STONE_L);
+}
+void tail(Image& s, Rgba c) {
+    for (int i = 0; i < 20; ++i) {
+        float a = i * 0.35f, r = 6.0f - i * 0.25f;
+        s.rect(int(8 + std::cos(a) * r), int(8 + std::sin(a) * r), 2 - (i > 12), 2 - (i > 12), c);
+    }
+}
+void wing(Image& s, Rgba d, Rgba c) {
+    s.line(2, 3, 14, 3, d);
+    for (int i = 0; i < 4; ++i) s.line(2 + i * 4, 3, 3 + i * 3, 13 - i, d);
+    for (int y = 4; y < 13; ++y)
+        for (int x = 2; x < 14; ++x)
+            if (y < 13 - (x - 2) * 0.6f - ((x % 4 == 1) ? 2 : 0)) s.set(x, y, c);
+    s.line(2, 3, 14, 3, d);
+}
+void scale_plate(Image& s, Rgba d, Rgba c, Rgba l) {
+    for (int y = 2; y < 15; ++y) {
+        int half = y < 8 ? 2 + (y - 2) : 8 - (y - 8) / 1;
+        half = std::min(half, 6);
+        s.rect(8 - half, y, half * 2, 1, y < 7 ? l : c);
+    }
+    s.line(8, 3, 8, 13, d);
+    s.line(5, 6, 8, 9, d);
+    s.line(11, 6, 8, 9, d);
+}
+void shard(Image& s, Rgba c) {
+    s.line(5, 14, 9, 2, c), s.line(6, 14, 10, 2, c), s.line(7, 14, 11, 3, shade(c, 0.8f));
+    s.line(8, 14, 12, 5, shade(c, 0.8f));
+    s.line(5, 14, 3, 9, c), s.line(3, 9, 6, 6, c);
+    s.set(9, 4, WHITE);
+}
+void goo(Image& s, Rgba c) {
+    s.ellipse(8, 10, 6, 4, c);
+    s.ellipse(8, 7, 3.5f, 3.5f, c);
+    s.ellipse(6.5f, 6, 1.5f, 1.2f, WHITE);
+    s.rect(4, 13, 2, 2, c), s.rect(11, 13, 1, 2, c);
+}
+void tentacle(Image& s, Rgba c) {
+    for (int i = 0; i < 14; ++i) {
+        float x = 3 + i * 0.8f + std::sin(i * 0.6f) * 2, y = 14 - i;
+        int wdt = 4 - i / 4;
+        s.rect(int(x), int(y), wdt, 1, c);
+        if (i % 3 == 0) s.set(int(x) + wdt - 1, int(y), PINK);
+    }
+}
+void ear(Image& s, Rgba c) {
+    for (int y = 3; y < 14; ++y) s.rect(4 + (13 - y) / 3, y, 4 + (y - 3) / 2, 1, c);
+    s.line(6, 12, 11, 5, shade(c, 0.75f));
+}
+void cloth(Image& s, Rgba c) {
+    for (int y = 3; y < 14; ++y) s.rect(2 + (y - 3) / 2, y, 12 - (y - 3), 1, c);
+    for (int x = 3; x < 13; x += 3) s.set(x, 4, WHITE);
+    s.rect(1, 2, 14, 2, shade(c, 0.8f));
+}
+void pearl(Image& s) {
+    s.ellipse(8, 10, 6, 3, rgb(0x8c7c6c));
+    s.ellipse(8, 9, 4.5f, 2, rgb(0xb8a890));
+    s.circle(8, 7.5f, 3, WHITE);
+    s.circle(7, 6.5f, 1, BONE_L);
+}
+
+// Draws an item: its table type chooses the family, its words the kind and colour.
+void draw_item(Image& s, const std::string& type, const std::string& w);
+
+void draw_misc(Image& s, const std::string& w) {
     Material m = material_for(w);
-    if (any(w, { "potion", "poção", "pocao", "pot_", "elixir", "frasco", "flask" })) potion(s, potion_colour(w));
+    if (any(w, { "potion", "poção", "pocao", "elixir", "frasco", "flask" })) potion(s, potion_colour(w));
     else if (any(w, { "alimento", "food", "comida", "apple", "maçã", "maca", "bread", "pão", "pao", "meat", "carne", "fish", "peixe", "cheese", "queijo", "mushroom", "cogumelo", "ham", "fruit", "fruta", "berry" })) food(s, w);
     else if (any(w, { "shield", "escudo" })) shield(s, m, any(w, { "wood", "madeira" }) ? WOOD : (any(w, { "gold", "ouro", "holy" }) ? GOLD : BLUE_D));
     else if (any(w, { "helmet", "elmo", "capacete", "helm" })) helmet(s, m);
@@ -412,7 +487,7 @@ void draw_item(Image& s, const std::string& w) {
     else if (any(w, { "staff", "cajado", "cetro", "scepter" })) staff(s, Material { m.d, gem_colour(w), WHITE });
     else if (any(w, { "wand", "varinha", "varita", "rod" })) wand(s, Material { m.d, gem_colour(w), WHITE });
     else if (any(w, { "axe", "machado" })) axe(s, m);
-    else if (any(w, { "hammer", "martelo", "mace", "maça", "maca_", "club", "clava", "porrete" })) hammer(s, m);
+    else if (any(w, { "hammer", "martelo", "mace", "maça", "club", "clava", "porrete" })) hammer(s, m);
     else if (any(w, { "dagger", "adaga", "punhal", "knife", "faca" })) dagger(s, m);
     else if (any(w, { "sword", "espada", "blade", "lâmina", "lamina", "sabre", "katana", "weapon", "arma" })) sword(s, m);
     else if (any(w, { "coin", "moeda", "gold", "ouro" }) && !any(w, { "ring", "anel" })) coin(s);
@@ -422,11 +497,11 @@ void draw_item(Image& s, const std::string& w) {
     else if (any(w, { "bag", "backpack", "mochila", "bolsa", "sack", "saco" })) bag(s);
     else if (any(w, { "key", "chave" })) key(s, Material { GOLD_D, GOLD, GOLD_L });
     else if (any(w, { "bone", "osso", "skull", "cranio", "crânio" })) bone(s);
-    else if (any(w, { "hide", "pele", "couro", "leather", "fur", "pelo", "wool", "la_" })) hide(s, WOOD);
+    else if (any(w, { "hide", "pele", "couro", "leather", "fur", "pelo", "wool", "wool" })) hide(s, WOOD);
     else if (any(w, { "ore", "minerio", "minério", "ingot", "lingote", "iron", "ferro" })) ore(s, any(w, { "gold", "ouro" }) ? GOLD_L : IRON_L);
     else if (any(w, { "herb", "erva", "leaf", "folha", "flower", "flor", "plant", "planta" })) herb(s, GREEN_L);
     else if (any(w, { "feather", "pena", "pluma" })) feather(s);
-    else if (any(w, { "fang", "presa", "tooth", "dente", "claw", "garra", "horn", "chifre" })) fang(s);
+    else if (any(w, { "fang", "presa", "tooth", "dente", "claw", "garra", "horn", "chifre", "ferrao", "ferrão", "stinger" })) fang(s);
     else if (any(w, { "rune", "runa", "stone", "pedra" })) rune(s, gem_colour(w));
     else if (any(w, { "heart", "coracao", "coração" })) heart(s, RED, RED_L);
     else if (any(w, { "web", "teia", "silk", "seda" })) {
@@ -439,6 +514,51 @@ void draw_item(Image& s, const std::string& w) {
         s.rect(7, 5, 2, 9, RED);
         s.rect(5, 3, 6, 2, RED);
     }
+}
+
+void draw_item(Image& s, const std::string& type, const std::string& w) {
+    Material m = material_for(w);
+    if (type == "potion") potion(s, potion_colour(w));
+    else if (type == "food") food(s, w);
+    else if (type == "shield" && any(w, { "tomo", "tome", "livro", "book", "grimorio", "grimoire" })) book(s, PURPLE_D);
+    else if (type == "shield") shield(s, m, any(w, { "wood", "madeira" }) ? WOOD : (any(w, { "gold", "ouro", "holy", "real" }) ? GOLD : BLUE_D));
+    else if (type == "head" && any(w, { "capuz", "hood" })) hat(s, WOOD);
+    else if (type == "head" && any(w, { "hat", "chapeu", "chapéu", "tiara", "crown", "coroa" })) hat(s, any(w, { "crown", "coroa" }) ? GOLD : BLUE);
+    else if (type == "head") helmet(s, m);
+    else if (type == "chest" || type == "armor") {
+        bool cloth_robe = any(w, { "robe", "manto", "tunica", "túnica", "pano" });
+        chest_armour(s, cloth_robe ? (any(w, { "arcano", "arquimago" }) ? Material { PURPLE_D, PURPLE, PURPLE_L } : Material { WOOD_D, rgb(0x8c7c5c), BONE })
+                                   : (any(w, { "couro", "leather" }) ? Material { WOOD_D, WOOD, WOOD_L } : m));
+    } else if (type == "legs") legs(s, any(w, { "couro", "leather" }) ? Material { WOOD_D, WOOD, WOOD_L } : m);
+    else if (type == "boots") boots(s, any(w, { "couro", "leather", "viajante" }) || m.c == IRON ? Material { WOOD_D, WOOD, WOOD_L } : m);
+    else if (type == "ring") ring(s, any(w, { "cobre", "copper" }) ? Material { rgb(0x6c3c14), rgb(0xa8642c), rgb(0xdc9c5c) } : Material { GOLD_D, GOLD, GOLD_L }, gem_colour(w));
+    else if (type == "amulet") amulet(s, any(w, { "osso", "bone" }) ? Material { BONE_D, BONE, BONE_L } : Material { GOLD_D, GOLD, GOLD_L }, gem_colour(w));
+    else if (type == "staff" && any(w, { "wand", "varinha" })) wand(s, Material { m.d, gem_colour(w), WHITE });
+    else if (type == "staff") staff(s, Material { m.d, gem_colour(w), WHITE });
+    else if (type == "weapon") {
+        if (any(w, { "besta", "crossbow" })) crossbow(s, m);
+        else if (any(w, { "funda", "sling" })) sling(s);
+        else if (any(w, { "bow", "arco" })) bow(s, m);
+        else if (any(w, { "axe", "machado" })) axe(s, m);
+        else if (any(w, { "hammer", "martelo", "mace", "maca", "maça", "club", "clava", "porrete" })) hammer(s, any(w, { "porrete", "club" }) ? Material { WOOD_D, WOOD, WOOD_L } : m);
+        else if (any(w, { "dagger", "adaga", "punhal", "knife", "faca" })) dagger(s, any(w, { "enferrujad", "rusty" }) ? Material { rgb(0x5c3c2c), rgb(0x8c5c3c), rgb(0xac8c6c) } : m);
+        else sword(s, m);
+    } else if (any(w, { "cauda", "tail", "rabo" })) tail(s, PINK);
+    else if (any(w, { "asa", "wing" })) wing(s, rgb(0x2c2030), rgb(0x6c5468));
+    else if (any(w, { "escama", "scale" })) {
+        Material sm = any(w, { "dragao", "dragon" }) ? Material { RED_D, RED, RED_L } : (any(w, { "naga" }) ? Material { GREEN_D, GREEN, GREEN_L } : Material { rgb(0x6c2c1c), rgb(0xb44c2c), rgb(0xdc7c4c) });
+        scale_plate(s, sm.d, sm.c, sm.l);
+    } else if (any(w, { "fragmento", "shard" })) shard(s, any(w, { "filacterio", "filactério" }) ? PURPLE_L : STONE_L);
+    else if (any(w, { "ectoplasma", "ectoplasm", "goo", "slime" })) goo(s, rgb(0x9cecb4, 220));
+    else if (any(w, { "tentaculo", "tentáculo", "tentacle" })) tentacle(s, rgb(0x8c2c54));
+    else if (any(w, { "orelha", "ear" })) ear(s, rgb(0x8cac3c));
+    else if (any(w, { "lenco", "lenço", "bandana", "pano", "cloth" })) cloth(s, RED);
+    else if (any(w, { "pagina", "página", "page" })) scroll(s, PURPLE);
+    else if (any(w, { "perola", "pérola", "pearl" })) pearl(s);
+    else if (any(w, { "carne", "meat" })) food(s, "meat");
+    else if (any(w, { "pelo", "fur" })) hide(s, any(w, { "yeti" }) ? SNOW : rgb(0x5c6c5c));
+    else if (any(w, { "coracao", "coração", "heart" })) heart(s, RED_D, RED);
+    else draw_misc(s, w);
 }
 
 void crossed(Image& s, Material a, Material b) {
@@ -552,9 +672,9 @@ bool make_ui_icon(const std::string& f, Image& out) {
     return true;
 }
 
-Image make_item_icon(const std::string& words) {
+Image make_item_icon(const std::string& type, const std::string& words) {
     Image s = art();
-    draw_item(s, words);
+    draw_item(s, type, words);
     return finish(s);
 }
 
@@ -566,7 +686,7 @@ Image make_slot_icon(const std::string& slot) {
     else if (slot == "backpack") w = "backpack";
     else if (slot == "head") w = "helmet";
     else if (slot == "chest") w = "armor";
-    draw_item(s, w);
+    draw_item(s, slot == "weapon" ? "weapon" : (slot == "head" ? "head" : (slot == "shield" ? "shield" : "")), w);
     // Empty-slot pictures are flat grey silhouettes.
     Image flat = art();
     for (int y = 0; y < 16; ++y)

@@ -2,6 +2,7 @@
 
 #include "tools/artgen/palette.hpp"
 #include "tools/artgen/rng.hpp"
+#include "tools/artgen/words.hpp"
 
 #include <cmath>
 #include <initializer_list>
@@ -12,19 +13,16 @@ namespace {
 using namespace pal;
 constexpr float PI = 3.14159265f;
 
-enum class Body { QUAD, SPIDER, BLOB, HUMANOID, DRAGON, BIRD, TENTACLE, SERPENT, GHOST, GOLEM, RAT };
+enum class Body { QUAD, SPIDER, BLOB, HUMANOID, DRAGON, BIRD, BAT, TENTACLE, SERPENT, GHOST, GOLEM, RAT };
 
-bool any(const std::string& s, std::initializer_list<const char*> ws) {
-    for (const char* w : ws)
-        if (s.find(w) != std::string::npos) return true;
-    return false;
-}
+bool any(const std::string& s, std::initializer_list<const char*> ws) { return Words(s).any(ws); }
 
 struct Beast {
     Body body { Body::BLOB };
     Rgba d, c, l, accent, eye { RED_L };
     float size { 1.0f };
     bool horns { false };
+    bool torso { false }; // a naga: a woman's body on the serpent's tail
     Look look;
 };
 
@@ -63,7 +61,7 @@ Beast beast_for(const std::string& w) {
     } else if (any(w, { "harpy", "harpia", "bat", "morcego", "bird", "passaro", "eagle", "aguia", "crow", "corvo", "raven", "phoenix", "fenix", "griffin", "grifo", "owl", "coruja" })) {
         b.body = Body::BIRD;
         colours(rgb(0x5c4434), rgb(0x8c6c4c), rgb(0xb8946c));
-        if (any(w, { "bat", "morcego" })) colours(rgb(0x2c2030), rgb(0x483848), rgb(0x6c5468));
+        if (any(w, { "bat", "morcego" })) b.body = Body::BAT, colours(rgb(0x2c2030), rgb(0x483848), rgb(0x6c5468)), b.eye = RED_L;
         if (any(w, { "crow", "corvo", "raven" })) colours(BLACK, SLATE_D, SLATE);
         if (any(w, { "phoenix", "fenix" })) colours(LAVA, LAVA_L, LAVA_XL);
         b.horns = any(w, { "harpy", "harpia" }); // harpies get a human face
@@ -76,16 +74,17 @@ Beast beast_for(const std::string& w) {
         b.body = Body::SERPENT;
         colours(rgb(0x3c5c1c), rgb(0x5c8c2c), rgb(0x8cbc4c));
         if (any(w, { "worm", "verme", "larva" })) colours(rgb(0x8c5c5c), rgb(0xbc8080), rgb(0xe0a8a0));
+        if (any(w, { "naga" })) b.torso = true, colours(rgb(0x1c5c4c), rgb(0x2c8c6c), rgb(0x5cbc8c));
         b.accent = YELLOW;
     } else if (any(w, { "ghost", "fantasma", "wraith", "espectro", "spirit", "espirito", "espírito", "specter", "banshee", "phantom", "alma", "soul" })) {
         b.body = Body::GHOST;
         colours(rgb(0x8ca0b4, 200), rgb(0xc4d4e4, 200), rgb(0xf0f8ff, 220));
         b.eye = BLACK;
-    } else if (any(w, { "golem", "elemental", "treant", "ent_", "gargoyle", "gargula", "colossus", "titan", "rock", "pedra", "stone_", "construct" })) {
+    } else if (any(w, { "golem", "elemental", "treant", "ent", "gargoyle", "gargula", "colossus", "titan", "rock", "pedra", "construct" })) {
         b.body = Body::GOLEM;
         colours(STONE_D, STONE, STONE_L);
         b.eye = CYAN_L;
-        if (any(w, { "treant", "ent_" })) colours(WOOD_D, WOOD, WOOD_L), b.eye = GREEN_L;
+        if (any(w, { "treant", "ent" })) colours(WOOD_D, WOOD, WOOD_L), b.eye = GREEN_L;
     } else if (any(w, { "wolf", "lobo", "dog", "cao", "cão", "fox", "raposa", "hyena", "hiena", "boar", "javali", "bear", "urso", "lion", "leao", "tiger", "tigre", "deer", "cervo", "cat", "gato", "panther", "pantera", "hound", "warg", "pig", "porco", "cow", "vaca", "goat", "bode", "sheep", "ovelha", "chicken", "galinha", "rabbit", "coelho", "lizard", "lagarto", "croc" })) {
         b.body = Body::QUAD;
         colours(rgb(0x4c4c54), rgb(0x7c7c84), rgb(0xacacb4));
@@ -108,20 +107,38 @@ Beast beast_for(const std::string& w) {
             L.weapon = Look::Weapon::AXE;
         } else if (any(w, { "goblin", "duende", "imp", "kobold" })) {
             L.skin = rgb(0x8cac3c), L.bald = true, L.top = rgb(0x6c4c2c), L.weapon = Look::Weapon::DAGGER;
-        } else if (any(w, { "troll", "ogre", "ogro", "giant", "gigante", "cyclop", "ciclope", "minotaur", "minotauro" })) {
-            L.skin = any(w, { "minotaur", "minotauro" }) ? WOOD_D : rgb(0x6c8c7c);
-            L.bald = true, L.top = rgb(0x4c3c2c), L.weapon = Look::Weapon::HAMMER;
-            b.horns = any(w, { "minotaur", "minotauro" });
+        } else if (any(w, { "minotaur", "minotauro" })) {
+            L.skin = WOOD_D, L.bald = true, L.bull = true, L.top = WOOD_D, L.legs = rgb(0x4c3c2c);
+            L.armour = false, L.weapon = Look::Weapon::AXE, L.boots = WOOD_XD;
             b.size = 1.2f;
+        } else if (any(w, { "yeti", "ape", "gorilla", "macaco", "sasquatch" })) {
+            // White fur all over, a grey-blue face and hands.
+            L.skin = rgb(0x8c9cb8), L.bald = false, L.top = SNOW, L.legs = SNOW_D, L.boots = ICE_D, L.hair = SNOW_L;
+            L.weapon = Look::Weapon::NONE, L.beard = true, L.long_hair = true;
+            b.size = 1.2f;
+        } else if (any(w, { "troll", "ogre", "ogro", "giant", "gigante", "cyclop", "ciclope" })) {
+            L.skin = rgb(0x6c8c7c), L.bald = true, L.top = rgb(0x4c3c2c), L.weapon = Look::Weapon::HAMMER;
+            b.size = 1.2f;
+        } else if (any(w, { "draconato", "dracon", "lizardman", "kobold", "reptil" })) {
+            L.skin = rgb(0xb44c2c), L.bald = true, L.armour = true, L.top = rgb(0x3c3c48), L.metal = rgb(0x8c6c3c);
+            L.legs = rgb(0x7c3424), L.boots = rgb(0x5c2418), L.weapon = Look::Weapon::SWORD, L.tail = rgb(0xb44c2c);
+            L.wings = rgb(0x8c3424);
+            b.horns = true;
+        } else if (any(w, { "demon", "demonio", "demônio", "devil", "diabo" })) {
+            L.skin = RED, L.bald = true, L.top = RED_D, L.legs = RED_D, L.boots = BLACK, L.wings = rgb(0x4c1c24);
+            L.tail = RED_D, L.weapon = Look::Weapon::AXE;
+            b.horns = true;
+            b.size = 1.15f;
+        } else if (any(w, { "lich" })) {
+            L.bones = true, L.skin = BONE_L, L.robe = true, L.top = rgb(0x2c2440), L.trim = GREEN_L, L.crown = true;
+            L.weapon = Look::Weapon::STAFF, L.orb = GREEN_L, L.bald = true, L.hood = true;
+        } else if (any(w, { "necromancer", "necromante", "cultist", "cultista" })) {
+            L.robe = true, L.hood = true, L.hat = false, L.top = rgb(0x2c2434), L.trim = PURPLE_L;
+            L.weapon = Look::Weapon::STAFF, L.orb = GREEN_L, L.skin = rgb(0xc8c0b4), L.beard = false;
         } else if (any(w, { "zombie", "zumbi", "ghoul", "carnical", "undead", "morto" })) {
             L.skin = rgb(0x8ca47c), L.hair = rgb(0x3c3c2c), L.top = rgb(0x5c5c6c), L.legs = rgb(0x3c3c4c);
         } else if (any(w, { "mummy", "mumia", "múmia" })) {
             L.skin = BONE, L.top = BONE, L.legs = BONE, L.boots = BONE_D, L.bald = true;
-        } else if (any(w, { "lich", "demon", "demonio", "demônio", "devil", "diabo", "vampire", "vampiro" })) {
-            L.skin = any(w, { "demon", "demonio", "devil", "diabo" }) ? RED : BONE_L;
-            L.robe = true, L.top = any(w, { "vampire", "vampiro" }) ? BLACK : PURPLE_D, L.cape = true, L.cape_color = RED_D;
-            L.weapon = Look::Weapon::STAFF, L.orb = PURPLE_L, L.bald = true;
-            b.horns = any(w, { "demon", "demonio", "devil", "diabo" });
         } else if (any(w, { "bandit", "bandido", "thief", "ladrao", "ladrão", "pirate", "pirata", "assassin", "rogue" })) {
             L.hood = true, L.top = rgb(0x3c3434), L.weapon = Look::Weapon::DAGGER;
         } else if (!any(w, { "skeleton", "esqueleto", "knight", "cavaleiro", "mage", "mago", "cultist", "necro", "priest", "guard", "soldier", "archer", "arqueiro", "warrior", "guerreiro", "witch", "bruxa" })) {
@@ -149,11 +166,12 @@ Beast beast_for(const std::string& w) {
 
 // Draws a body facing left (side) or front/back, then the caller outlines it.
 void draw_quad(Image& s, const Beast& b, Facing f, float t, bool rat) {
-    float k = b.size * (rat ? 0.75f : 1.0f);
+    // Beasts fill their frame; the table's sprite_scale sets how big they stand in the world.
+    float k = rat ? 1.0f : 1.05f;
     int legs_y = 25;
     int swing = int(std::lround(std::sin(t) * 2));
     if (f == Facing::LEFT) {
-        float bx = 16, by = 25 - 7 * k;
+        float bx = rat ? 16.0f : 17.0f, by = 25 - 7 * k;
         // Tail.
         if (rat) {
             s.line(int(bx + 6 * k), int(by + 2), int(bx + 12 * k), int(by - 1 + swing), b.accent);
@@ -198,15 +216,26 @@ void draw_quad(Image& s, const Beast& b, Facing f, float t, bool rat) {
                 s.line(int(16 + 3 * k), int(hy - 3 * k), int(16 + 5 * k), int(hy - 7 * k), BONE_L);
             }
         } else {
-            s.ellipse(16, by - 4 * k, 4 * k, 3.5f * k, b.d);
-            if (rat) s.line(16, int(by + 5 * k), 16 + swing, 27, b.accent);
-            else s.line(16, int(by + 4 * k), 16 + swing, int(by + 7 * k), b.c);
+            // Seen from behind: back of the head with both ears, the spine and the tail.
+            float hy = by - 5 * k;
+            s.ellipse(16 - 3.2f * k, hy - 3 * k, 1.4f * k, 2 * k, rat ? b.accent : b.d);
+            s.ellipse(16 + 3.2f * k, hy - 3 * k, 1.4f * k, 2 * k, rat ? b.accent : b.d);
+            s.ellipse(16, hy, 4 * k, 3.3f * k, b.c);
+            s.ellipse(16, hy - 1, 2.5f * k, 1.5f * k, b.l);
+            s.line(16, int(by - 3 * k), 16, int(by + 3 * k), b.d);
+            if (rat) {
+                s.line(16, int(by + 5 * k), 16 + swing, 28, b.accent);
+            } else {
+                s.line(16, int(by + 3 * k), 17 + swing, int(by + 8 * k), b.c);
+                s.line(17, int(by + 3 * k), 18 + swing, int(by + 8 * k), b.c);
+                s.set(18 + swing, int(by + 8 * k), b.l);
+            }
         }
     }
 }
 
 void draw_spider(Image& s, const Beast& b, Facing f, float t) {
-    float k = b.size;
+    float k = 1.2f;
     int sw = int(std::lround(std::sin(t) * 1.5f));
     float cx = 16, cy = 21 - 2 * k;
     for (int i = 0; i < 4; ++i) {
@@ -233,7 +262,7 @@ void draw_spider(Image& s, const Beast& b, Facing f, float t) {
 }
 
 void draw_blob(Image& s, const Beast& b, Facing f, float t) {
-    float k = b.size;
+    float k = 1.3f;
     float squash = std::sin(t) * 1.2f;
     float rx = (7 + squash) * k, ry = (6 - squash) * k;
     float cy = 25 - ry;
@@ -345,8 +374,39 @@ void draw_bird(Image& s, const Beast& b, Facing f, float t) {
     }
 }
 
+void draw_bat(Image& s, const Beast& b, Facing f, float t) {
+    float flap = std::sin(t * 2);
+    float cy = 13 + std::sin(t) * 1.5f;
+    int up = int(std::lround(flap * 4));
+    // Membrane wings on finger bones, scalloped at the trailing edge.
+    for (int side = -1; side <= 1; side += 2) {
+        if (f == Facing::LEFT && side < 0) continue;
+        int wx = 16 + side * 2;
+        for (int i = 0; i <= 12; ++i) {
+            int x = wx + side * i;
+            int top = int(cy) - 2 - up * i / 12 - (i > 6 ? (12 - i) / 3 : i / 2);
+            int bottom = int(cy) + 3 - up * i / 12 - (i % 4 == 0 ? 3 : 0) - i / 4;
+            for (int y = top; y <= bottom; ++y) s.set(x, y, (i % 4 == 0) ? b.l : b.d);
+        }
+    }
+    s.ellipse(16, cy + 1, 3.2f, 4, b.c);
+    s.ellipse(16, cy - 3.5f, 2.8f, 2.5f, b.c);
+    s.rect(14, int(cy) - 7, 1, 3, b.c); // ears
+    s.rect(18, int(cy) - 7, 1, 3, b.c);
+    if (f == Facing::DOWN) {
+        s.set(15, int(cy) - 4, b.eye);
+        s.set(17, int(cy) - 4, b.eye);
+        s.set(15, int(cy) - 2, WHITE);
+        s.set(17, int(cy) - 2, WHITE);
+    } else if (f == Facing::LEFT) {
+        s.set(14, int(cy) - 4, b.eye);
+    }
+    s.rect(15, int(cy) + 5, 1, 2, b.d);
+    s.rect(17, int(cy) + 5, 1, 2, b.d);
+}
+
 void draw_tentacle(Image& s, const Beast& b, Facing f, float t) {
-    float k = b.size;
+    float k = 1.0f;
     for (int i = 0; i < 6; ++i) {
         float base = 10 + i * 2.4f;
         float wave = std::sin(t + i * 1.3f) * 2;
@@ -368,6 +428,35 @@ void draw_tentacle(Image& s, const Beast& b, Facing f, float t) {
 }
 
 void draw_serpent(Image& s, const Beast& b, Facing f, float t) {
+    if (b.torso) {
+        // Coiled tail below, a woman's body rising from it.
+        for (int i = 0; i < 3; ++i) {
+            float x = 16 + std::sin(t + i) * 1.5f;
+            s.ellipse(x, 24 - i * 2.2f, 8.5f - i * 1.6f, 2.2f, i % 2 ? b.c : b.d);
+        }
+        int tip = f == Facing::LEFT ? 1 : -1;
+        s.line(16 + tip * 8, 24, 16 + tip * 12, 21 + int(std::sin(t) * 2), b.c);
+        Rgba skin = rgb(0x8cc4a4), hair = rgb(0x1c3c3c);
+        int bob = int(std::lround(std::sin(t) * 0.8f));
+        int top = 5 + bob;
+        bool side = f == Facing::LEFT;
+        s.rect(side ? 14 : 13, top + 7, side ? 5 : 6, 9, skin);
+        s.rect(side ? 14 : 13, top + 9, side ? 5 : 6, 2, GOLD);
+        s.rect(side ? 15 : 11, top + 8, 2, 6, skin);
+        if (!side) s.rect(19, top + 8, 2, 6, skin);
+        s.rect(12, top, 7, 7, f == Facing::UP ? hair : skin);
+        s.rect(11, top - 1, 9, 2, hair);
+        s.rect(11, top, 1, 9, hair);
+        s.rect(19, top, 1, 9, hair);
+        if (f == Facing::DOWN) s.set(14, top + 3, INK), s.set(17, top + 3, INK);
+        else if (side) s.set(13, top + 3, INK), s.rect(16, top, 3, 8, hair);
+        // A trident.
+        int tx = side ? 12 : 21;
+        s.rect(tx, top - 2, 1, 18, GOLD_D);
+        s.rect(tx - 1, top - 3, 3, 1, GOLD);
+        s.set(tx - 1, top - 4, GOLD), s.set(tx + 1, top - 4, GOLD), s.set(tx, top - 5, GOLD_L);
+        return;
+    }
     if (f == Facing::LEFT) {
         for (int x = 24; x >= 9; --x) {
             float y = 22 + std::sin(x * 0.6f + t) * 2;
@@ -416,7 +505,7 @@ void draw_ghost(Image& s, const Beast& b, Facing f, float t) {
 
 void draw_golem(Image& s, const Beast& b, Facing f, float t) {
     int sw = int(std::lround(std::sin(t) * 1.5f));
-    float k = b.size;
+    float k = 1.0f;
     s.rect(11, 19 - (sw > 0), 4, 6, b.d);
     s.rect(17, 19 - (sw < 0), 4, 6, b.d);
     s.rect(9, 9, 14, 11, b.c);
@@ -450,12 +539,13 @@ Image monster_frame(const std::string& words, Facing facing, int phase, int fram
             h.outline(INK);
             f.blit(h, 0, 0);
         }
-        if (b.size > 1.01f || b.size < 0.99f) {
-            // Big or small people: resize around the feet.
-            int nw = int(FIGURE_FRAME * b.size);
+        {
+            // People fill more of a monster's frame; the table's sprite_scale sets their size.
+            float fill = std::min(1.25f, 1.15f * b.size);
+            int nw = int(FIGURE_FRAME * fill);
             Image big = f.resized(nw, nw);
             Image out(FIGURE_FRAME, FIGURE_FRAME);
-            out.blit(big, (FIGURE_FRAME - nw) / 2, int(25 - 25 * b.size));
+            out.blit(big, (FIGURE_FRAME - nw) / 2, int(std::lround(25 - 25 * fill)));
             return out;
         }
         return f;
@@ -471,15 +561,12 @@ Image monster_frame(const std::string& words, Facing facing, int phase, int fram
     case Body::BLOB: draw_blob(s, b, draw, t); break;
     case Body::DRAGON: draw_dragon(s, b, draw, t); break;
     case Body::BIRD: draw_bird(s, b, draw, t); break;
+    case Body::BAT: draw_bat(s, b, draw, t); break;
     case Body::TENTACLE: draw_tentacle(s, b, draw, t); break;
     case Body::SERPENT: draw_serpent(s, b, draw, t); break;
     case Body::GHOST: draw_ghost(s, b, draw, t); break;
     case Body::GOLEM: draw_golem(s, b, draw, t); break;
     case Body::HUMANOID: break;
-    }
-    if (b.size > 1.01f && b.body != Body::QUAD && b.body != Body::SPIDER && b.body != Body::BLOB) {
-        int nw = std::min(FIGURE_FRAME, int(FIGURE_FRAME * std::min(b.size, 1.0f)));
-        (void)nw;
     }
     if (flip) s = s.flipped_x();
     s.rim_light(1.15f, 0.8f);

@@ -119,7 +119,6 @@ Image make_menu_background() {
     img.circle(250, 34, 11, rgb(0xf4ecc8));
     img.circle(246, 31, 3, rgb(0xe0d4a8));
     img.circle(254, 39, 2, rgb(0xe0d4a8));
-    img.circle(262, 28, 10.5f, CLEAR);
     // Mountain ranges, far to near.
     auto range = [&](float base, float amp, float freq, uint64_t seed, Rgba c, Rgba snow) {
         for (int x = 0; x < W; ++x) {
@@ -147,7 +146,7 @@ Image make_menu_background() {
     for (int i = 0; i < 3; ++i) {
         int tx = i == 0 ? 65 : (i == 1 ? 90 : 115);
         int ty = i == 1 ? 60 : 70;
-        for (int k = 0; k < 7; ++k) img.rect(tx - 6 + k, ty - 8 + k, 12 - 2 * k, 1, rgb(0x3c1c2c));
+        for (int k = 0; k < 7; ++k) img.rect(tx - k, ty - 8 + k, 2 * k + 1, 1, rgb(0x3c1c2c)); // pointed roof
     }
     img.rect(89, 46, 1, 6, wall);
     img.rect(90, 46, 5, 3, RED);
@@ -157,7 +156,7 @@ Image make_menu_background() {
     for (int i = 0; i < 7; ++i) {
         int hx = 20 + i * 22 + (i % 2) * 5, hy = 112 + (i % 3) * 3;
         img.rect(hx, hy, 14, 10, rgb(0x2c2030));
-        for (int k = 0; k < 5; ++k) img.rect(hx - 1 + k, hy - 5 + k, 16 - 2 * k, 1, rgb(0x4c2428));
+        for (int k = 0; k < 5; ++k) img.rect(hx - 1 + k, hy - 1 - k, 16 - 2 * k, 1, rgb(0x4c2428));
         img.rect(hx + 4, hy + 4, 2, 2, lit);
         if (i % 2 == 0) img.rect(hx + 9, hy + 3, 2, 2, lit);
     }

@@ -256,6 +256,17 @@ Image blob_tile(Rgba d, Rgba b, Rgba l, float rx, float ry, uint64_t seed, Rgba 
     return t;
 }
 
+// Blocked rock and wall tiles get a lit top edge and a shaded face at the bottom, so a run of them
+// reads as a raised wall rather than as floor.
+void raise(Image& t) {
+    for (int x = 0; x < TILE; ++x) {
+        t.set(x, 0, shade(t.at(x, 0), 1.35f));
+        t.set(x, 1, shade(t.at(x, 1), 1.15f));
+        t.set(x, 12, shade(t.at(x, 12), 0.55f));
+        for (int y = 13; y < TILE; ++y) t.set(x, y, shade(t.at(x, y), bayer4(x, y) < 0.5f ? 0.7f : 0.78f));
+    }
+}
+
 } // namespace
 
 Image make_tile(int id) {
@@ -401,7 +412,7 @@ Image make_tile(int id) {
         t.set(12, 12, GOLD_D);
         break;
     case 39: slabs(t, SAND_D, STONE_L, SAND_D, SAND, 8, seed, true); break;
-    case 40: ground(t, SLATE_D, SLATE, STONE_D, seed, 0.3f, 8); break;
+    case 40: ground(t, SLATE_D, SLATE, STONE_D, seed, 0.3f, 8); cracks(t, SLATE_D, 8, seed + 2, 0.45f); break;
     case 41: bricks(t, STONE_D, STONE, STONE_L, STONE_XL, 8, 4, seed); break;
     case 42: grass(t, GRASS, GRASS_L, GRASS_XL, seed); break;
     case 43: grass(t, GRASS_XD, GRASS_D, GRASS, seed); break;
@@ -418,7 +429,7 @@ Image make_tile(int id) {
             }
         break;
     }
-    case 46: cobbles(t, STONE_D, STONE, STONE_L, SAND_L, 4, seed + 5, 0.9f); break;
+    case 46: cobbles(t, STONE_D, STONE_D, STONE, STONE_L, 4, seed + 5, 0.9f); break;
     case 47:
         ground(t, STONE_D, STONE, STONE_L, seed, 0.8f, 2);
         break;
@@ -512,6 +523,12 @@ Image make_tile(int id) {
     case 71: t = chest(id, WOOD_D, rgb(0x8c3c2c), WOOD_XD, false, false, true); break;
     case 77: t = chest(id, BRICK_D, BRICK, GOLD, false, false, false); break;
     case 78: t = chest(id, BRICK_D, BRICK, GOLD, true, false, false); break;
+    default: break;
+    }
+    switch (id) {
+    case 10: case 12: case 13: case 18: case 19: case 20: case 21: case 24: case 25: case 35: case 40:
+        raise(t);
+        break;
     default: break;
     }
     if (id >= 72 && id <= 95 && id != 77 && id != 78) {
@@ -725,7 +742,7 @@ Image make_tile(int id) {
         break;
     }
     case 108: grass(t, GRASS, GRASS_L, GRASS_XL, seed, 18); break;
-    case 109: grass(t, GRASS_XD, GRASS_XD, GRASS_D, seed, 12); break;
+    case 109: grass(t, GRASS_XD, GRASS_D, GRASS, seed, 14); speckle(t, GRASS_XD, 8, seed + 3); break;
     case 110: grass(t, DRYGRASS_D, DRYGRASS, SAND, seed, 16); break;
     case 111: {
         grass(t, GRASS_D, GRASS, GRASS_L, seed);
