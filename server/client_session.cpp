@@ -131,7 +131,10 @@ void ClientSession::handle(const Record& msg) {
     const bool account_message = type == "char_list" || type == "char_create" || type == "char_select" ||
                                  type == "char_save" || type == "char_deselect";
     if (!account_message) {
-        slog::debug(fmt::format("[server] ignored message type '{}' from {}", type.substr(0, 64), _peer));
+        std::string shown = type.substr(0, 64);
+        for (char& ch : shown)
+            if (static_cast<unsigned char>(ch) < 32 || ch == 127) ch = '?';
+        slog::debug(fmt::format("[server] ignored message type '{}' from {}", shown, _peer));
         return;
     }
     if (_account_id == 0) return send_error("not_logged_in", "Faça login primeiro.");
