@@ -1,5 +1,6 @@
 #include "engine/render/canvas.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -49,6 +50,11 @@ void triangulate(std::span<const Vec2> pts, std::vector<int>& out) {
     if (n < 3) return;
     if (n == 3) {
         out = { 0, 1, 2 };
+        return;
+    }
+    if (n > 1024) { // ear clipping is quadratic or worse; outlines this long are drawn as a fan
+        for (size_t i = 1; i + 1 < n; ++i)
+            out.insert(out.end(), { 0, int(i), int(i + 1) });
         return;
     }
     std::vector<int> idx(n);
@@ -115,14 +121,12 @@ void Canvas::emit_quad(const Texture* tex, Vec2 p0, Vec2 p1, Vec2 p2, Vec2 p3, V
     // p0 top-left, p1 top-right, p2 bottom-right, p3 bottom-left (local); uv0 top-left, uv1 bottom-right.
     const Transform2D& t = _xform;
     Vec2 s0 = t.xform(p0), s1 = t.xform(p1), s2 = t.xform(p2), s3 = t.xform(p3);
-    if (_screen.size.x > 0) {
-        float minx = std::min({ s0.x, s1.x, s2.x, s3.x }), maxx = std::max({ s0.x, s1.x, s2.x, s3.x });
-        float miny = std::min({ s0.y, s1.y, s2.y, s3.y }), maxy = std::max({ s0.y, s1.y, s2.y, s3.y });
-        if (maxx < _screen.position.x || maxy < _screen.position.y || minx > _screen.end().x ||
-            miny > _screen.end().y)
-            return;
-        if (!std::isfinite(minx + maxx + miny + maxy)) return;
-    }
+    const float minx = std::min({ s0.x, s1.x, s2.x, s3.x }), maxx = std::max({ s0.x, s1.x, s2.x, s3.x });
+    const float miny = std::min({ s0.y, s1.y, s2.y, s3.y }), maxy = std::max({ s0.y, s1.y, s2.y, s3.y });
+    if (!std::isfinite(minx + maxx + miny + maxy)) return;
+    if (_screen.size.x > 0 && (maxx < _screen.position.x || maxy < _screen.position.y || minx > _screen.end().x ||
+                               miny > _screen.end().y))
+        return;
     int* ix;
     uint32_t base;
     DrawVertex* v = begin_batch(tex, 4, 6, ix, base);
@@ -202,6 +206,7 @@ void Canvas::draw_rect(Rect2 r, Color color, bool filled, float width) {
 void Canvas::draw_polygon(std::span<const Vec2> pts, std::span<const Color> colors) {
     ++_out->commands;
     if (pts.size() < 3 || pts.size() > 65536) return;
+    if (!std::all_of(pts.begin(), pts.end(), finite)) return;
     static thread_local std::vector<int> tri;
     triangulate(pts, tri);
     if (tri.empty()) return;
@@ -224,6 +229,7 @@ void Canvas::draw_textured_polygon(const TextureRef& tex, std::span<const Vec2> 
                                    Color color) {
     ++_out->commands;
     if (!tex || tex->width() == 0 || pts.size() < 3 || pts.size() > 65536) return;
+    if (!std::all_of(pts.begin(), pts.end(), finite)) return;
     static thread_local std::vector<int> tri;
     triangulate(pts, tri);
     if (tri.empty()) return;

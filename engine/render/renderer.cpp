@@ -12,6 +12,7 @@
 #include "engine/render/viewport.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -95,6 +96,9 @@ struct Renderer::Collector {
         } else if (auto* ci = dynamic_cast<CanvasItem*>(n)) {
             if (!ci->visible()) return;
             next.xform = ctx.xform * ci->transform();
+            // A NaN or infinite position or scale (from bad data) would reach the rasteriser.
+            const Transform2D& t = next.xform;
+            if (!std::isfinite(t.x.x + t.x.y + t.y.x + t.y.y + t.origin.x + t.origin.y)) return;
             next.modulate = ctx.modulate * ci->modulate();
             int64_t z = ci->z_as_relative() ? int64_t(ctx.z) + ci->z_index() : ci->z_index();
             next.z = int(std::clamp<int64_t>(z, CanvasItem::Z_MIN, CanvasItem::Z_MAX));

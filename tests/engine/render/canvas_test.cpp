@@ -1,0 +1,149 @@
+// Canvas geometry and batching, read back from the draw list.
+
+#include "engine/render/canvas.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace engine;
+
+namespace {
+
+struct Fixture : ::testing::Test {
+    DrawList list;
+    Canvas canvas { list };
+    TextureRef a = texture_from_image(Image(4, 4, Color::white()));
+    TextureRef b = texture_from_image(Image(4, 4, Color::white()));
+
+    // Total area covered by the list's triangles (all of them, counter or clockwise).
+    float area() const {
+        float sum = 0;
+        for (const auto& bt : list.batches)
+            for (uint32_t i = 0; i < bt.index_count; i += 3) {
+                auto v = [&](uint32_t k) {
+                    const DrawVertex& d = list.vertices[bt.first_vertex + uint32_t(list.indices[bt.first_index + k])];
+                    return Vec2 { d.x, d.y };
+                };
+                sum += std::abs((v(i + 1) - v(i)).cross(v(i + 2) - v(i))) * 0.5f;
+            }
+        return sum;
+    }
+};
+
+} // namespace
+
+TEST_F(Fixture, ConsecutiveDrawsShareABatchUntilTextureOrClipChanges) {
+    canvas.draw_texture(a, { 0, 0 });
+    canvas.draw_texture(a, { 10, 0 });
+    EXPECT_EQ(list.batches.size(), 1u);
+    canvas.draw_texture(b, { 20, 0 });
+    EXPECT_EQ(list.batches.size(), 2u);
+    canvas.draw_rect({ 0, 0, 5, 5 }, Color::white());
+    canvas.draw_circle({ 3, 3 }, 2, Color::white());
+    EXPECT_EQ(list.batches.size(), 3u); // untextured shapes batch together
+    canvas.push_clip_rect({ 0, 0, 10, 10 });
+    canvas.draw_rect({ 0, 0, 5, 5 }, Color::white());
+    EXPECT_EQ(list.batches.size(), 4u);
+    EXPECT_TRUE(list.batches.back().clipped);
+    EXPECT_EQ(list.batches.back().clip, (ClipRect { 0, 0, 10, 10 }));
+    canvas.pop_clip_rect();
+    canvas.draw_rect({ 0, 0, 5, 5 }, Color::white());
+    EXPECT_FALSE(list.batches.back().clipped);
+    // Every index stays inside its batch's vertices.
+    for (const auto& bt : list.batches)
+        for (uint32_t i = 0; i < bt.index_count; ++i)
+            EXPECT_LT(uint32_t(list.indices[bt.first_index + i]), bt.vertex_count);
+}
+
+TEST_F(Fixture, NestedClipsIntersectThroughTheTransform) {
+    canvas.set_transform(Transform2D::make({ 100, 50 }, 0, { 2, 2 }));
+    canvas.push_clip_rect({ 0, 0, 20, 20 });   // screen 100,50 .. 140,90
+    canvas.push_clip_rect({ 10, 10, 30, 30 }); // screen 120,70 .. 180,130
+    canvas.draw_rect({ 0, 0, 1, 1 }, Color::white());
+    EXPECT_EQ(list.batches.back().clip, (ClipRect { 120, 70, 20, 20 }));
+    EXPECT_EQ(canvas.visible_rect(), Rect2(10, 10, 10, 10));
+}
+
+struct PolygonCase {
+    const char* name;
+    std::vector<Vec2> points;
+    float area;
+};
+
+TEST_F(Fixture, PolygonsAreTriangulatedWithoutFillingTheirNotches) {
+    const PolygonCase cases[] = {
+        { "triangle", { { 0, 0 }, { 10, 0 }, { 0, 10 } }, 50 },
+        { "square clockwise", { { 0, 0 }, { 0, 10 }, { 10, 10 }, { 10, 0 } }, 100 },
+        { "L", { { 0, 0 }, { 10, 0 }, { 10, 20 }, { 30, 20 }, { 30, 30 }, { 0, 30 } }, 500 },
+        { "arrow", { { 0, 0 }, { 20, 10 }, { 0, 20 }, { 5, 10 } }, 150 },
+    };
+    for (const auto& c : cases) {
+        list.clear();
+        canvas.draw_colored_polygon(c.points, Color::white());
+        EXPECT_NEAR(area(), c.area, 1e-3) << c.name;
+        EXPECT_EQ(list.indices.size(), (c.points.size() - 2) * 3) << c.name;
+    }
+    list.clear();
+    canvas.draw_colored_polygon(std::vector<Vec2> { { 0, 0 }, { 1, 1 } }, Color::white());
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    canvas.draw_colored_polygon(std::vector<Vec2> { { 0, 0 }, { nan, 1 }, { 1, 0 } }, Color::white());
+    canvas.draw_line({ 0, 0 }, { nan, 0 }, Color::white());
+    EXPECT_TRUE(list.vertices.empty());
+}
+
+TEST_F(Fixture, PerVertexColoursReachTheVertices) {
+    const Vec2 pts[] = { { 0, 0 }, { 10, 0 }, { 0, 10 } };
+    const Color cols[] = { Color(1, 0, 0), Color(0, 1, 0), Color(0, 0, 1) };
+    canvas.set_modulate(Color(1, 1, 1, 0.5f));
+    canvas.draw_polygon(pts, cols);
+    ASSERT_EQ(list.vertices.size(), 3u);
+    EXPECT_EQ(list.vertices[1].g, 255);
+    EXPECT_EQ(list.vertices[1].r, 0);
+    EXPECT_EQ(list.vertices[2].b, 255);
+    EXPECT_EQ(list.vertices[2].a, 128);
+}
+
+TEST_F(Fixture, StrokesCoverTheirWidthWithRoundCapsAndJoints) {
+    // A straight line of length 100 and width 10 with round caps: the band plus a disc of radius 5.
+    const Vec2 straight[] = { { 0, 0 }, { 100, 0 } };
+    canvas.draw_polyline(straight, Color::white(), 10);
+    EXPECT_NEAR(area(), 100 * 10 + PI * 25, 3.0);
+    // A right angle: two bands (overlapping in a small square inside the bend), the caps and a
+    // quarter disc on the outside of the bend.
+    list.clear();
+    const Vec2 bend[] = { { 0, 0 }, { 50, 0 }, { 50, 50 } };
+    canvas.draw_polyline(bend, Color::white(), 10);
+    EXPECT_NEAR(area(), 2 * 500 + PI * 25 + PI * 25 / 4, 4.0);
+    // A line without caps is the band alone.
+    list.clear();
+    canvas.draw_line({ 0, 0 }, { 0, 40 }, Color::white(), 4);
+    EXPECT_NEAR(area(), 160, 1e-3);
+}
+
+TEST_F(Fixture, ArcsAndDiscsHaveTheirArea) {
+    canvas.draw_circle({ 0, 0 }, 20, Color::white());
+    EXPECT_NEAR(area(), PI * 400, PI * 400 * 0.02);
+    list.clear();
+    canvas.draw_arc({ 0, 0 }, 20, 0, PI, 64, Color::white(), 4); // half a ring from r 18 to 22
+    EXPECT_NEAR(area(), PI * (22 * 22 - 18 * 18) / 2, 2.0);
+    list.clear();
+    canvas.draw_rect({ 0, 0, 10, 10 }, Color::white(), false, 2); // an outline 2 wide, centred on the edges
+    EXPECT_NEAR(area(), 12 * 12 - 8 * 8, 1e-3);
+}
+
+TEST_F(Fixture, TiledTextureRectRepeatsWholeTilesAndCutsTheLast) {
+    canvas.draw_texture_rect(a, { 0, 0, 10, 4 }, true); // 4-pixel tiles: 4 + 4 + 2
+    ASSERT_EQ(list.vertices.size(), 12u);
+    EXPECT_FLOAT_EQ(list.vertices[10].x, 10);
+    EXPECT_FLOAT_EQ(list.vertices[9].u, 0.5f); // the cut tile samples half the texture
+}
+
+TEST_F(Fixture, OffScreenQuadsAreSkipped) {
+    canvas.set_screen_rect({ 0, 0, 100, 100 });
+    canvas.draw_rect({ 200, 200, 10, 10 }, Color::white());
+    EXPECT_TRUE(list.vertices.empty());
+    canvas.draw_rect({ 95, 95, 10, 10 }, Color::white());
+    EXPECT_EQ(list.vertices.size(), 4u);
+}
