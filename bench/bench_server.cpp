@@ -6,7 +6,6 @@
 #include "support/ws_test_client.hpp"
 
 #include <benchmark/benchmark.h>
-
 #include <memory>
 #include <mutex>
 #include <string>
@@ -71,19 +70,41 @@ void BM_CharSave(benchmark::State& state) {
     // A save of the size a playing client sends: a few backpack rows, equipment, hotbar, chests.
     Record inventory = Record::array();
     for (int i = 0; i < 12; ++i)
-        inventory.push_back({ { "slot", "backpack" }, { "slot_index", i }, { "item_name", "Poção" }, { "quantity", i + 1 },
-                              { "item_data", { { "name", "Poção" }, { "quantity", i + 1 }, { "weight", 0.5 } } } });
+        inventory.push_back(
+            { { "slot", "backpack" },
+              { "slot_index", i },
+              { "item_name", "Poção" },
+              { "quantity", i + 1 },
+              { "item_data", { { "name", "Poção" }, { "quantity", i + 1 }, { "weight", 0.5 } } } });
     for (const char* slot : { "weapon", "shield", "head", "chest" })
-        inventory.push_back({ { "slot", slot }, { "slot_index", 0 }, { "item_name", slot }, { "quantity", 1 },
+        inventory.push_back({ { "slot", slot },
+                              { "slot_index", 0 },
+                              { "item_name", slot },
+                              { "quantity", 1 },
                               { "item_data", { { "name", slot }, { "armor", 3 } } } });
     for (int i = 0; i < 6; ++i)
-        inventory.push_back({ { "slot", "hotbar" }, { "slot_index", i }, { "item_name", "cura_vital" }, { "quantity", 1 },
+        inventory.push_back({ { "slot", "hotbar" },
+                              { "slot_index", i },
+                              { "item_name", "cura_vital" },
+                              { "quantity", 1 },
                               { "item_data", { { "type", "spell" }, { "spell_key", "cura_vital" } } } });
-    Record save { { "type", "char_save" }, { "level", 12 }, { "xp", 5000 }, { "hp", 100 }, { "mp", 30 },
-                  { "gold", 1234 }, { "map_id", "world_floor0" }, { "pos_x", 280 }, { "pos_y", 251 },
-                  { "attack_mode", 1 }, { "weapon_skill", 10 }, { "shielding_skill", 10 }, { "magic_skill", 0 },
-                  { "distance_skill", 0 }, { "inventory", inventory },
-                  { "opened_chests", Record::array({ { { "map_id", "mapa_vandor" }, { "x", 3 }, { "y", 4 } } }) } };
+    Record save { { "type", "char_save" },
+                  { "level", 12 },
+                  { "xp", 5000 },
+                  { "hp", 100 },
+                  { "mp", 30 },
+                  { "gold", 1234 },
+                  { "map_id", "world_floor0" },
+                  { "pos_x", 280 },
+                  { "pos_y", 251 },
+                  { "attack_mode", 1 },
+                  { "weapon_skill", 10 },
+                  { "shielding_skill", 10 },
+                  { "magic_skill", 0 },
+                  { "distance_skill", 0 },
+                  { "inventory", inventory },
+                  { "opened_chests",
+                    Record::array({ { { "map_id", "mapa_vandor" }, { "x", 3 }, { "y", 4 } } }) } };
     for (auto _ : state) {
         c->send(save);
         if (!c->recv_type("save_ack", 30s)) return state.SkipWithError("no save_ack");
@@ -94,8 +115,10 @@ BENCHMARK(BM_CharSave)->Threads(CLIENTS)->UseRealTime()->MinTime(2.0);
 
 // What one login costs in hashing at the server's default iteration count.
 void BM_Pbkdf2Default(benchmark::State& state) {
-    const std::string stored = server::password::hash("bench-password", server::ServerOptions {}.pbkdf2_iterations);
-    for (auto _ : state) benchmark::DoNotOptimize(server::password::verify("bench-password", stored));
+    const std::string stored =
+        server::password::hash("bench-password", server::ServerOptions {}.pbkdf2_iterations);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(server::password::verify("bench-password", stored));
 }
 BENCHMARK(BM_Pbkdf2Default)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -2,7 +2,8 @@
 
 namespace server {
 
-std::shared_ptr<ClientSession> AccountSessions::claim(int64_t account_id, const std::shared_ptr<ClientSession>& s) {
+std::shared_ptr<ClientSession> AccountSessions::claim(int64_t account_id,
+                                                      const std::shared_ptr<ClientSession>& s) {
     std::lock_guard lock(_mutex);
     auto& slot = _by_account[account_id];
     auto previous = slot.lock();

@@ -9,8 +9,8 @@
 #include <cmath>
 #include <optional>
 #include <set>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <utility>
 
 namespace server {
@@ -85,8 +85,10 @@ bool valid_map_id(const std::string& map_id) {
 int apply_char_save(CharacterRecord& c, const Record& msg, const ClassInfo* cls) {
     int refused = 0;
     auto take = [&](const char* key, int64_t& field, int64_t lo, int64_t hi) {
-        if (auto v = whole(msg, key)) field = std::clamp(*v, lo, hi);
-        else if (msg.contains(key)) ++refused;
+        if (auto v = whole(msg, key))
+            field = std::clamp(*v, lo, hi);
+        else if (msg.contains(key))
+            ++refused;
     };
 
     take("level", c.level, 1, MAX_LEVEL);
@@ -105,13 +107,17 @@ int apply_char_save(CharacterRecord& c, const Record& msg, const ClassInfo* cls)
     c.mp = std::clamp<int64_t>(c.mp, 0, max_mp);
 
     if (auto mode = whole(msg, "attack_mode")) {
-        if (*mode >= 0 && *mode <= 3) c.attack_mode = static_cast<int>(*mode);
-        else ++refused;
+        if (*mode >= 0 && *mode <= 3)
+            c.attack_mode = static_cast<int>(*mode);
+        else
+            ++refused;
     }
 
     if (auto map = text(msg, "map_id")) {
-        if (valid_map_id(*map)) c.map_id = *map;
-        else ++refused;
+        if (valid_map_id(*map))
+            c.map_id = *map;
+        else
+            ++refused;
     } else if (msg.contains("map_id")) {
         ++refused;
     }

@@ -1,11 +1,10 @@
 #include "server/class_table.hpp"
 
-#include "server/server_log.hpp"
 #include "engine/core/record.hpp"
-
-#include <fmt/format.h>
+#include "server/server_log.hpp"
 
 #include <algorithm>
+#include <fmt/format.h>
 #include <fstream>
 #include <sstream>
 
@@ -21,15 +20,18 @@ int64_t stat(const engine::Record& r, const char* key, int64_t def) {
 
 bool valid_key(const std::string& key) {
     if (key.empty() || key.size() > 32) return false;
-    return std::all_of(key.begin(), key.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-    });
+    return std::all_of(key.begin(), key.end(),
+                       [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; });
 }
 
 } // namespace
 
-int64_t ClassInfo::max_hp(int64_t level) const { return std::max<int64_t>(1, base_health + (level - 1) * hp_per_level); }
-int64_t ClassInfo::max_mp(int64_t level) const { return std::max<int64_t>(0, base_mana + (level - 1) * mana_per_level); }
+int64_t ClassInfo::max_hp(int64_t level) const {
+    return std::max<int64_t>(1, base_health + (level - 1) * hp_per_level);
+}
+int64_t ClassInfo::max_mp(int64_t level) const {
+    return std::max<int64_t>(0, base_mana + (level - 1) * mana_per_level);
+}
 int64_t ClassInfo::max_capacity(int64_t level) const { return capacity + (level - 1) * capacity_per_level; }
 
 ClassTable ClassTable::from_json_text(const std::string& text) {

@@ -1,18 +1,17 @@
 #include "server/client_session.hpp"
 
-#include "server/server_log.hpp"
 #include "server/char_save.hpp"
 #include "server/name_rules.hpp"
 #include "server/password_hash.hpp"
 #include "server/server_context.hpp"
-
-#include <boost/asio/bind_executor.hpp>
-#include <boost/asio/post.hpp>
-#include <fmt/format.h>
-#include <fmt/printf.h>
+#include "server/server_log.hpp"
 
 #include <algorithm>
+#include <boost/asio/bind_executor.hpp>
+#include <boost/asio/post.hpp>
 #include <chrono>
+#include <fmt/format.h>
+#include <fmt/printf.h>
 
 namespace server {
 namespace {
@@ -33,9 +32,12 @@ Record clean_signup_origin(const Record& origin) {
     for (auto it = origin.begin(); it != origin.end() && out.size() < MAX_ORIGIN_ENTRIES; ++it) {
         if (it.key().empty() || it.key().size() > MAX_ORIGIN_KEY) continue;
         std::string value;
-        if (it->is_string()) value = it->get<std::string>();
-        else if (it->is_number() || it->is_boolean()) value = engine::to_json(*it);
-        else continue;
+        if (it->is_string())
+            value = it->get<std::string>();
+        else if (it->is_number() || it->is_boolean())
+            value = engine::to_json(*it);
+        else
+            continue;
         if (value.size() > MAX_ORIGIN_VALUE || names::utf8_length(value) < 0) continue;
         if (names::utf8_length(it.key()) < 0) continue;
         out[it.key()] = value;
@@ -57,7 +59,7 @@ ClientSession::ClientSession(ServerContext& ctx, boost::asio::thread_pool& worke
     , _strand(boost::asio::make_strand(workers.get_executor()))
     , _timer(_strand)
     , _out(std::move(out))
-    , _peer(std::move(peer)) { }
+    , _peer(std::move(peer)) {}
 
 bool ClientSession::deliver(Record msg) {
     if (_queued.fetch_add(1) >= MAX_QUEUED) {
@@ -79,7 +81,7 @@ void ClientSession::kick(std::string message) {
     boost::asio::post(_strand, [self = shared_from_this(), message = std::move(message)] {
         if (self->_closed) return;
         slog::print(fmt::format("[server] account {} logged in elsewhere; ending session of {}",
-                                       self->_account_id, self->_peer));
+                                self->_account_id, self->_peer));
         self->send(Record { { "type", "kicked" }, { "message", message } });
         // The account now belongs to the new session: drop it here without releasing the claim.
         self->_account_id = 0;
@@ -174,9 +176,12 @@ void ClientSession::on_register(const Record& msg) {
     const std::string hash = password::hash(password, _ctx.options.pbkdf2_iterations);
     int64_t id = 0;
     switch (_ctx.db.create_account(username, hash, email, origin, id)) {
-    case StoreResult::Ok: break;
-    case StoreResult::Taken: return fail_auth("Este nome de usuário já está em uso.");
-    default: return send(Record { { "type", "auth_error" }, { "message", SERVER_FAILURE } });
+    case StoreResult::Ok:
+        break;
+    case StoreResult::Taken:
+        return fail_auth("Este nome de usuário já está em uso.");
+    default:
+        return send(Record { { "type", "auth_error" }, { "message", SERVER_FAILURE } });
     }
     slog::print(fmt::format("[server] account {} registered from {}", id, _peer));
     login_as(AccountRow { id, username, hash });
@@ -202,7 +207,8 @@ void ClientSession::fail_auth(std::string message) {
     const int base = std::max(0, _ctx.options.login_failure_delay_ms);
     const int cap = std::max(base, _ctx.options.max_login_failure_delay_ms);
     int64_t delay = base;
-    for (int i = 1; i < _failed_auth && delay < cap; ++i) delay *= 2;
+    for (int i = 1; i < _failed_auth && delay < cap; ++i)
+        delay *= 2;
     delay = std::min<int64_t>(delay, cap);
     Record reply { { "type", "auth_error" }, { "message", std::move(message) } };
     if (delay <= 0) return send(reply);
@@ -219,18 +225,22 @@ void ClientSession::fail_auth(std::string message) {
 
 void ClientSession::on_char_create(const Record& msg) {
     const std::string name = names::trim_blanks(engine::rec::s(msg, "name"));
-    if (auto problem = names::char_name_error(name); !problem.empty()) return send_error("invalid_name", problem);
+    if (auto problem = names::char_name_error(name); !problem.empty())
+        return send_error("invalid_name", problem);
     const ClassInfo* cls = _ctx.classes.find(engine::rec::s(msg, "class"));
     if (!cls) return send_error("invalid_class", "Classe inválida.");
 
     CharacterRecord c = new_character(_account_id, name, *cls);
     switch (_ctx.db.create_character(c, _ctx.options.max_characters_per_account)) {
-    case StoreResult::Ok: break;
-    case StoreResult::Taken: return send_error("name_taken", "Já existe um personagem com esse nome.");
+    case StoreResult::Ok:
+        break;
+    case StoreResult::Taken:
+        return send_error("name_taken", "Já existe um personagem com esse nome.");
     case StoreResult::Limit:
         return send_error("char_limit", fmt::sprintf("Limite de %d personagens por conta atingido.",
                                                      _ctx.options.max_characters_per_account));
-    default: return send_error("server_error", SERVER_FAILURE);
+    default:
+        return send_error("server_error", SERVER_FAILURE);
     }
     slog::print(fmt::format("[server] account {} created character {} ({})", _account_id, c.id, c.class_key));
     // The list first, so the client's stored list already holds the new character.
@@ -258,11 +268,13 @@ void ClientSession::on_char_save(const Record& msg) {
     if (refused > 0)
         slog::warn(fmt::format("[server] char_save of character {}: {} fields refused", updated.id, refused));
     switch (_ctx.db.save_character(updated)) {
-    case StoreResult::Ok: break;
+    case StoreResult::Ok:
+        break;
     case StoreResult::Missing:
         _character.reset();
         return send_error("char_not_found", "Personagem não encontrado.");
-    default: return send_error("save_failed", "Erro ao salvar o personagem.");
+    default:
+        return send_error("save_failed", "Erro ao salvar o personagem.");
     }
     _character = std::move(updated);
     send(Record { { "type", "save_ack" } });
@@ -291,7 +303,8 @@ void ClientSession::send_error(const std::string& code, const std::string& messa
 
 void ClientSession::send_char_list() {
     Record list = Record::array();
-    for (const auto& c : _ctx.db.list_characters(_account_id)) list.push_back(summary_record(c));
+    for (const auto& c : _ctx.db.list_characters(_account_id))
+        list.push_back(summary_record(c));
     send(Record { { "type", "char_list" }, { "characters", std::move(list) } });
 }
 

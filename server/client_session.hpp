@@ -8,11 +8,10 @@
 #include "engine/core/record.hpp"
 #include "server/character_record.hpp"
 
+#include <atomic>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/thread_pool.hpp>
-
-#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>

@@ -2,10 +2,9 @@
 
 #include "server/server_log.hpp"
 
+#include <chrono>
 #include <fmt/format.h>
 #include <sqlite3.h>
-
-#include <chrono>
 #include <stdexcept>
 
 namespace server {
@@ -20,7 +19,8 @@ int64_t unix_now() {
 // One prepared statement; values are bound by position, never spliced into the text.
 class Stmt {
 public:
-    Stmt(sqlite3* db, const char* sql) : _db(db) {
+    Stmt(sqlite3* db, const char* sql)
+        : _db(db) {
         if (sqlite3_prepare_v2(db, sql, -1, &_stmt, nullptr) != SQLITE_OK)
             throw std::runtime_error(fmt::format("sqlite prepare: {}", sqlite3_errmsg(db)));
     }
@@ -45,7 +45,8 @@ public:
     int64_t i(int col) const { return sqlite3_column_int64(_stmt, col); }
     std::string s(int col) const {
         const auto* p = sqlite3_column_text(_stmt, col);
-        return p ? std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(_stmt, col)))
+        return p ? std::string(reinterpret_cast<const char*>(p),
+                               static_cast<size_t>(sqlite3_column_bytes(_stmt, col)))
                  : std::string();
     }
     const char* error() const { return sqlite3_errmsg(_db); }
@@ -139,7 +140,10 @@ CharacterRecord read_character(const Stmt& st) {
 // Rolls back unless committed, so an exception or early return leaves no half-written save.
 class Transaction {
 public:
-    explicit Transaction(sqlite3* db) : _db(db) { sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr); }
+    explicit Transaction(sqlite3* db)
+        : _db(db) {
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    }
     ~Transaction() {
         if (!_done) sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
@@ -156,8 +160,8 @@ private:
 } // namespace
 
 Database::Database(const std::string& path) {
-    int rc = sqlite3_open_v2(path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+    int rc = sqlite3_open_v2(path.c_str(), &_db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         std::string msg = _db ? sqlite3_errmsg(_db) : "out of memory";
         sqlite3_close(_db);
@@ -188,7 +192,11 @@ StoreResult Database::create_account(const std::string& username, const std::str
     std::lock_guard lock(_mutex);
     Stmt st(_db, "INSERT INTO accounts (username, password_hash, email, signup_origin, created_at) "
                  "VALUES (?, ?, ?, ?, ?)");
-    st.bind(1, username).bind(2, password_hash).bind(3, email).bind(4, signup_origin_json).bind(5, unix_now());
+    st.bind(1, username)
+        .bind(2, password_hash)
+        .bind(3, email)
+        .bind(4, signup_origin_json)
+        .bind(5, unix_now());
     int rc = st.step();
     if (rc == SQLITE_CONSTRAINT) return StoreResult::Taken;
     if (rc != SQLITE_DONE) {
@@ -217,9 +225,12 @@ void Database::record_login(int64_t account_id) {
 std::vector<CharacterRecord> Database::list_characters(int64_t account_id) {
     std::lock_guard lock(_mutex);
     std::vector<CharacterRecord> out;
-    Stmt st(_db, fmt::format("SELECT {} FROM characters WHERE account_id = ? ORDER BY id", CHARACTER_COLUMNS).c_str());
+    Stmt st(
+        _db,
+        fmt::format("SELECT {} FROM characters WHERE account_id = ? ORDER BY id", CHARACTER_COLUMNS).c_str());
     st.bind(1, account_id);
-    while (st.step() == SQLITE_ROW) out.push_back(read_character(st));
+    while (st.step() == SQLITE_ROW)
+        out.push_back(read_character(st));
     return out;
 }
 
@@ -232,9 +243,10 @@ StoreResult Database::create_character(CharacterRecord& c, int max_per_account) 
         if (count.step() != SQLITE_ROW) return StoreResult::Failed;
         if (count.i(0) >= max_per_account) return StoreResult::Limit;
     }
-    Stmt st(_db, "INSERT INTO characters (account_id, name, class, is_gm, level, xp, hp, mp, gold, attack_mode, "
-                 "weapon_skill, shielding_skill, magic_skill, distance_skill, map_id, pos_x, pos_y, created_at) "
-                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    Stmt st(_db,
+            "INSERT INTO characters (account_id, name, class, is_gm, level, xp, hp, mp, gold, attack_mode, "
+            "weapon_skill, shielding_skill, magic_skill, distance_skill, map_id, pos_x, pos_y, created_at) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     st.bind(1, c.account_id).bind(2, c.name).bind(3, c.class_key).bind(4, int64_t { c.is_gm ? 1 : 0 });
     st.bind(5, c.level).bind(6, c.xp).bind(7, c.hp).bind(8, c.mp).bind(9, c.gold);
     st.bind(10, int64_t { c.attack_mode }).bind(11, c.weapon_skill).bind(12, c.shielding_skill);
@@ -252,8 +264,9 @@ StoreResult Database::create_character(CharacterRecord& c, int max_per_account) 
 
 std::optional<CharacterRecord> Database::load_character(int64_t character_id, int64_t account_id) {
     std::lock_guard lock(_mutex);
-    Stmt st(_db,
-            fmt::format("SELECT {} FROM characters WHERE id = ? AND account_id = ?", CHARACTER_COLUMNS).c_str());
+    Stmt st(
+        _db,
+        fmt::format("SELECT {} FROM characters WHERE id = ? AND account_id = ?", CHARACTER_COLUMNS).c_str());
     st.bind(1, character_id).bind(2, account_id);
     if (st.step() != SQLITE_ROW) return std::nullopt;
     CharacterRecord c = read_character(st);
@@ -274,7 +287,8 @@ std::optional<CharacterRecord> Database::load_character(int64_t character_id, in
     Stmt chests(_db, "SELECT map_id, x, y FROM opened_chests WHERE character_id = ? ORDER BY seq");
     chests.bind(1, c.id);
     while (chests.step() == SQLITE_ROW)
-        c.opened_chests.push_back(ChestRow { chests.s(0), static_cast<int>(chests.i(1)), static_cast<int>(chests.i(2)) });
+        c.opened_chests.push_back(
+            ChestRow { chests.s(0), static_cast<int>(chests.i(1)), static_cast<int>(chests.i(2)) });
     return c;
 }
 
@@ -282,9 +296,10 @@ StoreResult Database::save_character(const CharacterRecord& c) {
     std::lock_guard lock(_mutex);
     Transaction tx(_db);
     {
-        Stmt st(_db, "UPDATE characters SET level = ?, xp = ?, hp = ?, mp = ?, gold = ?, attack_mode = ?, "
-                     "weapon_skill = ?, shielding_skill = ?, magic_skill = ?, distance_skill = ?, map_id = ?, "
-                     "pos_x = ?, pos_y = ?, saved_at = ? WHERE id = ? AND account_id = ?");
+        Stmt st(_db,
+                "UPDATE characters SET level = ?, xp = ?, hp = ?, mp = ?, gold = ?, attack_mode = ?, "
+                "weapon_skill = ?, shielding_skill = ?, magic_skill = ?, distance_skill = ?, map_id = ?, "
+                "pos_x = ?, pos_y = ?, saved_at = ? WHERE id = ? AND account_id = ?");
         st.bind(1, c.level).bind(2, c.xp).bind(3, c.hp).bind(4, c.mp).bind(5, c.gold);
         st.bind(6, int64_t { c.attack_mode }).bind(7, c.weapon_skill).bind(8, c.shielding_skill);
         st.bind(9, c.magic_skill).bind(10, c.distance_skill).bind(11, c.map_id);
@@ -320,7 +335,11 @@ StoreResult Database::save_character(const CharacterRecord& c) {
         Stmt ins(_db, "INSERT INTO opened_chests (character_id, seq, map_id, x, y) VALUES (?, ?, ?, ?, ?)");
         int64_t seq = 0;
         for (const auto& ch : c.opened_chests) {
-            ins.bind(1, c.id).bind(2, seq++).bind(3, ch.map_id).bind(4, int64_t { ch.x }).bind(5, int64_t { ch.y });
+            ins.bind(1, c.id)
+                .bind(2, seq++)
+                .bind(3, ch.map_id)
+                .bind(4, int64_t { ch.x })
+                .bind(5, int64_t { ch.y });
             if (ins.step() != SQLITE_DONE) return StoreResult::Failed;
             ins.reset();
         }

@@ -1,17 +1,16 @@
 #include "server/game_server.hpp"
 
-#include "server/server_log.hpp"
 #include "server/server_context.hpp"
+#include "server/server_log.hpp"
 #include "server/ws_connection.hpp"
 
+#include <algorithm>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/thread_pool.hpp>
-#include <fmt/format.h>
-
-#include <algorithm>
 #include <chrono>
+#include <fmt/format.h>
 #include <thread>
 #include <vector>
 
@@ -29,7 +28,8 @@ int worker_count(int wanted) {
 } // namespace
 
 struct GameServer::Impl {
-    explicit Impl(int workers) : pool(static_cast<size_t>(workers)) { }
+    explicit Impl(int workers)
+        : pool(static_cast<size_t>(workers)) {}
 
     // Order matters for destruction: connections (owned by the io_context's handlers)
     // hold sessions whose strands and timers live in the pool, and both use the context.
@@ -42,21 +42,24 @@ struct GameServer::Impl {
     bool running { false };
 
     void accept_next() {
-        acceptor->async_accept(asio::make_strand(ioc), [this](boost::system::error_code ec, tcp::socket socket) {
-            if (ec == asio::error::operation_aborted || !acceptor->is_open()) return;
-            if (!ec && ctx->connections >= ctx->options.max_connections) {
-                slog::warn("[server] connection limit reached; refusing a new connection");
-                boost::system::error_code ignored;
-                socket.close(ignored);
-            } else if (!ec) {
-                start_ws_connection(std::move(socket), *ctx, pool);
-            } else slog::warn(fmt::format("[server] accept failed: {}", ec.message()));
-            accept_next();
-        });
+        acceptor->async_accept(
+            asio::make_strand(ioc), [this](boost::system::error_code ec, tcp::socket socket) {
+                if (ec == asio::error::operation_aborted || !acceptor->is_open()) return;
+                if (!ec && ctx->connections >= ctx->options.max_connections) {
+                    slog::warn("[server] connection limit reached; refusing a new connection");
+                    boost::system::error_code ignored;
+                    socket.close(ignored);
+                } else if (!ec) {
+                    start_ws_connection(std::move(socket), *ctx, pool);
+                } else
+                    slog::warn(fmt::format("[server] accept failed: {}", ec.message()));
+                accept_next();
+            });
     }
 };
 
-GameServer::GameServer(ServerOptions options) : _options(std::move(options)) { }
+GameServer::GameServer(ServerOptions options)
+    : _options(std::move(options)) {}
 
 GameServer::~GameServer() { stop(); }
 
@@ -64,7 +67,8 @@ bool GameServer::start() {
     if (_impl) return _impl->running;
     auto impl = std::make_unique<Impl>(worker_count(_options.worker_threads));
     try {
-        impl->ctx = std::make_unique<ServerContext>(_options, _options.db_path, ClassTable::load(_options.content_dir));
+        impl->ctx = std::make_unique<ServerContext>(_options, _options.db_path,
+                                                    ClassTable::load(_options.content_dir));
     } catch (const std::exception& e) {
         slog::error(fmt::format("[server] {}", e.what()));
         return false;
@@ -84,13 +88,14 @@ bool GameServer::start() {
     if (!ec) impl->acceptor->listen(asio::socket_base::max_listen_connections, ec);
     if (ec) {
         slog::error(fmt::format("[server] cannot listen on {}:{}: {}", _options.address, _options.port,
-                                       ec.message()));
+                                ec.message()));
         return false;
     }
     impl->port = impl->acceptor->local_endpoint().port();
     impl->accept_next();
     const int io_threads = std::clamp(_options.io_threads, 1, 16);
-    for (int i = 0; i < io_threads; ++i) impl->io_threads.emplace_back([io = &impl->ioc] { io->run(); });
+    for (int i = 0; i < io_threads; ++i)
+        impl->io_threads.emplace_back([io = &impl->ioc] { io->run(); });
     impl->running = true;
     _impl = std::move(impl);
     slog::print(fmt::format("listening on {}", url()));
@@ -111,7 +116,8 @@ void GameServer::stop() {
         while (_impl->ctx->connections > 0 && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         _impl->ioc.stop();
-        for (auto& t : _impl->io_threads) t.join();
+        for (auto& t : _impl->io_threads)
+            t.join();
         _impl->pool.stop();
         _impl->pool.join();
         slog::print("[server] stopped");
@@ -124,7 +130,8 @@ bool GameServer::running() const { return _impl && _impl->running; }
 uint16_t GameServer::port() const { return _impl ? _impl->port : 0; }
 
 std::string GameServer::url() const {
-    std::string host = _options.address.find(':') != std::string::npos ? "[" + _options.address + "]" : _options.address;
+    std::string host =
+        _options.address.find(':') != std::string::npos ? "[" + _options.address + "]" : _options.address;
     return fmt::format("ws://{}:{}/ws", host, port());
 }
 

@@ -2,11 +2,10 @@
 #include "engine/core/log.hpp"
 #include "server/game_server.hpp"
 
-#include <fmt/format.h>
-
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fmt/format.h>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,18 +13,19 @@
 namespace {
 
 void usage() {
-    std::puts("usage: vandor-server [options]\n"
-              "  --address ADDR          listen address (default 127.0.0.1)\n"
-              "  --port PORT             listen port, 0 for any free port (default 8080)\n"
-              "  --db FILE               SQLite database file (default vandor-server.db)\n"
-              "  --content DIR           content folder holding data/classes.json (default .)\n"
-              "  --pbkdf2-iterations N   password hash iterations for new passwords (default 600000)\n"
-              "  --login-delay-ms N      delay of the first failed login, doubling per failure (default 1000)\n"
-              "  --max-characters N      characters per account (default 8)\n"
-              "  --max-connections N     connections at once (default 1024)\n"
-              "  --workers N             worker threads, 0 = one per core up to 8 (default 0)\n"
-              "  --debug                 log debug lines\n"
-              "  --help                  this text");
+    std::puts(
+        "usage: vandor-server [options]\n"
+        "  --address ADDR          listen address (default 127.0.0.1)\n"
+        "  --port PORT             listen port, 0 for any free port (default 8080)\n"
+        "  --db FILE               SQLite database file (default vandor-server.db)\n"
+        "  --content DIR           content folder holding data/classes.json (default .)\n"
+        "  --pbkdf2-iterations N   password hash iterations for new passwords (default 600000)\n"
+        "  --login-delay-ms N      delay of the first failed login, doubling per failure (default 1000)\n"
+        "  --max-characters N      characters per account (default 8)\n"
+        "  --max-connections N     connections at once (default 1024)\n"
+        "  --workers N             worker threads, 0 = one per core up to 8 (default 0)\n"
+        "  --debug                 log debug lines\n"
+        "  --help                  this text");
 }
 
 std::optional<long> number(std::string_view text, long lo, long hi) {
@@ -58,18 +58,29 @@ int main(int argc, char** argv) {
         bool ok = true;
         auto set_int = [&](long lo, long hi, auto& field) {
             auto v = number(value, lo, hi);
-            if (v) field = static_cast<std::remove_reference_t<decltype(field)>>(*v);
-            else ok = false;
+            if (v)
+                field = static_cast<std::remove_reference_t<decltype(field)>>(*v);
+            else
+                ok = false;
         };
-        if (arg == "--address") opts.address = std::string(value);
-        else if (arg == "--port") set_int(0, 65535, opts.port);
-        else if (arg == "--db") opts.db_path = std::string(value);
-        else if (arg == "--content") opts.content_dir = std::string(value);
-        else if (arg == "--pbkdf2-iterations") set_int(1, 10'000'000, opts.pbkdf2_iterations);
-        else if (arg == "--login-delay-ms") set_int(0, 60'000, opts.login_failure_delay_ms);
-        else if (arg == "--max-characters") set_int(1, 100, opts.max_characters_per_account);
-        else if (arg == "--max-connections") set_int(1, 100000, opts.max_connections);
-        else if (arg == "--workers") set_int(0, 64, opts.worker_threads);
+        if (arg == "--address")
+            opts.address = std::string(value);
+        else if (arg == "--port")
+            set_int(0, 65535, opts.port);
+        else if (arg == "--db")
+            opts.db_path = std::string(value);
+        else if (arg == "--content")
+            opts.content_dir = std::string(value);
+        else if (arg == "--pbkdf2-iterations")
+            set_int(1, 10'000'000, opts.pbkdf2_iterations);
+        else if (arg == "--login-delay-ms")
+            set_int(0, 60'000, opts.login_failure_delay_ms);
+        else if (arg == "--max-characters")
+            set_int(1, 100, opts.max_characters_per_account);
+        else if (arg == "--max-connections")
+            set_int(1, 100000, opts.max_connections);
+        else if (arg == "--workers")
+            set_int(0, 64, opts.worker_threads);
         else {
             std::fprintf(stderr, "vandor-server: unknown option %s\n", argv[i - 1]);
             usage();

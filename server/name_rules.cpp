@@ -73,8 +73,10 @@ long utf8_length(std::string_view text) {
 
 std::string trim_blanks(std::string_view text) {
     size_t a = 0, b = text.size();
-    while (a < b && static_cast<unsigned char>(text[a]) <= 32) ++a;
-    while (b > a && static_cast<unsigned char>(text[b - 1]) <= 32) --b;
+    while (a < b && static_cast<unsigned char>(text[a]) <= 32)
+        ++a;
+    while (b > a && static_cast<unsigned char>(text[b - 1]) <= 32)
+        --b;
     return std::string(text.substr(a, b - a));
 }
 

@@ -1,11 +1,10 @@
 #include "server/password_hash.hpp"
 
+#include <algorithm>
+#include <charconv>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
-
-#include <algorithm>
-#include <charconv>
 #include <stdexcept>
 #include <vector>
 
@@ -46,8 +45,8 @@ bool from_hex(std::string_view hex, std::vector<unsigned char>& out) {
 bool derive(std::string_view password, const unsigned char* salt, size_t salt_len, int iterations,
             unsigned char* out, size_t out_len) {
     return PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt,
-                             static_cast<int>(salt_len), iterations, EVP_sha256(),
-                             static_cast<int>(out_len), out) == 1;
+                             static_cast<int>(salt_len), iterations, EVP_sha256(), static_cast<int>(out_len),
+                             out) == 1;
 }
 
 } // namespace

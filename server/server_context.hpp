@@ -29,7 +29,8 @@ public:
     }
     void close_all(uint16_t code, const char* reason) {
         std::lock_guard lock(_mutex);
-        for (auto& [id, closer] : _closers) closer(code, reason);
+        for (auto& [id, closer] : _closers)
+            closer(code, reason);
     }
 
 private:
@@ -42,7 +43,7 @@ struct ServerContext {
     ServerContext(ServerOptions opts, const std::string& db_path, ClassTable table)
         : options(std::move(opts))
         , db(db_path)
-        , classes(std::move(table)) { }
+        , classes(std::move(table)) {}
 
     ServerOptions options;
     Database db;

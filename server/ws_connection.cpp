@@ -1,19 +1,18 @@
 #include "server/ws_connection.hpp"
 
-#include "server/server_log.hpp"
 #include "server/client_session.hpp"
 #include "server/json_depth.hpp"
 #include "server/server_context.hpp"
+#include "server/server_log.hpp"
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
-#include <fmt/format.h>
-
 #include <chrono>
 #include <deque>
+#include <fmt/format.h>
 #include <optional>
 #include <string>
 
@@ -75,8 +74,8 @@ private:
         std::string_view target(req.target().data(), req.target().size());
         std::string_view path = target.substr(0, target.find('?'));
         if (path != "/ws" || !websocket::is_upgrade(req)) {
-            slog::print(fmt::format("[server] refused HTTP request for '{}' from {}",
-                                           printable(path), _peer));
+            slog::print(
+                fmt::format("[server] refused HTTP request for '{}' from {}", printable(path), _peer));
             return refuse(req, path != "/ws" ? http::status::not_found : http::status::bad_request);
         }
         beast::get_lowest_layer(_ws).expires_never();
@@ -95,11 +94,11 @@ private:
         res->body() = status == http::status::not_found ? "not found\n" : "websocket upgrade expected\n";
         res->keep_alive(false);
         res->prepare_payload();
-        http::async_write(beast::get_lowest_layer(_ws), *res,
-                          [self = shared_from_this(), res](beast::error_code, size_t) {
-                              beast::error_code ignored;
-                              beast::get_lowest_layer(self->_ws).socket().shutdown(tcp::socket::shutdown_send, ignored);
-                          });
+        http::async_write(
+            beast::get_lowest_layer(_ws), *res, [self = shared_from_this(), res](beast::error_code, size_t) {
+                beast::error_code ignored;
+                beast::get_lowest_layer(self->_ws).socket().shutdown(tcp::socket::shutdown_send, ignored);
+            });
     }
 
     void on_accept(beast::error_code ec) {
@@ -111,9 +110,8 @@ private:
         SessionOutput out;
         out.send_text = [weak](std::string text) {
             if (auto self = weak.lock())
-                asio::post(self->_ws.get_executor(), [self, text = std::move(text)]() mutable {
-                    self->queue_write(std::move(text));
-                });
+                asio::post(self->_ws.get_executor(),
+                           [self, text = std::move(text)]() mutable { self->queue_write(std::move(text)); });
         };
         out.close = [weak](uint16_t code, std::string reason) {
             if (auto self = weak.lock())
@@ -134,7 +132,8 @@ private:
     }
 
     void read_frame() {
-        _ws.async_read(_buffer, [self = shared_from_this()](beast::error_code ec, size_t n) { self->on_frame(ec, n); });
+        _ws.async_read(
+            _buffer, [self = shared_from_this()](beast::error_code ec, size_t n) { self->on_frame(ec, n); });
     }
 
     void on_frame(beast::error_code ec, size_t bytes) {
@@ -143,15 +142,15 @@ private:
         std::string text = beast::buffers_to_string(_buffer.data());
         _buffer.consume(_buffer.size());
         if (json_nesting_depth(text) > MAX_JSON_DEPTH) {
-            slog::warn(fmt::format("[server] dropped a frame from {} nested deeper than {} levels ({} bytes)", _peer,
-                                   MAX_JSON_DEPTH, bytes));
+            slog::warn(fmt::format("[server] dropped a frame from {} nested deeper than {} levels ({} bytes)",
+                                   _peer, MAX_JSON_DEPTH, bytes));
             return read_frame();
         }
         auto msg = engine::parse_record(text);
         if (!msg || !msg->is_object()) {
             // The content is not logged: it may be a broken login carrying a password.
             slog::warn(fmt::format("[server] dropped a frame from {} that is not a JSON object ({} bytes)",
-                                          _peer, bytes));
+                                   _peer, bytes));
         } else if (!_closing && !_session->deliver(std::move(*msg))) {
             slog::warn(fmt::format("[server] {} sent too many messages at once; closing", _peer));
             request_close(static_cast<uint16_t>(websocket::close_code::policy_error), "too many messages");
@@ -193,16 +192,17 @@ private:
         }
         _writing = true;
         _ws.text(true);
-        _ws.async_write(asio::buffer(_out.front()), [self = shared_from_this()](beast::error_code ec, size_t) {
-            self->_out_bytes -= std::min(self->_out_bytes, self->_out.front().size());
-            self->_out.pop_front();
-            if (ec) {
-                self->_out.clear();
-                self->_writing = false;
-                return;
-            }
-            self->write_next();
-        });
+        _ws.async_write(asio::buffer(_out.front()),
+                        [self = shared_from_this()](beast::error_code ec, size_t) {
+                            self->_out_bytes -= std::min(self->_out_bytes, self->_out.front().size());
+                            self->_out.pop_front();
+                            if (ec) {
+                                self->_out.clear();
+                                self->_writing = false;
+                                return;
+                            }
+                            self->write_next();
+                        });
     }
 
     // Closes once the queued messages have gone out (a kick's reason arrives before the close).

@@ -2,9 +2,8 @@
 #include "server/character_record.hpp"
 #include "server/class_table.hpp"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 
 namespace {
@@ -58,10 +57,15 @@ TEST_F(CharSaveTest, NumbersAreClampedToTheGamesRange) {
 TEST_F(CharSaveTest, MistypedFieldsKeepTheStoredValue) {
     c.gold = 50;
     c.level = 3;
-    const int refused = apply_char_save(
-        c, Record { { "gold", "999999" }, { "level", true }, { "attack_mode", 9 }, { "map_id", 5 },
-                    { "pos_x", Record::array() }, { "inventory", "all of it" }, { "opened_chests", 3 } },
-        &knight);
+    const int refused = apply_char_save(c,
+                                        Record { { "gold", "999999" },
+                                                 { "level", true },
+                                                 { "attack_mode", 9 },
+                                                 { "map_id", 5 },
+                                                 { "pos_x", Record::array() },
+                                                 { "inventory", "all of it" },
+                                                 { "opened_chests", 3 } },
+                                        &knight);
     EXPECT_EQ(c.gold, 50);
     EXPECT_EQ(c.level, 3);
     EXPECT_EQ(c.attack_mode, 1);
@@ -77,7 +81,8 @@ TEST_F(CharSaveTest, HpClampsToTheMaximumOfTheSavedLevel) {
 }
 
 TEST_F(CharSaveTest, MapIdsAndPositions) {
-    apply_char_save(c, Record { { "map_id", "world_floor-2" }, { "pos_x", 280 }, { "pos_y", 70000 } }, &knight);
+    apply_char_save(c, Record { { "map_id", "world_floor-2" }, { "pos_x", 280 }, { "pos_y", 70000 } },
+                    &knight);
     EXPECT_EQ(c.map_id, "world_floor-2");
     EXPECT_EQ(c.pos_x, 280);
     EXPECT_EQ(c.pos_y, save_limits::MAX_COORD);
@@ -89,22 +94,37 @@ TEST_F(CharSaveTest, MapIdsAndPositions) {
 
 TEST_F(CharSaveTest, InventoryRowsAreCheckedOneByOne) {
     Record rows = Record::array();
-    rows.push_back({ { "slot", "backpack" }, { "slot_index", 2 }, { "item_name", "Poção" }, { "quantity", 5 },
+    rows.push_back({ { "slot", "backpack" },
+                     { "slot_index", 2 },
+                     { "item_name", "Poção" },
+                     { "quantity", 5 },
                      { "item_data", { { "name", "Poção" }, { "quantity", 5 } } } });
-    rows.push_back({ { "slot", "weapon" }, { "slot_index", 7 }, { "item_name", "Espada" }, { "quantity", 9 },
+    rows.push_back({ { "slot", "weapon" },
+                     { "slot_index", 7 },
+                     { "item_name", "Espada" },
+                     { "quantity", 9 },
                      { "item_data", { { "name", "Espada" } } } });
-    rows.push_back({ { "slot", "hotbar" }, { "slot_index", 11 }, { "item_name", "cura" },
+    rows.push_back({ { "slot", "hotbar" },
+                     { "slot_index", 11 },
+                     { "item_name", "cura" },
                      { "item_data", { { "type", "spell" }, { "spell_key", "cura" } } } });
-    rows.push_back({ { "slot", "hotbar" }, { "slot_index", 12 }, { "item_name", "too far" } }); // past the hotbar
-    rows.push_back({ { "slot", "pocket" }, { "item_name", "x" } });                           // unknown slot
-    rows.push_back({ { "slot", "backpack" }, { "slot_index", 2 }, { "item_name", "dup" } });  // same place twice
+    rows.push_back(
+        { { "slot", "hotbar" }, { "slot_index", 12 }, { "item_name", "too far" } }); // past the hotbar
+    rows.push_back({ { "slot", "pocket" }, { "item_name", "x" } });                  // unknown slot
+    rows.push_back(
+        { { "slot", "backpack" }, { "slot_index", 2 }, { "item_name", "dup" } }); // same place twice
     rows.push_back({ { "slot", "backpack" }, { "slot_index", -1 }, { "item_name", "neg" } });
     rows.push_back({ { "slot", "backpack" }, { "slot_index", 3 }, { "item_name", std::string(65, 'n') } });
     rows.push_back({ { "slot", "backpack" }, { "slot_index", 4 } }); // an empty place
-    rows.push_back({ { "slot", "backpack" }, { "slot_index", 5 }, { "item_name", "big" },
+    rows.push_back({ { "slot", "backpack" },
+                     { "slot_index", 5 },
+                     { "item_name", "big" },
                      { "item_data", { { "blob", std::string(5000, 'x') } } } });
     rows.push_back(42);
-    rows.push_back({ { "slot", "backpack" }, { "slot_index", 6 }, { "item_name", "Ouro" }, { "quantity", -4 },
+    rows.push_back({ { "slot", "backpack" },
+                     { "slot_index", 6 },
+                     { "item_name", "Ouro" },
+                     { "quantity", -4 },
                      { "item_data", "not a record" } });
 
     const int refused = apply_char_save(c, Record { { "inventory", rows } }, &knight);
@@ -123,9 +143,11 @@ TEST_F(CharSaveTest, InventoryRowsAreCheckedOneByOne) {
 
 TEST_F(CharSaveTest, ListsAreBounded) {
     Record rows = Record::array();
-    for (int i = 0; i < 2000; ++i) rows.push_back({ { "slot", "backpack" }, { "slot_index", i % 1000 }, { "item_name", "x" } });
+    for (int i = 0; i < 2000; ++i)
+        rows.push_back({ { "slot", "backpack" }, { "slot_index", i % 1000 }, { "item_name", "x" } });
     Record chests = Record::array();
-    for (int i = 0; i < 5000; ++i) chests.push_back({ { "map_id", "mapa_vandor" }, { "x", i }, { "y", 1 } });
+    for (int i = 0; i < 5000; ++i)
+        chests.push_back({ { "map_id", "mapa_vandor" }, { "x", i }, { "y", 1 } });
     apply_char_save(c, Record { { "inventory", rows }, { "opened_chests", chests } }, &knight);
     EXPECT_LE(c.inventory.size(), save_limits::MAX_INVENTORY_ROWS);
     EXPECT_EQ(c.opened_chests.size(), save_limits::MAX_OPENED_CHESTS);
@@ -150,12 +172,44 @@ TEST(WorldEnterRecord, CarriesEveryKeyTheClientReads) {
     CharacterRecord c = new_character(1, "Ana", knight);
     c.id = 9;
     const Record r = world_enter_record(c, &knight);
-    for (const char* key : { "your_id", "name", "class", "is_gm", "level", "xp", "gold", "max_hp", "max_mp", "hp", "mp",
-                             "attack_mode", "weapon_skill", "shielding_skill", "magic_skill", "distance_skill", "skull",
-                             "inventory", "world_x", "world_y", "floor", "map_id", "pos", "pz_rects",
-                             "inventory_weight", "capacity", "opened_chests", "is_creator", "pz_lock_until",
-                             "white_skull_until", "red_skull_until", "doors", "walls", "ground_effects", "players",
-                             "monsters", "dead_bodies", "ground_items" })
+    for (const char* key : { "your_id",
+                             "name",
+                             "class",
+                             "is_gm",
+                             "level",
+                             "xp",
+                             "gold",
+                             "max_hp",
+                             "max_mp",
+                             "hp",
+                             "mp",
+                             "attack_mode",
+                             "weapon_skill",
+                             "shielding_skill",
+                             "magic_skill",
+                             "distance_skill",
+                             "skull",
+                             "inventory",
+                             "world_x",
+                             "world_y",
+                             "floor",
+                             "map_id",
+                             "pos",
+                             "pz_rects",
+                             "inventory_weight",
+                             "capacity",
+                             "opened_chests",
+                             "is_creator",
+                             "pz_lock_until",
+                             "white_skull_until",
+                             "red_skull_until",
+                             "doors",
+                             "walls",
+                             "ground_effects",
+                             "players",
+                             "monsters",
+                             "dead_bodies",
+                             "ground_items" })
         EXPECT_TRUE(r.contains(key)) << key;
     EXPECT_EQ(r["type"], "world_enter");
     EXPECT_EQ(r["your_id"], 9);

@@ -1,6 +1,5 @@
-#include "server/class_table.hpp"
-
 #include "engine/core/log.hpp"
+#include "server/class_table.hpp"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +29,8 @@ TEST(ClassTable, ReadsTheFixtureDefensively) {
 
 TEST(ClassTable, BrokenOrMissingFilesGiveAnEmptyTable) {
     engine::log::Capture capture;
-    for (const char* text : { "", "[1,2]", "{broken", "null" }) EXPECT_EQ(ClassTable::from_json_text(text).size(), 0u) << text;
+    for (const char* text : { "", "[1,2]", "{broken", "null" })
+        EXPECT_EQ(ClassTable::from_json_text(text).size(), 0u) << text;
     EXPECT_EQ(ClassTable::load("/nonexistent/dir").size(), 0u);
     EXPECT_TRUE(capture.contains("classes.json"));
 }

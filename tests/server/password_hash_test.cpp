@@ -1,7 +1,6 @@
 #include "server/password_hash.hpp"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace {
@@ -36,10 +35,11 @@ TEST(PasswordHash, MalformedStoredTextsNeverMatch) {
         "pbkdf2_sha256$abc$" + good.substr(good.find('$', 15) + 1),
         "pbkdf2_sha256$0$00112233$" + std::string(64, '0'),
         "pbkdf2_sha256$99999999999$00$" + std::string(64, '0'),
-        good.substr(0, good.size() - 2),              // short hash
-        good.substr(0, good.size() - 1) + "g",        // not hex
+        good.substr(0, good.size() - 2),       // short hash
+        good.substr(0, good.size() - 1) + "g", // not hex
     };
-    for (const auto& s : broken) EXPECT_FALSE(password::verify("pw", s)) << s;
+    for (const auto& s : broken)
+        EXPECT_FALSE(password::verify("pw", s)) << s;
 }
 
 TEST(PasswordHash, TamperedHashFails) {

@@ -1,6 +1,5 @@
-#include "server_test_base.hpp"
-
 #include "engine/core/log.hpp"
+#include "server_test_base.hpp"
 
 #include <chrono>
 #include <fstream>
@@ -15,8 +14,8 @@ using namespace std::chrono_literals;
 
 TEST_F(ServerTest, RegisterAnswersAuthOkThenAnEmptyCharacterList) {
     auto c = connect();
-    c->send(Record { { "type", "auth_register" }, { "username", "alice" }, { "password", "segredo1" },
-                     { "email", "" } });
+    c->send(Record {
+        { "type", "auth_register" }, { "username", "alice" }, { "password", "segredo1" }, { "email", "" } });
     auto first = c->recv();
     ASSERT_TRUE(first);
     EXPECT_EQ((*first)["type"], "auth_ok");
@@ -57,7 +56,8 @@ TEST_F(ServerTest, AuthFieldsOfTheWrongTypeCountAsEmpty) {
     auto r = c->recv_type("auth_error");
     ASSERT_TRUE(r);
     EXPECT_EQ((*r)["message"], "Preencha usuário e senha.");
-    c->send(Record { { "type", "auth_register" }, { "username", Record::object() }, { "password", nullptr } });
+    c->send(
+        Record { { "type", "auth_register" }, { "username", Record::object() }, { "password", nullptr } });
     EXPECT_TRUE(c->recv_type("auth_error"));
     EXPECT_TRUE(c->is_open());
 }
@@ -106,23 +106,30 @@ TEST_F(ServerTest, LoginAgainOnTheSameConnectionDoesNotKickItself) {
     ASSERT_TRUE(testkit::login(*c, "alice", "segredo1").ok);
     c->send(Record { { "type", "ping" } });
     EXPECT_TRUE(c->recv_type("pong"));
-    for (const auto& m : c->skipped()) EXPECT_NE(m["type"], "kicked");
+    for (const auto& m : c->skipped())
+        EXPECT_NE(m["type"], "kicked");
 }
 
 TEST_F(ServerTest, TwoHundredClientsLogInAtOnce) {
     constexpr int N = 200;
     std::vector<std::unique_ptr<WsTestClient>> clients;
-    for (int i = 0; i < N; ++i) clients.push_back(connect());
     for (int i = 0; i < N; ++i)
-        clients[i]->send(Record { { "type", "auth_register" }, { "username", "user" + std::to_string(i) },
-                                  { "password", "segredo1" }, { "email", "" } });
-    for (int i = 0; i < N; ++i) ASSERT_TRUE(clients[i]->recv_type("char_list", 30s)) << i;
+        clients.push_back(connect());
+    for (int i = 0; i < N; ++i)
+        clients[i]->send(Record { { "type", "auth_register" },
+                                  { "username", "user" + std::to_string(i) },
+                                  { "password", "segredo1" },
+                                  { "email", "" } });
+    for (int i = 0; i < N; ++i)
+        ASSERT_TRUE(clients[i]->recv_type("char_list", 30s)) << i;
     clients.clear();
 
-    for (int i = 0; i < N; ++i) clients.push_back(connect());
     for (int i = 0; i < N; ++i)
-        clients[i]->send(
-            Record { { "type", "auth_login" }, { "username", "user" + std::to_string(i) }, { "password", "segredo1" } });
+        clients.push_back(connect());
+    for (int i = 0; i < N; ++i)
+        clients[i]->send(Record { { "type", "auth_login" },
+                                  { "username", "user" + std::to_string(i) },
+                                  { "password", "segredo1" } });
     int ok = 0;
     for (int i = 0; i < N; ++i) {
         auto list = clients[i]->recv_type("char_list", 30s);

@@ -139,25 +139,44 @@ TEST_F(ServerTest, ASaveIsReadBackByTheNextWorldEnter) {
     const int64_t id = (*we)["your_id"];
 
     Record inventory = Record::array({
-        { { "slot", "backpack" }, { "slot_index", 0 }, { "item_name", "Poção de Vida" }, { "quantity", 3 },
+        { { "slot", "backpack" },
+          { "slot_index", 0 },
+          { "item_name", "Poção de Vida" },
+          { "quantity", 3 },
           { "item_data", { { "name", "Poção de Vida" }, { "quantity", 3 }, { "type", "potion" } } } },
-        { { "slot", "backpack" }, { "slot_index", 2 }, { "item_name", "Espada Longa" }, { "quantity", 1 },
+        { { "slot", "backpack" },
+          { "slot_index", 2 },
+          { "item_name", "Espada Longa" },
+          { "quantity", 1 },
           { "item_data", { { "name", "Espada Longa" }, { "damage", 12.5 } } } },
-        { { "slot", "shield" }, { "slot_index", 0 }, { "item_name", "Escudo" }, { "quantity", 1 },
+        { { "slot", "shield" },
+          { "slot_index", 0 },
+          { "item_name", "Escudo" },
+          { "quantity", 1 },
           { "item_data", { { "name", "Escudo" }, { "armor", 4 } } } },
-        { { "slot", "hotbar" }, { "slot_index", 3 }, { "item_name", "cura_vital" }, { "quantity", 1 },
+        { { "slot", "hotbar" },
+          { "slot_index", 3 },
+          { "item_name", "cura_vital" },
+          { "quantity", 1 },
           { "item_data", { { "type", "spell" }, { "spell_key", "cura_vital" } } } },
     });
     Record chests = Record::array({ { { "map_id", "mapa_vandor" }, { "x", 20 }, { "y", 21 } },
                                     { { "map_id", "world_floor0" }, { "x", 300 }, { "y", 240 } },
                                     { { "map_id", "mapa_vandor" }, { "x", 5 }, { "y", 6 } } });
-    Record msg { { "level", 4 },           { "xp", 1234 },
-                 { "hp", 170 },            { "mp", 35 },
-                 { "gold", 98765 },        { "map_id", "world_floor0" },
-                 { "pos_x", 280 },         { "pos_y", 251 },
-                 { "attack_mode", 2 },     { "weapon_skill", 11 },
-                 { "shielding_skill", 22 }, { "magic_skill", 33 },
-                 { "distance_skill", 44 }, { "inventory", inventory },
+    Record msg { { "level", 4 },
+                 { "xp", 1234 },
+                 { "hp", 170 },
+                 { "mp", 35 },
+                 { "gold", 98765 },
+                 { "map_id", "world_floor0" },
+                 { "pos_x", 280 },
+                 { "pos_y", 251 },
+                 { "attack_mode", 2 },
+                 { "weapon_skill", 11 },
+                 { "shielding_skill", 22 },
+                 { "magic_skill", 33 },
+                 { "distance_skill", 44 },
+                 { "inventory", inventory },
                  { "opened_chests", chests } };
     auto ack = save(*c, msg);
     ASSERT_TRUE(ack);
@@ -192,7 +211,8 @@ TEST_F(ServerTest, ASaveIsReadBackByTheNextWorldEnter) {
     EXPECT_EQ((*back)["capacity"], 400 + 3 * 10);
 
     // A later save replaces the rows rather than adding to them.
-    ASSERT_EQ((*save(*c, Record { { "inventory", Record::array() }, { "opened_chests", Record::array() } }))["type"],
+    ASSERT_EQ((*save(*c, Record { { "inventory", Record::array() },
+                                  { "opened_chests", Record::array() } }))["type"],
               "save_ack");
     c->send(Record { { "type", "char_deselect" } });
     ASSERT_TRUE(c->recv_type("char_list"));
@@ -210,7 +230,8 @@ TEST_F(ServerTest, ASaveChangesOnlyTheSessionsOwnCharacter) {
     const int64_t bruno = (*testkit::create_character(*bob, "Bruno", "knight"))["your_id"];
 
     // Ids in the message are not the server's to trust.
-    auto ack = save(*bob, Record { { "gold", 777 }, { "character_id", ana }, { "your_id", ana }, { "id", ana } });
+    auto ack =
+        save(*bob, Record { { "gold", 777 }, { "character_id", ana }, { "your_id", ana }, { "id", ana } });
     ASSERT_EQ((*ack)["type"], "save_ack");
 
     EXPECT_EQ((*select(*alice, ana))["gold"], 0);
@@ -221,8 +242,12 @@ TEST_F(ServerTest, ASaveChangesOnlyTheSessionsOwnCharacter) {
 TEST_F(ServerTest, ABadSaveIsClampedNotRejected) {
     auto c = account("alice");
     const int64_t id = (*testkit::create_character(*c, "Ana", "knight"))["your_id"];
-    auto ack = save(*c, Record { { "gold", -50 }, { "hp", 1e12 }, { "level", "99" }, { "pos_x", 1e9 },
-                                 { "map_id", "../secret" }, { "inventory", Record::array({ 1, "x", nullptr }) } });
+    auto ack = save(*c, Record { { "gold", -50 },
+                                 { "hp", 1e12 },
+                                 { "level", "99" },
+                                 { "pos_x", 1e9 },
+                                 { "map_id", "../secret" },
+                                 { "inventory", Record::array({ 1, "x", nullptr }) } });
     ASSERT_EQ((*ack)["type"], "save_ack");
     auto back = select(*c, id);
     EXPECT_EQ((*back)["gold"], 0);
@@ -261,8 +286,11 @@ TEST_F(ServerTest, ARestartKeepsAccountsAndCharacters) {
     {
         auto c = account("alice");
         id = (*testkit::create_character(*c, "Ana", "knight"))["your_id"];
-        Record inv = Record::array({ { { "slot", "backpack" }, { "slot_index", 0 }, { "item_name", "Maçã" },
-                                       { "quantity", 7 }, { "item_data", { { "name", "Maçã" } } } } });
+        Record inv = Record::array({ { { "slot", "backpack" },
+                                       { "slot_index", 0 },
+                                       { "item_name", "Maçã" },
+                                       { "quantity", 7 },
+                                       { "item_data", { { "name", "Maçã" } } } } });
         ASSERT_EQ((*save(*c, Record { { "gold", 4321 }, { "inventory", inv } }))["type"], "save_ack");
     }
     ASSERT_TRUE(fx.restart());

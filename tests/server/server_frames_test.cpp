@@ -1,6 +1,5 @@
-#include "server_test_base.hpp"
-
 #include "engine/core/log.hpp"
+#include "server_test_base.hpp"
 
 namespace {
 
@@ -59,7 +58,8 @@ TEST(ServerFrames, FramesThatAreNotJsonObjectsAreDroppedAndLogged) {
         WsTestClient c;
         ASSERT_TRUE(c.connect(fx.url()));
         const char* frames[] = { "[]", "null", "42", "\"text\"", "not json", "{\"type\":", "" };
-        for (const char* f : frames) ASSERT_TRUE(c.send_text(f));
+        for (const char* f : frames)
+            ASSERT_TRUE(c.send_text(f));
         // Not UTF-8: a text frame like this fails the connection (1007), a binary one is just dropped.
         ASSERT_TRUE(c.send_text("\xff\xfe{}", /*binary=*/true));
         ASSERT_TRUE(c.send_text("{\"type\":\"ping\"}", /*binary=*/true)); // binary frames are read as text
@@ -98,8 +98,10 @@ TEST_F(ServerTest, AFloodOfMessagesIsCutOff) {
     int lists = 0;
     while (auto m = c->recv(2s))
         if ((*m)["type"] == "char_list") ++lists;
-    if (c->is_open()) EXPECT_EQ(lists, sent);
-    else EXPECT_TRUE(c->close_code() == 1008 || c->close_code() == -1) << c->close_code();
+    if (c->is_open())
+        EXPECT_EQ(lists, sent);
+    else
+        EXPECT_TRUE(c->close_code() == 1008 || c->close_code() == -1) << c->close_code();
 }
 
 TEST_F(ServerTest, AStoppedServerLetsItsClientsGo) {

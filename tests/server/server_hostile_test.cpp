@@ -1,6 +1,5 @@
-#include "server_test_base.hpp"
-
 #include "server/json_depth.hpp"
+#include "server_test_base.hpp"
 
 namespace {
 
@@ -22,15 +21,29 @@ TEST_F(ServerTest, OddFieldValuesNeverBreakTheServer) {
     ASSERT_EQ((*testkit::create_character(*c, "Ana", "knight"))["type"], "world_enter");
 
     Record deep = Record::array();
-    for (int i = 0; i < 20; ++i) deep = Record::array({ deep });
+    for (int i = 0; i < 20; ++i)
+        deep = Record::array({ deep });
     Record wide = Record::array();
-    for (int i = 0; i < 3000; ++i) wide.push_back(i);
-    const Record odd[] = { nullptr, true, -1, 1.5, 1e308, -1e308, 18446744073709551615ull, "", std::string(50000, 'x'),
-                           Record::array(), Record::object(), deep, wide,
+    for (int i = 0; i < 3000; ++i)
+        wide.push_back(i);
+    const Record odd[] = { nullptr,
+                           true,
+                           -1,
+                           1.5,
+                           1e308,
+                           -1e308,
+                           18446744073709551615ull,
+                           "",
+                           std::string(50000, 'x'),
+                           Record::array(),
+                           Record::object(),
+                           deep,
+                           wide,
                            Record { { "slot", "backpack" }, { "item_data", deep } } };
     const std::pair<const char*, std::vector<const char*>> messages[] = {
-        { "char_save", { "level", "xp", "hp", "mp", "gold", "map_id", "pos_x", "pos_y", "attack_mode", "weapon_skill",
-                         "shielding_skill", "magic_skill", "distance_skill", "inventory", "opened_chests" } },
+        { "char_save",
+          { "level", "xp", "hp", "mp", "gold", "map_id", "pos_x", "pos_y", "attack_mode", "weapon_skill",
+            "shielding_skill", "magic_skill", "distance_skill", "inventory", "opened_chests" } },
         { "char_create", { "name", "class" } },
         { "char_select", { "character_id" } },
         { "char_list", {} },
@@ -40,7 +53,8 @@ TEST_F(ServerTest, OddFieldValuesNeverBreakTheServer) {
     for (const auto& [type, fields] : messages) {
         for (const auto& value : odd) {
             Record msg { { "type", type } };
-            for (const char* f : fields) msg[f] = value;
+            for (const char* f : fields)
+                msg[f] = value;
             ASSERT_TRUE(c->send(msg)) << type;
         }
         // Return to the game for the next type.
@@ -48,10 +62,16 @@ TEST_F(ServerTest, OddFieldValuesNeverBreakTheServer) {
     }
     // Inventory rows with odd values in every column.
     for (const auto& value : odd) {
-        Record row { { "slot", value }, { "slot_index", value }, { "item_name", value }, { "quantity", value },
+        Record row { { "slot", value },
+                     { "slot_index", value },
+                     { "item_name", value },
+                     { "quantity", value },
                      { "item_data", value } };
-        c->send(Record { { "type", "char_save" }, { "inventory", Record::array({ row, row }) },
-                         { "opened_chests", Record::array({ Record { { "map_id", value }, { "x", value }, { "y", value } } }) } });
+        c->send(
+            Record { { "type", "char_save" },
+                     { "inventory", Record::array({ row, row }) },
+                     { "opened_chests",
+                       Record::array({ Record { { "map_id", value }, { "x", value }, { "y", value } } }) } });
     }
     c->send(Record { { "type", "ping" }, { "t", 7 } });
     auto pong = c->recv_type("pong", 20s);
@@ -67,7 +87,8 @@ TEST_F(ServerTest, OddFieldValuesNeverBreakTheServer) {
 
 TEST_F(ServerTest, DeeplyNestedFramesAreDropped) {
     auto c = connect();
-    std::string deep = "{\"type\":\"char_save\",\"inventory\":" + std::string(200000, '[') + std::string(200000, ']') + "}";
+    std::string deep =
+        "{\"type\":\"char_save\",\"inventory\":" + std::string(200000, '[') + std::string(200000, ']') + "}";
     ASSERT_TRUE(c->send_text(deep));
     c->send(Record { { "type", "ping" } });
     EXPECT_TRUE(c->recv_type("pong"));

@@ -5,7 +5,6 @@
 #include "support/ws_test_client.hpp"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 
@@ -21,7 +20,8 @@ protected:
         return c;
     }
     // A connected client logged in to a fresh account.
-    std::unique_ptr<testkit::WsTestClient> account(const std::string& user, const std::string& password = "segredo1") {
+    std::unique_ptr<testkit::WsTestClient> account(const std::string& user,
+                                                   const std::string& password = "segredo1") {
         auto c = connect();
         auto r = testkit::register_account(*c, user, password);
         EXPECT_TRUE(r.ok) << user << ": " << r.message;

@@ -55,7 +55,8 @@ AuthResult await_auth(WsTestClient& c, std::chrono::milliseconds timeout) {
     AuthResult result;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                          std::chrono::steady_clock::now());
         auto msg = left.count() > 0 ? c.recv(left) : std::nullopt;
         if (!msg) {
             result.message = "no reply";
@@ -89,12 +90,13 @@ AuthResult login(WsTestClient& c, const std::string& user, const std::string& pa
     return await_auth(c, timeout);
 }
 
-std::optional<engine::Record> create_character(WsTestClient& c, const std::string& name, const std::string& cls,
-                                               std::chrono::milliseconds timeout) {
+std::optional<engine::Record> create_character(WsTestClient& c, const std::string& name,
+                                               const std::string& cls, std::chrono::milliseconds timeout) {
     c.send(engine::Record { { "type", "char_create" }, { "name", name }, { "class", cls } });
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                          std::chrono::steady_clock::now());
         auto msg = left.count() > 0 ? c.recv(left) : std::nullopt;
         if (!msg) return std::nullopt;
         const std::string type = engine::rec::s(*msg, "type");

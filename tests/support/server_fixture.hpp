@@ -49,7 +49,7 @@ private:
 
 struct AuthResult {
     bool ok { false };
-    std::string message;            // auth_error's text
+    std::string message;                                 // auth_error's text
     engine::Record characters = engine::Record::array(); // char_list's list after auth_ok
 };
 
@@ -60,7 +60,8 @@ AuthResult login(WsTestClient& c, const std::string& user, const std::string& pa
                  std::chrono::milliseconds timeout = 10s);
 
 // Sends char_create and returns its answer: world_enter or error (nothing on timeout).
-std::optional<engine::Record> create_character(WsTestClient& c, const std::string& name, const std::string& cls,
+std::optional<engine::Record> create_character(WsTestClient& c, const std::string& name,
+                                               const std::string& cls,
                                                std::chrono::milliseconds timeout = 5s);
 
 } // namespace testkit

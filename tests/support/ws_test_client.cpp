@@ -5,7 +5,6 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
-
 #include <deque>
 
 namespace testkit {
@@ -50,8 +49,7 @@ struct WsTestClient::Impl {
     std::string error;
 
     // Runs the network until done() holds or the deadline passes.
-    template <typename Done>
-    bool run_until(Done done, Clock::time_point deadline) {
+    template <typename Done> bool run_until(Done done, Clock::time_point deadline) {
         while (!done()) {
             if (Clock::now() >= deadline) return false;
             ioc.restart();
@@ -101,7 +99,8 @@ struct WsTestClient::Impl {
     }
 };
 
-WsTestClient::WsTestClient() : _impl(std::make_unique<Impl>()) { }
+WsTestClient::WsTestClient()
+    : _impl(std::make_unique<Impl>()) {}
 
 WsTestClient::~WsTestClient() {
     if (_impl->open) close(500ms);
@@ -129,10 +128,11 @@ bool WsTestClient::connect(const std::string& url, std::chrono::milliseconds tim
     }
     done = false;
     beast::get_lowest_layer(_impl->ws).expires_at(deadline);
-    beast::get_lowest_layer(_impl->ws).async_connect(endpoints, [&](beast::error_code ec, const tcp::endpoint&) {
-        result = ec;
-        done = true;
-    });
+    beast::get_lowest_layer(_impl->ws).async_connect(endpoints,
+                                                     [&](beast::error_code ec, const tcp::endpoint&) {
+                                                         result = ec;
+                                                         done = true;
+                                                     });
     if (!_impl->run_until([&] { return done; }, deadline + 1s) || result) {
         _impl->error = result ? result.message() : "connect timed out";
         return false;
@@ -177,7 +177,8 @@ std::optional<engine::Record> WsTestClient::recv(std::chrono::milliseconds timeo
     }
 }
 
-std::optional<engine::Record> WsTestClient::recv_type(std::string_view type, std::chrono::milliseconds timeout) {
+std::optional<engine::Record> WsTestClient::recv_type(std::string_view type,
+                                                      std::chrono::milliseconds timeout) {
     const auto deadline = Clock::now() + timeout;
     for (;;) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
