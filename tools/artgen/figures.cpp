@@ -96,7 +96,8 @@ Look look_for(const std::string& w) {
         L.legs = rgb(0x5c4830);
         L.boots = WOOD_D;
         L.cape = true;
-        L.cape_color = rgb(0x2c5028);
+        L.cape_color = rgb(0x6c5434);
+        L.hat_color = rgb(0x3c6c34); // the hood, green over the brown cloak
     } else if (has(w, "sorcerer") || has(w, "mage") || has(w, "mago") || has(w, "wizard") || has(w, "druid") ||
                has(w, "priest") || has(w, "sacerdote") || has(w, "necromancer") || has(w, "cultist") || has(w, "witch")) {
         L.robe = true;
@@ -317,7 +318,7 @@ Image person_frame(const Look& L, Facing facing, int phase, int frames) {
         s.rect(cx - (facing == Facing::LEFT ? -1 : 0), top - 4, 1, 2, RED); // plume
     }
     if (L.hood) {
-        Rgba h = L.robe ? L.top : (L.cape ? L.cape_color : L.top);
+        Rgba h = L.robe ? L.top : (L.hat_color.a ? L.hat_color : (L.cape ? L.cape_color : L.top));
         s.rect(hx - 1, top - 2, hw + 2, 3, h);
         s.rect(hx - 1, top, 1, 7, h);
         s.rect(hx + hw, top, 1, 7, h);
@@ -370,6 +371,18 @@ Image person_frame(const Look& L, Facing facing, int phase, int frames) {
     if (L.cape && facing == Facing::UP) {
         s.rect(tx - 1, top + 7, tw + 2, 12 + (phase % 2), L.cape_color);
         s.rect(tx - 1, top + 7, tw + 2, 1, shade(L.cape_color, 1.2f));
+    }
+    if (L.long_hair && L.helmet) {
+        // A braid falls from under the helmet.
+        if (facing == Facing::UP) s.rect(cx - 1, top + 5, 2, 7, L.hair);
+        else if (facing == Facing::LEFT) s.rect(hx + hw, top + 3, 2, 6, L.hair);
+    }
+    if (L.weapon == Look::Weapon::BOW && facing != Facing::DOWN) {
+        // A quiver on the back, its fletchings over the shoulder.
+        int qx = facing == Facing::UP ? cx + 1 : cx + 2;
+        s.rect(qx, top + 6, 2, 8, WOOD_D);
+        s.rect(qx, top + 8, 2, 1, GOLD_D);
+        s.set(qx, top + 4, WHITE), s.set(qx + 1, top + 5, RED_L), s.set(qx + 1, top + 4, WHITE), s.set(qx, top + 5, RED_L);
     }
 
     if (flip) s = s.flipped_x();

@@ -379,6 +379,8 @@ Rgba gem_colour(const std::string& w) {
     if (any(w, { "emerald", "esmeralda", "nature", "poison" })) return GREEN_L;
     if (any(w, { "amethyst", "ametista", "dark", "shadow" })) return PURPLE_L;
     if (any(w, { "diamond", "diamante", "crystal", "cristal" })) return CYAN_L;
+    if (any(w, { "trovao", "trovão", "thunder", "raio", "lightning", "falcao", "falcão" })) return YELLOW;
+    if (any(w, { "arcano", "arcane", "lich", "draconico", "dracônico" })) return PURPLE_L;
     return CYAN;
 }
 

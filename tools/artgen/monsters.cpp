@@ -13,7 +13,7 @@ namespace {
 using namespace pal;
 constexpr float PI = 3.14159265f;
 
-enum class Body { QUAD, SPIDER, BLOB, HUMANOID, DRAGON, BIRD, BAT, TENTACLE, SERPENT, GHOST, GOLEM, RAT };
+enum class Body { QUAD, SPIDER, SCORPION, BLOB, HUMANOID, DRAGON, BIRD, BAT, TENTACLE, SERPENT, GHOST, GOLEM, RAT };
 
 bool any(const std::string& s, std::initializer_list<const char*> ws) { return Words(s).any(ws); }
 
@@ -45,7 +45,7 @@ Beast beast_for(const std::string& w) {
     } else if (any(w, { "spider", "aranha", "scorpion", "escorpi", "crab", "carangue", "beetle", "besouro", "ant", "formiga", "tick" })) {
         b.body = Body::SPIDER;
         colours(rgb(0x201820), rgb(0x3c3040), rgb(0x5c4c5c));
-        if (any(w, { "scorpion", "escorpi" })) colours(rgb(0x6c3c14), rgb(0x9c5c24), rgb(0xc88c3c));
+        if (any(w, { "scorpion", "escorpi", "escorpião", "escorpiao" })) b.body = Body::SCORPION, colours(rgb(0x6c3c14), rgb(0x9c5c24), rgb(0xc88c3c));
         if (any(w, { "crab", "carangue" })) colours(RED_D, RED, RED_L);
         b.eye = RED_L;
     } else if (any(w, { "slime", "gosma", "geleia", "blob", "ooze", "jelly", "limo" })) {
@@ -259,6 +259,47 @@ void draw_spider(Image& s, const Beast& b, Facing f, float t) {
         s.set(int(hx + (f == Facing::LEFT ? -2 : 1)), int(hy - 1), b.eye);
         s.set(int(hx), int(hy), b.eye);
     }
+}
+
+void draw_scorpion(Image& s, const Beast& b, Facing f, float t) {
+    int sw = int(std::lround(std::sin(t) * 1.5f));
+    if (f == Facing::LEFT) {
+        // Legs under a long body, claws reaching forward, the tail arching over the back.
+        for (int i = 0; i < 3; ++i) {
+            int x = 13 + i * 4, o = (i % 2 ? sw : -sw);
+            s.line(x, 21, x - 2 + o, 25, b.d);
+            s.line(x + 1, 21, x + 2 - o, 25, b.d);
+        }
+        s.ellipse(17, 20, 7, 3, b.c);
+        s.ellipse(16, 19, 4, 1.5f, b.l);
+        s.line(10, 20, 6, 18 + sw / 2, b.c);
+        s.ellipse(4.5f, 17.5f, 2.5f, 1.8f, b.c);
+        s.set(2, 17, b.d), s.set(2, 19, b.d);
+        const int tail[][2] = { { 24, 19 }, { 27, 16 }, { 28, 12 }, { 27, 9 }, { 24, 7 } };
+        for (auto& p : tail) s.ellipse(float(p[0]), float(p[1]), 1.8f, 1.8f, b.c);
+        s.line(22, 7, 21, 9, BLACK);
+        s.set(21, 10, RED_L);
+        s.set(11, 19, b.eye);
+        return;
+    }
+    bool front = f == Facing::DOWN;
+    for (int side = -1; side <= 1; side += 2)
+        for (int i = 0; i < 3; ++i) {
+            int y = 16 + i * 3, o = (i % 2 ? sw : -sw) * side;
+            s.line(16 + side * 4, y, 16 + side * 10, y + 2 + o, b.d);
+        }
+    s.ellipse(16, 18, 5, 6, b.c);
+    s.ellipse(15, 16, 2.5f, 3, b.l);
+    // Claws at the front, the tail at the back; seen from behind the tail rises towards us.
+    int cy = front ? 25 : 12;
+    for (int side = -1; side <= 1; side += 2) {
+        s.line(16 + side * 3, front ? 22 : 14, 16 + side * 7, cy, b.c);
+        s.ellipse(16 + side * 7.5f, float(cy), 2.2f, 1.8f, b.c);
+    }
+    int ty = front ? 10 : 24;
+    for (int i = 0; i < 4; ++i) s.ellipse(16, float(front ? 12 - i * 2 : 22 + i * 1.5f), 1.8f, 1.5f, shade(b.c, 1.0f - i * 0.05f));
+    s.set(16, front ? 4 : ty + 4, RED_L);
+    if (front) s.set(15, 21, b.eye), s.set(17, 21, b.eye);
 }
 
 void draw_blob(Image& s, const Beast& b, Facing f, float t) {
@@ -558,6 +599,7 @@ Image monster_frame(const std::string& words, Facing facing, int phase, int fram
     case Body::QUAD: draw_quad(s, b, draw, t, false); break;
     case Body::RAT: draw_quad(s, b, draw, t, true); break;
     case Body::SPIDER: draw_spider(s, b, draw, t); break;
+    case Body::SCORPION: draw_scorpion(s, b, draw, t); break;
     case Body::BLOB: draw_blob(s, b, draw, t); break;
     case Body::DRAGON: draw_dragon(s, b, draw, t); break;
     case Body::BIRD: draw_bird(s, b, draw, t); break;

@@ -65,13 +65,12 @@ Track surface_track() {
             if (b >= 8 && e == 7 && dice.roll(3) == 0) pitch += 12;
             t.notes.push_back({ t0 + e * beat / 2, beat * 0.5, pitch, 0.16f, I::HARP, 0.35f });
         }
-        // Bass from the second section on.
-        if (b >= 8) {
-            t.notes.push_back({ t0, beat * 1.8, c.root - 12, 0.28f, I::BASS, 0.0f });
-            t.notes.push_back({ t0 + beat * 2, beat * 1.8, c.root - 12 + c.tones[2], 0.22f, I::BASS, 0.0f });
-        }
+        // Bass throughout, softer in the opening section so the loop's return is not a drop.
+        float bass = b < 8 ? 0.2f : 0.28f;
+        t.notes.push_back({ t0, beat * 1.8, c.root - 12, bass, I::BASS, 0.0f });
+        t.notes.push_back({ t0 + beat * 2, beat * 1.8, c.root - 12 + c.tones[2], bass * 0.8f, I::BASS, 0.0f });
         // Soft shaker in the middle sections.
-        if (b >= 8 && b < 28)
+        if (b >= 4 && b < 28)
             for (int e = 0; e < 8; ++e)
                 t.notes.push_back({ t0 + e * beat / 2, 0.05, 90, e % 2 ? 0.05f : 0.09f, I::SHAKER, 0.2f });
         // Flute melody: sections B and D carry the theme, C the bridge; A is the harp alone.
