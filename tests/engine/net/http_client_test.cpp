@@ -330,6 +330,29 @@ TEST_F(HttpsClient, TrustedWhenTheTestCaIsGiven) {
     }
 }
 
+TEST_F(HttpsClient, FollowsRedirectsToHttpsOnly) {
+    server.route("/moved", { .status = 302, .headers = { { "Location", server.url("/version.json") } } });
+    HttpClient c;
+    c.set_ca_file(ca_file);
+    ASSERT_EQ(c.get(server.url("/moved"), 5.0), engine::NET_OK);
+    ASSERT_TRUE(finish(c));
+    EXPECT_EQ(c.state(), State::Done) << c.error();
+    EXPECT_EQ(c.status_code(), 200);
+    EXPECT_EQ(c.body(), R"({"pck_version":"3"})");
+
+    // A redirect may not lead to plain http, not even on this machine.
+    HttpTestServer plain;
+    plain.route("/version.json", { .body = "plain" });
+    server.route("/down", { .status = 302, .headers = { { "Location", plain.url("/version.json") } } });
+    HttpClient d;
+    d.set_ca_file(ca_file);
+    ASSERT_EQ(d.get(server.url("/down"), 5.0), engine::NET_OK);
+    ASSERT_TRUE(finish(d));
+    EXPECT_EQ(d.state(), State::Failed);
+    EXPECT_EQ(d.body(), "");
+    EXPECT_EQ(plain.request_count(), 0);
+}
+
 TEST_F(HttpsClient, RefusedWithoutTheTestCa) {
     HttpClient c;
     ASSERT_EQ(c.get(server.url("/version.json"), 5.0), engine::NET_OK);
