@@ -117,9 +117,13 @@ struct Renderer::Collector {
 
 Renderer::Renderer(std::unique_ptr<RenderBackend> backend)
     : _backend(std::move(backend))
-    , _collector(std::make_unique<Collector>()) { }
+    , _collector(std::make_unique<Collector>()) {
+    // The interface scale setting reaches the viewport that the layers and controls use.
+    window::set_content_scale_hook([](float scale) { viewport().set_content_scale(scale); });
+}
 
 Renderer::~Renderer() {
+    window::set_content_scale_hook(nullptr);
     if (_backend && _backend->kind() == BackendKind::Window) window::set_present_hook(nullptr);
 }
 
@@ -129,6 +133,7 @@ std::unique_ptr<Renderer> Renderer::create_window_backend(SDL_Window* win, bool 
     auto r = std::make_unique<Renderer>(std::move(b));
     Renderer* raw = r.get();
     window::set_present_hook([raw](window::PresentMode mode) { raw->set_vsync(window::vsync_for(mode)); });
+    viewport().set_content_scale(window::content_scale());
     return r;
 }
 

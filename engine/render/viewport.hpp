@@ -1,7 +1,8 @@
 #pragma once
 // The one viewport: the window's pixel size, the content scale and the logical size the interface
 // lays out against (pixels divided by the content scale). The application sets it on start and on
-// every resize; tests set it directly.
+// every resize; tests set it directly. While a Renderer exists, window::set_content_scale (the
+// interface scale setting) reaches content_scale here.
 
 #include "engine/core/math.hpp"
 #include "engine/core/signal.hpp"

@@ -2,6 +2,7 @@
 // particles. Drawn through the null backend, which records what would be drawn.
 
 #include "engine/core/scene_tree.hpp"
+#include "engine/platform/window.hpp"
 #include "engine/render/camera_2d.hpp"
 #include "engine/render/canvas.hpp"
 #include "engine/render/canvas_layer.hpp"
@@ -430,4 +431,14 @@ TEST_F(RenderNodes, AnimatedSpritePlaysLoopsAndFinishes) {
     EXPECT_FLOAT_EQ(l.vertices[0].u, 0.5f); // frame index 2 of the sheet
     s->play("nonexistent");
     EXPECT_EQ(s->animation(), "die");
+}
+
+TEST_F(RenderNodes, InterfaceScaleSettingReachesTheViewport) {
+    window::set_content_scale(1.5f);
+    EXPECT_FLOAT_EQ(viewport().content_scale(), 1.5f);
+    EXPECT_EQ(viewport().size(), Vec2(320 / 1.5f, 240 / 1.5f));
+    renderer.reset();
+    window::set_content_scale(2); // no renderer: no longer connected
+    EXPECT_FLOAT_EQ(viewport().content_scale(), 1.5f);
+    window::reset();
 }
