@@ -205,3 +205,27 @@ TEST(ServerSecrets, PasswordsAreNeitherLoggedNorStoredInTheClear) {
 }
 
 } // namespace
+
+namespace {
+
+// A registration with costly hashing occupies one worker; other clients are answered meanwhile.
+TEST(ServerConcurrency, ASlowPasswordHashDoesNotHoldUpOtherClients) {
+    testkit::ServerFixture fx { SERVER_FIXTURE_CONTENT };
+    fx.options().pbkdf2_iterations = 5'000'000; // about a second of hashing
+    ASSERT_TRUE(fx.start());
+    testkit::WsTestClient slow, quick;
+    ASSERT_TRUE(slow.connect(fx.url()));
+    ASSERT_TRUE(quick.connect(fx.url()));
+    slow.send(engine::Record {
+        { "type", "auth_register" }, { "username", "alice" }, { "password", "segredo1" }, { "email", "" } });
+    for (int i = 0; i < 3; ++i) {
+        quick.send(engine::Record { { "type", "ping" }, { "t", i } });
+        auto pong = quick.recv(5s);
+        ASSERT_TRUE(pong);
+        EXPECT_EQ((*pong)["t"], i);
+    }
+    EXPECT_FALSE(slow.recv(1ms)) << "the registration was expected to be still hashing";
+    EXPECT_TRUE(slow.recv_type("char_list", 60s));
+}
+
+} // namespace
