@@ -15,7 +15,6 @@
 #include "engine/render/viewport.hpp"
 
 #include <benchmark/benchmark.h>
-
 #include <string>
 
 using namespace engine;
@@ -60,7 +59,8 @@ struct World {
         for (int i = 0; i < 500; ++i) {
             auto* ch = entities->add<Node2D>("P" + std::to_string(i));
             ch->set_z_index(2);
-            ch->set_position(view.position + Vec2 { float((i * 97) % int(view.size.x)), float((i * 53) % int(view.size.y)) });
+            ch->set_position(view.position +
+                             Vec2 { float((i * 97) % int(view.size.x)), float((i * 53) % int(view.size.y)) });
             auto* spr = ch->add<Sprite2D>("Sprite");
             spr->set_texture(sheet_tex);
             spr->set_hframes(4);

@@ -32,11 +32,11 @@ public:
     virtual ~RenderBackend() = default;
     virtual BackendKind kind() const = 0;
     virtual Vec2 output_size() const = 0;
-    virtual void resize(int /*w*/, int /*h*/) { }
-    virtual void set_vsync(bool /*on*/) { }
+    virtual void resize(int /*w*/, int /*h*/) {}
+    virtual void set_vsync(bool /*on*/) {}
     // Draws the list; returns the number of textures uploaded for it.
     virtual size_t submit(const DrawList& list) = 0;
-    virtual void present() { }
+    virtual void present() {}
     virtual Image read_pixels() const { return {}; }
     virtual SDL_Renderer* sdl() const { return nullptr; }
 };
@@ -45,7 +45,7 @@ public:
 class NullBackend final : public RenderBackend {
 public:
     NullBackend(int w, int h)
-        : _size(float(w), float(h)) { }
+        : _size(float(w), float(h)) {}
     BackendKind kind() const override { return BackendKind::Null; }
     Vec2 output_size() const override { return _size; }
     void resize(int w, int h) override { _size = { float(w), float(h) }; }

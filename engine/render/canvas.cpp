@@ -39,7 +39,7 @@ float signed_area(std::span<const Vec2> p) {
 
 bool point_in_triangle(Vec2 p, Vec2 a, Vec2 b, Vec2 c) {
     float d1 = (b - a).cross(p - a), d2 = (c - b).cross(p - b), d3 = (a - c).cross(p - c);
-    bool neg = d1 < 0 || d2 < 0 || d3 < 0, pos = d1 > 0 || d2 > 0 || d3 > 0;
+    bool neg = d1 < 0 || d2 < 0 || d3<0, pos = d1> 0 || d2 > 0 || d3 > 0;
     return !(neg && pos);
 }
 
@@ -103,8 +103,8 @@ DrawVertex* Canvas::begin_batch(const Texture* tex, size_t vertex_count, size_t 
     DrawBatch* b = l.batches.empty() ? nullptr : &l.batches.back();
     if (!b || b->texture != tex || (tex && b->filter != filter) || b->clipped != clipped ||
         (clipped && !(b->clip == clip))) {
-        l.batches.push_back({ tex, filter, clipped, clip, uint32_t(l.vertices.size()), 0,
-                              uint32_t(l.indices.size()), 0 });
+        l.batches.push_back(
+            { tex, filter, clipped, clip, uint32_t(l.vertices.size()), 0, uint32_t(l.indices.size()), 0 });
         b = &l.batches.back();
     }
     base = b->vertex_count;
@@ -124,8 +124,8 @@ void Canvas::emit_quad(const Texture* tex, Vec2 p0, Vec2 p1, Vec2 p2, Vec2 p3, V
     const float minx = std::min({ s0.x, s1.x, s2.x, s3.x }), maxx = std::max({ s0.x, s1.x, s2.x, s3.x });
     const float miny = std::min({ s0.y, s1.y, s2.y, s3.y }), maxy = std::max({ s0.y, s1.y, s2.y, s3.y });
     if (!std::isfinite(minx + maxx + miny + maxy)) return;
-    if (_screen.size.x > 0 && (maxx < _screen.position.x || maxy < _screen.position.y || minx > _screen.end().x ||
-                               miny > _screen.end().y))
+    if (_screen.size.x > 0 && (maxx < _screen.position.x || maxy < _screen.position.y ||
+                               minx > _screen.end().x || miny > _screen.end().y))
         return;
     int* ix;
     uint32_t base;
@@ -223,10 +223,12 @@ void Canvas::draw_polygon(std::span<const Vec2> pts, std::span<const Color> colo
         ix[i] = int(base) + tri[i];
 }
 
-void Canvas::draw_colored_polygon(std::span<const Vec2> pts, Color color) { draw_polygon(pts, { &color, 1 }); }
+void Canvas::draw_colored_polygon(std::span<const Vec2> pts, Color color) {
+    draw_polygon(pts, { &color, 1 });
+}
 
-void Canvas::draw_textured_polygon(const TextureRef& tex, std::span<const Vec2> pts, std::span<const Vec2> uvs,
-                                   Color color) {
+void Canvas::draw_textured_polygon(const TextureRef& tex, std::span<const Vec2> pts,
+                                   std::span<const Vec2> uvs, Color color) {
     ++_out->commands;
     if (!tex || tex->width() == 0 || pts.size() < 3 || pts.size() > 65536) return;
     if (!std::all_of(pts.begin(), pts.end(), finite)) return;
@@ -389,7 +391,8 @@ void Canvas::draw_ring(Vec2 center, float radius, Color color, float width) {
     draw_arc(center, radius, 0, TAU, 0, color, width);
 }
 
-void Canvas::draw_arc(Vec2 center, float radius, float start, float end, int segments, Color color, float width) {
+void Canvas::draw_arc(Vec2 center, float radius, float start, float end, int segments, Color color,
+                      float width) {
     ++_out->commands;
     if (!(radius > 0) || !std::isfinite(start) || !std::isfinite(end) || !finite(center)) return;
     float sweep = std::clamp(end - start, -TAU, TAU);
@@ -427,7 +430,8 @@ void Canvas::draw_string(const Font& font, Vec2 top_left, std::string_view text,
     size_t start = 0;
     while (start <= text.size()) {
         size_t nl = text.find('\n', start);
-        std::string_view line = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+        std::string_view line =
+            text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
         if (!line.empty()) {
             TextureRef main = font.render_text(line, 0);
             if (main) {
@@ -460,8 +464,10 @@ void Canvas::draw_string(const Font& font, Vec2 top_left, std::string_view text,
 void Canvas::push_clip_rect(Rect2 r) {
     Vec2 c[4] = { _xform.xform(r.position), _xform.xform({ r.end().x, r.position.y }), _xform.xform(r.end()),
                   _xform.xform({ r.position.x, r.end().y }) };
-    float x0 = std::min({ c[0].x, c[1].x, c[2].x, c[3].x }), x1 = std::max({ c[0].x, c[1].x, c[2].x, c[3].x });
-    float y0 = std::min({ c[0].y, c[1].y, c[2].y, c[3].y }), y1 = std::max({ c[0].y, c[1].y, c[2].y, c[3].y });
+    float x0 = std::min({ c[0].x, c[1].x, c[2].x, c[3].x }),
+          x1 = std::max({ c[0].x, c[1].x, c[2].x, c[3].x });
+    float y0 = std::min({ c[0].y, c[1].y, c[2].y, c[3].y }),
+          y1 = std::max({ c[0].y, c[1].y, c[2].y, c[3].y });
     auto to_int = [](float f) { return std::isfinite(f) ? int(std::clamp(std::round(f), -1e6f, 1e6f)) : 0; };
     ClipRect cr { to_int(x0), to_int(y0), 0, 0 };
     int ex = to_int(x1), ey = to_int(y1);

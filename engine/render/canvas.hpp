@@ -17,17 +17,18 @@ namespace engine {
 class Canvas {
 public:
     explicit Canvas(DrawList& out)
-        : _out(&out) { }
+        : _out(&out) {}
 
     // --- textures ---
     void draw_texture(const TextureRef& tex, Vec2 pos, Color modulate = Color::white());
     // Stretched over dest, or repeated at the texture's own size when tile is true.
-    void draw_texture_rect(const TextureRef& tex, Rect2 dest, bool tile = false, Color modulate = Color::white());
-    void draw_texture_region(const TextureRef& tex, Rect2 dest, Rect2 src_region, Color modulate = Color::white(),
-                             bool flip_h = false, bool flip_v = false);
+    void draw_texture_rect(const TextureRef& tex, Rect2 dest, bool tile = false,
+                           Color modulate = Color::white());
+    void draw_texture_region(const TextureRef& tex, Rect2 dest, Rect2 src_region,
+                             Color modulate = Color::white(), bool flip_h = false, bool flip_v = false);
     // Raw pointer forms for hot paths (the caller keeps the texture alive for the frame).
-    void draw_texture_region(const Texture* tex, Rect2 dest, Rect2 src_region, Color modulate = Color::white(),
-                             bool flip_h = false, bool flip_v = false);
+    void draw_texture_region(const Texture* tex, Rect2 dest, Rect2 src_region,
+                             Color modulate = Color::white(), bool flip_h = false, bool flip_v = false);
 
     // --- shapes ---
     void draw_rect(Rect2 rect, Color color, bool filled = true, float width = 1);
@@ -79,7 +80,8 @@ private:
     DrawVertex* begin_batch(const Texture* tex, size_t vertex_count, size_t index_count, int*& indices,
                             uint32_t& base);
     void emit_quad(const Texture* tex, Vec2 p0, Vec2 p1, Vec2 p2, Vec2 p3, Vec2 uv0, Vec2 uv1, Color c);
-    void stroke(std::span<const Vec2> points, const Color* colors, size_t color_count, float width, bool closed);
+    void stroke(std::span<const Vec2> points, const Color* colors, size_t color_count, float width,
+                bool closed);
 
     DrawList* _out;
     Transform2D _xform;

@@ -80,7 +80,7 @@ public:
 
     // --- drawing ---
     // Own drawing in local coordinates, called every frame while visible.
-    virtual void draw(Canvas& /*canvas*/) { }
+    virtual void draw(Canvas& /*canvas*/) {}
     // The local rectangle that draw() covers, for culling; nullopt means "always draw".
     virtual std::optional<Rect2> local_bounds() const { return std::nullopt; }
     // A local rectangle that clips this item's children (a scrolling panel); nullopt: no clip.

@@ -5,7 +5,6 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
-
 #include <cstring>
 #include <map>
 #include <unordered_map>
@@ -86,7 +85,8 @@ struct TextKey {
 };
 struct TextKeyHash {
     size_t operator()(const TextKey& k) const {
-        return std::hash<std::string>()(k.text) ^ (std::hash<const void*>()(k.font) * 31) ^ size_t(k.outline) * 131;
+        return std::hash<std::string>()(k.text) ^ (std::hash<const void*>()(k.font) * 31) ^
+               size_t(k.outline) * 131;
     }
 };
 struct TextEntry {
@@ -136,7 +136,8 @@ struct Font::Impl {
         while (i < text.size()) {
             size_t start = i;
             uint32_t cp = next_cp(text, i);
-            bool fb = fallback && cp > 0x7F && !TTF_GlyphIsProvided32(main, cp) && TTF_GlyphIsProvided32(fallback, cp);
+            bool fb = fallback && cp > 0x7F && !TTF_GlyphIsProvided32(main, cp) &&
+                      TTF_GlyphIsProvided32(fallback, cp);
             if (out.empty() || out.back().fallback != fb) out.push_back({ fb, {} });
             if (cp == 0xFFFD && i - start == 1 && uint8_t(text[start]) >= 0x80)
                 out.back().text += "\xEF\xBF\xBD";
@@ -151,7 +152,9 @@ Font::Font(Key, int size, FontStyle style)
     : _size(size)
     , _style(style)
     , _impl(std::make_unique<Impl>()) {
-    const char* path = style == FontStyle::Bold ? BOLD_PATH : style == FontStyle::Symbols ? SYMBOLS_PATH : REGULAR_PATH;
+    const char* path = style == FontStyle::Bold      ? BOLD_PATH
+                       : style == FontStyle::Symbols ? SYMBOLS_PATH
+                                                     : REGULAR_PATH;
     _impl->main = open_face(path, size);
     if (_impl->main) {
         if (style == FontStyle::Italic) TTF_SetFontStyle(_impl->main, TTF_STYLE_ITALIC);
@@ -231,7 +234,8 @@ Vec2 Font::measure(std::string_view text) const {
     size_t start = 0;
     while (true) {
         size_t nl = text.find('\n', start);
-        std::string_view line = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+        std::string_view line =
+            text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
         w = std::max(w, line_width(*this, *_impl, line));
         ++lines;
         if (nl == std::string_view::npos) break;
@@ -246,7 +250,8 @@ std::vector<std::string> Font::wrap(std::string_view text, float max_width) cons
     size_t start = 0;
     while (true) {
         size_t nl = text.find('\n', start);
-        std::string_view para = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+        std::string_view para =
+            text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
         if (max_width <= 0 || line_width(*this, *_impl, para) <= max_width) {
             out.emplace_back(para);
         } else {

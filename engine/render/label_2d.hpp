@@ -51,7 +51,9 @@ public:
     const std::vector<std::string>& lines() const;
 
     void draw(Canvas& canvas) override;
-    std::optional<Rect2> local_bounds() const override { return get_rect().grow(float(_style.outline_size) + 2); }
+    std::optional<Rect2> local_bounds() const override {
+        return get_rect().grow(float(_style.outline_size) + 2);
+    }
 
 private:
     void relayout() const;

@@ -47,7 +47,9 @@ public:
     float initial_velocity_min() const { return _vel_min; }
     float initial_velocity_max() const { return _vel_max; }
     // Side of a square particle in pixels (or the scale of the texture).
-    void set_scale_amount(float min, float max) { _scale_min = std::max(min, 0.0f), _scale_max = std::max({ min, max, 0.0f }); }
+    void set_scale_amount(float min, float max) {
+        _scale_min = std::max(min, 0.0f), _scale_max = std::max({ min, max, 0.0f });
+    }
     float scale_amount_min() const { return _scale_min; }
     float scale_amount_max() const { return _scale_max; }
     void set_tangential_accel(float min, float max) { _tang_min = min, _tang_max = std::max(min, max); }

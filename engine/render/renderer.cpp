@@ -58,7 +58,9 @@ struct Renderer::Collector {
     int clip_for(const Ctx& ctx, const Transform2D& xf, Rect2 r) {
         Vec2 c[4] = { xf.xform(r.position), xf.xform({ r.end().x, r.position.y }), xf.xform(r.end()),
                       xf.xform({ r.position.x, r.end().y }) };
-        auto to_int = [](float f) { return std::isfinite(f) ? int(std::clamp(std::round(f), -1e6f, 1e6f)) : 0; };
+        auto to_int = [](float f) {
+            return std::isfinite(f) ? int(std::clamp(std::round(f), -1e6f, 1e6f)) : 0;
+        };
         int x0 = to_int(std::min({ c[0].x, c[1].x, c[2].x, c[3].x }));
         int y0 = to_int(std::min({ c[0].y, c[1].y, c[2].y, c[3].y }));
         int x1 = to_int(std::max({ c[0].x, c[1].x, c[2].x, c[3].x }));
@@ -82,8 +84,10 @@ struct Renderer::Collector {
             const ClipRect& r = clips[size_t(clip)];
             area = Rect2(float(r.x), float(r.y), float(r.w), float(r.h));
         }
-        float x0 = std::min({ c[0].x, c[1].x, c[2].x, c[3].x }), x1 = std::max({ c[0].x, c[1].x, c[2].x, c[3].x });
-        float y0 = std::min({ c[0].y, c[1].y, c[2].y, c[3].y }), y1 = std::max({ c[0].y, c[1].y, c[2].y, c[3].y });
+        float x0 = std::min({ c[0].x, c[1].x, c[2].x, c[3].x }),
+              x1 = std::max({ c[0].x, c[1].x, c[2].x, c[3].x });
+        float y0 = std::min({ c[0].y, c[1].y, c[2].y, c[3].y }),
+              y1 = std::max({ c[0].y, c[1].y, c[2].y, c[3].y });
         return x1 >= area.position.x && y1 >= area.position.y && x0 <= area.end().x && y0 <= area.end().y;
     }
 
@@ -106,7 +110,8 @@ struct Renderer::Collector {
             if (bounds && !on_screen(next.xform, *bounds, ctx.clip)) {
                 ++culled;
             } else {
-                groups[ctx.group].entries.push_back({ next.z, counter++, ci, next.xform, next.modulate, ctx.clip });
+                groups[ctx.group].entries.push_back(
+                    { next.z, counter++, ci, next.xform, next.modulate, ctx.clip });
             }
             if (auto cr = ci->children_clip_rect()) next.clip = clip_for(ctx, next.xform, *cr);
         }
@@ -150,7 +155,9 @@ std::unique_ptr<Renderer> Renderer::create_null(int w, int h) {
 
 BackendKind Renderer::kind() const { return _backend->kind(); }
 Vec2 Renderer::output_size() const { return _backend->output_size(); }
-void Renderer::resize(int w, int h) { _backend->resize(std::clamp(w, 1, Image::MAX_SIDE), std::clamp(h, 1, Image::MAX_SIDE)); }
+void Renderer::resize(int w, int h) {
+    _backend->resize(std::clamp(w, 1, Image::MAX_SIDE), std::clamp(h, 1, Image::MAX_SIDE));
+}
 void Renderer::set_vsync(bool on) { _backend->set_vsync(on); }
 SDL_Renderer* Renderer::sdl_renderer() const { return _backend->sdl(); }
 
@@ -183,9 +190,8 @@ const DrawList& Renderer::build_frame(SceneTree& tree) {
     size_t items = 0;
     for (size_t gi : c.order) {
         auto& entries = c.groups[gi].entries;
-        std::stable_sort(entries.begin(), entries.end(), [](const Collector::Entry& a, const Collector::Entry& b) {
-            return a.z < b.z;
-        });
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const Collector::Entry& a, const Collector::Entry& b) { return a.z < b.z; });
         for (const auto& e : entries) {
             canvas._clips.clear();
             canvas._xforms.clear();

@@ -3,7 +3,6 @@
 #include "engine/core/log.hpp"
 
 #include <SDL.h>
-
 #include <cstddef>
 #include <set>
 
@@ -129,8 +128,8 @@ SDL_Texture* SdlBackend::upload(const Texture& tex, size_t& uploads) {
         }
     }
     if (!up->texture) {
-        up->texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, img.width(),
-                                        img.height());
+        up->texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                        img.width(), img.height());
         if (!up->texture) {
             log::warn(std::string("Renderer: texture upload failed: ") + SDL_GetError());
             return nullptr;
@@ -171,14 +170,16 @@ size_t SdlBackend::submit(const DrawList& list) {
         if (b.texture) {
             t = upload(*b.texture, uploads);
             if (!t) continue;
-            int mode = b.filter == TextureFilter::Linear ? int(SDL_ScaleModeLinear) : int(SDL_ScaleModeNearest);
+            int mode =
+                b.filter == TextureFilter::Linear ? int(SDL_ScaleModeLinear) : int(SDL_ScaleModeNearest);
             for (auto& u : b.texture->gpu().uploads)
                 if (u.renderer_id == _id && u.scale_mode != mode) {
                     SDL_SetTextureScaleMode(t, SDL_ScaleMode(mode));
                     u.scale_mode = mode;
                 }
         }
-        SDL_RenderGeometry(_renderer, t, reinterpret_cast<const SDL_Vertex*>(list.vertices.data() + b.first_vertex),
+        SDL_RenderGeometry(_renderer, t,
+                           reinterpret_cast<const SDL_Vertex*>(list.vertices.data() + b.first_vertex),
                            int(b.vertex_count), list.indices.data() + b.first_index, int(b.index_count));
     }
     SDL_RenderSetClipRect(_renderer, nullptr);
@@ -200,7 +201,8 @@ Image SdlBackend::read_pixels() const {
     Image img(int(s.x), int(s.y));
     if (img.empty()) return img;
     SDL_RenderFlush(_renderer);
-    if (SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, img.data().data(), img.width() * 4) != 0) {
+    if (SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, img.data().data(),
+                             img.width() * 4) != 0) {
         log::warn(std::string("Renderer: could not read the frame: ") + SDL_GetError());
         return {};
     }

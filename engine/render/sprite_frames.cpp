@@ -33,13 +33,14 @@ bool SpriteFrames::animation_loop(std::string_view name) const {
     return a && a->loop;
 }
 
-void SpriteFrames::add_frame(const std::string& name, TextureRef texture, std::optional<Rect2> region, float duration) {
+void SpriteFrames::add_frame(const std::string& name, TextureRef texture, std::optional<Rect2> region,
+                             float duration) {
     float d = std::isfinite(duration) && duration > 0 ? std::min(duration, 1000.0f) : 1.0f;
     _anims[name].frames.push_back({ std::move(texture), region, d });
 }
 
-void SpriteFrames::add_sheet_frames(const std::string& name, const TextureRef& sheet, int hframes, int vframes,
-                                    const std::vector<int>& indices) {
+void SpriteFrames::add_sheet_frames(const std::string& name, const TextureRef& sheet, int hframes,
+                                    int vframes, const std::vector<int>& indices) {
     hframes = std::clamp(hframes, 1, 4096);
     vframes = std::clamp(vframes, 1, 4096);
     Vec2 size = sheet ? sheet->size() : Vec2 {};

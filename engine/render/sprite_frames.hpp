@@ -39,7 +39,8 @@ public:
 
     void add_frame(const std::string& name, TextureRef texture, std::optional<Rect2> region = std::nullopt,
                    float duration = 1);
-    // Frames of a sheet of hframes x vframes, taken in the given order (indices left to right, top to bottom).
+    // Frames of a sheet of hframes x vframes, taken in the given order (indices left to right, top to
+    // bottom).
     void add_sheet_frames(const std::string& name, const TextureRef& sheet, int hframes, int vframes,
                           const std::vector<int>& indices);
     int frame_count(std::string_view name) const;

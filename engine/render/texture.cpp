@@ -6,7 +6,6 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-
 #include <cstring>
 #include <set>
 #include <unordered_map>
@@ -58,8 +57,8 @@ Image Image::decode(std::span<const uint8_t> bytes) {
     if (!img.empty() && SDL_LockSurface(rgba) == 0) {
         const auto* src = static_cast<const uint8_t*>(rgba->pixels);
         for (int y = 0; y < img._h; ++y)
-            std::memcpy(img._px.data() + size_t(y) * size_t(img._w) * 4, src + size_t(y) * size_t(rgba->pitch),
-                        size_t(img._w) * 4);
+            std::memcpy(img._px.data() + size_t(y) * size_t(img._w) * 4,
+                        src + size_t(y) * size_t(rgba->pitch), size_t(img._w) * 4);
         SDL_UnlockSurface(rgba);
     }
     SDL_FreeSurface(rgba);
@@ -73,8 +72,9 @@ Image Image::load(std::string_view res_path) {
 }
 
 void Image::set_pixel(int x, int y, Color c) {
-    set_pixel_rgba8(x, y, uint32_t(to_byte(c.r)) << 24 | uint32_t(to_byte(c.g)) << 16 | uint32_t(to_byte(c.b)) << 8 |
-                              to_byte(c.a));
+    set_pixel_rgba8(x, y,
+                    uint32_t(to_byte(c.r)) << 24 | uint32_t(to_byte(c.g)) << 16 |
+                        uint32_t(to_byte(c.b)) << 8 | to_byte(c.a));
 }
 
 Color Image::get_pixel(int x, int y) const {
@@ -114,12 +114,28 @@ void Image::fill_rect(int x, int y, int w, int h, Color c) {
 void Image::blit(const Image& src, int src_x, int src_y, int w, int h, int dest_x, int dest_y) {
     // Clip the source rectangle to the source, then to the destination.
     int64_t sx = src_x, sy = src_y, dx = dest_x, dy = dest_y, ww = w, hh = h;
-    if (sx < 0) { dx -= sx; ww += sx; sx = 0; }
-    if (sy < 0) { dy -= sy; hh += sy; sy = 0; }
+    if (sx < 0) {
+        dx -= sx;
+        ww += sx;
+        sx = 0;
+    }
+    if (sy < 0) {
+        dy -= sy;
+        hh += sy;
+        sy = 0;
+    }
     ww = std::min<int64_t>(ww, src._w - sx);
     hh = std::min<int64_t>(hh, src._h - sy);
-    if (dx < 0) { sx -= dx; ww += dx; dx = 0; }
-    if (dy < 0) { sy -= dy; hh += dy; dy = 0; }
+    if (dx < 0) {
+        sx -= dx;
+        ww += dx;
+        dx = 0;
+    }
+    if (dy < 0) {
+        sy -= dy;
+        hh += dy;
+        dy = 0;
+    }
     ww = std::min<int64_t>(ww, _w - dx);
     hh = std::min<int64_t>(hh, _h - dy);
     if (ww <= 0 || hh <= 0) return;
@@ -147,12 +163,12 @@ bool Image::save_png(const std::string& os_path) const {
 // ---------------------------------------------------------------- Texture
 
 Texture::Texture()
-    : _gpu(std::make_unique<TextureGpu>()) { }
+    : _gpu(std::make_unique<TextureGpu>()) {}
 
 Texture::Texture(Image image, std::string path)
     : _image(std::move(image))
     , _path(std::move(path))
-    , _gpu(std::make_unique<TextureGpu>()) { }
+    , _gpu(std::make_unique<TextureGpu>()) {}
 
 Texture::~Texture() = default;
 

@@ -6,8 +6,8 @@ namespace engine {
 
 namespace {
 bool in_limits(Vec2i c) {
-    return c.x > -TileMapLayer::CELL_LIMIT && c.x < TileMapLayer::CELL_LIMIT && c.y > -TileMapLayer::CELL_LIMIT &&
-           c.y < TileMapLayer::CELL_LIMIT;
+    return c.x > -TileMapLayer::CELL_LIMIT && c.x < TileMapLayer::CELL_LIMIT &&
+           c.y > -TileMapLayer::CELL_LIMIT && c.y < TileMapLayer::CELL_LIMIT;
 }
 } // namespace
 
@@ -66,7 +66,8 @@ std::vector<Vec2i> TileMapLayer::get_used_cells() const {
     for (auto& [k, ch] : _chunks) {
         const int cx = int(k >> 32), cy = int(int32_t(uint32_t(k)));
         for (int i = 0; i < CHUNK * CHUNK; ++i)
-            if (ch->cells[size_t(i)].source >= 0) out.push_back({ cx * CHUNK + i % CHUNK, cy * CHUNK + i / CHUNK });
+            if (ch->cells[size_t(i)].source >= 0)
+                out.push_back({ cx * CHUNK + i % CHUNK, cy * CHUNK + i / CHUNK });
     }
     std::sort(out.begin(), out.end(), [](Vec2i a, Vec2i b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
     return out;

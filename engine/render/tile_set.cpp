@@ -15,8 +15,9 @@ int TileSet::rows() const {
 }
 
 Rect2 TileSet::tile_region(Vec2i a) const {
-    return Rect2(float(margin.x + a.x * (tile_size.x + separation.x)), float(margin.y + a.y * (tile_size.y + separation.y)),
-                 float(tile_size.x), float(tile_size.y));
+    return Rect2(float(margin.x + a.x * (tile_size.x + separation.x)),
+                 float(margin.y + a.y * (tile_size.y + separation.y)), float(tile_size.x),
+                 float(tile_size.y));
 }
 
 } // namespace engine

@@ -17,7 +17,9 @@ struct TileSet {
 
     int columns() const;
     int rows() const;
-    bool has_tile(Vec2i atlas) const { return atlas.x >= 0 && atlas.y >= 0 && atlas.x < columns() && atlas.y < rows(); }
+    bool has_tile(Vec2i atlas) const {
+        return atlas.x >= 0 && atlas.y >= 0 && atlas.x < columns() && atlas.y < rows();
+    }
     // The atlas rectangle of a tile, in texture pixels.
     Rect2 tile_region(Vec2i atlas) const;
 };

@@ -2,9 +2,8 @@
 
 #include "engine/render/canvas.hpp"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 
 using namespace engine;
@@ -23,7 +22,8 @@ struct Fixture : ::testing::Test {
         for (const auto& bt : list.batches)
             for (uint32_t i = 0; i < bt.index_count; i += 3) {
                 auto v = [&](uint32_t k) {
-                    const DrawVertex& d = list.vertices[bt.first_vertex + uint32_t(list.indices[bt.first_index + k])];
+                    const DrawVertex& d =
+                        list.vertices[bt.first_vertex + uint32_t(list.indices[bt.first_index + k])];
                     return Vec2 { d.x, d.y };
                 };
                 sum += std::abs((v(i + 1) - v(i)).cross(v(i + 2) - v(i))) * 0.5f;

@@ -44,8 +44,8 @@ TEST(Font, BundledFacesOpenAndMeasure) {
 TEST(Font, PortugueseAndSymbolsRenderWithInk) {
     const Font& f = Font::get(20);
     // ⚙ ✕ ★ ▶ ❤ 🔇 🔊 are not all in the main face; the symbols face fills in.
-    for (const char* text : { "ção ãõ é", "\xE2\x9A\x99", "\xE2\x9C\x95", "\xE2\x98\x85", "\xE2\x96\xB6", "\xE2\x9D\xA4",
-                              "\xF0\x9F\x94\x87", "\xF0\x9F\x94\x8A" }) {
+    for (const char* text : { "ção ãõ é", "\xE2\x9A\x99", "\xE2\x9C\x95", "\xE2\x98\x85", "\xE2\x96\xB6",
+                              "\xE2\x9D\xA4", "\xF0\x9F\x94\x87", "\xF0\x9F\x94\x8A" }) {
         TextureRef t = f.render_text(text);
         ASSERT_NE(t, nullptr) << text;
         EXPECT_GT(inked_columns(t->image()), 3) << text;
@@ -63,7 +63,8 @@ TEST(Font, MalformedUtf8IsDrawnNotCrashed) {
 
 TEST(Font, WrapKeepsEveryLineWithinTheWidth) {
     const Font& f = Font::get(16);
-    const std::string text = "O guarda da cidade pede que você leve esta carta ao ferreiro antes do anoitecer";
+    const std::string text =
+        "O guarda da cidade pede que você leve esta carta ao ferreiro antes do anoitecer";
     for (float width : { 100.0f, 150.0f, 250.0f }) {
         auto lines = f.wrap(text, width);
         EXPECT_GT(lines.size(), 1u) << width;

@@ -3,10 +3,9 @@
 #include "engine/core/log.hpp"
 #include "engine/render/texture.hpp"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <vector>
 
@@ -65,8 +64,9 @@ TEST(Image, PngRoundTripKeepsPixels) {
     Image img(5, 4, Color(0, 0, 0, 0));
     img.set_pixel_rgba8(0, 0, 0xFF0000FF);
     img.set_pixel_rgba8(4, 3, 0x00FF0080);
-    const auto path = std::filesystem::path(VANDOR_ARTIFACTS_DIR) /
-                      ("image_roundtrip_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".png");
+    const auto path =
+        std::filesystem::path(VANDOR_ARTIFACTS_DIR) /
+        ("image_roundtrip_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".png");
     ASSERT_TRUE(img.save_png(path.string()));
     std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -16,9 +16,8 @@
 #include "engine/render/tile_map_layer.hpp"
 #include "engine/render/viewport.hpp"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 
 using namespace engine;
 
@@ -48,7 +47,8 @@ protected:
         uint32_t got = img.get_pixel_rgba8(x, y);
         for (int shift : { 24, 16, 8 }) {
             int a = int((got >> shift) & 0xFF), b = int((rgba >> shift) & 0xFF);
-            EXPECT_NEAR(a, b, 3) << "at " << x << "," << y << std::hex << " got 0x" << got << " want 0x" << rgba;
+            EXPECT_NEAR(a, b, 3) << "at " << x << "," << y << std::hex << " got 0x" << got << " want 0x"
+                                 << rgba;
         }
     }
 
@@ -145,8 +145,8 @@ TEST_F(Headless, TweenedModulateShowsInTheNextFrame) {
     rect->set_color(Color::white());
     expect_pixel(frame(), 50, 50, 0xFFFFFFFF);
     auto& tw = rect->create_tween();
-    tw.tween_property<Color>([rect] { return rect->modulate(); }, [rect](const Color& c) { rect->set_modulate(c); },
-                             Color(1, 1, 1, 0), 0.5);
+    tw.tween_property<Color>([rect] { return rect->modulate(); },
+                             [rect](const Color& c) { rect->set_modulate(c); }, Color(1, 1, 1, 0), 0.5);
     tree.step(0.25);
     expect_pixel(frame(), 50, 50, 0x808080FF); // half faded over black
     tree.step(0.25);

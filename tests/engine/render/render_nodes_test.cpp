@@ -3,6 +3,7 @@
 
 #include "engine/core/scene_tree.hpp"
 #include "engine/platform/window.hpp"
+#include "engine/render/animated_sprite_2d.hpp"
 #include "engine/render/camera_2d.hpp"
 #include "engine/render/canvas.hpp"
 #include "engine/render/canvas_layer.hpp"
@@ -11,12 +12,10 @@
 #include "engine/render/particles_2d.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/sprite_2d.hpp"
-#include "engine/render/animated_sprite_2d.hpp"
 #include "engine/render/tile_map_layer.hpp"
 #include "engine/render/viewport.hpp"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -59,7 +58,7 @@ struct FrameCase {
 TEST_F(RenderNodes, SheetFrameRegionsFollowColumnsThenRows) {
     auto tex = sheet(96, 64); // 3 x 2 frames of 32 x 32
     const FrameCase cases[] = {
-        { 3, 2, 0, { 0, 0, 32, 32 } },  { 3, 2, 2, { 64, 0, 32, 32 } }, { 3, 2, 3, { 0, 32, 32, 32 } },
+        { 3, 2, 0, { 0, 0, 32, 32 } },   { 3, 2, 2, { 64, 0, 32, 32 } },   { 3, 2, 3, { 0, 32, 32, 32 } },
         { 3, 2, 5, { 64, 32, 32, 32 } }, { 3, 2, 99, { 64, 32, 32, 32 } }, // clamped to the last frame
         { 3, 2, -4, { 0, 0, 32, 32 } },  { 1, 1, 0, { 0, 0, 96, 64 } },    { 6, 1, 4, { 64, 0, 16, 64 } },
     };
@@ -103,7 +102,7 @@ TEST_F(RenderNodes, ModulateIsInheritedAndSelfModulateIsNot) {
     auto* parent = scene().add<Node2D>("P");
     parent->set_modulate({ 1, 0.5f, 1, 0.5f });
     parent->set_self_modulate({ 0, 0, 0, 1 }); // only the parent's own drawing
-    auto* plain = parent->add<Node>("Plain"); // plain nodes pass modulate through
+    auto* plain = parent->add<Node>("Plain");  // plain nodes pass modulate through
     auto* child = plain->add<ColorRect2D>("C");
     child->set_color({ 1, 1, 1, 1 });
     child->set_modulate({ 0.5f, 1, 1, 1 });
