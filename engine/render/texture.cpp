@@ -38,6 +38,18 @@ Image Image::from_rgba(int width, int height, std::span<const uint8_t> rgba) {
     return img;
 }
 
+Image Image::from_rgb(int width, int height, std::span<const uint8_t> rgb) {
+    Image img(width, height);
+    const size_t n = std::min(rgb.size() / 3, size_t(img._w) * size_t(img._h));
+    for (size_t i = 0; i < n; ++i) {
+        img._px[i * 4] = rgb[i * 3];
+        img._px[i * 4 + 1] = rgb[i * 3 + 1];
+        img._px[i * 4 + 2] = rgb[i * 3 + 2];
+        img._px[i * 4 + 3] = 255;
+    }
+    return img;
+}
+
 Image Image::decode(std::span<const uint8_t> bytes) {
     Image img;
     if (bytes.empty() || bytes.size() > size_t(INT32_MAX)) return img;

@@ -30,6 +30,8 @@ public:
     void create(int width, int height, Color fill = Color::transparent());
     // Copies `rgba` (width*height*4 bytes); a short buffer leaves the rest transparent.
     static Image from_rgba(int width, int height, std::span<const uint8_t> rgba);
+    // From 3 bytes a pixel (opaque); a short buffer leaves the rest transparent.
+    static Image from_rgb(int width, int height, std::span<const uint8_t> rgb);
     // res:// (or any path engine::files reads); an empty image when it cannot be read or decoded.
     static Image load(std::string_view res_path);
     // Decodes PNG (or any format SDL_image reads) from memory.

@@ -43,6 +43,14 @@ TEST(Image, FromRgbaCopiesAndPadsAShortBuffer) {
     EXPECT_EQ(img.get_pixel_rgba8(0, 1), 0u);
 }
 
+TEST(Image, FromRgbIsOpaque) {
+    std::vector<uint8_t> px = { 10, 20, 30, 40, 50, 60, 70 }; // two pixels and a stray byte
+    Image img = Image::from_rgb(2, 2, px);
+    EXPECT_EQ(img.get_pixel_rgba8(0, 0), 0x0A141EFFu);
+    EXPECT_EQ(img.get_pixel_rgba8(1, 0), 0x28323CFFu);
+    EXPECT_EQ(img.get_pixel_rgba8(0, 1), 0u);
+}
+
 TEST(Image, FillRectAndBlitClipToBothImages) {
     Image dst(8, 8, Color::black());
     dst.fill_rect(6, 6, 10, 10, Color::white());
