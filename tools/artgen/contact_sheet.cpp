@@ -125,6 +125,11 @@ int write_contact_sheets(const std::vector<AssetEntry>& entries, const std::stri
                 Image t(tw, src.h());
                 t.blit_part(src, id * tw, 0, tw, src.h(), 0, 0);
                 groups[e.group].push_back({ t.scaled(4), std::to_string(id) });
+                // The same tile repeated 3 by 3, so seams between neighbours show.
+                Image rep(tw * 3, src.h() * 3);
+                for (int j = 0; j < 3; ++j)
+                    for (int i = 0; i < 3; ++i) rep.blit(t, i * tw, j * src.h());
+                groups["tiling"].push_back({ rep.scaled(2), std::to_string(id) });
             }
             continue;
         }
@@ -134,7 +139,7 @@ int write_contact_sheets(const std::vector<AssetEntry>& entries, const std::stri
     fs::create_directories(out_dir, ec);
     int pages = 0;
     for (auto& [name, tiles] : groups) {
-        int width = name == "tiles" ? 16 * 76 + 8 : 2400;
+        int width = name == "tiles" ? 16 * 76 + 8 : (name == "tiling" ? 12 * 108 + 8 : 2400);
         std::vector<Image> imgs = artgen::pages(tiles, width, 1400);
         for (size_t i = 0; i < imgs.size(); ++i) {
             std::string file = "contact_" + name + (imgs.size() > 1 ? "_" + std::to_string(i + 1) : "") + ".png";

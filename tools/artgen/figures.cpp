@@ -98,6 +98,7 @@ Look look_for(const std::string& w) {
         L.cape = true;
         L.cape_color = rgb(0x6c5434);
         L.hat_color = rgb(0x3c6c34); // the hood, green over the brown cloak
+        L.long_hair = has(w, "cacadora") || has(w, "caçadora");
     } else if (has(w, "sorcerer") || has(w, "mage") || has(w, "mago") || has(w, "wizard") || has(w, "druid") ||
                has(w, "priest") || has(w, "sacerdote") || has(w, "necromancer") || has(w, "cultist") || has(w, "witch")) {
         L.robe = true;
@@ -143,6 +144,32 @@ Look look_for(const std::string& w) {
         L.top = has(w, "alch") || has(w, "alquim") ? PURPLE : rgb(0xe8e0d0);
         L.hood = true;
         L.trim = RED;
+    } else if (has(w, "sabio") || has(w, "sábio") || has(w, "sage") || has(w, "elder") || has(w, "velho") || has(w, "hermit") || has(w, "eremita")) {
+        L.robe = L.hood = L.beard = true;
+        L.top = rgb(0x6c6c8c);
+        L.hair = WHITE;
+        L.trim = BONE;
+        L.weapon = Look::Weapon::STAFF;
+        L.orb = GOLD_L;
+    } else if (has(w, "innkeeper") || has(w, "estalajadeir") || has(w, "taverneir") || has(w, "cook") || has(w, "cozinheir")) {
+        L.apron = L.long_hair = true;
+        L.top = rgb(0x8c4c5c);
+        L.hair = rgb(0x8c3c1c);
+    } else if (has(w, "quest") || has(w, "capita") || has(w, "capitã") || has(w, "capitao") || has(w, "capitão") || has(w, "commander") || has(w, "comandante")) {
+        L.armour = L.cape = true;
+        L.top = rgb(0x7c2c2c);
+        L.metal = GOLD;
+        L.cape_color = BLUE_D;
+        L.hat = true;
+        L.hat_color = rgb(0x2c2c3c);
+        L.long_hair = has(w, "capita") || has(w, "capitã") || has(w, "marta");
+        L.weapon = Look::Weapon::SWORD;
+    } else if (has(w, "explorador") || has(w, "explorer") || has(w, "adventurer") || has(w, "aventureir") || has(w, "viajante")) {
+        L.hat = L.cape = true;
+        L.hat_color = WOOD;
+        L.top = rgb(0x5c6c3c);
+        L.cape_color = WOOD_D;
+        L.weapon = Look::Weapon::DAGGER;
     } else if (has(w, "king") || has(w, "rei") || has(w, "queen") || has(w, "mayor") || has(w, "prefeito")) {
         L.robe = L.crown = L.cape = true;
         L.top = RED_D;

@@ -1,4 +1,6 @@
 // artgen: draws every picture of the client from code, the same bytes on every run.
+// Pictures listed in assets/handmade.txt (one path a line, "#" starts a comment) were replaced by
+// hand and are never overwritten.
 //   artgen <content dir>                        writes <content dir>/assets/...
 //   artgen <content dir> --out <dir>            writes <dir>/assets/... instead
 //   artgen <content dir> --contact-sheet <dir>  pages of what the assets hold, enlarged (with --out: those there)
@@ -6,11 +8,29 @@
 #include "tools/artgen/contact_sheet.hpp"
 
 #include <SDL.h>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
 
 namespace fs = std::filesystem;
+
+namespace {
+std::set<std::string> handmade(const fs::path& root) {
+    std::set<std::string> keep;
+    std::ifstream in(root / "assets" / "handmade.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+        while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
+        while (!line.empty() && std::isspace(static_cast<unsigned char>(line.front()))) line.erase(line.begin());
+        if (!line.empty()) keep.insert(line);
+    }
+    return keep;
+}
+} // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
@@ -36,8 +56,13 @@ int main(int argc, char** argv) {
         std::printf("artgen: %d contact pages in %s\n", pages, sheets.c_str());
         return pages > 0 ? 0 : 1;
     }
-    int failed = 0;
+    int failed = 0, kept = 0;
+    const std::set<std::string> keep = handmade(root);
     for (const artgen::AssetEntry& e : entries) {
+        if (keep.count(e.path)) {
+            ++kept;
+            continue;
+        }
         fs::path target = fs::path(out) / e.path;
         std::error_code ec;
         fs::create_directories(target.parent_path(), ec);
@@ -46,6 +71,7 @@ int main(int argc, char** argv) {
             ++failed;
         }
     }
-    std::printf("artgen: %zu pictures written under %s\n", entries.size() - size_t(failed), out.c_str());
+    std::printf("artgen: %zu pictures written under %s, %d kept by hand\n", entries.size() - size_t(failed + kept),
+                out.c_str(), kept);
     return failed ? 1 : 0;
 }

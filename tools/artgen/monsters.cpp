@@ -58,6 +58,9 @@ Beast beast_for(const std::string& w) {
         b.accent = GOLD_L;
         b.eye = YELLOW;
         b.horns = true;
+        // The lords of dragons are black and gold.
+        if (any(w, { "lord", "senhor", "elder", "ancient", "anciao", "ancião", "rei", "king" }))
+            colours(rgb(0x1c1424), rgb(0x3c2c48), rgb(0x6c5080)), b.accent = GOLD, b.eye = LAVA_XL;
     } else if (any(w, { "harpy", "harpia", "bat", "morcego", "bird", "passaro", "eagle", "aguia", "crow", "corvo", "raven", "phoenix", "fenix", "griffin", "grifo", "owl", "coruja" })) {
         b.body = Body::BIRD;
         colours(rgb(0x5c4434), rgb(0x8c6c4c), rgb(0xb8946c));

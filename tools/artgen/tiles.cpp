@@ -290,7 +290,8 @@ Image make_tile(int id) {
         slabs(t, STONE_D, STONE, STONE_L, STONE_XL, 8, seed, true);
         for (int y = 0; y < TILE; ++y)
             for (int x = 0; x < TILE; ++x)
-                if (value_noise(float(x), float(y), 8, TILE, seed + 3) > 0.6f) t.set(x, y, (x + y) % 3 ? MOSS : MOSS_D);
+                if (value_noise(float(x), float(y), 4, TILE, seed + 3) * 0.8f + cell_hash(x, y, seed, TILE) * 0.2f > 0.62f)
+                    t.set(x, y, (x + y) % 3 ? MOSS : MOSS_D);
         break;
     case 8:
     case 9: {
@@ -403,7 +404,7 @@ Image make_tile(int id) {
                 if (value_noise(float(x), float(y), 4, TILE, seed + 8) > 0.62f) t.set(x, y, (x * y) % 3 ? MOSS : MOSS_D);
         break;
     case 37:
-        ground(t, SNOW_D, SNOW, SNOW_L, seed, 0.3f, 8);
+        ground(t, SNOW_D, SNOW, SNOW_L, seed, 0.3f, 4);
         speckle(t, SNOW_L, 6, seed);
         break;
     case 38:
