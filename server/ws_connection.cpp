@@ -170,14 +170,18 @@ private:
     }
 
     void queue_write(std::string text) {
-        if (_closing || !_session) return;
+        if (_closing || _close_code || !_session) return;
         _out_bytes += text.size();
         _out.push_back(std::move(text));
         if (_out.size() > MAX_OUT_FRAMES || _out_bytes > MAX_OUT_BYTES) {
             // A client that does not read must not grow the server's memory.
             slog::warn(fmt::format("[server] {} is not reading its messages; closing", _peer));
-            _out.clear();
-            _out_bytes = 0;
+            // The frame being written must outlive its write; the rest can go.
+            if (_writing)
+                _out.erase(_out.begin() + 1, _out.end());
+            else
+                _out.clear();
+            _out_bytes = _out.empty() ? 0 : _out.front().size();
             request_close(static_cast<uint16_t>(websocket::close_code::policy_error), "too slow");
             return;
         }
