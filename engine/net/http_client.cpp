@@ -232,7 +232,13 @@ struct HttpClient::Impl {
     void poll() {
         if (state != State::Requesting || !easy) return;
         int running = 0;
-        curl_multi_perform(multi, &running);
+        CURLMcode rc = curl_multi_perform(multi, &running);
+        if (rc != CURLM_OK) {
+            // The multi handle is broken; end the request rather than wait forever.
+            finish(CURLE_FAILED_INIT);
+            error = curl_multi_strerror(rc);
+            return;
+        }
         refresh_total();
         int left = 0;
         while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {

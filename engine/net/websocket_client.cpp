@@ -1,5 +1,6 @@
 #include "engine/net/websocket_client.hpp"
 
+#include "engine/core/log.hpp"
 #include "engine/net/net_url.hpp"
 
 #include <algorithm>
@@ -253,6 +254,7 @@ private:
             o->close_code = -1;
             o->close_reason.clear();
             o->last_error = ec.message();
+            log::debug("websocket " + where() + ": connection lost: " + o->last_error);
         }
         finish(o);
         beast::error_code ignored;
@@ -265,9 +267,14 @@ private:
         o->close_code = -1;
         o->close_reason.clear();
         o->last_error = std::string(step) + ": " + ec.message();
+        log::debug("websocket " + where() + ": " + o->last_error);
         finish(o);
         beast::error_code ignored;
         beast::get_lowest_layer(_ws).socket().close(ignored);
+    }
+
+    std::string where() const {
+        return std::string(_address.secure ? "wss://" : "ws://") + _address.host_header() + _address.target;
     }
 
     static void finish(ClientState* o) {

@@ -341,6 +341,25 @@ TEST(WebSocketClient, ReconnectsAfterClosedWithFreshState) {
     EXPECT_EQ(c.get_packet(), "again");
 }
 
+TEST(WebSocketClient, DestroyingTheClientAtAnyPointIsSafe) {
+    WsTestServer server;
+    for (int polls : { 0, 1, 2, 5, 50 }) {
+        auto c = std::make_unique<WebSocketClient>();
+        ASSERT_EQ(c->connect_to_url(server.url()), engine::NET_OK);
+        for (int i = 0; i < polls; ++i)
+            c->poll();
+        if (c->ready_state() == State::Open) {
+            for (int i = 0; i < 10; ++i)
+                c->send_text("bye");
+            c->close(1000);
+        }
+        c.reset();
+    }
+    // Every connection the server saw has ended.
+    EXPECT_TRUE(testkit::wait_until([&] { return server.open_connections() == 0; }));
+    EXPECT_EQ(server.ended_connections(), server.connection_count());
+}
+
 TEST(WebSocketClient, LimitsAreClamped) {
     WebSocketClient c;
     c.set_inbound_buffer_size(-5);
