@@ -28,4 +28,7 @@ private:
     std::unique_ptr<Impl> _impl;
 };
 
+// A loopback port on which nothing listens (bound once and released), for refused connections.
+uint16_t unused_loopback_port();
+
 } // namespace testkit

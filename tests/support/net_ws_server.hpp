@@ -51,6 +51,7 @@ public:
     struct Options {
         std::string cert_pem; // both set: the server speaks TLS (wss://)
         std::string key_pem;
+        // Both run on the connection's thread (several at once with several clients).
         OnOpen on_open;       // default: nothing
         OnMessage on_message; // default: echo the frame
         // Largest frame the server accepts; a bigger one ends the connection with 1009.

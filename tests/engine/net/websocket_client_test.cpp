@@ -1,13 +1,10 @@
 #include "engine/net/websocket_client.hpp"
 #include "support/net_test_certs.hpp"
+#include "support/net_thread_server.hpp"
 #include "support/net_wait.hpp"
 #include "support/net_ws_server.hpp"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -36,19 +33,6 @@ std::vector<std::string> take_all(WebSocketClient& c) {
     while (c.available_packet_count() > 0)
         out.push_back(c.get_packet());
     return out;
-}
-
-// A port on which nothing listens: bound once, then released.
-uint16_t closed_port() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr {};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
 }
 
 TEST(WebSocketClient, MalformedAddressFailsAtOnceAndStaysClosed) {
@@ -110,7 +94,8 @@ TEST(WebSocketClient, ConnectWhileNotClosedIsRefused) {
 
 TEST(WebSocketClient, RefusedConnectionEndsClosedWithoutOpen) {
     WebSocketClient c;
-    ASSERT_EQ(c.connect_to_url("ws://127.0.0.1:" + std::to_string(closed_port()) + "/ws"), engine::NET_OK);
+    ASSERT_EQ(c.connect_to_url("ws://127.0.0.1:" + std::to_string(testkit::unused_loopback_port()) + "/ws"),
+              engine::NET_OK);
     bool seen_open = false;
     ASSERT_TRUE(pump(c, [&] {
         seen_open = seen_open || c.ready_state() == State::Open;
