@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include <memory>
+
 namespace vandor {
 namespace {
 
@@ -21,6 +23,17 @@ bool truthy(const engine::Record& v) {
 }
 
 } // namespace
+
+namespace {
+std::unique_ptr<WebInputBridge> g_bridge;
+}
+
+WebInputBridge& web_input_bridge() {
+    if (!g_bridge) g_bridge = std::make_unique<WebInputBridge>();
+    return *g_bridge;
+}
+
+void reset_web_input_bridge() { g_bridge.reset(); }
 
 bool WebInputBridge::is_web_mobile() {
     if (_is_web_mobile_cache != -1) return _is_web_mobile_cache == 1;

@@ -33,4 +33,8 @@ private:
     engine::WebCallbackRef _register_cb;
 };
 
+// The one bridge of the run (tests may reset it).
+WebInputBridge& web_input_bridge();
+void reset_web_input_bridge();
+
 } // namespace vandor
