@@ -45,12 +45,6 @@ Record clean_signup_origin(const Record& origin) {
     return out;
 }
 
-// A text field read for authentication: anything else counts as empty.
-std::string auth_text(const Record& msg, const char* key) {
-    auto it = msg.find(key);
-    return it != msg.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 } // namespace
 
 ClientSession::ClientSession(ServerContext& ctx, boost::asio::thread_pool& workers, SessionOutput out,
@@ -148,8 +142,8 @@ void ClientSession::handle(const Record& msg) {
 }
 
 void ClientSession::on_login(const Record& msg) {
-    const std::string username = names::trim_blanks(auth_text(msg, "username"));
-    const std::string password = auth_text(msg, "password");
+    const std::string username = names::trim_blanks(engine::rec::s(msg, "username"));
+    const std::string password = engine::rec::s(msg, "password");
     if (username.empty() || password.empty()) return fail_auth(EMPTY_CREDENTIALS);
 
     std::optional<AccountRow> account;
@@ -163,9 +157,9 @@ void ClientSession::on_login(const Record& msg) {
 }
 
 void ClientSession::on_register(const Record& msg) {
-    const std::string username = names::trim_blanks(auth_text(msg, "username"));
-    const std::string password = auth_text(msg, "password");
-    const std::string email = names::trim_blanks(auth_text(msg, "email"));
+    const std::string username = names::trim_blanks(engine::rec::s(msg, "username"));
+    const std::string password = engine::rec::s(msg, "password");
+    const std::string email = names::trim_blanks(engine::rec::s(msg, "email"));
     if (username.empty() || password.empty()) return fail_auth(EMPTY_CREDENTIALS);
     for (const std::string& problem :
          { names::username_error(username), names::password_error(password), names::email_error(email) })
