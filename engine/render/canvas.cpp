@@ -424,6 +424,19 @@ void Canvas::draw_string(const Font& font, Vec2 top_left, std::string_view text,
                          const TextStyle& style) {
     if (text.empty()) return;
     const float lh = font.line_height();
+    // Text shown magnified (interface scale, a zoomed world) is rasterised at the size it shows,
+    // so that it stays sharp; k converts its pixels back to local units.
+    const Font* face = &font;
+    float k = 1;
+    const float s = std::sqrt(std::abs(_xform.x.cross(_xform.y)));
+    if (std::isfinite(s) && std::abs(s - 1) > 0.05f) {
+        const long px = std::lround(float(font.size()) * s);
+        if (px >= 1 && px <= 256 && px != font.size()) {
+            face = &Font::get(int(px), font.style());
+            k = float(font.size()) / float(px);
+        }
+    }
+    const bool snap = _xform.is_axis_aligned() && _xform.x.x > 0 && _xform.y.y > 0;
     const auto saved = _filter;
     _filter.reset(); // text textures carry their own (linear) filter
     Vec2 pos = top_left;
@@ -432,27 +445,31 @@ void Canvas::draw_string(const Font& font, Vec2 top_left, std::string_view text,
         size_t nl = text.find('\n', start);
         std::string_view line =
             text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
-        if (!line.empty()) {
-            TextureRef main = font.render_text(line, 0);
-            if (main) {
-                if (style.shadow_color.a > 0) {
-                    _out->keep_alive.push_back(main);
-                    draw_texture_region(main.get(), { pos + style.shadow_offset, main->size() },
-                                        { {}, main->size() }, style.shadow_color);
-                }
-                if (style.outline_size > 0 && style.outline_color.a > 0) {
-                    int o = std::min(style.outline_size, 32);
-                    TextureRef out = font.render_text(line, o);
-                    if (out) {
-                        _out->keep_alive.push_back(out);
-                        // The outlined render is o pixels larger on each side.
-                        draw_texture_region(out.get(), { pos - Vec2 { float(o), float(o) }, out->size() },
-                                            { {}, out->size() }, style.outline_color);
-                    }
-                }
-                _out->keep_alive.push_back(main);
-                draw_texture_region(main.get(), { pos, main->size() }, { {}, main->size() }, color);
+        TextureRef main = line.empty() ? nullptr : face->render_text(line, 0);
+        if (main) {
+            Vec2 at = pos;
+            if (snap) { // whole screen pixels: a texel per pixel, no blur
+                Vec2 sp = _xform.xform(at);
+                at.x += (std::round(sp.x) - sp.x) / _xform.x.x;
+                at.y += (std::round(sp.y) - sp.y) / _xform.y.y;
             }
+            const Vec2 size = main->size() * k;
+            _out->keep_alive.push_back(main);
+            if (style.shadow_color.a > 0)
+                draw_texture_region(main.get(), { at + style.shadow_offset, size }, { {}, main->size() },
+                                    style.shadow_color);
+            if (style.outline_size > 0 && style.outline_color.a > 0) {
+                const int o =
+                    std::clamp(int(std::lround(float(std::min(style.outline_size, 32)) / k)), 1, 32);
+                TextureRef out = face->render_text(line, o);
+                if (out) {
+                    _out->keep_alive.push_back(out);
+                    // The outlined render is o pixels larger on each side.
+                    draw_texture_region(out.get(), { at - Vec2 { float(o), float(o) } * k, out->size() * k },
+                                        { {}, out->size() }, style.outline_color);
+                }
+            }
+            draw_texture_region(main.get(), { at, size }, { {}, main->size() }, color);
         }
         if (nl == std::string_view::npos) break;
         start = nl + 1;

@@ -1,6 +1,7 @@
 // Canvas geometry and batching, read back from the draw list.
 
 #include "engine/render/canvas.hpp"
+#include "engine/render/font.hpp"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -146,4 +147,26 @@ TEST_F(Fixture, OffScreenQuadsAreSkipped) {
     EXPECT_TRUE(list.vertices.empty());
     canvas.draw_rect({ 95, 95, 10, 10 }, Color::white());
     EXPECT_EQ(list.vertices.size(), 4u);
+}
+
+TEST_F(Fixture, MagnifiedTextIsRasterisedAtItsShownSize) {
+    const Font& f = Font::get(12);
+    canvas.draw_string(f, { 0, 0 }, "Olá");
+    ASSERT_EQ(list.batches.size(), 1u);
+    const Texture* plain = list.batches[0].texture;
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->height(), int(f.line_height()));
+    const float plain_w = list.vertices[2].x - list.vertices[0].x;
+
+    list.clear();
+    canvas.set_transform(Transform2D::make({ 10.3f, 5.6f }, 0, { 2, 2 }));
+    canvas.draw_string(f, { 0, 0 }, "Olá");
+    ASSERT_EQ(list.batches.size(), 1u);
+    const Texture* big = list.batches[0].texture;
+    EXPECT_EQ(big->height(), int(Font::get(24).line_height()));
+    // One texel per screen pixel, on whole pixels.
+    EXPECT_FLOAT_EQ(list.vertices[2].x - list.vertices[0].x, float(big->width()));
+    EXPECT_FLOAT_EQ(list.vertices[0].x, 10);
+    EXPECT_FLOAT_EQ(list.vertices[0].y, 6);
+    EXPECT_NEAR(list.vertices[2].x - list.vertices[0].x, plain_w * 2, 4);
 }
