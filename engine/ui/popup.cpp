@@ -1,0 +1,75 @@
+#include "engine/ui/popup.hpp"
+
+#include "engine/render/viewport.hpp"
+#include "engine/ui/gui_root.hpp"
+
+namespace engine {
+
+Popup::Popup() {
+    set_top_level(true);
+    set_z_as_relative(false);
+    set_z_index(1000);
+    CanvasItem::set_visible(false);
+}
+
+Vec2 Popup::get_minimum_size() const {
+    Vec2 m;
+    for (Control* c : layout_children_list()) {
+        Vec2 cm = c->combined_minimum_size();
+        m.x = std::max(m.x, cm.x);
+        m.y = std::max(m.y, cm.y);
+    }
+    if (auto* sb = theme_stylebox("panel")) m += sb->minimum_size();
+    return m;
+}
+
+void Popup::arrange() {
+    Rect2 cell { {}, size() };
+    if (auto* sb = theme_stylebox("panel")) cell = sb->content_rect(cell);
+    for (Control* c : layout_children_list()) fit_child_in_rect(c, cell);
+}
+
+void Popup::draw_control(Canvas& canvas) {
+    if (auto* sb = theme_stylebox("panel")) sb->draw(canvas, { {}, size() });
+}
+
+void Popup::popup(Vec2 at) {
+    about_to_popup.emit();
+    if (auto* g = gui()) {
+        _focus_before = g->focus_owner();
+        g->update_layout();
+    }
+    show();
+    set_size(combined_minimum_size());
+    Vec2 vs = viewport().size(), s = size();
+    at.x = std::clamp(at.x, 0.0f, std::max(0.0f, vs.x - s.x));
+    at.y = std::clamp(at.y, 0.0f, std::max(0.0f, vs.y - s.y));
+    set_global_position(at);
+    if (auto* g = gui()) g->add_popup(this);
+    if (focus_mode() != FocusMode::None) grab_focus();
+}
+
+void Popup::popup_below(Rect2 a) {
+    Vec2 mn = combined_minimum_size();
+    set_custom_minimum_size({ std::max(custom_minimum_size().x, a.size.x), custom_minimum_size().y });
+    Vec2 vs = viewport().size();
+    Vec2 at { a.position.x, a.end().y + 2 };
+    if (at.y + mn.y > vs.y && a.position.y - mn.y - 2 >= 0) at.y = a.position.y - mn.y - 2;
+    popup(at);
+}
+
+void Popup::visibility_changed_in_tree() {
+    if (visible()) return;
+    if (auto* g = gui()) g->remove_popup(this);
+    if (Control* f = _focus_before.get(); f && f->is_visible_in_tree() && (has_focus() || !gui() || !gui()->focus_owner()))
+        f->grab_focus();
+    _focus_before.reset();
+    popup_hide.emit();
+}
+
+void Popup::exit_tree() {
+    if (auto* g = gui()) g->remove_popup(this);
+    Container::exit_tree();
+}
+
+} // namespace engine
