@@ -128,6 +128,16 @@ TEST(HttpClient, GetReportsStatusAndBody) {
     EXPECT_NE(reqs[1].headers["user-agent"].find("vandor"), std::string::npos);
 }
 
+TEST(HttpClient, LocalhostByName) {
+    HttpTestServer server;
+    server.route("/v", { .body = "named" });
+    HttpClient c;
+    ASSERT_EQ(c.get(server.url_localhost("/v"), 5.0), engine::NET_OK);
+    ASSERT_TRUE(finish(c));
+    EXPECT_EQ(c.state(), State::Done) << c.error();
+    EXPECT_EQ(c.body(), "named");
+}
+
 TEST(HttpClient, TimeLimitFailsTheRequest) {
     HttpTestServer server;
     server.route("/slow", { .body = "late", .delay_s = 30.0 });
@@ -286,6 +296,23 @@ TEST_F(HttpDownload, BrokenTransferFailsAndRemovesThePartialFile) {
     ASSERT_TRUE(finish(c));
     EXPECT_EQ(c.state(), State::Failed);
     EXPECT_FALSE(fs::exists(path));
+}
+
+TEST_F(HttpDownload, DownloadOverItsLimitFailsAndLeavesNoFile) {
+    HttpTestServer server;
+    server.route("/known", { .body = pattern(50000) });
+    server.route("/chunked",
+                 { .body = pattern(50000), .length = HttpTestServer::Length::Chunked, .piece = 4096 });
+    for (const char* route : { "/known", "/chunked" }) {
+        HttpClient c;
+        c.set_max_download_size(10000);
+        std::string path = file("big.pck");
+        ASSERT_EQ(c.download(server.url(route), path, 5.0), engine::NET_OK);
+        ASSERT_TRUE(finish(c));
+        EXPECT_EQ(c.state(), State::Failed) << route;
+        EXPECT_LE(c.bytes_received(), 10000) << route;
+        EXPECT_FALSE(fs::exists(path)) << route;
+    }
 }
 
 TEST_F(HttpDownload, UnwritableFileIsRefusedAtOnce) {

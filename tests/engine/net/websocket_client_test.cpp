@@ -1,4 +1,5 @@
 #include "engine/net/websocket_client.hpp"
+#include "support/net_http_server.hpp"
 #include "support/net_test_certs.hpp"
 #include "support/net_thread_server.hpp"
 #include "support/net_wait.hpp"
@@ -105,6 +106,34 @@ TEST(WebSocketClient, RefusedConnectionEndsClosedWithoutOpen) {
     EXPECT_EQ(c.close_code(), -1);
     EXPECT_EQ(c.close_reason(), "");
     EXPECT_FALSE(c.last_error().empty());
+}
+
+TEST(WebSocketClient, HandshakeTimeLimitEndsASilentServer) {
+    // An HTTP server that holds the answer back stands for a server that never upgrades.
+    testkit::HttpTestServer silent;
+    silent.route("/ws", { .body = "late", .delay_s = 30.0 });
+    WebSocketClient c;
+    c.set_handshake_timeout(0.3);
+    std::string url = silent.url("/ws");
+    ASSERT_EQ(c.connect_to_url("ws" + url.substr(4)), engine::NET_OK);
+    ASSERT_TRUE(pump(c, [&] { return c.ready_state() == State::Closed; }));
+    EXPECT_EQ(c.close_code(), -1);
+    EXPECT_EQ(silent.request_count(), 1);
+}
+
+TEST(WebSocketClient, NonUpgradingServerFailsTheConnection) {
+    testkit::HttpTestServer plain;
+    plain.route("/ws", { .body = "no websocket here" });
+    WebSocketClient c;
+    std::string url = plain.url("/ws");
+    ASSERT_EQ(c.connect_to_url("ws" + url.substr(4)), engine::NET_OK);
+    bool seen_open = false;
+    ASSERT_TRUE(pump(c, [&] {
+        seen_open = seen_open || c.ready_state() == State::Open;
+        return c.ready_state() == State::Closed;
+    }));
+    EXPECT_FALSE(seen_open);
+    EXPECT_EQ(c.close_code(), -1);
 }
 
 TEST(WebSocketClient, CloseWhileConnectingEndsAtOnce) {
