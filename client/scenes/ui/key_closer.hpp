@@ -1,0 +1,33 @@
+#pragma once
+// KeyCloser: added as a child of a window, it frees that window when the key bound to
+// `action_name` is pressed (not its repeats), so the key that opened a window also closes it
+// while the window has the keyboard. The binding is looked up at each press, so a changed key
+// works at once. With an empty action_name it does nothing.
+
+#include "engine/core/node.hpp"
+
+#include <string>
+
+namespace engine {
+class Control;
+}
+
+namespace vandor {
+
+class KeyCloser : public engine::Node {
+public:
+    KeyCloser()
+        : Node("KeyCloser") { }
+
+    // The key-binding action whose key closes the window ("attrs", "spells", "settings").
+    std::string action_name;
+
+protected:
+    void enter_tree() override;
+    void exit_tree() override;
+
+private:
+    engine::NodeRef<engine::Control> _window;
+};
+
+} // namespace vandor
