@@ -1,13 +1,17 @@
 #include "engine/core/log.hpp"
 
 #include <cstdio>
+#include <atomic>
+#include <mutex>
 #include <utility>
 
 namespace engine::log {
 namespace {
 
-bool g_debug = false;
+std::atomic<bool> g_debug { false };
 Sink g_sink;
+// The stand-in server logs from several threads; lines must not interleave or race the sink.
+std::recursive_mutex g_mutex;
 
 void console(Level level, std::string_view line) {
     FILE* out = level == Level::Plain || level == Level::Debug ? stdout : stderr;
@@ -17,6 +21,7 @@ void console(Level level, std::string_view line) {
 }
 
 void emit(Level level, std::string_view line) {
+    std::lock_guard lock(g_mutex);
     if (g_sink)
         g_sink(level, line);
     else
@@ -34,22 +39,30 @@ void debug(std::string_view line) {
 
 void set_debug(bool on) { g_debug = on; }
 bool debug_enabled() { return g_debug; }
-void set_sink(Sink sink) { g_sink = std::move(sink); }
+void set_sink(Sink sink) {
+    std::lock_guard lock(g_mutex);
+    g_sink = std::move(sink);
+}
 
 Capture::Capture(bool echo)
-    : _previous(g_sink)
-    , _echo(echo) {
+    : _echo(echo) {
+    std::lock_guard lock(g_mutex);
+    _previous = g_sink;
     g_sink = [this](Level level, std::string_view line) {
         _lines.push_back({ level, std::string(line) });
         if (_echo) console(level, line);
     };
 }
 
-Capture::~Capture() { g_sink = std::move(_previous); }
+Capture::~Capture() {
+    std::lock_guard lock(g_mutex);
+    g_sink = std::move(_previous);
+}
 
 bool Capture::contains(std::string_view fragment) const { return count(fragment) > 0; }
 
 int Capture::count(std::string_view fragment) const {
+    std::lock_guard lock(g_mutex);
     int n = 0;
     for (const auto& l : _lines)
         if (l.text.find(fragment) != std::string::npos) ++n;
