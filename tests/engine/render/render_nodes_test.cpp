@@ -294,12 +294,16 @@ TEST_F(RenderNodes, TileLayerSetEraseClearAndDrawsOnlyVisibleCells) {
     EXPECT_FALSE(layer->has_cell({ 2, 2 }));
     layer->set_cell({ 1 << 22, 0 }, 0, { 1, 0 }); // out of range: ignored
     EXPECT_EQ(layer->used_cell_count(), 105u * 105u - 2);
+    layer->set_cell({ 5, 5 }, 0, { 10, 0 }); // no such tile in the atlas: kept, drawn as nothing
+    EXPECT_EQ(layer->get_cell_atlas_coords({ 5, 5 }), Vec2i(10, 0));
 
     // The viewport (320 x 240 at zoom 1, camera at 160,120) shows cells 0..20 x 0..15.
     auto* cam = scene().add<Camera2D>("Cam");
     cam->set_position({ 160, 120 });
     const DrawList& l = renderer->build_frame(tree);
-    EXPECT_GE(layer->last_drawn_cells(), 20u * 15u - 2);
+    EXPECT_GE(layer->last_drawn_cells(), 20u * 15u - 3);
+    for (const auto& v : l.vertices)
+        EXPECT_LE(v.u, 1.0f);
     EXPECT_LE(layer->last_drawn_cells(), 21u * 16u);
     EXPECT_EQ(l.batches.size(), 1u); // one atlas, one batch
 
