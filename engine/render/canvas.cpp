@@ -181,6 +181,10 @@ void Canvas::draw_texture_region(const Texture* tex, Rect2 dest, Rect2 src, Colo
     const float iw = 1.0f / float(tex->width()), ih = 1.0f / float(tex->height());
     Vec2 uv0 { src.position.x * iw, src.position.y * ih };
     Vec2 uv1 { src.end().x * iw, src.end().y * ih };
+    // A region reaching outside the texture is cut at its edge (SDL samples nothing beyond it).
+    auto unit = [](float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; };
+    uv0 = { unit(uv0.x), unit(uv0.y) };
+    uv1 = { unit(uv1.x), unit(uv1.y) };
     if (flip_h) std::swap(uv0.x, uv1.x);
     if (flip_v) std::swap(uv0.y, uv1.y);
     const Vec2 a = dest.position, b = dest.end();
