@@ -53,7 +53,8 @@ struct ClientState {
     std::deque<std::string> inbound;
     size_t inbound_bytes = 0;
     std::deque<std::string> outbound;
-    size_t outbound_bytes = 0;
+    size_t outbound_bytes = 0;  // queued and in flight
+    int outbound_in_flight = 0; // the frame the session is writing (held by the session)
     int close_code = -1;
     std::string close_reason;
     std::string last_error;
@@ -104,9 +105,14 @@ public:
     void kick_write() override {
         if (!owner || _writing || !_open) return;
         if (!owner->outbound.empty()) {
+            // The session owns the frame while it is written, so the client may clear its
+            // queue (connection ended, new connection) without pulling the buffer away.
+            _frame = std::move(owner->outbound.front());
+            owner->outbound.pop_front();
+            owner->outbound_in_flight = 1;
             _writing = true;
             _ws.text(true);
-            _ws.async_write(asio::buffer(owner->outbound.front()),
+            _ws.async_write(asio::buffer(_frame),
                             [self = self()](beast::error_code ec, size_t) { self->on_write(ec); });
         } else if (owner->close_pending) {
             owner->close_pending = false;
@@ -226,8 +232,9 @@ private:
         // A pending read learns why the connection ended (it may hold the peer's close frame).
         if (ec && _reading) return;
         if (ec) return ended(ec);
-        owner->outbound_bytes -= owner->outbound.front().size();
-        owner->outbound.pop_front();
+        owner->outbound_bytes -= _frame.size();
+        owner->outbound_in_flight = 0;
+        _frame.clear();
         kick_write();
     }
 
@@ -281,6 +288,7 @@ private:
         o->state = WebSocketClient::State::Closed;
         o->outbound.clear();
         o->outbound_bytes = 0;
+        o->outbound_in_flight = 0;
         o->close_pending = false;
     }
 
@@ -288,6 +296,7 @@ private:
     tcp::resolver _resolver;
     websocket::stream<Next> _ws;
     beast::flat_buffer _buffer;
+    std::string _frame;
     WsAddress _address;
     std::string _host_header;
     bool _open = false;
@@ -346,6 +355,7 @@ int WebSocketClient::connect_to_url(std::string_view url) {
     m.st.inbound_bytes = 0;
     m.st.outbound.clear();
     m.st.outbound_bytes = 0;
+    m.st.outbound_in_flight = 0;
     m.st.close_code = -1;
     m.st.close_reason.clear();
     m.st.last_error.clear();
@@ -389,7 +399,8 @@ int WebSocketClient::send_text(std::string_view text) {
     if (st.state != State::Open || !m.session) return NET_ERR_NOT_OPEN;
     if (text.size() > static_cast<size_t>(st.limits.outbound)) return NET_ERR_TOO_LARGE;
     if (st.outbound_bytes + text.size() > static_cast<size_t>(st.limits.outbound)) return NET_ERR_BUFFER_FULL;
-    if (static_cast<int>(st.outbound.size()) >= st.limits.queued) return NET_ERR_QUEUE_FULL;
+    if (static_cast<int>(st.outbound.size()) + st.outbound_in_flight >= st.limits.queued)
+        return NET_ERR_QUEUE_FULL;
     st.outbound.emplace_back(text);
     st.outbound_bytes += text.size();
     m.session->kick_write();
