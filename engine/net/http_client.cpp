@@ -29,6 +29,7 @@ struct UrlParts {
 };
 
 std::optional<UrlParts> split_url(std::string_view url) {
+    global_init();
     for (char c : url) {
         unsigned char u = static_cast<unsigned char>(c);
         if (u <= 0x20 || u == 0x7f) return std::nullopt;

@@ -281,7 +281,9 @@ private:
     }
 
     std::string where() const {
-        return std::string(_address.secure ? "wss://" : "ws://") + _address.host_header() + _address.target;
+        // The query is left out: it may carry a token.
+        std::string path = _address.target.substr(0, _address.target.find('?'));
+        return std::string(_address.secure ? "wss://" : "ws://") + _address.host_header() + path;
     }
 
     static void finish(ClientState* o) {

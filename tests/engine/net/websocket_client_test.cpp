@@ -1,3 +1,4 @@
+#include "engine/core/log.hpp"
 #include "engine/net/websocket_client.hpp"
 #include "support/net_http_server.hpp"
 #include "support/net_test_certs.hpp"
@@ -134,6 +135,19 @@ TEST(WebSocketClient, NonUpgradingServerFailsTheConnection) {
     }));
     EXPECT_FALSE(seen_open);
     EXPECT_EQ(c.close_code(), -1);
+}
+
+TEST(WebSocketClient, DebugLineNamesTheAddressWithoutItsQuery) {
+    bool was = engine::log::debug_enabled();
+    engine::log::set_debug(true);
+    engine::log::Capture capture;
+    WebSocketClient c;
+    std::string base = "ws://127.0.0.1:" + std::to_string(testkit::unused_loopback_port()) + "/ws";
+    ASSERT_EQ(c.connect_to_url(base + "?token=s3cr3t"), engine::NET_OK);
+    ASSERT_TRUE(pump(c, [&] { return c.ready_state() == State::Closed; }));
+    engine::log::set_debug(was);
+    EXPECT_TRUE(capture.contains("websocket " + base + ": connect"));
+    EXPECT_FALSE(capture.contains("s3cr3t"));
 }
 
 TEST(WebSocketClient, CloseWhileConnectingEndsAtOnce) {
