@@ -298,7 +298,35 @@ void Canvas::stroke(std::span<const Vec2> in, const Color* colors, size_t ncol, 
     const size_t n = pts.size();
     const size_t segs = closed ? n : n - 1;
 
-    auto fan = [&](Vec2 c, Color col, float a0, float sweep) {
+    // Inner corners of the bends: both bands end on the point where their inner edges cross, so
+    // that a translucent line is not blended twice inside a bend. Where that point lies too far
+    // along a short segment (sharp bends), the bands overlap instead.
+    static thread_local std::vector<Vec2> miter;
+    static thread_local std::vector<int8_t>
+        miter_side; // 0: none, +1: on the +normal side, -1: on the -normal side
+    miter.assign(n, {});
+    miter_side.assign(n, 0);
+    for (size_t k = closed ? 0 : 1; k < (closed ? n : n - 1); ++k) {
+        Vec2 prev = pts[(k + n - 1) % n], here = pts[k], next = pts[(k + 1) % n];
+        Vec2 d0 = (here - prev).normalized(), d1 = (next - here).normalized();
+        float cr = d0.cross(d1);
+        if (std::abs(cr) < 1e-4f) continue;
+        const float side = cr > 0 ? 1.0f : -1.0f; // the inner side (the outer gets the round wedge)
+        Vec2 n0 = Vec2 { -d0.y, d0.x } * side, n1 = Vec2 { -d1.y, d1.x } * side;
+        Vec2 mid = (n0 + n1).normalized();
+        float c = mid.dot(n0);
+        if (c < 0.2f) continue;
+        Vec2 m = mid * (hw / c);
+        float along = std::abs(m.dot(d0));
+        if (along > 0.5f * (here - prev).length() || along > 0.5f * (next - here).length()) continue;
+        miter[k] = here + m;
+        miter_side[k] = int8_t(side);
+    }
+
+    // A wedge from direction `from` to `to`; its first and last rim points are computed exactly
+    // as the band corners they meet, so that no seam is blended twice.
+    auto fan = [&](Vec2 c, Color col, Vec2 from, Vec2 to, float sweep) {
+        const float a0 = from.angle();
         int steps = curve_segments(screen_r, sweep);
         int* ix;
         uint32_t base;
@@ -307,7 +335,10 @@ void Canvas::stroke(std::span<const Vec2> in, const Color* colors, size_t ncol, 
         v[0] = { s.x, s.y, 0, 0, 0, 0, 0, 0 };
         set_color(v[0], col);
         for (int i = 0; i <= steps; ++i) {
-            Vec2 p = _xform.xform(c + Vec2::from_angle(a0 + sweep * float(i) / float(steps)) * hw);
+            Vec2 dir = i == 0       ? from
+                       : i == steps ? to
+                                    : Vec2::from_angle(a0 + sweep * float(i) / float(steps));
+            Vec2 p = _xform.xform(c + dir * hw);
             v[i + 1] = { p.x, p.y, 0, 0, 0, 0, 0, 0 };
             set_color(v[i + 1], col);
         }
@@ -325,20 +356,24 @@ void Canvas::stroke(std::span<const Vec2> in, const Color* colors, size_t ncol, 
         Vec2 nn = Vec2 { -d.y, d.x } * hw;
         int* ix;
         uint32_t base;
-        DrawVertex* v = begin_batch(nullptr, 4, 6, ix, base);
-        Vec2 s0 = _xform.xform(a + nn), s1 = _xform.xform(b + nn), s2 = _xform.xform(b - nn),
-             s3 = _xform.xform(a - nn);
-        v[0] = { s0.x, s0.y, 0, 0, 0, 0, 0, 0 };
-        v[1] = { s1.x, s1.y, 0, 0, 0, 0, 0, 0 };
-        v[2] = { s2.x, s2.y, 0, 0, 0, 0, 0, 0 };
-        v[3] = { s3.x, s3.y, 0, 0, 0, 0, 0, 0 };
-        set_color(v[0], cols[i]);
-        set_color(v[1], cols[j]);
-        set_color(v[2], cols[j]);
-        set_color(v[3], cols[i]);
+        // The centre line is a vertex too: the caps and joints meet the band along exactly the
+        // same edges, so the software rasteriser blends no seam twice.
+        DrawVertex* v = begin_batch(nullptr, 6, 12, ix, base);
+        Vec2 c0 = a + nn, c1 = b + nn, c2 = b - nn, c3 = a - nn;
+        if (miter_side[i] > 0) c0 = miter[i];
+        if (miter_side[i] < 0) c3 = miter[i];
+        if (miter_side[j] > 0) c1 = miter[j];
+        if (miter_side[j] < 0) c2 = miter[j];
+        const Vec2 sp[6] = { _xform.xform(c0), _xform.xform(c1), _xform.xform(c2),
+                             _xform.xform(c3), _xform.xform(a),  _xform.xform(b) };
+        for (int q = 0; q < 6; ++q) {
+            v[q] = { sp[q].x, sp[q].y, 0, 0, 0, 0, 0, 0 };
+            set_color(v[q], (q == 1 || q == 2 || q == 5) ? cols[j] : cols[i]);
+        }
         const int bb = int(base);
-        const int q[6] = { bb, bb + 1, bb + 2, bb, bb + 2, bb + 3 };
-        std::copy(q, q + 6, ix);
+        const int q[12] = { bb,     bb + 1, bb + 5, bb,     bb + 5, bb + 4,
+                            bb + 4, bb + 5, bb + 2, bb + 4, bb + 2, bb + 3 };
+        std::copy(q, q + 12, ix);
     }
     // Round joints: a wedge on the outer side of each bend.
     for (size_t k = closed ? 0 : 1; k < (closed ? n : n - 1); ++k) {
@@ -351,17 +386,16 @@ void Canvas::stroke(std::span<const Vec2> in, const Color* colors, size_t ncol, 
             n0 = -n0;
             n1 = -n1;
         }
-        float a0 = n0.angle();
         float sweep = std::atan2(n0.cross(n1), n0.dot(n1));
-        fan(here, cols[k], a0, sweep);
+        fan(here, cols[k], n0, n1, sweep);
     }
     if (!closed) {
         Vec2 d0 = (pts[1] - pts[0]).normalized();
         Vec2 n0 { -d0.y, d0.x };
-        fan(pts[0], cols[0], n0.angle(), PI);
+        fan(pts[0], cols[0], n0, -n0, PI);
         Vec2 d1 = (pts[n - 1] - pts[n - 2]).normalized();
         Vec2 n1 { -d1.y, d1.x };
-        fan(pts[n - 1], cols[n - 1], (-n1).angle(), PI);
+        fan(pts[n - 1], cols[n - 1], -n1, n1, PI);
     }
 }
 

@@ -111,12 +111,17 @@ TEST_F(Fixture, StrokesCoverTheirWidthWithRoundCapsAndJoints) {
     const Vec2 straight[] = { { 0, 0 }, { 100, 0 } };
     canvas.draw_polyline(straight, Color::white(), 10);
     EXPECT_NEAR(area(), 100 * 10 + PI * 25, 3.0);
-    // A right angle: two bands (overlapping in a small square inside the bend), the caps and a
-    // quarter disc on the outside of the bend.
+    // A right angle: two bands that meet without overlapping inside the bend (the 5 x 5 square
+    // there counted once), the caps and a quarter disc on the outside of the bend.
     list.clear();
     const Vec2 bend[] = { { 0, 0 }, { 50, 0 }, { 50, 50 } };
     canvas.draw_polyline(bend, Color::white(), 10);
-    EXPECT_NEAR(area(), 2 * 500 + PI * 25 + PI * 25 / 4, 4.0);
+    EXPECT_NEAR(area(), 2 * 500 - 25 + PI * 25 + PI * 25 / 4, 3.0);
+    // A hairpin too sharp to meet inside: the bands overlap rather than cross.
+    list.clear();
+    const Vec2 hairpin[] = { { 0, 0 }, { 50, 0 }, { 0, 2 } };
+    canvas.draw_polyline(hairpin, Color::white(), 10);
+    EXPECT_GT(area(), 2 * 480.0f);
     // A line without caps is the band alone.
     list.clear();
     canvas.draw_line({ 0, 0 }, { 0, 40 }, Color::white(), 4);

@@ -233,3 +233,21 @@ TEST_F(Headless, LabelDrawsTextWithOutlineAroundIt) {
     frame();
     EXPECT_EQ(text_cache_size(), cached);
 }
+
+TEST_F(Headless, TranslucentPolylineIsBlendedOnceEverywhere) {
+    auto* line = scene().add<Line2D>("Zigzag");
+    line->set_points({ { 15, 20 }, { 50, 90 }, { 85, 25 }, { 120, 95 }, { 145, 40 } });
+    line->set_width(10);
+    line->set_default_color(Color(1, 1, 1, 0.5f));
+    Image img = frame();
+    renderer->save_png(artifact("headless_zigzag.png"));
+    int covered = 0, doubled = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const int v = int(img.get_pixel_rgba8(x, y) >> 24);
+            if (v > 100) ++covered;
+            if (v > 150) ++doubled;
+        }
+    EXPECT_GT(covered, 2500); // four bands about 75 long and 10 wide
+    EXPECT_EQ(doubled, 0);
+}
