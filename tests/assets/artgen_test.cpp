@@ -37,7 +37,8 @@ TEST(ArtgenPaths, OnlySafePngPathsUnderAssetsAreAccepted) {
         { "res://assets/items//espada.png", "" },
         { "", "" },
     };
-    for (const Case& c : cases) EXPECT_EQ(normalise_asset_path(c.in), c.out) << c.in;
+    for (const Case& c : cases)
+        EXPECT_EQ(normalise_asset_path(c.in), c.out) << c.in;
 }
 
 TEST(ArtgenWords, ShortKeywordsMatchWholeWordsOnly) {
@@ -56,7 +57,8 @@ class ArtgenCatalog : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        _root = fs::temp_directory_path() / ("artgen_test_" + std::to_string(::getpid()) + "_" + info->name());
+        _root =
+            fs::temp_directory_path() / ("artgen_test_" + std::to_string(::getpid()) + "_" + info->name());
         fs::remove_all(_root);
         fs::create_directories(_root / "data" / "maps");
     }
@@ -70,7 +72,8 @@ protected:
     std::map<std::string, AssetEntry> catalog() {
         std::vector<std::string> warnings;
         std::map<std::string, AssetEntry> out;
-        for (AssetEntry& e : build_catalog(_root.string(), warnings)) out.emplace(e.path, std::move(e));
+        for (AssetEntry& e : build_catalog(_root.string(), warnings))
+            out.emplace(e.path, std::move(e));
         _warnings = warnings;
         return out;
     }
@@ -84,9 +87,10 @@ TEST_F(ArtgenCatalog, FixedPicturesComeWithoutAnyTable) {
     Image atlas = c.at("assets/Tiles/tileset.png").make();
     EXPECT_EQ(atlas.w(), TILE * TILE_COUNT);
     EXPECT_EQ(atlas.h(), TILE);
-    for (const char* p : { "assets/UI/skull.png", "assets/UI/logo.png", "assets/UI/main_menu_bg.png",
-                           "assets/Tiles/teleport_in_anim.png", "assets/Tiles/deco_tree_oak.png", "assets/gm_sprite.png",
-                           "assets/UI/icons/icon_play.png", "assets/UI/btn_attack_seguir.png", "assets/dead-body-mago.png" })
+    for (const char* p :
+         { "assets/UI/skull.png", "assets/UI/logo.png", "assets/UI/main_menu_bg.png",
+           "assets/Tiles/teleport_in_anim.png", "assets/Tiles/deco_tree_oak.png", "assets/gm_sprite.png",
+           "assets/UI/icons/icon_play.png", "assets/UI/btn_attack_seguir.png", "assets/dead-body-mago.png" })
         EXPECT_TRUE(c.count(p)) << p;
     Image tp = c.at("assets/Tiles/teleport_out_anim.png").make();
     EXPECT_EQ(tp.w(), 500);
@@ -99,7 +103,8 @@ TEST_F(ArtgenCatalog, SheetsFollowTheirTablesLayout) {
         "odd": {"sprite": "res://assets/monsters/odd.png", "hframes": "nine", "vframes": 1e9},
         "nan": {"sprite": "res://assets/monsters/nan.png", "hframes": -4}
     })");
-    write("data/classes.json", R"({"knight": {"sprite": "res://assets/classes/knight.png", "hframes": 8, "vframes": 4}})");
+    write("data/classes.json",
+          R"({"knight": {"sprite": "res://assets/classes/knight.png", "hframes": 8, "vframes": 4}})");
     auto c = catalog();
     Image rat = c.at("assets/monsters/rat.png").make();
     EXPECT_EQ(rat.w(), 6 * 32);
@@ -116,15 +121,18 @@ TEST_F(ArtgenCatalog, SheetsFollowTheirTablesLayout) {
 }
 
 TEST_F(ArtgenCatalog, NpcsPlacedWithoutARecordGetTheDefaultPicture) {
-    write("data/npcs.json", R"({"guard": {"name": "Guarda"}, "smith": {"sprite": "res://assets/people/smith.png"}})");
-    write("data/maps/maps.json", R"({"town": {"npcs": [{"type": "fisher", "x": 1, "y": 2}, {"type": "../evil"}]}})");
+    write("data/npcs.json",
+          R"({"guard": {"name": "Guarda"}, "smith": {"sprite": "res://assets/people/smith.png"}})");
+    write("data/maps/maps.json",
+          R"({"town": {"npcs": [{"type": "fisher", "x": 1, "y": 2}, {"type": "../evil"}]}})");
     write("data/maps/world_data.json", R"({"npcs": [{"type": "hermit", "x": 3, "y": 4, "floor": -1}]})");
     auto c = catalog();
     EXPECT_TRUE(c.count("assets/npcs/guard.png"));
     EXPECT_TRUE(c.count("assets/people/smith.png"));
     EXPECT_TRUE(c.count("assets/npcs/fisher.png"));
     EXPECT_TRUE(c.count("assets/npcs/hermit.png"));
-    for (const auto& [path, e] : c) EXPECT_EQ(path.find(".."), std::string::npos) << path;
+    for (const auto& [path, e] : c)
+        EXPECT_EQ(path.find(".."), std::string::npos) << path;
 }
 
 TEST_F(ArtgenCatalog, ItemIconsAndRefusedPaths) {
@@ -144,9 +152,11 @@ TEST_F(ArtgenCatalog, ItemIconsAndRefusedPaths) {
     // Any other string naming a PNG under assets/ gets a picture too.
     EXPECT_TRUE(c.count("assets/misc/thing.png"));
     bool warned = false;
-    for (const std::string& w : _warnings) warned = warned || w.find("bad") != std::string::npos;
+    for (const std::string& w : _warnings)
+        warned = warned || w.find("bad") != std::string::npos;
     EXPECT_TRUE(warned);
-    for (const auto& [path, e] : c) EXPECT_EQ(path.find("outside"), std::string::npos);
+    for (const auto& [path, e] : c)
+        EXPECT_EQ(path.find("outside"), std::string::npos);
 }
 
 TEST_F(ArtgenCatalog, BrokenTablesGiveTheFixedSetOnly) {
@@ -154,12 +164,14 @@ TEST_F(ArtgenCatalog, BrokenTablesGiveTheFixedSetOnly) {
     write("data/items.json", "[1, 2, 3]");
     auto c = catalog();
     EXPECT_TRUE(c.count("assets/Tiles/tileset.png"));
-    for (const auto& [path, e] : c) EXPECT_NE(path.rfind("assets/monsters/", 0), 0u) << path;
+    for (const auto& [path, e] : c)
+        EXPECT_NE(path.rfind("assets/monsters/", 0), 0u) << path;
 }
 
 TEST_F(ArtgenCatalog, EveryPictureIsDrawnTheSameTwice) {
     write("data/monsters.json", R"({"dragon": {"sprite": "res://assets/monsters/dragon.png"}})");
-    write("data/items.json", R"({"pocao": {"name": "Poção", "type": "potion", "icon": "res://assets/items/pocao.png"}})");
+    write("data/items.json",
+          R"({"pocao": {"name": "Poção", "type": "potion", "icon": "res://assets/items/pocao.png"}})");
     for (const auto& [path, e] : catalog()) {
         Image a = e.make(), b = e.make();
         ASSERT_GT(a.w(), 0) << path;
@@ -171,14 +183,17 @@ TEST_F(ArtgenCatalog, EveryPictureIsDrawnTheSameTwice) {
 
 TEST(ArtgenTiles, FloorsAreOpaqueAndVoidIsEmpty) {
     // Every ground, wall and water tile covers its whole cell; decorations drawn as tiles may not.
-    for (int id : { 0, 1, 2, 3, 4, 5, 6, 7, 10, 12, 18, 26, 27, 28, 37, 42, 45, 54, 56, 58, 61, 64, 84, 108, 116, 118 }) {
+    for (int id : { 0,  1,  2,  3,  4,  5,  6,  7,  10, 12, 18,  26,  27,
+                    28, 37, 42, 45, 54, 56, 58, 61, 64, 84, 108, 116, 118 }) {
         Image t = make_tile(id);
         int clear = 0;
-        for (const Rgba& p : t.pixels()) clear += p.a < 255;
+        for (const Rgba& p : t.pixels())
+            clear += p.a < 255;
         EXPECT_EQ(clear, 0) << "tile " << id;
     }
     Image v = make_tile(119);
-    for (const Rgba& p : v.pixels()) EXPECT_EQ(p.a, 0);
+    for (const Rgba& p : v.pixels())
+        EXPECT_EQ(p.a, 0);
     // Distinct kinds look distinct.
     EXPECT_FALSE(make_tile(2).pixels() == make_tile(42).pixels());
     EXPECT_FALSE(make_tile(26).pixels() == make_tile(27).pixels());

@@ -45,10 +45,11 @@ struct PngSize {
 PngSize png_size(const fs::path& p) {
     std::string d = read_file(p);
     static const char SIG[8] = { '\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n' };
-    if (d.size() < 24 || d.compare(0, 8, std::string(SIG, 8)) != 0 || d.compare(12, 4, "IHDR") != 0) return {};
+    if (d.size() < 24 || d.compare(0, 8, std::string(SIG, 8)) != 0 || d.compare(12, 4, "IHDR") != 0)
+        return {};
     auto be = [&](size_t at) {
-        return uint32_t(uint8_t(d[at])) << 24 | uint32_t(uint8_t(d[at + 1])) << 16 | uint32_t(uint8_t(d[at + 2])) << 8 |
-               uint32_t(uint8_t(d[at + 3]));
+        return uint32_t(uint8_t(d[at])) << 24 | uint32_t(uint8_t(d[at + 1])) << 16 |
+               uint32_t(uint8_t(d[at + 2])) << 8 | uint32_t(uint8_t(d[at + 3]));
     };
     return { true, be(16), be(20) };
 }
@@ -56,12 +57,14 @@ PngSize png_size(const fs::path& p) {
 // "res://assets/x.png" -> "assets/x.png"; content paths are relative to the content folder.
 std::string content_path(std::string p) {
     if (p.rfind("res://", 0) == 0) p = p.substr(6);
-    while (!p.empty() && p.front() == '/') p.erase(p.begin());
+    while (!p.empty() && p.front() == '/')
+        p.erase(p.begin());
     return p;
 }
 
 bool safe_asset_path(const std::string& p) {
-    return p.rfind("assets/", 0) == 0 && p.find("..") == std::string::npos && p.find('\\') == std::string::npos;
+    return p.rfind("assets/", 0) == 0 && p.find("..") == std::string::npos &&
+           p.find('\\') == std::string::npos;
 }
 
 // Where each needed path was named, for the failure message.
@@ -74,9 +77,11 @@ void need(Needs& n, const std::string& raw, const std::string& from) {
 
 void strings_under(const Record& j, std::vector<std::string>& out, int depth = 0) {
     if (depth > 64) return;
-    if (j.is_string()) out.push_back(j.get<std::string>());
+    if (j.is_string())
+        out.push_back(j.get<std::string>());
     else if (j.is_object() || j.is_array())
-        for (const auto& v : j) strings_under(v, out, depth + 1);
+        for (const auto& v : j)
+            strings_under(v, out, depth + 1);
 }
 
 std::vector<fs::path> files_under(const fs::path& dir, const std::set<std::string>& exts) {
@@ -105,12 +110,15 @@ Needs pictures_named_by_tables() {
         std::string s = rec::s(r, "sprite");
         need(n, s.empty() ? "assets/npcs/" + type + ".png" : s, from);
     };
-    for (const auto& [type, r] : npcs.items()) npc(type, "npcs.json " + type);
+    for (const auto& [type, r] : npcs.items())
+        npc(type, "npcs.json " + type);
     Record maps = read_table(data / "maps" / "maps.json");
     for (const auto& [id, m] : maps.items())
-        for (const auto& p : rec::list(m, "npcs")) npc(rec::s(p, "type"), "maps.json " + id);
+        for (const auto& p : rec::list(m, "npcs"))
+            npc(rec::s(p, "type"), "maps.json " + id);
     Record world = read_table(data / "maps" / "world_data.json");
-    for (const auto& p : rec::list(world, "npcs")) npc(rec::s(p, "type"), "world_data.json");
+    for (const auto& p : rec::list(world, "npcs"))
+        npc(rec::s(p, "type"), "world_data.json");
     Record items = read_table(data / "items.json");
     for (const auto& [id, r] : items.items())
         if (!rec::s(r, "icon").empty()) need(n, rec::s(r, "icon"), "items.json " + id);
@@ -145,20 +153,35 @@ Needs paths_named_by_code() {
 const std::vector<std::string>& fixed_paths() {
     static const std::vector<std::string> p = [] {
         std::vector<std::string> v = {
-            "assets/Tiles/tileset.png", "assets/Tiles/deco_door_closed.png", "assets/Tiles/deco_door_open.png",
-            "assets/Tiles/teleport_in_anim.png", "assets/Tiles/teleport_out_anim.png", "assets/UI/main_menu_bg.png",
-            "assets/UI/logo.png", "assets/UI/skull.png", "assets/gm_sprite.png", "assets/alimento-magico.png",
-            "assets/dead-body-gladiador.png", "assets/dead-body-arqueiro.png", "assets/dead-body-mago.png",
-            "assets/UI/btn_attack_parado.png", "assets/UI/btn_attack_seguir.png", "assets/UI/btn_attack_esquiva.png",
-            "assets/audio/music/Where_the_River_Bends.ogg", "assets/audio/music/Echoes_of_the_Deep.ogg",
+            "assets/Tiles/tileset.png",
+            "assets/Tiles/deco_door_closed.png",
+            "assets/Tiles/deco_door_open.png",
+            "assets/Tiles/teleport_in_anim.png",
+            "assets/Tiles/teleport_out_anim.png",
+            "assets/UI/main_menu_bg.png",
+            "assets/UI/logo.png",
+            "assets/UI/skull.png",
+            "assets/gm_sprite.png",
+            "assets/alimento-magico.png",
+            "assets/dead-body-gladiador.png",
+            "assets/dead-body-arqueiro.png",
+            "assets/dead-body-mago.png",
+            "assets/UI/btn_attack_parado.png",
+            "assets/UI/btn_attack_seguir.png",
+            "assets/UI/btn_attack_esquiva.png",
+            "assets/audio/music/Where_the_River_Bends.ogg",
+            "assets/audio/music/Echoes_of_the_Deep.ogg",
         };
-        for (const char* icon :
-             { "arrow_up", "arrow_down", "arrow_left", "arrow_right", "damage_sword", "hp_heart", "mana_star",
-               "minimap_center", "play", "settings_gear", "close_x", "zoom_in", "zoom_out", "search", "trade_scale",
-               "market_scroll", "my_offers_list", "bag", "buy_in", "sell_out", "cat_all", "cat_weapons", "cat_shields",
-               "cat_helmet", "cat_head", "cat_chest", "cat_legs", "cat_boots", "cat_rings", "cat_amulets",
-               "cat_staffs", "cat_bows", "cat_potions", "cat_food", "cat_misc", "skill_combat", "skill_shield",
-               "skill_magic", "skill_distance" })
+        for (const char* icon : { "arrow_up",       "arrow_down",    "arrow_left",    "arrow_right",
+                                  "damage_sword",   "hp_heart",      "mana_star",     "minimap_center",
+                                  "play",           "settings_gear", "close_x",       "zoom_in",
+                                  "zoom_out",       "search",        "trade_scale",   "market_scroll",
+                                  "my_offers_list", "bag",           "buy_in",        "sell_out",
+                                  "cat_all",        "cat_weapons",   "cat_shields",   "cat_helmet",
+                                  "cat_head",       "cat_chest",     "cat_legs",      "cat_boots",
+                                  "cat_rings",      "cat_amulets",   "cat_staffs",    "cat_bows",
+                                  "cat_potions",    "cat_food",      "cat_misc",      "skill_combat",
+                                  "skill_shield",   "skill_magic",   "skill_distance" })
             v.push_back(std::string("assets/UI/icons/icon_") + icon + ".png");
         return v;
     }();
@@ -170,18 +193,32 @@ struct Deco {
     int w, h;
 };
 constexpr std::array<Deco, 17> DECOS { {
-    { "lamp_post", 14, 28 }, { "fountain", 24, 20 }, { "well", 16, 25 }, { "stair_down", 16, 16 },
-    { "stair_up", 16, 16 }, { "tree_oak", 24, 32 }, { "tree_pine", 21, 36 }, { "tree_dead", 20, 30 },
-    { "tree_palm", 24, 32 }, { "tree_snow", 21, 36 }, { "bush_green", 20, 14 }, { "bush_thorny", 20, 14 },
-    { "bush_flower", 20, 15 }, { "rock_small", 14, 10 }, { "rock_large", 24, 18 }, { "mushroom_red", 13, 18 },
+    { "lamp_post", 14, 28 },
+    { "fountain", 24, 20 },
+    { "well", 16, 25 },
+    { "stair_down", 16, 16 },
+    { "stair_up", 16, 16 },
+    { "tree_oak", 24, 32 },
+    { "tree_pine", 21, 36 },
+    { "tree_dead", 20, 30 },
+    { "tree_palm", 24, 32 },
+    { "tree_snow", 21, 36 },
+    { "bush_green", 20, 14 },
+    { "bush_thorny", 20, 14 },
+    { "bush_flower", 20, 15 },
+    { "rock_small", 14, 10 },
+    { "rock_large", 24, 18 },
+    { "mushroom_red", 13, 18 },
     { "cactus", 12, 22 },
 } };
 
 void expect_exists(const Needs& needs) {
     for (const auto& [path, from] : needs) {
-        EXPECT_TRUE(safe_asset_path(path)) << path << " (named by " << from << ") is not a path under assets/";
+        EXPECT_TRUE(safe_asset_path(path))
+            << path << " (named by " << from << ") is not a path under assets/";
         EXPECT_TRUE(fs::is_regular_file(ROOT / path)) << path << " (named by " << from << ") is missing";
-        if (path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0 && fs::is_regular_file(ROOT / path)) {
+        if (path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0 &&
+            fs::is_regular_file(ROOT / path)) {
             EXPECT_TRUE(png_size(ROOT / path).ok) << path << " is not a PNG";
         }
     }
@@ -193,8 +230,10 @@ void expect_sheet(const std::string& path, int64_t hframes, int64_t vframes, con
     ASSERT_TRUE(s.ok) << path << " (" << from << ") unreadable";
     ASSERT_GT(hframes, 0) << from;
     ASSERT_GT(vframes, 0) << from;
-    EXPECT_EQ(s.w % uint32_t(hframes), 0u) << path << " width " << s.w << " by " << hframes << " columns (" << from << ")";
-    EXPECT_EQ(s.h % uint32_t(vframes), 0u) << path << " height " << s.h << " by " << vframes << " rows (" << from << ")";
+    EXPECT_EQ(s.w % uint32_t(hframes), 0u)
+        << path << " width " << s.w << " by " << hframes << " columns (" << from << ")";
+    EXPECT_EQ(s.h % uint32_t(vframes), 0u)
+        << path << " height " << s.h << " by " << vframes << " rows (" << from << ")";
     EXPECT_GE(s.w / uint32_t(hframes), 8u) << path;
     EXPECT_GE(s.h / uint32_t(vframes), 8u) << path;
 }
@@ -203,8 +242,10 @@ void expect_sheet(const std::string& path, int64_t hframes, int64_t vframes, con
 
 TEST(AssetFiles, EveryFixedPictureAndTrackExists) {
     Needs n;
-    for (const std::string& p : fixed_paths()) n.emplace(p, "the client");
-    for (const Deco& d : DECOS) n.emplace(std::string("assets/Tiles/deco_") + d.file + ".png", "decoration kinds");
+    for (const std::string& p : fixed_paths())
+        n.emplace(p, "the client");
+    for (const Deco& d : DECOS)
+        n.emplace(std::string("assets/Tiles/deco_") + d.file + ".png", "decoration kinds");
     expect_exists(n);
 }
 
@@ -235,11 +276,13 @@ TEST(AssetFiles, SheetsDivideIntoTheirFrames) {
             ++sheets;
         }
         // The game master's sheet is cut with the layout of whatever class the game master plays.
-        expect_sheet("assets/gm_sprite.png", rec::i(r, "hframes", 9), rec::i(r, "vframes", 4), "gm as " + key);
+        expect_sheet("assets/gm_sprite.png", rec::i(r, "hframes", 9), rec::i(r, "vframes", 4),
+                     "gm as " + key);
     }
     for (const auto& [key, r] : monsters.items())
         if (!rec::s(r, "sprite").empty()) {
-            expect_sheet(rec::s(r, "sprite"), rec::i(r, "hframes", 9), rec::i(r, "vframes", 4), "monster " + key);
+            expect_sheet(rec::s(r, "sprite"), rec::i(r, "hframes", 9), rec::i(r, "vframes", 4),
+                         "monster " + key);
             ++sheets;
         }
     EXPECT_GT(sheets, 0);
@@ -270,9 +313,11 @@ TEST(AssetFiles, PicturesHaveTheShapesTheirUsersDrawThem) {
     // Icons are square and big enough to stay crisp at 16 to 32 pixels.
     std::vector<std::string> icons;
     for (const std::string& p : fixed_paths())
-        if (p.find("/icons/") != std::string::npos || p.find("btn_attack") != std::string::npos) icons.push_back(p);
+        if (p.find("/icons/") != std::string::npos || p.find("btn_attack") != std::string::npos)
+            icons.push_back(p);
     for (const auto& [p, from] : pictures_named_by_tables())
-        if (p.find("/items/") != std::string::npos || p.find("/icons/") != std::string::npos) icons.push_back(p);
+        if (p.find("/items/") != std::string::npos || p.find("/icons/") != std::string::npos)
+            icons.push_back(p);
     for (const std::string& p : icons) {
         PngSize s = png_size(ROOT / p);
         if (!s.ok) continue; // reported by the existence tests
@@ -282,7 +327,8 @@ TEST(AssetFiles, PicturesHaveTheShapesTheirUsersDrawThem) {
 }
 
 TEST(AssetFiles, MusicTracksAreOggVorbis) {
-    for (const char* t : { "assets/audio/music/Where_the_River_Bends.ogg", "assets/audio/music/Echoes_of_the_Deep.ogg" }) {
+    for (const char* t :
+         { "assets/audio/music/Where_the_River_Bends.ogg", "assets/audio/music/Echoes_of_the_Deep.ogg" }) {
         std::string d = read_file(ROOT / t);
         ASSERT_GT(d.size(), 100000u) << t;
         EXPECT_EQ(d.compare(0, 4, "OggS"), 0) << t;

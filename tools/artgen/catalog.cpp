@@ -23,18 +23,19 @@ using Json = nlohmann::ordered_json;
 namespace {
 
 const char* const UI_ICONS[] = {
-    "icon_arrow_up.png",      "icon_arrow_down.png",     "icon_arrow_left.png",    "icon_arrow_right.png",
-    "icon_damage_sword.png",  "icon_hp_heart.png",       "icon_mana_star.png",     "icon_minimap_center.png",
-    "icon_play.png",          "icon_settings_gear.png",  "icon_close_x.png",       "icon_zoom_in.png",
-    "icon_zoom_out.png",      "icon_search.png",         "icon_trade_scale.png",   "icon_market_scroll.png",
-    "icon_my_offers_list.png", "icon_bag.png",           "icon_buy_in.png",        "icon_sell_out.png",
-    "icon_cat_all.png",       "icon_cat_weapons.png",    "icon_cat_shields.png",   "icon_cat_helmet.png",
-    "icon_cat_head.png",      "icon_cat_chest.png",      "icon_cat_legs.png",      "icon_cat_boots.png",
-    "icon_cat_rings.png",     "icon_cat_amulets.png",    "icon_cat_staffs.png",    "icon_cat_bows.png",
-    "icon_cat_potions.png",   "icon_cat_food.png",       "icon_cat_misc.png",      "icon_skill_combat.png",
-    "icon_skill_shield.png",  "icon_skill_magic.png",    "icon_skill_distance.png",
+    "icon_arrow_up.png",       "icon_arrow_down.png",    "icon_arrow_left.png",     "icon_arrow_right.png",
+    "icon_damage_sword.png",   "icon_hp_heart.png",      "icon_mana_star.png",      "icon_minimap_center.png",
+    "icon_play.png",           "icon_settings_gear.png", "icon_close_x.png",        "icon_zoom_in.png",
+    "icon_zoom_out.png",       "icon_search.png",        "icon_trade_scale.png",    "icon_market_scroll.png",
+    "icon_my_offers_list.png", "icon_bag.png",           "icon_buy_in.png",         "icon_sell_out.png",
+    "icon_cat_all.png",        "icon_cat_weapons.png",   "icon_cat_shields.png",    "icon_cat_helmet.png",
+    "icon_cat_head.png",       "icon_cat_chest.png",     "icon_cat_legs.png",       "icon_cat_boots.png",
+    "icon_cat_rings.png",      "icon_cat_amulets.png",   "icon_cat_staffs.png",     "icon_cat_bows.png",
+    "icon_cat_potions.png",    "icon_cat_food.png",      "icon_cat_misc.png",       "icon_skill_combat.png",
+    "icon_skill_shield.png",   "icon_skill_magic.png",   "icon_skill_distance.png",
 };
-const char* const ATTACK_BUTTONS[] = { "btn_attack_parado.png", "btn_attack_seguir.png", "btn_attack_esquiva.png" };
+const char* const ATTACK_BUTTONS[] = { "btn_attack_parado.png", "btn_attack_seguir.png",
+                                       "btn_attack_esquiva.png" };
 
 Json read_json(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -61,7 +62,8 @@ int whole(const Json& r, const char* key, int def, int lo, int hi) {
 }
 
 std::string lower(std::string s) {
-    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : s)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 
@@ -78,7 +80,9 @@ std::vector<Facing> row_facings(const Json& rec, int vframes, bool monster) {
         right = whole(*dr, "right", monster ? 1 : 3, -1, 64);
     }
     // Later keys win on a shared row, and down is drawn last so a clash shows the front.
-    for (auto [row, facing] : { std::pair { up, Facing::UP }, { left, Facing::LEFT }, { right, Facing::RIGHT },
+    for (auto [row, facing] : { std::pair { up, Facing::UP },
+                                { left, Facing::LEFT },
+                                { right, Facing::RIGHT },
                                 { down, Facing::DOWN } })
         if (row >= 0 && row < vframes) rows[size_t(row)] = facing;
     return rows;
@@ -86,7 +90,8 @@ std::vector<Facing> row_facings(const Json& rec, int vframes, bool monster) {
 
 class Catalog {
 public:
-    explicit Catalog(std::vector<std::string>& warnings) : _warnings(warnings) {}
+    explicit Catalog(std::vector<std::string>& warnings)
+        : _warnings(warnings) {}
 
     bool has(const std::string& p) const { return _seen.count(p) > 0; }
     void add(AssetEntry e) {
@@ -103,18 +108,48 @@ private:
     std::vector<std::string>& _warnings;
 };
 
+double real(const Json& r, const char* key, double def, double lo, double hi) {
+    if (!r.is_object()) return def;
+    auto it = r.find(key);
+    if (it == r.end() || !it->is_number()) return def;
+    double v = it->get<double>();
+    return v == v ? std::clamp(v, lo, hi) : def;
+}
+
+double offset_y(const Json& r) {
+    auto it = r.is_object() ? r.find("sprite_offset") : r.end();
+    if (!r.is_object() || it == r.end() || !it->is_array() || it->size() < 2 || !(*it)[1].is_number())
+        return 0.0;
+    double v = (*it)[1].get<double>();
+    return v == v ? std::clamp(v, -64.0, 64.0) : 0.0;
+}
+
 AssetEntry person_entry(const std::string& path, const std::string& words, const Json& rec) {
     int hf = whole(rec, "hframes", 9, 1, 32), vf = whole(rec, "vframes", 4, 1, 16);
     std::vector<Facing> rows = row_facings(rec, vf, false);
     Look look = look_for(lower(words));
-    return { path, [look, hf, vf, rows] { return person_sheet(look, hf, vf, rows.data()); }, "sprites", hf, vf, 1 };
+    return { path,
+             [look, hf, vf, rows] { return person_sheet(look, hf, vf, rows.data()); },
+             "sprites",
+             hf,
+             vf,
+             1,
+             real(rec, "sprite_scale", 1.0, 0.05, 8.0),
+             offset_y(rec) };
 }
 
 AssetEntry monster_entry(const std::string& path, const std::string& words, const Json& rec) {
     int hf = whole(rec, "hframes", 9, 1, 32), vf = whole(rec, "vframes", 4, 1, 16);
     std::vector<Facing> rows = row_facings(rec, vf, true);
     std::string w = lower(words);
-    return { path, [w, hf, vf, rows] { return monster_sheet(w, hf, vf, rows.data()); }, "sprites", hf, vf, 1 };
+    return { path,
+             [w, hf, vf, rows] { return monster_sheet(w, hf, vf, rows.data()); },
+             "sprites",
+             hf,
+             vf,
+             1,
+             real(rec, "sprite_scale", 1.0, 0.05, 8.0),
+             offset_y(rec) };
 }
 
 AssetEntry npc_entry(const std::string& path, const std::string& words) {
@@ -142,7 +177,16 @@ AssetEntry guessed_entry(const std::string& path) {
     Image probe;
     if (make_ui_icon(fs::path(path).filename().string(), probe)) {
         std::string f = fs::path(path).filename().string();
-        return { path, [f] { Image i; make_ui_icon(f, i); return i; }, "icons", 1, 1, ICON_SCALE };
+        return { path,
+                 [f] {
+                     Image i;
+                     make_ui_icon(f, i);
+                     return i;
+                 },
+                 "icons",
+                 1,
+                 1,
+                 ICON_SCALE };
     }
     return item_entry(path, "", file);
 }
@@ -151,26 +195,44 @@ void fixed_entries(Catalog& c) {
     c.add({ "assets/Tiles/tileset.png", make_tile_atlas, "tiles", TILE_COUNT, 1, 1 });
     for (const DecoKind& k : deco_kinds()) {
         DecoKind d = k;
-        c.add({ "assets/Tiles/" + d.file, [d] { return make_deco(d.file, d.w, d.h); }, "sprites", 1, 1, DECO_SCALE });
+        c.add({ "assets/Tiles/" + d.file, [d] { return make_deco(d.file, d.w, d.h); }, "sprites", 1, 1,
+                DECO_SCALE });
     }
-    c.add({ "assets/Tiles/deco_door_closed.png", [] { return make_door(false); }, "sprites", 1, 1, DECO_SCALE });
+    c.add({ "assets/Tiles/deco_door_closed.png", [] { return make_door(false); }, "sprites", 1, 1,
+            DECO_SCALE });
     c.add({ "assets/Tiles/deco_door_open.png", [] { return make_door(true); }, "sprites", 1, 1, DECO_SCALE });
-    c.add({ "assets/Tiles/teleport_in_anim.png", [] { return make_teleport_sheet(false); }, "sprites", 4, 4, 5 });
-    c.add({ "assets/Tiles/teleport_out_anim.png", [] { return make_teleport_sheet(true); }, "sprites", 4, 4, 5 });
+    c.add({ "assets/Tiles/teleport_in_anim.png", [] { return make_teleport_sheet(false); }, "sprites", 4, 4,
+            5 });
+    c.add({ "assets/Tiles/teleport_out_anim.png", [] { return make_teleport_sheet(true); }, "sprites", 4, 4,
+            5 });
     c.add({ "assets/UI/main_menu_bg.png", make_menu_background, "pictures", 1, 1, 4 });
     c.add({ "assets/UI/logo.png", make_logo, "pictures", 1, 1, 5 });
     c.add({ "assets/UI/skull.png", make_skull_sheet, "pictures", 1, 1, 20 });
     for (const char* f : UI_ICONS) {
         std::string file = f;
-        c.add({ "assets/UI/icons/" + file, [file] { Image i; make_ui_icon(file, i); return i; }, "icons", 1, 1, ICON_SCALE });
+        c.add({ "assets/UI/icons/" + file,
+                [file] {
+                    Image i;
+                    make_ui_icon(file, i);
+                    return i;
+                },
+                "icons", 1, 1, ICON_SCALE });
     }
     for (const char* f : ATTACK_BUTTONS) {
         std::string file = f;
-        c.add({ "assets/UI/" + file, [file] { Image i; make_ui_icon(file, i); return i; }, "icons", 1, 1, ICON_SCALE });
+        c.add({ "assets/UI/" + file,
+                [file] {
+                    Image i;
+                    make_ui_icon(file, i);
+                    return i;
+                },
+                "icons", 1, 1, ICON_SCALE });
     }
-    const std::pair<const char*, const char*> bodies[] = { { "assets/dead-body-gladiador.png", "gladiadora knight" },
-                                                           { "assets/dead-body-arqueiro.png", "arqueiro paladin" },
-                                                           { "assets/dead-body-mago.png", "mago sorcerer" } };
+    const std::pair<const char*, const char*> bodies[] = {
+        { "assets/dead-body-gladiador.png", "gladiadora knight" },
+        { "assets/dead-body-arqueiro.png", "arqueiro paladin" },
+        { "assets/dead-body-mago.png", "mago sorcerer" }
+    };
     for (auto [path, words] : bodies) {
         std::string w = words;
         c.add({ path, [w] { return corpse(look_for(w)); }, "sprites", 1, 1, 1 });
@@ -184,7 +246,8 @@ void class_entries(Catalog& c, const Json& classes) {
     for (auto it = classes.begin(); it != classes.end(); ++it) {
         const Json& rec = it.value();
         std::string path = normalise_asset_path(str(rec, "sprite"));
-        if (!str(rec, "sprite").empty() && path.empty()) c.warn("class " + it.key() + ": sprite path refused");
+        if (!str(rec, "sprite").empty() && path.empty())
+            c.warn("class " + it.key() + ": sprite path refused");
         if (!path.empty()) c.add(person_entry(path, it.key() + " " + str(rec, "name"), rec));
         // The game master's sheet is cut with the class's layout; the first class sets it.
         if (!gm_done) {
@@ -233,8 +296,8 @@ void item_entries(Catalog& c, const Json& items) {
             c.add({ path, [slot] { return make_slot_icon(slot); }, "icons", 1, 1, ICON_SCALE });
             continue;
         }
-        std::string words = id + " " + str(rec, "name") + " " + str(rec, "type") + " " + str(rec, "slot") + " " +
-                            str(rec, "category") + " " + fs::path(path).stem().string();
+        std::string words = id + " " + str(rec, "name") + " " + str(rec, "type") + " " + str(rec, "slot") +
+                            " " + str(rec, "category") + " " + fs::path(path).stem().string();
         c.add(item_entry(path, str(rec, "type"), words));
     }
 }
@@ -248,13 +311,16 @@ void walk_strings(Catalog& c, const Json& j, const std::string& file, int depth 
         if ((s.rfind("res://assets/", 0) == 0 || s.rfind("assets/", 0) == 0) && lower(s).size() > 4 &&
             lower(s).substr(s.size() - 4) == ".png") {
             std::string path = normalise_asset_path(s);
-            if (path.empty()) c.warn(file + ": path refused: " + s);
-            else if (!c.has(path)) c.add(guessed_entry(path));
+            if (path.empty())
+                c.warn(file + ": path refused: " + s);
+            else if (!c.has(path))
+                c.add(guessed_entry(path));
         }
         return;
     }
     if (j.is_object() || j.is_array())
-        for (const auto& v : j) walk_strings(c, v, file, depth + 1);
+        for (const auto& v : j)
+            walk_strings(c, v, file, depth + 1);
 }
 
 void npc_placements(Catalog& c, const Json& list, const Json& npcs) {
@@ -294,9 +360,11 @@ void code_literals(Catalog& c, const fs::path& dir) {
 std::string normalise_asset_path(const std::string& raw) {
     std::string p = raw;
     if (p.rfind("res://", 0) == 0) p = p.substr(6);
-    while (!p.empty() && p.front() == '/') p.erase(p.begin());
+    while (!p.empty() && p.front() == '/')
+        p.erase(p.begin());
     if (p.rfind("assets/", 0) != 0 || p.rfind("assets/fonts/", 0) == 0) return {};
-    if (p.find("..") != std::string::npos || p.find('\\') != std::string::npos || p.find("//") != std::string::npos)
+    if (p.find("..") != std::string::npos || p.find('\\') != std::string::npos ||
+        p.find("//") != std::string::npos)
         return {};
     if (p.size() < 12 || lower(p.substr(p.size() - 4)) != ".png") return {};
     for (char ch : p)
@@ -313,13 +381,16 @@ std::vector<AssetEntry> build_catalog(const std::string& root, std::vector<std::
     Json npcs = read_json(data / "npcs.json");
     Json items = read_json(data / "items.json");
     class_entries(c, classes);
-    if (!classes.is_object() || classes.empty()) c.add(person_entry("assets/gm_sprite.png", "gm", Json::object()));
+    if (!classes.is_object() || classes.empty())
+        c.add(person_entry("assets/gm_sprite.png", "gm", Json::object()));
     monster_entries(c, monsters);
     if (npcs.is_object())
-        for (auto it = npcs.begin(); it != npcs.end(); ++it) npc_entry_for(c, it.key(), it.value());
+        for (auto it = npcs.begin(); it != npcs.end(); ++it)
+            npc_entry_for(c, it.key(), it.value());
     Json maps = read_json(data / "maps" / "maps.json");
     if (maps.is_object())
-        for (const Json& m : maps) npc_placements(c, m.is_object() && m.contains("npcs") ? m["npcs"] : Json(), npcs);
+        for (const Json& m : maps)
+            npc_placements(c, m.is_object() && m.contains("npcs") ? m["npcs"] : Json(), npcs);
     Json world = read_json(data / "maps" / "world_data.json");
     npc_placements(c, world.is_object() && world.contains("npcs") ? world["npcs"] : Json(), npcs);
     item_entries(c, items);
@@ -329,10 +400,12 @@ std::vector<AssetEntry> build_catalog(const std::string& root, std::vector<std::
     std::error_code ec;
     if (fs::is_directory(data, ec))
         for (auto& e : fs::recursive_directory_iterator(data, ec))
-            if (e.is_regular_file() && e.path().extension() == ".json" && fs::file_size(e.path(), ec) < (64u << 20))
+            if (e.is_regular_file() && e.path().extension() == ".json" &&
+                fs::file_size(e.path(), ec) < (64u << 20))
                 tables.push_back(e.path());
     std::sort(tables.begin(), tables.end());
-    for (const fs::path& t : tables) walk_strings(c, read_json(t), t.filename().string());
+    for (const fs::path& t : tables)
+        walk_strings(c, read_json(t), t.filename().string());
     code_literals(c, fs::path(root) / "client");
     return c.take();
 }

@@ -67,7 +67,8 @@ Image draw_deco(const std::string& f, int w, int h) {
         s.rect(6, 9, 3, 2, WOOD_D);
         s.ellipse(cx, 17, 7.5f, 3, STONE_D);
         s.rect(1, 17, 14, 6, STONE);
-        for (int x = 1; x < 15; x += 4) s.rect(x, 19, 1, 2, STONE_D);
+        for (int x = 1; x < 15; x += 4)
+            s.rect(x, 19, 1, 2, STONE_D);
         s.rect(1, 21, 14, 1, STONE_D);
         s.ellipse(cx, 16.5f, 5.5f, 1.8f, BLACK);
         s.ellipse(cx, 17, 3, 0.8f, WATER_D);
@@ -150,8 +151,10 @@ Image draw_deco(const std::string& f, int w, int h) {
         s.circle(14, 11, 1.5f, WOOD_D);
     } else if (f == "deco_bush_green.png" || f == "deco_bush_thorny.png" || f == "deco_bush_flower.png") {
         bool thorny = f == "deco_bush_thorny.png";
-        if (thorny) foliage(s, cx, h * 0.55f, cx - 0.5f, h * 0.45f, GRASS_XD, rgb(0x4c6c34), DRYGRASS, seed);
-        else foliage(s, cx, h * 0.55f, cx - 0.5f, h * 0.45f, GRASS_D, GRASS, GRASS_L, seed);
+        if (thorny)
+            foliage(s, cx, h * 0.55f, cx - 0.5f, h * 0.45f, GRASS_XD, rgb(0x4c6c34), DRYGRASS, seed);
+        else
+            foliage(s, cx, h * 0.55f, cx - 0.5f, h * 0.45f, GRASS_D, GRASS, GRASS_L, seed);
         Rng r(seed + 1);
         for (int i = 0; i < (thorny ? 9 : 6); ++i) {
             int x = r.range(3, w - 4), y = r.range(2, h - 4);
@@ -195,7 +198,8 @@ Image draw_deco(const std::string& f, int w, int h) {
         s.rect(10, 5, 2, 6, GREEN);
         s.rect(8, 10, 4, 2, GREEN);
         s.set(6, 0, PINK);
-        for (int y = 4; y < 19; y += 3) s.set(7, y, BONE_L);
+        for (int y = 4; y < 19; y += 3)
+            s.set(7, y, BONE_L);
     } else {
         // An unknown decoration: a crate, so a new kind never shows as nothing.
         s.rect(1, 1, w - 2, h - 2, WOOD);
@@ -209,12 +213,15 @@ Image draw_deco(const std::string& f, int w, int h) {
 
 const std::vector<DecoKind>& deco_kinds() {
     static const std::vector<DecoKind> kinds {
-        { "deco_lamp_post.png", 14, 28 },   { "deco_fountain.png", 24, 20 },    { "deco_well.png", 16, 25 },
-        { "deco_stair_down.png", 16, 16 },  { "deco_stair_up.png", 16, 16 },    { "deco_tree_oak.png", 24, 32 },
-        { "deco_tree_pine.png", 21, 36 },   { "deco_tree_dead.png", 20, 30 },   { "deco_tree_palm.png", 24, 32 },
-        { "deco_tree_snow.png", 21, 36 },   { "deco_bush_green.png", 20, 14 },  { "deco_bush_thorny.png", 20, 14 },
-        { "deco_bush_flower.png", 20, 15 }, { "deco_rock_small.png", 14, 10 },  { "deco_rock_large.png", 24, 18 },
-        { "deco_mushroom_red.png", 13, 18 }, { "deco_cactus.png", 12, 22 },
+        { "deco_lamp_post.png", 14, 28, -6 },   { "deco_fountain.png", 24, 20, -2 },
+        { "deco_well.png", 16, 25, -6 },        { "deco_stair_down.png", 16, 16, 0 },
+        { "deco_stair_up.png", 16, 16, 0 },     { "deco_tree_oak.png", 24, 32, -12 },
+        { "deco_tree_pine.png", 21, 36, -16 },  { "deco_tree_dead.png", 20, 30, -10 },
+        { "deco_tree_palm.png", 24, 32, -12 },  { "deco_tree_snow.png", 21, 36, -16 },
+        { "deco_bush_green.png", 20, 14, -2 },  { "deco_bush_thorny.png", 20, 14, -2 },
+        { "deco_bush_flower.png", 20, 15, -2 }, { "deco_rock_small.png", 14, 10, 0 },
+        { "deco_rock_large.png", 24, 18, -2 },  { "deco_mushroom_red.png", 13, 18, -4 },
+        { "deco_cactus.png", 12, 22, -6 },
     };
     return kinds;
 }
@@ -228,7 +235,8 @@ Image make_door(bool open) {
         s.rect(0, 0, 16, 16, STONE);
         s.rect(0, 0, 16, 2, STONE_L);
         s.rect(2, 2, 12, 14, WOOD);
-        for (int x = 2; x < 14; x += 3) s.rect(x, 2, 1, 14, WOOD_D);
+        for (int x = 2; x < 14; x += 3)
+            s.rect(x, 2, 1, 14, WOOD_D);
         s.rect(2, 5, 12, 1, IRON);
         s.rect(2, 12, 12, 1, IRON);
         s.rect(11, 8, 2, 2, GOLD_L);

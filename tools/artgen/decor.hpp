@@ -10,6 +10,7 @@ namespace artgen {
 struct DecoKind {
     std::string file; // under assets/Tiles/
     int w, h;         // drawn size in world pixels
+    int oy;           // drawn this far below the cell centre (negative: above)
 };
 const std::vector<DecoKind>& deco_kinds();
 

@@ -61,7 +61,8 @@ void weapon(Image& f, const Look& L, int hx, int hy, Facing facing) {
         f.circle(hx + 0.5f, hy - 11.0f, 1.8f, L.orb.a ? L.orb : CYAN);
         f.set(hx, hy - 12, WHITE);
         break;
-    case W::NONE: break;
+    case W::NONE:
+        break;
     }
 }
 } // namespace
@@ -69,7 +70,8 @@ void weapon(Image& f, const Look& L, int hx, int hy, Facing facing) {
 Look look_for(const std::string& w) {
     Look L;
     Rng r(hash_text(w));
-    const Rgba hairs[] = { rgb(0x3c2818), rgb(0x6c4424), rgb(0xc8a050), rgb(0x202020), rgb(0x8c3c1c), rgb(0xa0a0a0) };
+    const Rgba hairs[] = { rgb(0x3c2818), rgb(0x6c4424), rgb(0xc8a050),
+                           rgb(0x202020), rgb(0x8c3c1c), rgb(0xa0a0a0) };
     const Rgba skins[] = { SKIN, SKIN_L, SKIN_D, rgb(0x8c5c3c) };
     L.skin = skins[r.range(0, 3)];
     L.hair = hairs[r.range(0, 5)];
@@ -78,8 +80,8 @@ Look look_for(const std::string& w) {
     L.boots = WOOD_XD;
     L.trim = GOLD;
     L.metal = IRON;
-    if (has(w, "knight") || has(w, "gladiador") || has(w, "warrior") || has(w, "guerreiro") || has(w, "cavaleiro") ||
-        has(w, "guard") || has(w, "guarda") || has(w, "soldier")) {
+    if (has(w, "knight") || has(w, "gladiador") || has(w, "warrior") || has(w, "guerreiro") ||
+        has(w, "cavaleiro") || has(w, "guard") || has(w, "guarda") || has(w, "soldier")) {
         L.armour = L.helmet = L.shield = true;
         L.weapon = Look::Weapon::SWORD;
         L.top = IRON;
@@ -88,8 +90,8 @@ Look look_for(const std::string& w) {
         L.cape = has(w, "knight") || has(w, "gladiador") || has(w, "cavaleiro");
         L.cape_color = RED;
         L.long_hair = has(w, "gladiadora");
-    } else if (has(w, "paladin") || has(w, "archer") || has(w, "arqueiro") || has(w, "ranger") || has(w, "hunter") ||
-               has(w, "cacador")) {
+    } else if (has(w, "paladin") || has(w, "archer") || has(w, "arqueiro") || has(w, "ranger") ||
+               has(w, "hunter") || has(w, "cacador")) {
         L.hood = true;
         L.weapon = Look::Weapon::BOW;
         L.top = rgb(0x3c6c34);
@@ -99,13 +101,16 @@ Look look_for(const std::string& w) {
         L.cape_color = rgb(0x6c5434);
         L.hat_color = rgb(0x3c6c34); // the hood, green over the brown cloak
         L.long_hair = has(w, "cacadora") || has(w, "caçadora");
-    } else if (has(w, "sorcerer") || has(w, "mage") || has(w, "mago") || has(w, "wizard") || has(w, "druid") ||
-               has(w, "priest") || has(w, "sacerdote") || has(w, "necromancer") || has(w, "cultist") || has(w, "witch")) {
+    } else if (has(w, "sorcerer") || has(w, "mage") || has(w, "mago") || has(w, "wizard") ||
+               has(w, "druid") || has(w, "priest") || has(w, "sacerdote") || has(w, "necromancer") ||
+               has(w, "cultist") || has(w, "witch")) {
         L.robe = true;
         L.hat = has(w, "sorcerer") || has(w, "mage") || has(w, "mago") || has(w, "wizard") || has(w, "witch");
         L.hood = !L.hat;
         L.weapon = Look::Weapon::STAFF;
-        L.top = has(w, "necro") || has(w, "cultist") ? rgb(0x2c2434) : (has(w, "priest") || has(w, "sacerdote") ? WHITE : BLUE);
+        L.top = has(w, "necro") || has(w, "cultist")
+                    ? rgb(0x2c2434)
+                    : (has(w, "priest") || has(w, "sacerdote") ? WHITE : BLUE);
         L.hat_color = L.top;
         L.trim = has(w, "druid") ? GREEN_L : GOLD;
         L.orb = has(w, "necro") ? GREEN_L : (has(w, "priest") ? YELLOW : CYAN);
@@ -133,29 +138,33 @@ Look look_for(const std::string& w) {
         L.hat_color = BLUE_D;
         L.cape = true;
         L.cape_color = BLUE;
-    } else if (has(w, "merchant") || has(w, "mercador") || has(w, "vendedor") || has(w, "shop") || has(w, "trader") ||
-               has(w, "comerciante")) {
+    } else if (has(w, "merchant") || has(w, "mercador") || has(w, "vendedor") || has(w, "shop") ||
+               has(w, "trader") || has(w, "comerciante")) {
         L.apron = true;
         L.top = rgb(0xa0643c);
         L.hat = true;
         L.hat_color = rgb(0x8c6c3c);
-    } else if (has(w, "healer") || has(w, "curandeir") || has(w, "alchem") || has(w, "alquim") || has(w, "herb")) {
+    } else if (has(w, "healer") || has(w, "curandeir") || has(w, "alchem") || has(w, "alquim") ||
+               has(w, "herb")) {
         L.robe = true;
         L.top = has(w, "alch") || has(w, "alquim") ? PURPLE : rgb(0xe8e0d0);
         L.hood = true;
         L.trim = RED;
-    } else if (has(w, "sabio") || has(w, "sábio") || has(w, "sage") || has(w, "elder") || has(w, "velho") || has(w, "hermit") || has(w, "eremita")) {
+    } else if (has(w, "sabio") || has(w, "sábio") || has(w, "sage") || has(w, "elder") || has(w, "velho") ||
+               has(w, "hermit") || has(w, "eremita")) {
         L.robe = L.hood = L.beard = true;
         L.top = rgb(0x6c6c8c);
         L.hair = WHITE;
         L.trim = BONE;
         L.weapon = Look::Weapon::STAFF;
         L.orb = GOLD_L;
-    } else if (has(w, "innkeeper") || has(w, "estalajadeir") || has(w, "taverneir") || has(w, "cook") || has(w, "cozinheir")) {
+    } else if (has(w, "innkeeper") || has(w, "estalajadeir") || has(w, "taverneir") || has(w, "cook") ||
+               has(w, "cozinheir")) {
         L.apron = L.long_hair = true;
         L.top = rgb(0x8c4c5c);
         L.hair = rgb(0x8c3c1c);
-    } else if (has(w, "quest") || has(w, "capita") || has(w, "capitã") || has(w, "capitao") || has(w, "capitão") || has(w, "commander") || has(w, "comandante")) {
+    } else if (has(w, "quest") || has(w, "capita") || has(w, "capitã") || has(w, "capitao") ||
+               has(w, "capitão") || has(w, "commander") || has(w, "comandante")) {
         L.armour = L.cape = true;
         L.top = rgb(0x7c2c2c);
         L.metal = GOLD;
@@ -164,7 +173,8 @@ Look look_for(const std::string& w) {
         L.hat_color = rgb(0x2c2c3c);
         L.long_hair = has(w, "capita") || has(w, "capitã") || has(w, "marta");
         L.weapon = Look::Weapon::SWORD;
-    } else if (has(w, "explorador") || has(w, "explorer") || has(w, "adventurer") || has(w, "aventureir") || has(w, "viajante")) {
+    } else if (has(w, "explorador") || has(w, "explorer") || has(w, "adventurer") || has(w, "aventureir") ||
+               has(w, "viajante")) {
         L.hat = L.cape = true;
         L.hat_color = WOOD;
         L.top = rgb(0x5c6c3c);
@@ -208,7 +218,9 @@ Image person_frame(const Look& L, Facing facing, int phase, int frames) {
         for (int side = -1; side <= 1; side += 2) {
             if (facing == Facing::LEFT && side < 0) continue;
             int sx = facing == Facing::LEFT ? cx + 2 : cx + side * 3;
-            for (int i = 0; i < 5; ++i) s.line(sx, top + 8, sx + side * (8 - i), top + 1 + flap + i * 2, i % 2 ? shade(L.wings, 0.8f) : L.wings);
+            for (int i = 0; i < 5; ++i)
+                s.line(sx, top + 8, sx + side * (8 - i), top + 1 + flap + i * 2,
+                       i % 2 ? shade(L.wings, 0.8f) : L.wings);
             s.line(sx, top + 8, sx + side * 9, top + flap, shade(L.wings, 1.2f));
         }
     }
@@ -220,8 +232,10 @@ Image person_frame(const Look& L, Facing facing, int phase, int frames) {
     }
     // Cape hangs behind: draw it first when seen from the front or side.
     if (L.cape && facing != Facing::UP) {
-        if (facing == Facing::DOWN) s.rect(cx - 5, top + 8, 10, 11, shade(L.cape_color, 0.7f));
-        else s.rect(cx + 1, top + 8, 4, 11 + (swing > 0), shade(L.cape_color, 0.8f));
+        if (facing == Facing::DOWN)
+            s.rect(cx - 5, top + 8, 10, 11, shade(L.cape_color, 0.7f));
+        else
+            s.rect(cx + 1, top + 8, 4, 11 + (swing > 0), shade(L.cape_color, 0.8f));
     }
     if (facing == Facing::LEFT && (L.weapon == Look::Weapon::BOW)) weapon(s, L, cx - 1, top + 12, facing);
 
@@ -256,11 +270,13 @@ Image person_frame(const Look& L, Facing facing, int phase, int frames) {
         s.rect(tx, top + 7, tw, 2, shade(L.metal, 1.25f));
         if (facing == Facing::DOWN) s.rect(tx + 1, top + 10, tw - 2, 1, shade(L.metal, 0.8f));
     }
-    if (L.apron && facing != Facing::UP) s.rect(tx + 1, top + 10, tw - (facing == Facing::LEFT ? 3 : 2), 5, BONE);
+    if (L.apron && facing != Facing::UP)
+        s.rect(tx + 1, top + 10, tw - (facing == Facing::LEFT ? 3 : 2), 5, BONE);
     s.rect(tx, top + 12, tw, 1, L.bones ? BONE_D : WOOD_XD); // belt
     if (!L.bones && facing == Facing::DOWN) s.set(cx, top + 12, L.trim);
     if (L.bones) {
-        for (int y = top + 8; y < top + 12; y += 2) s.rect(tx + 1, y, tw - 2, 1, BONE_D);
+        for (int y = top + 8; y < top + 12; y += 2)
+            s.rect(tx + 1, y, tw - 2, 1, BONE_D);
         s.rect(cx, top + 7, 1, 6, BONE_L);
     }
 
@@ -281,8 +297,10 @@ Image person_frame(const Look& L, Facing facing, int phase, int frames) {
     s.rect(hx, top, hw, 7, skin);
     s.rect(hx + 1, top - 1, hw - 2, 1, skin);
     if (L.long_hair) {
-        if (facing == Facing::UP) s.rect(hx, top + 2, hw, 7, L.hair);
-        else if (facing == Facing::LEFT) s.rect(hx + 3, top + 2, 3, 7, L.hair);
+        if (facing == Facing::UP)
+            s.rect(hx, top + 2, hw, 7, L.hair);
+        else if (facing == Facing::LEFT)
+            s.rect(hx + 3, top + 2, 3, 7, L.hair);
         else {
             s.rect(hx - 1, top + 3, 1, 6, L.hair);
             s.rect(hx + hw, top + 3, 1, 6, L.hair);
@@ -290,8 +308,10 @@ Image person_frame(const Look& L, Facing facing, int phase, int frames) {
     }
     if (!L.bald && !L.hood && !L.helmet) {
         s.rect(hx, top - 1, hw, 2, L.hair);
-        if (facing == Facing::UP) s.rect(hx, top, hw, 6, L.hair);
-        else if (facing == Facing::LEFT) s.rect(hx + 3, top, 3, 4, L.hair);
+        if (facing == Facing::UP)
+            s.rect(hx, top, hw, 6, L.hair);
+        else if (facing == Facing::LEFT)
+            s.rect(hx + 3, top, 3, 4, L.hair);
         else {
             s.set(hx, top + 2, L.hair);
             s.set(hx + hw - 1, top + 2, L.hair);
@@ -339,9 +359,12 @@ Image person_frame(const Look& L, Facing facing, int phase, int frames) {
         s.rect(hx - 1, top - 2, hw + 2, 4, shade(m, 1.15f));
         s.rect(hx - 1, top + 2, 1, 4, m);
         s.rect(hx + hw, top + 2, 1, 4, m);
-        if (facing == Facing::UP) s.rect(hx - 1, top, hw + 2, 6, m);
-        else if (facing == Facing::LEFT) s.rect(hx + 2, top, hw - 1, 6, m);
-        else s.rect(cx, top + 1, 1, 3, shade(m, 0.7f));
+        if (facing == Facing::UP)
+            s.rect(hx - 1, top, hw + 2, 6, m);
+        else if (facing == Facing::LEFT)
+            s.rect(hx + 2, top, hw - 1, 6, m);
+        else
+            s.rect(cx, top + 1, 1, 3, shade(m, 0.7f));
         s.rect(cx - (facing == Facing::LEFT ? -1 : 0), top - 4, 1, 2, RED); // plume
     }
     if (L.hood) {
@@ -349,14 +372,17 @@ Image person_frame(const Look& L, Facing facing, int phase, int frames) {
         s.rect(hx - 1, top - 2, hw + 2, 3, h);
         s.rect(hx - 1, top, 1, 7, h);
         s.rect(hx + hw, top, 1, 7, h);
-        if (facing == Facing::UP) s.rect(hx - 1, top, hw + 2, 8, h);
-        else if (facing == Facing::LEFT) s.rect(hx + 3, top, hw - 2, 8, h);
+        if (facing == Facing::UP)
+            s.rect(hx - 1, top, hw + 2, 8, h);
+        else if (facing == Facing::LEFT)
+            s.rect(hx + 3, top, hw - 2, 8, h);
     }
     if (L.hat) {
         Rgba h = L.hat_color.a ? L.hat_color : L.top;
         if (L.robe) { // pointed wizard hat
             s.rect(hx - 2, top - 1, hw + 4, 2, h);
-            for (int i = 0; i < 6; ++i) s.rect(cx - 3 + i / 2, top - 2 - i, 6 - i, 1, h);
+            for (int i = 0; i < 6; ++i)
+                s.rect(cx - 3 + i / 2, top - 2 - i, 6 - i, 1, h);
             s.rect(hx - 1, top - 1, hw + 2, 1, L.trim);
         } else {
             s.rect(hx - 1, top - 1, hw + 2, 1, h);
@@ -366,7 +392,8 @@ Image person_frame(const Look& L, Facing facing, int phase, int frames) {
     }
     if (L.crown) {
         s.rect(hx, top - 3, hw, 2, GOLD);
-        for (int i = 0; i < hw; i += 2) s.set(hx + i, top - 4, GOLD_L);
+        for (int i = 0; i < hw; i += 2)
+            s.set(hx + i, top - 4, GOLD_L);
     }
 
     // Hands carry things in front.
@@ -401,15 +428,18 @@ Image person_frame(const Look& L, Facing facing, int phase, int frames) {
     }
     if (L.long_hair && L.helmet) {
         // A braid falls from under the helmet.
-        if (facing == Facing::UP) s.rect(cx - 1, top + 5, 2, 7, L.hair);
-        else if (facing == Facing::LEFT) s.rect(hx + hw, top + 3, 2, 6, L.hair);
+        if (facing == Facing::UP)
+            s.rect(cx - 1, top + 5, 2, 7, L.hair);
+        else if (facing == Facing::LEFT)
+            s.rect(hx + hw, top + 3, 2, 6, L.hair);
     }
     if (L.weapon == Look::Weapon::BOW && facing != Facing::DOWN) {
         // A quiver on the back, its fletchings over the shoulder.
         int qx = facing == Facing::UP ? cx + 1 : cx + 2;
         s.rect(qx, top + 6, 2, 8, WOOD_D);
         s.rect(qx, top + 8, 2, 1, GOLD_D);
-        s.set(qx, top + 4, WHITE), s.set(qx + 1, top + 5, RED_L), s.set(qx + 1, top + 4, WHITE), s.set(qx, top + 5, RED_L);
+        s.set(qx, top + 4, WHITE), s.set(qx + 1, top + 5, RED_L), s.set(qx + 1, top + 4, WHITE),
+            s.set(qx, top + 5, RED_L);
     }
 
     if (flip) s = s.flipped_x();
@@ -424,7 +454,8 @@ Image person_sheet(const Look& L, int hframes, int vframes, const Facing* row_fa
     Image sheet(hframes * FIGURE_FRAME, vframes * FIGURE_FRAME);
     for (int row = 0; row < vframes; ++row)
         for (int col = 0; col < hframes; ++col)
-            sheet.blit(person_frame(L, row_facing[row], col, hframes), col * FIGURE_FRAME, row * FIGURE_FRAME);
+            sheet.blit(person_frame(L, row_facing[row], col, hframes), col * FIGURE_FRAME,
+                       row * FIGURE_FRAME);
     return sheet;
 }
 
@@ -441,7 +472,8 @@ Image corpse(const Look& L) {
     // Lay it down: rotate the figure a quarter turn.
     Image out(32, 32);
     for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x) out.set(31 - y, x, f.at(x, y));
+        for (int x = 0; x < 32; ++x)
+            out.set(31 - y, x, f.at(x, y));
     Image body(32, 20);
     for (int y = 0; y < 32; ++y) // drop the shadow column the turn produced
         for (int x = 0; x < 32; ++x) {
@@ -452,7 +484,8 @@ Image corpse(const Look& L) {
     Image pic(32, 20);
     Rng r(hash_text("blood"));
     pic.ellipse(17, 12, 9, 4, rgb(0x7c1420, 220));
-    for (int i = 0; i < 6; ++i) pic.set(r.range(6, 26), r.range(6, 17), RED_D);
+    for (int i = 0; i < 6; ++i)
+        pic.set(r.range(6, 26), r.range(6, 17), RED_D);
     pic.blit(body, 0, 0);
     return pic;
 }

@@ -15,8 +15,8 @@ struct Look {
     bool helmet { false }, hood { false }, robe { false }, armour { false }, shield { false }, cape { false };
     bool beard { false }, crown { false }, apron { false }, hat { false }, bald { false };
     Rgba metal { 0 }, orb { 0 }, cape_color { 0 }, hat_color { 0 };
-    bool bones { false };     // a skeleton: bone-coloured limbs and a skull face
-    bool bull { false };      // a bull's head with horns and a snout
+    bool bones { false }; // a skeleton: bone-coloured limbs and a skull face
+    bool bull { false };  // a bull's head with horns and a snout
     bool long_hair { false };
     Rgba wings { 0 }, tail { 0 }; // drawn when opaque
 };

@@ -22,12 +22,17 @@ struct Material {
 Material material_for(const std::string& w) {
     if (any(w, { "gold", "ouro", "dourad", "golden", "royal", "real" })) return { GOLD_D, GOLD, GOLD_L };
     if (any(w, { "silver", "prata", "mithril", "steel", "aco", "aço" })) return { IRON, IRON_L, WHITE };
-    if (any(w, { "fire", "fogo", "flame", "chama", "inferno", "lava", "magma", "ruby", "rubi", "blood", "sangue" }))
+    if (any(w, { "fire", "fogo", "flame", "chama", "inferno", "lava", "magma", "ruby", "rubi", "blood",
+                 "sangue" }))
         return { RED_D, RED, LAVA_XL };
-    if (any(w, { "ice", "gelo", "frost", "glacial", "crystal", "cristal", "sapphire", "safira" })) return { BLUE, CYAN, CYAN_L };
-    if (any(w, { "dark", "sombr", "shadow", "necro", "void", "obsid", "demon", "demôn", "demon" })) return { PURPLE_D, PURPLE, PURPLE_L };
-    if (any(w, { "nature", "natureza", "emerald", "esmeralda", "poison", "veneno", "elven", "elfic" })) return { GREEN_D, GREEN, GREEN_L };
-    if (any(w, { "wood", "madeira", "oak", "carvalho", "leather", "couro", "hide", "pele" })) return { WOOD_D, WOOD, WOOD_L };
+    if (any(w, { "ice", "gelo", "frost", "glacial", "crystal", "cristal", "sapphire", "safira" }))
+        return { BLUE, CYAN, CYAN_L };
+    if (any(w, { "dark", "sombr", "shadow", "necro", "void", "obsid", "demon", "demôn", "demon" }))
+        return { PURPLE_D, PURPLE, PURPLE_L };
+    if (any(w, { "nature", "natureza", "emerald", "esmeralda", "poison", "veneno", "elven", "elfic" }))
+        return { GREEN_D, GREEN, GREEN_L };
+    if (any(w, { "wood", "madeira", "oak", "carvalho", "leather", "couro", "hide", "pele" }))
+        return { WOOD_D, WOOD, WOOD_L };
     if (any(w, { "bronze", "copper", "cobre" })) return { rgb(0x6c3c14), rgb(0xa8642c), rgb(0xdc9c5c) };
     if (any(w, { "bone", "osso" })) return { BONE_D, BONE, BONE_L };
     if (any(w, { "dragon", "dragão", "dragao" })) return { RED_D, rgb(0x3c8c3c), GOLD_L };
@@ -122,7 +127,8 @@ void helmet(Image& s, Material m) {
 }
 void hat(Image& s, Rgba c) {
     s.rect(1, 12, 14, 2, c);
-    for (int i = 0; i < 10; ++i) s.rect(5 + i / 3, 11 - i, 6 - (i * 2) / 3, 1, c);
+    for (int i = 0; i < 10; ++i)
+        s.rect(5 + i / 3, 11 - i, 6 - (i * 2) / 3, 1, c);
     s.rect(4, 11, 8, 1, GOLD);
     s.set(11, 1, c);
 }
@@ -187,7 +193,8 @@ void food(Image& s, const std::string& w) {
     if (any(w, { "bread", "pão", "pao" })) {
         s.ellipse(8, 9, 7, 4.5f, rgb(0xc8843c));
         s.ellipse(8, 8, 5.5f, 3, rgb(0xe0a85c));
-        for (int x = 4; x < 13; x += 3) s.line(x, 7, x + 1, 10, rgb(0x9c5c24));
+        for (int x = 4; x < 13; x += 3)
+            s.line(x, 7, x + 1, 10, rgb(0x9c5c24));
     } else if (any(w, { "meat", "carne", "ham", "presunto" })) {
         s.ellipse(9, 7, 5, 4.5f, rgb(0xb4443c));
         s.ellipse(8, 6, 3, 2.5f, rgb(0xe06c5c));
@@ -196,10 +203,12 @@ void food(Image& s, const std::string& w) {
     } else if (any(w, { "fish", "peixe" })) {
         s.ellipse(7, 8, 5.5f, 3, rgb(0x6c9cc8));
         s.ellipse(7, 9, 4, 1.5f, rgb(0xc8dcec));
-        for (int y = 5; y < 12; ++y) s.rect(12, y, 1 + std::abs(y - 8), 1, rgb(0x4c7cac));
+        for (int y = 5; y < 12; ++y)
+            s.rect(12, y, 1 + std::abs(y - 8), 1, rgb(0x4c7cac));
         s.set(4, 7, BLACK);
     } else if (any(w, { "cheese", "queijo" })) {
-        for (int y = 5; y < 13; ++y) s.rect(2 + (12 - y), y, 12 - (12 - y) + 1, 1, YELLOW);
+        for (int y = 5; y < 13; ++y)
+            s.rect(2 + (12 - y), y, 12 - (12 - y) + 1, 1, YELLOW);
         s.circle(9, 10, 1, GOLD);
         s.circle(12, 8, 0.8f, GOLD);
     } else if (any(w, { "mushroom", "cogumelo" })) {
@@ -242,7 +251,8 @@ void scroll(Image& s, Rgba seal) {
     s.rect(3, 3, 10, 10, BONE_L);
     s.rect(2, 2, 12, 2, BONE);
     s.rect(2, 12, 12, 2, BONE);
-    for (int y = 5; y < 11; y += 2) s.rect(4, y, 7, 1, BONE_D);
+    for (int y = 5; y < 11; y += 2)
+        s.rect(4, y, 7, 1, BONE_D);
     s.circle(11, 11, 2, seal);
 }
 void book(Image& s, Rgba c) {
@@ -310,7 +320,8 @@ void feather(Image& s) {
     }
 }
 void fang(Image& s) {
-    for (int y = 2; y < 14; ++y) s.rect(8 - (14 - y) / 4, y, 1 + (14 - y) / 2, 1, BONE_L);
+    for (int y = 2; y < 14; ++y)
+        s.rect(8 - (14 - y) / 4, y, 1 + (14 - y) / 2, 1, BONE_L);
     s.line(6, 3, 9, 13, BONE_D);
 }
 void rune(Image& s, Rgba c) {
@@ -323,7 +334,8 @@ void rune(Image& s, Rgba c) {
 void heart(Image& s, Rgba c, Rgba l) {
     s.circle(5, 6, 3.6f, c);
     s.circle(11, 6, 3.6f, c);
-    for (int y = 6; y < 15; ++y) s.rect(1 + (y - 6), y, 14 - 2 * (y - 6), 1, c);
+    for (int y = 6; y < 15; ++y)
+        s.rect(1 + (y - 6), y, 14 - 2 * (y - 6), 1, c);
     s.circle(4.5f, 5, 1.5f, l);
 }
 void star(Image& s, Rgba c, Rgba l) {
@@ -358,7 +370,8 @@ void magnifier(Image& s, int sign) {
 void arrow_shape(Image& s, int dir, Rgba c) {
     // dir 0 up, 1 right, 2 down, 3 left: a chevron-headed arrow.
     Image a = art();
-    for (int y = 2; y < 9; ++y) a.rect(8 - (y - 2) - 1, y, 2 * (y - 2) + 2, 1, c);
+    for (int y = 2; y < 9; ++y)
+        a.rect(8 - (y - 2) - 1, y, 2 * (y - 2) + 2, 1, c);
     a.rect(6, 9, 4, 5, c);
     a.rect(7, 3, 1, 10, shade(c, 1.25f));
     Image r = art();
@@ -417,7 +430,8 @@ void tail(Image& s, Rgba c) {
 }
 void wing(Image& s, Rgba d, Rgba c) {
     s.line(2, 3, 14, 3, d);
-    for (int i = 0; i < 4; ++i) s.line(2 + i * 4, 3, 3 + i * 3, 13 - i, d);
+    for (int i = 0; i < 4; ++i)
+        s.line(2 + i * 4, 3, 3 + i * 3, 13 - i, d);
     for (int y = 4; y < 13; ++y)
         for (int x = 2; x < 14; ++x)
             if (y < 13 - (x - 2) * 0.6f - ((x % 4 == 1) ? 2 : 0)) s.set(x, y, c);
@@ -454,12 +468,15 @@ void tentacle(Image& s, Rgba c) {
     }
 }
 void ear(Image& s, Rgba c) {
-    for (int y = 3; y < 14; ++y) s.rect(4 + (13 - y) / 3, y, 4 + (y - 3) / 2, 1, c);
+    for (int y = 3; y < 14; ++y)
+        s.rect(4 + (13 - y) / 3, y, 4 + (y - 3) / 2, 1, c);
     s.line(6, 12, 11, 5, shade(c, 0.75f));
 }
 void cloth(Image& s, Rgba c) {
-    for (int y = 3; y < 14; ++y) s.rect(2 + (y - 3) / 2, y, 12 - (y - 3), 1, c);
-    for (int x = 3; x < 13; x += 3) s.set(x, 4, WHITE);
+    for (int y = 3; y < 14; ++y)
+        s.rect(2 + (y - 3) / 2, y, 12 - (y - 3), 1, c);
+    for (int x = 3; x < 13; x += 3)
+        s.set(x, 4, WHITE);
     s.rect(1, 2, 14, 2, shade(c, 0.8f));
 }
 void pearl(Image& s) {
@@ -474,42 +491,86 @@ void draw_item(Image& s, const std::string& type, const std::string& w);
 
 void draw_misc(Image& s, const std::string& w) {
     Material m = material_for(w);
-    if (any(w, { "potion", "poção", "pocao", "elixir", "frasco", "flask" })) potion(s, potion_colour(w));
-    else if (any(w, { "alimento", "food", "comida", "apple", "maçã", "maca", "bread", "pão", "pao", "meat", "carne", "fish", "peixe", "cheese", "queijo", "mushroom", "cogumelo", "ham", "fruit", "fruta", "berry" })) food(s, w);
-    else if (any(w, { "shield", "escudo" })) shield(s, m, any(w, { "wood", "madeira" }) ? WOOD : (any(w, { "gold", "ouro", "holy" }) ? GOLD : BLUE_D));
-    else if (any(w, { "helmet", "elmo", "capacete", "helm" })) helmet(s, m);
-    else if (any(w, { "hat", "chapeu", "chapéu", "hood", "capuz", "cap", "tiara", "crown", "coroa", "head" })) hat(s, any(w, { "crown", "coroa" }) ? GOLD : (m.c == IRON ? BLUE : m.c));
-    else if (any(w, { "legs", "calça", "calca", "perneira", "pants", "greaves" })) legs(s, m);
-    else if (any(w, { "boots", "botas", "bota", "sandal", "sapato", "shoe" })) boots(s, any(w, { "leather", "couro" }) || m.c == IRON ? Material { WOOD_D, WOOD, WOOD_L } : m);
-    else if (any(w, { "armor", "armour", "armadura", "peitoral", "chest", "torso", "robe", "manto", "tunic", "tunica", "túnica", "mail", "malha", "vest" })) chest_armour(s, any(w, { "robe", "manto" }) ? Material { BLUE_D, BLUE, BLUE_L } : m);
-    else if (any(w, { "ring", "anel" })) ring(s, any(w, { "silver", "prata" }) ? Material { IRON, IRON_L, WHITE } : Material { GOLD_D, GOLD, GOLD_L }, gem_colour(w));
-    else if (any(w, { "amulet", "amuleto", "colar", "necklace", "pendant", "pingente", "talisma", "talismã" })) amulet(s, Material { GOLD_D, GOLD, GOLD_L }, gem_colour(w));
-    else if (any(w, { "bow", "arco", "crossbow", "besta" })) bow(s, m);
-    else if (any(w, { "arrow", "flecha", "bolt", "virote" })) arrow(s);
-    else if (any(w, { "staff", "cajado", "cetro", "scepter" })) staff(s, Material { m.d, gem_colour(w), WHITE });
-    else if (any(w, { "wand", "varinha", "varita", "rod" })) wand(s, Material { m.d, gem_colour(w), WHITE });
-    else if (any(w, { "axe", "machado" })) axe(s, m);
-    else if (any(w, { "hammer", "martelo", "mace", "maça", "club", "clava", "porrete" })) hammer(s, m);
-    else if (any(w, { "dagger", "adaga", "punhal", "knife", "faca" })) dagger(s, m);
-    else if (any(w, { "sword", "espada", "blade", "lâmina", "lamina", "sabre", "katana", "weapon", "arma" })) sword(s, m);
-    else if (any(w, { "coin", "moeda", "gold", "ouro" }) && !any(w, { "ring", "anel" })) coin(s);
-    else if (any(w, { "gem", "joia", "jóia", "ruby", "rubi", "sapphire", "safira", "emerald", "esmeralda", "diamond", "diamante", "crystal", "cristal", "pearl", "perola", "pérola" })) gem(s, gem_colour(w));
-    else if (any(w, { "scroll", "pergaminho", "map", "mapa", "letter", "carta" })) scroll(s, RED);
-    else if (any(w, { "book", "livro", "tome", "grimoire", "grimorio" })) book(s, any(w, { "dark", "necro" }) ? PURPLE_D : RED_D);
-    else if (any(w, { "bag", "backpack", "mochila", "bolsa", "sack", "saco" })) bag(s);
-    else if (any(w, { "key", "chave" })) key(s, Material { GOLD_D, GOLD, GOLD_L });
-    else if (any(w, { "bone", "osso", "skull", "cranio", "crânio" })) bone(s);
-    else if (any(w, { "hide", "pele", "couro", "leather", "fur", "pelo", "wool", "wool" })) hide(s, WOOD);
-    else if (any(w, { "ore", "minerio", "minério", "ingot", "lingote", "iron", "ferro" })) ore(s, any(w, { "gold", "ouro" }) ? GOLD_L : IRON_L);
-    else if (any(w, { "herb", "erva", "leaf", "folha", "flower", "flor", "plant", "planta" })) herb(s, GREEN_L);
-    else if (any(w, { "feather", "pena", "pluma" })) feather(s);
-    else if (any(w, { "fang", "presa", "tooth", "dente", "claw", "garra", "horn", "chifre", "ferrao", "ferrão", "stinger" })) fang(s);
-    else if (any(w, { "rune", "runa", "stone", "pedra" })) rune(s, gem_colour(w));
-    else if (any(w, { "heart", "coracao", "coração" })) heart(s, RED, RED_L);
+    if (any(w, { "potion", "poção", "pocao", "elixir", "frasco", "flask" }))
+        potion(s, potion_colour(w));
+    else if (any(w, { "alimento", "food",     "comida",   "apple", "maçã",  "maca",  "bread",
+                      "pão",      "pao",      "meat",     "carne", "fish",  "peixe", "cheese",
+                      "queijo",   "mushroom", "cogumelo", "ham",   "fruit", "fruta", "berry" }))
+        food(s, w);
+    else if (any(w, { "shield", "escudo" }))
+        shield(s, m,
+               any(w, { "wood", "madeira" }) ? WOOD : (any(w, { "gold", "ouro", "holy" }) ? GOLD : BLUE_D));
+    else if (any(w, { "helmet", "elmo", "capacete", "helm" }))
+        helmet(s, m);
+    else if (any(w, { "hat", "chapeu", "chapéu", "hood", "capuz", "cap", "tiara", "crown", "coroa", "head" }))
+        hat(s, any(w, { "crown", "coroa" }) ? GOLD : (m.c == IRON ? BLUE : m.c));
+    else if (any(w, { "legs", "calça", "calca", "perneira", "pants", "greaves" }))
+        legs(s, m);
+    else if (any(w, { "boots", "botas", "bota", "sandal", "sapato", "shoe" }))
+        boots(s, any(w, { "leather", "couro" }) || m.c == IRON ? Material { WOOD_D, WOOD, WOOD_L } : m);
+    else if (any(w, { "armor", "armour", "armadura", "peitoral", "chest", "torso", "robe", "manto", "tunic",
+                      "tunica", "túnica", "mail", "malha", "vest" }))
+        chest_armour(s, any(w, { "robe", "manto" }) ? Material { BLUE_D, BLUE, BLUE_L } : m);
+    else if (any(w, { "ring", "anel" }))
+        ring(s,
+             any(w, { "silver", "prata" }) ? Material { IRON, IRON_L, WHITE }
+                                           : Material { GOLD_D, GOLD, GOLD_L },
+             gem_colour(w));
+    else if (any(w,
+                 { "amulet", "amuleto", "colar", "necklace", "pendant", "pingente", "talisma", "talismã" }))
+        amulet(s, Material { GOLD_D, GOLD, GOLD_L }, gem_colour(w));
+    else if (any(w, { "bow", "arco", "crossbow", "besta" }))
+        bow(s, m);
+    else if (any(w, { "arrow", "flecha", "bolt", "virote" }))
+        arrow(s);
+    else if (any(w, { "staff", "cajado", "cetro", "scepter" }))
+        staff(s, Material { m.d, gem_colour(w), WHITE });
+    else if (any(w, { "wand", "varinha", "varita", "rod" }))
+        wand(s, Material { m.d, gem_colour(w), WHITE });
+    else if (any(w, { "axe", "machado" }))
+        axe(s, m);
+    else if (any(w, { "hammer", "martelo", "mace", "maça", "club", "clava", "porrete" }))
+        hammer(s, m);
+    else if (any(w, { "dagger", "adaga", "punhal", "knife", "faca" }))
+        dagger(s, m);
+    else if (any(w, { "sword", "espada", "blade", "lâmina", "lamina", "sabre", "katana", "weapon", "arma" }))
+        sword(s, m);
+    else if (any(w, { "coin", "moeda", "gold", "ouro" }) && !any(w, { "ring", "anel" }))
+        coin(s);
+    else if (any(w, { "gem", "joia", "jóia", "ruby", "rubi", "sapphire", "safira", "emerald", "esmeralda",
+                      "diamond", "diamante", "crystal", "cristal", "pearl", "perola", "pérola" }))
+        gem(s, gem_colour(w));
+    else if (any(w, { "scroll", "pergaminho", "map", "mapa", "letter", "carta" }))
+        scroll(s, RED);
+    else if (any(w, { "book", "livro", "tome", "grimoire", "grimorio" }))
+        book(s, any(w, { "dark", "necro" }) ? PURPLE_D : RED_D);
+    else if (any(w, { "bag", "backpack", "mochila", "bolsa", "sack", "saco" }))
+        bag(s);
+    else if (any(w, { "key", "chave" }))
+        key(s, Material { GOLD_D, GOLD, GOLD_L });
+    else if (any(w, { "bone", "osso", "skull", "cranio", "crânio" }))
+        bone(s);
+    else if (any(w, { "hide", "pele", "couro", "leather", "fur", "pelo", "wool", "wool" }))
+        hide(s, WOOD);
+    else if (any(w, { "ore", "minerio", "minério", "ingot", "lingote", "iron", "ferro" }))
+        ore(s, any(w, { "gold", "ouro" }) ? GOLD_L : IRON_L);
+    else if (any(w, { "herb", "erva", "leaf", "folha", "flower", "flor", "plant", "planta" }))
+        herb(s, GREEN_L);
+    else if (any(w, { "feather", "pena", "pluma" }))
+        feather(s);
+    else if (any(w, { "fang", "presa", "tooth", "dente", "claw", "garra", "horn", "chifre", "ferrao",
+                      "ferrão", "stinger" }))
+        fang(s);
+    else if (any(w, { "rune", "runa", "stone", "pedra" }))
+        rune(s, gem_colour(w));
+    else if (any(w, { "heart", "coracao", "coração" }))
+        heart(s, RED, RED_L);
     else if (any(w, { "web", "teia", "silk", "seda" })) {
-        for (int a = 0; a < 8; ++a) s.line(8, 8, int(8 + std::cos(a * PI / 4) * 7), int(8 + std::sin(a * PI / 4) * 7), WHITE);
+        for (int a = 0; a < 8; ++a)
+            s.line(8, 8, int(8 + std::cos(a * PI / 4) * 7), int(8 + std::sin(a * PI / 4) * 7), WHITE);
         for (int r = 2; r < 8; r += 2)
-            for (int a = 0; a < 32; ++a) s.set(int(8 + std::cos(a * PI / 16) * r), int(8 + std::sin(a * PI / 16) * r), BONE_L);
+            for (int a = 0; a < 32; ++a)
+                s.set(int(8 + std::cos(a * PI / 16) * r), int(8 + std::sin(a * PI / 16) * r), BONE_L);
     } else { // a wrapped bundle: something, certainly an item
         s.rect(3, 5, 10, 9, WOOD_L);
         s.rect(3, 5, 10, 2, WOOD);
@@ -520,47 +581,96 @@ void draw_misc(Image& s, const std::string& w) {
 
 void draw_item(Image& s, const std::string& type, const std::string& w) {
     Material m = material_for(w);
-    if (type == "potion") potion(s, potion_colour(w));
-    else if (type == "food") food(s, w);
-    else if (type == "shield" && any(w, { "tomo", "tome", "livro", "book", "grimorio", "grimoire" })) book(s, PURPLE_D);
-    else if (type == "shield") shield(s, m, any(w, { "wood", "madeira" }) ? WOOD : (any(w, { "gold", "ouro", "holy", "real" }) ? GOLD : BLUE_D));
-    else if (type == "head" && any(w, { "capuz", "hood" })) hat(s, WOOD);
-    else if (type == "head" && any(w, { "hat", "chapeu", "chapéu", "tiara", "crown", "coroa" })) hat(s, any(w, { "crown", "coroa" }) ? GOLD : BLUE);
-    else if (type == "head") helmet(s, m);
+    if (type == "potion")
+        potion(s, potion_colour(w));
+    else if (type == "food")
+        food(s, w);
+    else if (type == "shield" && any(w, { "tomo", "tome", "livro", "book", "grimorio", "grimoire" }))
+        book(s, PURPLE_D);
+    else if (type == "shield")
+        shield(s, m,
+               any(w, { "wood", "madeira" }) ? WOOD
+                                             : (any(w, { "gold", "ouro", "holy", "real" }) ? GOLD : BLUE_D));
+    else if (type == "head" && any(w, { "capuz", "hood" }))
+        hat(s, WOOD);
+    else if (type == "head" && any(w, { "hat", "chapeu", "chapéu", "tiara", "crown", "coroa" }))
+        hat(s, any(w, { "crown", "coroa" }) ? GOLD : BLUE);
+    else if (type == "head")
+        helmet(s, m);
     else if (type == "chest" || type == "armor") {
         bool cloth_robe = any(w, { "robe", "manto", "tunica", "túnica", "pano" });
-        chest_armour(s, cloth_robe ? (any(w, { "arcano", "arquimago" }) ? Material { PURPLE_D, PURPLE, PURPLE_L } : Material { WOOD_D, rgb(0x8c7c5c), BONE })
-                                   : (any(w, { "couro", "leather" }) ? Material { WOOD_D, WOOD, WOOD_L } : m));
-    } else if (type == "legs") legs(s, any(w, { "couro", "leather" }) ? Material { WOOD_D, WOOD, WOOD_L } : m);
-    else if (type == "boots") boots(s, any(w, { "couro", "leather", "viajante" }) || m.c == IRON ? Material { WOOD_D, WOOD, WOOD_L } : m);
-    else if (type == "ring") ring(s, any(w, { "cobre", "copper" }) ? Material { rgb(0x6c3c14), rgb(0xa8642c), rgb(0xdc9c5c) } : Material { GOLD_D, GOLD, GOLD_L }, gem_colour(w));
-    else if (type == "amulet") amulet(s, any(w, { "osso", "bone" }) ? Material { BONE_D, BONE, BONE_L } : Material { GOLD_D, GOLD, GOLD_L }, gem_colour(w));
-    else if (type == "staff" && any(w, { "wand", "varinha" })) wand(s, Material { m.d, gem_colour(w), WHITE });
-    else if (type == "staff") staff(s, Material { m.d, gem_colour(w), WHITE });
+        chest_armour(s, cloth_robe
+                            ? (any(w, { "arcano", "arquimago" }) ? Material { PURPLE_D, PURPLE, PURPLE_L }
+                                                                 : Material { WOOD_D, rgb(0x8c7c5c), BONE })
+                            : (any(w, { "couro", "leather" }) ? Material { WOOD_D, WOOD, WOOD_L } : m));
+    } else if (type == "legs")
+        legs(s, any(w, { "couro", "leather" }) ? Material { WOOD_D, WOOD, WOOD_L } : m);
+    else if (type == "boots")
+        boots(s, any(w, { "couro", "leather", "viajante" }) || m.c == IRON ? Material { WOOD_D, WOOD, WOOD_L }
+                                                                           : m);
+    else if (type == "ring")
+        ring(s,
+             any(w, { "cobre", "copper" }) ? Material { rgb(0x6c3c14), rgb(0xa8642c), rgb(0xdc9c5c) }
+                                           : Material { GOLD_D, GOLD, GOLD_L },
+             gem_colour(w));
+    else if (type == "amulet")
+        amulet(s,
+               any(w, { "osso", "bone" }) ? Material { BONE_D, BONE, BONE_L }
+                                          : Material { GOLD_D, GOLD, GOLD_L },
+               gem_colour(w));
+    else if (type == "staff" && any(w, { "wand", "varinha" }))
+        wand(s, Material { m.d, gem_colour(w), WHITE });
+    else if (type == "staff")
+        staff(s, Material { m.d, gem_colour(w), WHITE });
     else if (type == "weapon") {
-        if (any(w, { "besta", "crossbow" })) crossbow(s, m);
-        else if (any(w, { "funda", "sling" })) sling(s);
-        else if (any(w, { "bow", "arco" })) bow(s, m);
-        else if (any(w, { "axe", "machado" })) axe(s, m);
-        else if (any(w, { "hammer", "martelo", "mace", "maca", "maça", "club", "clava", "porrete" })) hammer(s, any(w, { "porrete", "club" }) ? Material { WOOD_D, WOOD, WOOD_L } : m);
-        else if (any(w, { "dagger", "adaga", "punhal", "knife", "faca" })) dagger(s, any(w, { "enferrujad", "rusty" }) ? Material { rgb(0x5c3c2c), rgb(0x8c5c3c), rgb(0xac8c6c) } : m);
-        else sword(s, m);
-    } else if (any(w, { "cauda", "tail", "rabo" })) tail(s, PINK);
-    else if (any(w, { "asa", "wing" })) wing(s, rgb(0x2c2030), rgb(0x6c5468));
+        if (any(w, { "besta", "crossbow" }))
+            crossbow(s, m);
+        else if (any(w, { "funda", "sling" }))
+            sling(s);
+        else if (any(w, { "bow", "arco" }))
+            bow(s, m);
+        else if (any(w, { "axe", "machado" }))
+            axe(s, m);
+        else if (any(w, { "hammer", "martelo", "mace", "maca", "maça", "club", "clava", "porrete" }))
+            hammer(s, any(w, { "porrete", "club" }) ? Material { WOOD_D, WOOD, WOOD_L } : m);
+        else if (any(w, { "dagger", "adaga", "punhal", "knife", "faca" }))
+            dagger(s, any(w, { "enferrujad", "rusty" })
+                          ? Material { rgb(0x5c3c2c), rgb(0x8c5c3c), rgb(0xac8c6c) }
+                          : m);
+        else
+            sword(s, m);
+    } else if (any(w, { "cauda", "tail", "rabo" }))
+        tail(s, PINK);
+    else if (any(w, { "asa", "wing" }))
+        wing(s, rgb(0x2c2030), rgb(0x6c5468));
     else if (any(w, { "escama", "scale" })) {
-        Material sm = any(w, { "dragao", "dragon" }) ? Material { RED_D, RED, RED_L } : (any(w, { "naga" }) ? Material { GREEN_D, GREEN, GREEN_L } : Material { rgb(0x6c2c1c), rgb(0xb44c2c), rgb(0xdc7c4c) });
+        Material sm = any(w, { "dragao", "dragon" })
+                          ? Material { RED_D, RED, RED_L }
+                          : (any(w, { "naga" }) ? Material { GREEN_D, GREEN, GREEN_L }
+                                                : Material { rgb(0x6c2c1c), rgb(0xb44c2c), rgb(0xdc7c4c) });
         scale_plate(s, sm.d, sm.c, sm.l);
-    } else if (any(w, { "fragmento", "shard" })) shard(s, any(w, { "filacterio", "filactério" }) ? PURPLE_L : STONE_L);
-    else if (any(w, { "ectoplasma", "ectoplasm", "goo", "slime" })) goo(s, rgb(0x9cecb4, 220));
-    else if (any(w, { "tentaculo", "tentáculo", "tentacle" })) tentacle(s, rgb(0x8c2c54));
-    else if (any(w, { "orelha", "ear" })) ear(s, rgb(0x8cac3c));
-    else if (any(w, { "lenco", "lenço", "bandana", "pano", "cloth" })) cloth(s, RED);
-    else if (any(w, { "pagina", "página", "page" })) scroll(s, PURPLE);
-    else if (any(w, { "perola", "pérola", "pearl" })) pearl(s);
-    else if (any(w, { "carne", "meat" })) food(s, "meat");
-    else if (any(w, { "pelo", "fur" })) hide(s, any(w, { "yeti" }) ? SNOW : rgb(0x5c6c5c));
-    else if (any(w, { "coracao", "coração", "heart" })) heart(s, RED_D, RED);
-    else draw_misc(s, w);
+    } else if (any(w, { "fragmento", "shard" }))
+        shard(s, any(w, { "filacterio", "filactério" }) ? PURPLE_L : STONE_L);
+    else if (any(w, { "ectoplasma", "ectoplasm", "goo", "slime" }))
+        goo(s, rgb(0x9cecb4, 220));
+    else if (any(w, { "tentaculo", "tentáculo", "tentacle" }))
+        tentacle(s, rgb(0x8c2c54));
+    else if (any(w, { "orelha", "ear" }))
+        ear(s, rgb(0x8cac3c));
+    else if (any(w, { "lenco", "lenço", "bandana", "pano", "cloth" }))
+        cloth(s, RED);
+    else if (any(w, { "pagina", "página", "page" }))
+        scroll(s, PURPLE);
+    else if (any(w, { "perola", "pérola", "pearl" }))
+        pearl(s);
+    else if (any(w, { "carne", "meat" }))
+        food(s, "meat");
+    else if (any(w, { "pelo", "fur" }))
+        hide(s, any(w, { "yeti" }) ? SNOW : rgb(0x5c6c5c));
+    else if (any(w, { "coracao", "coração", "heart" }))
+        heart(s, RED_D, RED);
+    else
+        draw_misc(s, w);
 }
 
 void crossed(Image& s, Material a, Material b) {
@@ -576,32 +686,45 @@ void crossed(Image& s, Material a, Material b) {
 bool make_ui_icon(const std::string& f, Image& out) {
     Image s = art();
     Material iron { IRON_D, IRON, IRON_L };
-    if (f == "icon_arrow_up.png") arrow_shape(s, 0, BONE_L);
-    else if (f == "icon_arrow_right.png") arrow_shape(s, 1, BONE_L);
-    else if (f == "icon_arrow_down.png") arrow_shape(s, 2, BONE_L);
-    else if (f == "icon_arrow_left.png") arrow_shape(s, 3, BONE_L);
-    else if (f == "icon_damage_sword.png") sword(s, iron);
-    else if (f == "icon_hp_heart.png") heart(s, RED, RED_L);
-    else if (f == "icon_mana_star.png") star(s, BLUE_L, CYAN_L);
+    if (f == "icon_arrow_up.png")
+        arrow_shape(s, 0, BONE_L);
+    else if (f == "icon_arrow_right.png")
+        arrow_shape(s, 1, BONE_L);
+    else if (f == "icon_arrow_down.png")
+        arrow_shape(s, 2, BONE_L);
+    else if (f == "icon_arrow_left.png")
+        arrow_shape(s, 3, BONE_L);
+    else if (f == "icon_damage_sword.png")
+        sword(s, iron);
+    else if (f == "icon_hp_heart.png")
+        heart(s, RED, RED_L);
+    else if (f == "icon_mana_star.png")
+        star(s, BLUE_L, CYAN_L);
     else if (f == "icon_minimap_center.png") {
         s.circle(8, 8, 6, rgb(0x000000, 0));
-        for (int a = 0; a < 40; ++a) s.set(int(8 + std::cos(a * PI / 20) * 5.5f), int(8 + std::sin(a * PI / 20) * 5.5f), BONE_L);
-        s.rect(7, 0, 2, 5, BONE_L), s.rect(7, 11, 2, 5, BONE_L), s.rect(0, 7, 5, 2, BONE_L), s.rect(11, 7, 5, 2, BONE_L);
+        for (int a = 0; a < 40; ++a)
+            s.set(int(8 + std::cos(a * PI / 20) * 5.5f), int(8 + std::sin(a * PI / 20) * 5.5f), BONE_L);
+        s.rect(7, 0, 2, 5, BONE_L), s.rect(7, 11, 2, 5, BONE_L), s.rect(0, 7, 5, 2, BONE_L),
+            s.rect(11, 7, 5, 2, BONE_L);
         s.rect(7, 7, 2, 2, RED_L);
     } else if (f == "icon_play.png") {
         for (int x = 3; x < 14; ++x) {
             int half = (14 - x) * 6 / 11;
             s.rect(x, 8 - half, 1, half * 2, x < 6 ? GREEN_L : GREEN);
         }
-    } else if (f == "icon_settings_gear.png") gear(s);
+    } else if (f == "icon_settings_gear.png")
+        gear(s);
     else if (f == "icon_close_x.png") {
         for (int i = 0; i < 12; ++i) {
             s.rect(2 + i, 2 + i, 2, 2, RED_L);
             s.rect(12 - i, 2 + i, 2, 2, RED_L);
         }
-    } else if (f == "icon_zoom_in.png") magnifier(s, 1);
-    else if (f == "icon_zoom_out.png") magnifier(s, -1);
-    else if (f == "icon_search.png") magnifier(s, 0);
+    } else if (f == "icon_zoom_in.png")
+        magnifier(s, 1);
+    else if (f == "icon_zoom_out.png")
+        magnifier(s, -1);
+    else if (f == "icon_search.png")
+        magnifier(s, 0);
     else if (f == "icon_trade_scale.png") {
         s.rect(7, 2, 2, 12, GOLD);
         s.rect(3, 13, 10, 2, GOLD_D);
@@ -609,14 +732,16 @@ bool make_ui_icon(const std::string& f, Image& out) {
         s.line(2, 4, 0, 9, GOLD_D), s.line(2, 4, 4, 9, GOLD_D);
         s.line(13, 4, 11, 9, GOLD_D), s.line(13, 4, 15, 9, GOLD_D);
         s.ellipse(2, 9.5f, 2.6f, 1.3f, GOLD), s.ellipse(13, 9.5f, 2.6f, 1.3f, GOLD);
-    } else if (f == "icon_market_scroll.png") scroll(s, GOLD);
+    } else if (f == "icon_market_scroll.png")
+        scroll(s, GOLD);
     else if (f == "icon_my_offers_list.png") {
         s.rect(2, 1, 12, 14, BONE_L);
         for (int y = 4; y < 14; y += 3) {
             s.rect(4, y, 2, 2, GOLD);
             s.rect(7, y, 5, 1, BONE_D);
         }
-    } else if (f == "icon_bag.png") bag(s);
+    } else if (f == "icon_bag.png")
+        bag(s);
     else if (f == "icon_buy_in.png" || f == "icon_sell_out.png") {
         coin(s);
         bool in = f == "icon_buy_in.png";
@@ -631,23 +756,40 @@ bool make_ui_icon(const std::string& f, Image& out) {
         }
     } else if (f == "icon_cat_all.png") {
         const Rgba cs[] = { RED, GOLD, BLUE, GREEN };
-        for (int i = 0; i < 4; ++i) s.rect(2 + (i % 2) * 7, 2 + (i / 2) * 7, 5, 5, cs[i]);
-    } else if (f == "icon_cat_weapons.png") sword(s, iron);
-    else if (f == "icon_cat_shields.png") shield(s, iron, BLUE_D);
-    else if (f == "icon_cat_helmet.png") helmet(s, iron);
-    else if (f == "icon_cat_head.png") hat(s, BLUE);
-    else if (f == "icon_cat_chest.png") chest_armour(s, iron);
-    else if (f == "icon_cat_legs.png") legs(s, iron);
-    else if (f == "icon_cat_boots.png") boots(s, Material { WOOD_D, WOOD, WOOD_L });
-    else if (f == "icon_cat_rings.png") ring(s, Material { GOLD_D, GOLD, GOLD_L }, RED_L);
-    else if (f == "icon_cat_amulets.png") amulet(s, Material { GOLD_D, GOLD, GOLD_L }, BLUE_L);
-    else if (f == "icon_cat_staffs.png") staff(s, Material { WOOD_D, CYAN, WHITE });
-    else if (f == "icon_cat_bows.png") bow(s, iron);
-    else if (f == "icon_cat_potions.png") potion(s, RED);
-    else if (f == "icon_cat_food.png") food(s, "apple");
-    else if (f == "icon_cat_misc.png") gem(s, CYAN);
-    else if (f == "icon_skill_combat.png") crossed(s, iron, iron);
-    else if (f == "icon_skill_shield.png") shield(s, iron, RED_D);
+        for (int i = 0; i < 4; ++i)
+            s.rect(2 + (i % 2) * 7, 2 + (i / 2) * 7, 5, 5, cs[i]);
+    } else if (f == "icon_cat_weapons.png")
+        sword(s, iron);
+    else if (f == "icon_cat_shields.png")
+        shield(s, iron, BLUE_D);
+    else if (f == "icon_cat_helmet.png")
+        helmet(s, iron);
+    else if (f == "icon_cat_head.png")
+        hat(s, BLUE);
+    else if (f == "icon_cat_chest.png")
+        chest_armour(s, iron);
+    else if (f == "icon_cat_legs.png")
+        legs(s, iron);
+    else if (f == "icon_cat_boots.png")
+        boots(s, Material { WOOD_D, WOOD, WOOD_L });
+    else if (f == "icon_cat_rings.png")
+        ring(s, Material { GOLD_D, GOLD, GOLD_L }, RED_L);
+    else if (f == "icon_cat_amulets.png")
+        amulet(s, Material { GOLD_D, GOLD, GOLD_L }, BLUE_L);
+    else if (f == "icon_cat_staffs.png")
+        staff(s, Material { WOOD_D, CYAN, WHITE });
+    else if (f == "icon_cat_bows.png")
+        bow(s, iron);
+    else if (f == "icon_cat_potions.png")
+        potion(s, RED);
+    else if (f == "icon_cat_food.png")
+        food(s, "apple");
+    else if (f == "icon_cat_misc.png")
+        gem(s, CYAN);
+    else if (f == "icon_skill_combat.png")
+        crossed(s, iron, iron);
+    else if (f == "icon_skill_shield.png")
+        shield(s, iron, RED_D);
     else if (f == "icon_skill_magic.png") {
         wand(s, Material { WOOD_D, PURPLE_L, WHITE });
         s.set(3, 3, YELLOW), s.set(13, 11, YELLOW), s.set(6, 1, CYAN_L);
@@ -683,12 +825,18 @@ Image make_item_icon(const std::string& type, const std::string& words) {
 Image make_slot_icon(const std::string& slot) {
     Image s = art();
     std::string w = slot;
-    if (slot == "weapon") w = "sword";
-    else if (slot == "utility") w = "bag";
-    else if (slot == "backpack") w = "backpack";
-    else if (slot == "head") w = "helmet";
-    else if (slot == "chest") w = "armor";
-    draw_item(s, slot == "weapon" ? "weapon" : (slot == "head" ? "head" : (slot == "shield" ? "shield" : "")), w);
+    if (slot == "weapon")
+        w = "sword";
+    else if (slot == "utility")
+        w = "bag";
+    else if (slot == "backpack")
+        w = "backpack";
+    else if (slot == "head")
+        w = "helmet";
+    else if (slot == "chest")
+        w = "armor";
+    draw_item(s, slot == "weapon" ? "weapon" : (slot == "head" ? "head" : (slot == "shield" ? "shield" : "")),
+              w);
     // Empty-slot pictures are flat grey silhouettes.
     Image flat = art();
     for (int y = 0; y < 16; ++y)

@@ -18,7 +18,10 @@ Rgba mix(Rgba a, Rgba b, float t) {
                   clamp8(a.a + (b.a - a.a) * t) };
 }
 
-Image::Image(int w, int h, Rgba fill) : _w(std::max(0, w)), _h(std::max(0, h)), _px(size_t(_w) * _h, fill) {}
+Image::Image(int w, int h, Rgba fill)
+    : _w(std::max(0, w))
+    , _h(std::max(0, h))
+    , _px(size_t(_w) * _h, fill) {}
 
 void Image::blend(int x, int y, Rgba c) {
     if (!inside(x, y) || c.a == 0) return;
@@ -37,7 +40,8 @@ void Image::fill(Rgba c) { std::fill(_px.begin(), _px.end(), c); }
 
 void Image::rect(int x, int y, int w, int h, Rgba c) {
     for (int j = y; j < y + h; ++j)
-        for (int i = x; i < x + w; ++i) blend(i, j, c);
+        for (int i = x; i < x + w; ++i)
+            blend(i, j, c);
 }
 
 void Image::frame(int x, int y, int w, int h, Rgba c) {
@@ -85,7 +89,8 @@ void Image::blit(const Image& src, int dx, int dy) { blit_part(src, 0, 0, src.w(
 
 void Image::blit_part(const Image& src, int sx, int sy, int sw, int sh, int dx, int dy) {
     for (int j = 0; j < sh; ++j)
-        for (int i = 0; i < sw; ++i) blend(dx + i, dy + j, src.at(sx + i, sy + j));
+        for (int i = 0; i < sw; ++i)
+            blend(dx + i, dy + j, src.at(sx + i, sy + j));
 }
 
 void Image::outline(Rgba c) {
@@ -107,15 +112,18 @@ void Image::rim_light(float light, float dark) {
             if (p.a == 0) continue;
             bool open_tl = copy.at(x - 1, y).a == 0 || copy.at(x, y - 1).a == 0;
             bool open_br = copy.at(x + 1, y).a == 0 || copy.at(x, y + 1).a == 0;
-            if (open_br) set(x, y, shade(p, dark));
-            else if (open_tl) set(x, y, shade(p, light));
+            if (open_br)
+                set(x, y, shade(p, dark));
+            else if (open_tl)
+                set(x, y, shade(p, light));
         }
 }
 
 Image Image::flipped_x() const {
     Image out(_w, _h);
     for (int y = 0; y < _h; ++y)
-        for (int x = 0; x < _w; ++x) out.set(_w - 1 - x, y, at(x, y));
+        for (int x = 0; x < _w; ++x)
+            out.set(_w - 1 - x, y, at(x, y));
     return out;
 }
 
@@ -125,7 +133,8 @@ Image Image::resized(int w, int h) const {
     Image out(w, h);
     if (_w == 0 || _h == 0) return out;
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) out.set(x, y, at(int(int64_t(x) * _w / w), int(int64_t(y) * _h / h)));
+        for (int x = 0; x < w; ++x)
+            out.set(x, y, at(int(int64_t(x) * _w / w), int(int64_t(y) * _h / h)));
     return out;
 }
 
@@ -135,7 +144,8 @@ bool Image::save_png(const std::string& path) const {
     std::vector<Rgba> px = _px;
     for (Rgba& p : px)
         if (p.a == 0) p = CLEAR;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), _w, _h, 32, _w * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormatFrom(px.data(), _w, _h, 32, _w * 4, SDL_PIXELFORMAT_RGBA32);
     if (!s) return false;
     int rc = IMG_SavePNG(s, path.c_str());
     SDL_FreeSurface(s);

@@ -3,7 +3,8 @@
 // hand and are never overwritten.
 //   artgen <content dir>                        writes <content dir>/assets/...
 //   artgen <content dir> --out <dir>            writes <dir>/assets/... instead
-//   artgen <content dir> --contact-sheet <dir>  pages of what the assets hold, enlarged (with --out: those there)
+//   artgen <content dir> --contact-sheet <dir>  pages of what the assets hold, enlarged (with --out: those
+//   there)
 #include "tools/artgen/catalog.hpp"
 #include "tools/artgen/contact_sheet.hpp"
 
@@ -24,8 +25,10 @@ std::set<std::string> handmade(const fs::path& root) {
     std::string line;
     while (std::getline(in, line)) {
         if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
-        while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
-        while (!line.empty() && std::isspace(static_cast<unsigned char>(line.front()))) line.erase(line.begin());
+        while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back())))
+            line.pop_back();
+        while (!line.empty() && std::isspace(static_cast<unsigned char>(line.front())))
+            line.erase(line.begin());
         if (!line.empty()) keep.insert(line);
     }
     return keep;
@@ -40,8 +43,10 @@ int main(int argc, char** argv) {
     std::string root = argv[1], out = argv[1], sheets;
     for (int i = 2; i + 1 < argc; i += 2) {
         std::string flag = argv[i];
-        if (flag == "--out") out = argv[i + 1];
-        else if (flag == "--contact-sheet") sheets = argv[i + 1];
+        if (flag == "--out")
+            out = argv[i + 1];
+        else if (flag == "--contact-sheet")
+            sheets = argv[i + 1];
         else {
             std::fprintf(stderr, "artgen: unknown option %s\n", flag.c_str());
             return 2;
@@ -49,7 +54,8 @@ int main(int argc, char** argv) {
     }
     std::vector<std::string> warnings;
     std::vector<artgen::AssetEntry> entries = artgen::build_catalog(root, warnings);
-    for (const std::string& w : warnings) std::fprintf(stderr, "artgen: %s\n", w.c_str());
+    for (const std::string& w : warnings)
+        std::fprintf(stderr, "artgen: %s\n", w.c_str());
 
     if (!sheets.empty()) {
         int pages = artgen::write_contact_sheets(entries, out, sheets);
@@ -71,7 +77,7 @@ int main(int argc, char** argv) {
             ++failed;
         }
     }
-    std::printf("artgen: %zu pictures written under %s, %d kept by hand\n", entries.size() - size_t(failed + kept),
-                out.c_str(), kept);
+    std::printf("artgen: %zu pictures written under %s, %d kept by hand\n",
+                entries.size() - size_t(failed + kept), out.c_str(), kept);
     return failed ? 1 : 0;
 }

@@ -13,7 +13,21 @@ namespace {
 using namespace pal;
 constexpr float PI = 3.14159265f;
 
-enum class Body { QUAD, SPIDER, SCORPION, BLOB, HUMANOID, DRAGON, BIRD, BAT, TENTACLE, SERPENT, GHOST, GOLEM, RAT };
+enum class Body {
+    QUAD,
+    SPIDER,
+    SCORPION,
+    BLOB,
+    HUMANOID,
+    DRAGON,
+    BIRD,
+    BAT,
+    TENTACLE,
+    SERPENT,
+    GHOST,
+    GOLEM,
+    RAT
+};
 
 bool any(const std::string& s, std::initializer_list<const char*> ws) { return Words(s).any(ws); }
 
@@ -23,6 +37,7 @@ struct Beast {
     float size { 1.0f };
     bool horns { false };
     bool torso { false }; // a naga: a woman's body on the serpent's tail
+    bool ears { false };  // pointed ears (goblins, orcs)
     Look look;
 };
 
@@ -42,10 +57,12 @@ Beast beast_for(const std::string& w) {
         b.body = Body::RAT;
         colours(rgb(0x4c4448), rgb(0x7c7070), rgb(0xa49894));
         b.accent = PINK;
-    } else if (any(w, { "spider", "aranha", "scorpion", "escorpi", "crab", "carangue", "beetle", "besouro", "ant", "formiga", "tick" })) {
+    } else if (any(w, { "spider", "aranha", "scorpion", "escorpi", "crab", "carangue", "beetle", "besouro",
+                        "ant", "formiga", "tick" })) {
         b.body = Body::SPIDER;
         colours(rgb(0x201820), rgb(0x3c3040), rgb(0x5c4c5c));
-        if (any(w, { "scorpion", "escorpi", "escorpião", "escorpiao" })) b.body = Body::SCORPION, colours(rgb(0x6c3c14), rgb(0x9c5c24), rgb(0xc88c3c));
+        if (any(w, { "scorpion", "escorpi", "escorpião", "escorpiao" }))
+            b.body = Body::SCORPION, colours(rgb(0x6c3c14), rgb(0x9c5c24), rgb(0xc88c3c));
         if (any(w, { "crab", "carangue" })) colours(RED_D, RED, RED_L);
         b.eye = RED_L;
     } else if (any(w, { "slime", "gosma", "geleia", "blob", "ooze", "jelly", "limo" })) {
@@ -61,10 +78,12 @@ Beast beast_for(const std::string& w) {
         // The lords of dragons are black and gold.
         if (any(w, { "lord", "senhor", "elder", "ancient", "anciao", "ancião", "rei", "king" }))
             colours(rgb(0x1c1424), rgb(0x3c2c48), rgb(0x6c5080)), b.accent = GOLD, b.eye = LAVA_XL;
-    } else if (any(w, { "harpy", "harpia", "bat", "morcego", "bird", "passaro", "eagle", "aguia", "crow", "corvo", "raven", "phoenix", "fenix", "griffin", "grifo", "owl", "coruja" })) {
+    } else if (any(w, { "harpy", "harpia", "bat", "morcego", "bird", "passaro", "eagle", "aguia", "crow",
+                        "corvo", "raven", "phoenix", "fenix", "griffin", "grifo", "owl", "coruja" })) {
         b.body = Body::BIRD;
         colours(rgb(0x5c4434), rgb(0x8c6c4c), rgb(0xb8946c));
-        if (any(w, { "bat", "morcego" })) b.body = Body::BAT, colours(rgb(0x2c2030), rgb(0x483848), rgb(0x6c5468)), b.eye = RED_L;
+        if (any(w, { "bat", "morcego" }))
+            b.body = Body::BAT, colours(rgb(0x2c2030), rgb(0x483848), rgb(0x6c5468)), b.eye = RED_L;
         if (any(w, { "crow", "corvo", "raven" })) colours(BLACK, SLATE_D, SLATE);
         if (any(w, { "phoenix", "fenix" })) colours(LAVA, LAVA_L, LAVA_XL);
         b.horns = any(w, { "harpy", "harpia" }); // harpies get a human face
@@ -73,31 +92,42 @@ Beast beast_for(const std::string& w) {
         colours(PURPLE_D, PURPLE, PURPLE_L);
         if (any(w, { "kraken" })) colours(rgb(0x5c1c3c), rgb(0x8c2c54), rgb(0xbc5478));
         b.eye = YELLOW;
-    } else if (any(w, { "snake", "cobra", "serpent", "serpente", "worm", "verme", "naga", "eel", "enguia", "viper", "vibora", "larva" })) {
+    } else if (any(w, { "snake", "cobra", "serpent", "serpente", "worm", "verme", "naga", "eel", "enguia",
+                        "viper", "vibora", "larva" })) {
         b.body = Body::SERPENT;
         colours(rgb(0x3c5c1c), rgb(0x5c8c2c), rgb(0x8cbc4c));
         if (any(w, { "worm", "verme", "larva" })) colours(rgb(0x8c5c5c), rgb(0xbc8080), rgb(0xe0a8a0));
         if (any(w, { "naga" })) b.torso = true, colours(rgb(0x1c5c4c), rgb(0x2c8c6c), rgb(0x5cbc8c));
         b.accent = YELLOW;
-    } else if (any(w, { "ghost", "fantasma", "wraith", "espectro", "spirit", "espirito", "espírito", "specter", "banshee", "phantom", "alma", "soul" })) {
+    } else if (any(w, { "ghost", "fantasma", "wraith", "espectro", "spirit", "espirito", "espírito",
+                        "specter", "banshee", "phantom", "alma", "soul" })) {
         b.body = Body::GHOST;
         colours(rgb(0x8ca0b4, 200), rgb(0xc4d4e4, 200), rgb(0xf0f8ff, 220));
         b.eye = BLACK;
-    } else if (any(w, { "golem", "elemental", "treant", "ent", "gargoyle", "gargula", "colossus", "titan", "rock", "pedra", "construct" })) {
+    } else if (any(w, { "golem", "elemental", "treant", "ent", "gargoyle", "gargula", "colossus", "titan",
+                        "rock", "pedra", "construct" })) {
         b.body = Body::GOLEM;
         colours(STONE_D, STONE, STONE_L);
         b.eye = CYAN_L;
         if (any(w, { "treant", "ent" })) colours(WOOD_D, WOOD, WOOD_L), b.eye = GREEN_L;
-    } else if (any(w, { "wolf", "lobo", "dog", "cao", "cão", "fox", "raposa", "hyena", "hiena", "boar", "javali", "bear", "urso", "lion", "leao", "tiger", "tigre", "deer", "cervo", "cat", "gato", "panther", "pantera", "hound", "warg", "pig", "porco", "cow", "vaca", "goat", "bode", "sheep", "ovelha", "chicken", "galinha", "rabbit", "coelho", "lizard", "lagarto", "croc" })) {
+    } else if (any(w, { "wolf",   "lobo",    "dog",     "cao",    "cão",    "fox",     "raposa",  "hyena",
+                        "hiena",  "boar",    "javali",  "bear",   "urso",   "lion",    "leao",    "tiger",
+                        "tigre",  "deer",    "cervo",   "cat",    "gato",   "panther", "pantera", "hound",
+                        "warg",   "pig",     "porco",   "cow",    "vaca",   "goat",    "bode",    "sheep",
+                        "ovelha", "chicken", "galinha", "rabbit", "coelho", "lizard",  "lagarto", "croc" })) {
         b.body = Body::QUAD;
         colours(rgb(0x4c4c54), rgb(0x7c7c84), rgb(0xacacb4));
         if (any(w, { "fox", "raposa", "tiger", "tigre" })) colours(rgb(0x8c3c14), ORANGE, rgb(0xf4a45c));
-        if (any(w, { "bear", "urso", "boar", "javali", "deer", "cervo", "hyena", "hiena" })) colours(WOOD_XD, WOOD_D, WOOD);
+        if (any(w, { "bear", "urso", "boar", "javali", "deer", "cervo", "hyena", "hiena" }))
+            colours(WOOD_XD, WOOD_D, WOOD);
         if (any(w, { "lion", "leao", "cat", "gato" })) colours(GOLD_D, GOLD, GOLD_L);
         if (any(w, { "pig", "porco" })) colours(rgb(0xb4646c), PINK, rgb(0xf4b4c4));
         if (any(w, { "lizard", "lagarto", "croc" })) colours(GREEN_D, GREEN, GREEN_L);
-        if (any(w, { "chicken", "galinha", "sheep", "ovelha", "rabbit", "coelho" })) colours(BONE_D, BONE, WHITE);
-        b.size = any(w, { "bear", "urso", "boar", "javali", "lion", "leao", "tiger", "tigre", "warg" }) ? 1.25f : 1.0f;
+        if (any(w, { "chicken", "galinha", "sheep", "ovelha", "rabbit", "coelho" }))
+            colours(BONE_D, BONE, WHITE);
+        b.size = any(w, { "bear", "urso", "boar", "javali", "lion", "leao", "tiger", "tigre", "warg" })
+                     ? 1.25f
+                     : 1.0f;
         b.size = any(w, { "rabbit", "coelho", "chicken", "galinha", "cat", "gato" }) ? 0.75f : b.size;
         b.horns = any(w, { "boar", "javali", "deer", "cervo", "goat", "bode", "cow", "vaca" });
         b.eye = any(w, { "wolf", "lobo", "warg", "hound" }) ? YELLOW : BLACK;
@@ -108,32 +138,39 @@ Beast beast_for(const std::string& w) {
         if (any(w, { "orc", "orque" })) {
             L.skin = rgb(0x5c8c3c), L.bald = true, L.armour = true, L.top = rgb(0x5c4430), L.metal = IRON_D;
             L.weapon = Look::Weapon::AXE;
+            b.ears = true;
         } else if (any(w, { "goblin", "duende", "imp", "kobold" })) {
             L.skin = rgb(0x8cac3c), L.bald = true, L.top = rgb(0x6c4c2c), L.weapon = Look::Weapon::DAGGER;
+            b.ears = true;
         } else if (any(w, { "minotaur", "minotauro" })) {
             L.skin = WOOD_D, L.bald = true, L.bull = true, L.top = WOOD_D, L.legs = rgb(0x4c3c2c);
             L.armour = false, L.weapon = Look::Weapon::AXE, L.boots = WOOD_XD;
             b.size = 1.2f;
         } else if (any(w, { "yeti", "ape", "gorilla", "macaco", "sasquatch" })) {
             // White fur all over, a grey-blue face and hands.
-            L.skin = rgb(0x8c9cb8), L.bald = false, L.top = SNOW, L.legs = SNOW_D, L.boots = ICE_D, L.hair = SNOW_L;
+            L.skin = rgb(0x8c9cb8), L.bald = false, L.top = SNOW, L.legs = SNOW_D, L.boots = ICE_D,
+            L.hair = SNOW_L;
             L.weapon = Look::Weapon::NONE, L.beard = true, L.long_hair = true;
             b.size = 1.2f;
         } else if (any(w, { "troll", "ogre", "ogro", "giant", "gigante", "cyclop", "ciclope" })) {
             L.skin = rgb(0x6c8c7c), L.bald = true, L.top = rgb(0x4c3c2c), L.weapon = Look::Weapon::HAMMER;
             b.size = 1.2f;
         } else if (any(w, { "draconato", "dracon", "lizardman", "kobold", "reptil" })) {
-            L.skin = rgb(0xb44c2c), L.bald = true, L.armour = true, L.top = rgb(0x3c3c48), L.metal = rgb(0x8c6c3c);
-            L.legs = rgb(0x7c3424), L.boots = rgb(0x5c2418), L.weapon = Look::Weapon::SWORD, L.tail = rgb(0xb44c2c);
+            L.skin = rgb(0xb44c2c), L.bald = true, L.armour = true, L.top = rgb(0x3c3c48),
+            L.metal = rgb(0x8c6c3c);
+            L.legs = rgb(0x7c3424), L.boots = rgb(0x5c2418), L.weapon = Look::Weapon::SWORD,
+            L.tail = rgb(0xb44c2c);
             L.wings = rgb(0x8c3424);
             b.horns = true;
         } else if (any(w, { "demon", "demonio", "demônio", "devil", "diabo" })) {
-            L.skin = RED, L.bald = true, L.top = RED_D, L.legs = RED_D, L.boots = BLACK, L.wings = rgb(0x4c1c24);
+            L.skin = RED, L.bald = true, L.top = RED_D, L.legs = RED_D, L.boots = BLACK,
+            L.wings = rgb(0x4c1c24);
             L.tail = RED_D, L.weapon = Look::Weapon::AXE;
             b.horns = true;
             b.size = 1.15f;
         } else if (any(w, { "lich" })) {
-            L.bones = true, L.skin = BONE_L, L.robe = true, L.top = rgb(0x2c2440), L.trim = GREEN_L, L.crown = true;
+            L.bones = true, L.skin = BONE_L, L.robe = true, L.top = rgb(0x2c2440), L.trim = GREEN_L,
+            L.crown = true;
             L.weapon = Look::Weapon::STAFF, L.orb = GREEN_L, L.bald = true, L.hood = true;
         } else if (any(w, { "necromancer", "necromante", "cultist", "cultista" })) {
             L.robe = true, L.hood = true, L.hat = false, L.top = rgb(0x2c2434), L.trim = PURPLE_L;
@@ -142,9 +179,12 @@ Beast beast_for(const std::string& w) {
             L.skin = rgb(0x8ca47c), L.hair = rgb(0x3c3c2c), L.top = rgb(0x5c5c6c), L.legs = rgb(0x3c3c4c);
         } else if (any(w, { "mummy", "mumia", "múmia" })) {
             L.skin = BONE, L.top = BONE, L.legs = BONE, L.boots = BONE_D, L.bald = true;
-        } else if (any(w, { "bandit", "bandido", "thief", "ladrao", "ladrão", "pirate", "pirata", "assassin", "rogue" })) {
+        } else if (any(w, { "bandit", "bandido", "thief", "ladrao", "ladrão", "pirate", "pirata", "assassin",
+                            "rogue" })) {
             L.hood = true, L.top = rgb(0x3c3434), L.weapon = Look::Weapon::DAGGER;
-        } else if (!any(w, { "skeleton", "esqueleto", "knight", "cavaleiro", "mage", "mago", "cultist", "necro", "priest", "guard", "soldier", "archer", "arqueiro", "warrior", "guerreiro", "witch", "bruxa" })) {
+        } else if (!any(w, { "skeleton", "esqueleto", "knight", "cavaleiro", "mage", "mago", "cultist",
+                             "necro", "priest", "guard", "soldier", "archer", "arqueiro", "warrior",
+                             "guerreiro", "witch", "bruxa" })) {
             // An unknown creature name: a horned brute of its own colour.
             const Rgba skins[] = { rgb(0x8c5cac), rgb(0x5c8cac), rgb(0xac8c5c), rgb(0x6cac8c) };
             L.skin = skins[r.range(0, 3)], L.bald = true, L.top = shade(L.skin, 0.6f), b.horns = true;
@@ -152,16 +192,22 @@ Beast beast_for(const std::string& w) {
         }
     }
     // Elements recolour the body.
-    if (any(w, { "fire", "fogo", "flame", "chama", "lava", "magma", "inferno", "ember", "brasa" }) && b.body != Body::HUMANOID)
+    if (any(w, { "fire", "fogo", "flame", "chama", "lava", "magma", "inferno", "ember", "brasa" }) &&
+        b.body != Body::HUMANOID)
         colours(LAVA_D, LAVA, LAVA_XL), b.eye = YELLOW;
-    if (any(w, { "ice", "gelo", "frost", "snow", "neve", "glacial", "frozen", "congelad" }) && b.body != Body::HUMANOID)
+    if (any(w, { "ice", "gelo", "frost", "snow", "neve", "glacial", "frozen", "congelad" }) &&
+        b.body != Body::HUMANOID)
         colours(ICE_D, ICE, ICE_L), b.eye = BLUE_D;
-    if (any(w, { "poison", "veneno", "venenos", "toxic", "toxico", "tóxico", "swamp", "pantano" }) && b.body != Body::HUMANOID)
+    if (any(w, { "poison", "veneno", "venenos", "toxic", "toxico", "tóxico", "swamp", "pantano" }) &&
+        b.body != Body::HUMANOID)
         colours(rgb(0x3c6c1c), rgb(0x6cac2c), rgb(0xb4e45c));
-    if (any(w, { "shadow", "sombra", "dark", "escur", "void", "abyss", "abismo" }) && b.body != Body::HUMANOID)
+    if (any(w, { "shadow", "sombra", "dark", "escur", "void", "abyss", "abismo" }) &&
+        b.body != Body::HUMANOID)
         colours(rgb(0x1c1424), rgb(0x3c2c4c), rgb(0x6c4c8c)), b.eye = PURPLE_L;
-    if (any(w, { "sand", "areia", "desert", "desert" }) && b.body != Body::HUMANOID) colours(SAND_D, SAND, SAND_L);
-    if (any(w, { "giant", "gigante", "elder", "anciao", "ancião", "king", "rei", "queen", "rainha", "boss", "lord", "senhor" }))
+    if (any(w, { "sand", "areia", "desert", "desert" }) && b.body != Body::HUMANOID)
+        colours(SAND_D, SAND, SAND_L);
+    if (any(w, { "giant", "gigante", "elder", "anciao", "ancião", "king", "rei", "queen", "rainha", "boss",
+                 "lord", "senhor" }))
         b.size = std::max(b.size, 1.3f);
     if (any(w, { "baby", "filhote", "small", "pequen", "young", "jovem" })) b.size = std::min(b.size, 0.8f);
     return b;
@@ -198,6 +244,8 @@ void draw_quad(Image& s, const Beast& b, Facing f, float t, bool rat) {
         s.set(int(hx - 1), int(hy - 1), b.eye);
         if (b.horns) s.line(int(hx), int(hy - 3 * k), int(hx - 2 * k), int(hy - 6 * k), BONE_L);
     } else {
+        // Seen end-on a beast is narrow: draw it larger so it holds its frame as the side view does.
+        k *= 1.3f;
         bool front = f == Facing::DOWN;
         float by = 25 - 6 * k;
         for (int leg = 0; leg < 2; ++leg) {
@@ -279,7 +327,8 @@ void draw_scorpion(Image& s, const Beast& b, Facing f, float t) {
         s.ellipse(4.5f, 17.5f, 2.5f, 1.8f, b.c);
         s.set(2, 17, b.d), s.set(2, 19, b.d);
         const int tail[][2] = { { 24, 19 }, { 27, 16 }, { 28, 12 }, { 27, 9 }, { 24, 7 } };
-        for (auto& p : tail) s.ellipse(float(p[0]), float(p[1]), 1.8f, 1.8f, b.c);
+        for (auto& p : tail)
+            s.ellipse(float(p[0]), float(p[1]), 1.8f, 1.8f, b.c);
         s.line(22, 7, 21, 9, BLACK);
         s.set(21, 10, RED_L);
         s.set(11, 19, b.eye);
@@ -300,7 +349,8 @@ void draw_scorpion(Image& s, const Beast& b, Facing f, float t) {
         s.ellipse(16 + side * 7.5f, float(cy), 2.2f, 1.8f, b.c);
     }
     int ty = front ? 10 : 24;
-    for (int i = 0; i < 4; ++i) s.ellipse(16, float(front ? 12 - i * 2 : 22 + i * 1.5f), 1.8f, 1.5f, shade(b.c, 1.0f - i * 0.05f));
+    for (int i = 0; i < 4; ++i)
+        s.ellipse(16, float(front ? 12 - i * 2 : 22 + i * 1.5f), 1.8f, 1.5f, shade(b.c, 1.0f - i * 0.05f));
     s.set(16, front ? 4 : ty + 4, RED_L);
     if (front) s.set(15, 21, b.eye), s.set(17, 21, b.eye);
 }
@@ -328,7 +378,8 @@ void draw_dragon(Image& s, const Beast& b, Facing f, float t) {
     int sw = int(std::lround(std::sin(t) * 1.5f));
     if (f == Facing::LEFT) {
         // Wing behind, tail, body, neck and head.
-        for (int i = 0; i < 7; ++i) s.line(18, 15, 26 - i, int(3 + flap + i * 1.5f), b.d);
+        for (int i = 0; i < 7; ++i)
+            s.line(18, 15, 26 - i, int(3 + flap + i * 1.5f), b.d);
         s.line(18, 15, 27, int(2 + flap), b.l);
         s.line(22, 20, 30, 16 + sw, b.c);
         s.line(30, 16 + sw, 31, 13 + sw, b.accent);
@@ -370,7 +421,8 @@ void draw_dragon(Image& s, const Beast& b, Facing f, float t) {
             s.ellipse(16, 10, 3.5f, 3, b.d);
             s.line(14, 8, 12, 4, BONE_L);
             s.line(18, 8, 20, 4, BONE_L);
-            for (int y = 13; y < 22; y += 3) s.set(16, y, b.accent);
+            for (int y = 13; y < 22; y += 3)
+                s.set(16, y, b.accent);
         }
     }
 }
@@ -383,7 +435,8 @@ void draw_bird(Image& s, const Beast& b, Facing f, float t) {
     for (int side = -1; side <= 1; side += 2) {
         if (f == Facing::LEFT && side < 0) continue;
         for (int i = 0; i < 5; ++i)
-            s.line(16 + side * 2, int(cy), 16 + side * (13 - i), int(cy - 4 + flap + i * 1.2f), i % 2 ? b.d : b.c);
+            s.line(16 + side * 2, int(cy), 16 + side * (13 - i), int(cy - 4 + flap + i * 1.2f),
+                   i % 2 ? b.d : b.c);
         s.line(16 + side * 2, int(cy - 1), 16 + side * 13, int(cy - 5 + flap), b.l);
     }
     if (harpy) {
@@ -430,7 +483,8 @@ void draw_bat(Image& s, const Beast& b, Facing f, float t) {
             int x = wx + side * i;
             int top = int(cy) - 2 - up * i / 12 - (i > 6 ? (12 - i) / 3 : i / 2);
             int bottom = int(cy) + 3 - up * i / 12 - (i % 4 == 0 ? 3 : 0) - i / 4;
-            for (int y = top; y <= bottom; ++y) s.set(x, y, (i % 4 == 0) ? b.l : b.d);
+            for (int y = top; y <= bottom; ++y)
+                s.set(x, y, (i % 4 == 0) ? b.l : b.d);
         }
     }
     s.ellipse(16, cy + 1, 3.2f, 4, b.c);
@@ -467,7 +521,8 @@ void draw_tentacle(Image& s, const Beast& b, Facing f, float t) {
         if (f == Facing::DOWN) s.rect(18, 14, 2, 2, b.eye);
         s.set(ex, 15, BLACK);
     } else {
-        for (int i = 0; i < 4; ++i) s.set(13 + i * 2, 9 + i % 2, b.d);
+        for (int i = 0; i < 4; ++i)
+            s.set(13 + i * 2, 9 + i % 2, b.d);
     }
 }
 
@@ -492,8 +547,10 @@ void draw_serpent(Image& s, const Beast& b, Facing f, float t) {
         s.rect(11, top - 1, 9, 2, hair);
         s.rect(11, top, 1, 9, hair);
         s.rect(19, top, 1, 9, hair);
-        if (f == Facing::DOWN) s.set(14, top + 3, INK), s.set(17, top + 3, INK);
-        else if (side) s.set(13, top + 3, INK), s.rect(16, top, 3, 8, hair);
+        if (f == Facing::DOWN)
+            s.set(14, top + 3, INK), s.set(17, top + 3, INK);
+        else if (side)
+            s.set(13, top + 3, INK), s.rect(16, top, 3, 8, hair);
         // A trident.
         int tx = side ? 12 : 21;
         s.rect(tx, top - 2, 1, 18, GOLD_D);
@@ -566,7 +623,8 @@ void draw_golem(Image& s, const Beast& b, Facing f, float t) {
     } else if (f == Facing::LEFT) {
         s.rect(12, 6, 2, 1, b.eye);
     }
-    for (int i = 0; i < 3; ++i) s.set(11 + i * 4, 16 - i, shade(b.d, 0.7f));
+    for (int i = 0; i < 3; ++i)
+        s.set(11 + i * 4, 16 - i, shade(b.d, 0.7f));
 }
 } // namespace
 
@@ -582,6 +640,22 @@ Image monster_frame(const std::string& words, Facing facing, int phase, int fram
             if (flip) h = h.flipped_x();
             h.outline(INK);
             f.blit(h, 0, 0);
+        }
+        if (b.ears) {
+            bool flip = facing == Facing::RIGHT;
+            Image h(FIGURE_FRAME, FIGURE_FRAME);
+            Rgba skin = b.look.skin;
+            if (facing == Facing::LEFT || facing == Facing::RIGHT) {
+                h.rect(19, 8, 2, 2, skin), h.set(21, 7, skin);
+            } else {
+                h.rect(11, 8, 2, 2, skin), h.set(10, 7, skin);
+                h.rect(20, 8, 2, 2, skin), h.set(22, 7, skin);
+            }
+            if (flip) h = h.flipped_x();
+            h.outline(INK);
+            Image under = h;
+            under.blit(f, 0, 0); // ears sit behind the head
+            f = under;
         }
         {
             // People fill more of a monster's frame; the table's sprite_scale sets their size.
@@ -599,19 +673,44 @@ Image monster_frame(const std::string& words, Facing facing, int phase, int fram
     float t = frames > 1 ? 2 * PI * phase / frames : 0.0f;
     Image s(FIGURE_FRAME, FIGURE_FRAME);
     switch (b.body) {
-    case Body::QUAD: draw_quad(s, b, draw, t, false); break;
-    case Body::RAT: draw_quad(s, b, draw, t, true); break;
-    case Body::SPIDER: draw_spider(s, b, draw, t); break;
-    case Body::SCORPION: draw_scorpion(s, b, draw, t); break;
-    case Body::BLOB: draw_blob(s, b, draw, t); break;
-    case Body::DRAGON: draw_dragon(s, b, draw, t); break;
-    case Body::BIRD: draw_bird(s, b, draw, t); break;
-    case Body::BAT: draw_bat(s, b, draw, t); break;
-    case Body::TENTACLE: draw_tentacle(s, b, draw, t); break;
-    case Body::SERPENT: draw_serpent(s, b, draw, t); break;
-    case Body::GHOST: draw_ghost(s, b, draw, t); break;
-    case Body::GOLEM: draw_golem(s, b, draw, t); break;
-    case Body::HUMANOID: break;
+    case Body::QUAD:
+        draw_quad(s, b, draw, t, false);
+        break;
+    case Body::RAT:
+        draw_quad(s, b, draw, t, true);
+        break;
+    case Body::SPIDER:
+        draw_spider(s, b, draw, t);
+        break;
+    case Body::SCORPION:
+        draw_scorpion(s, b, draw, t);
+        break;
+    case Body::BLOB:
+        draw_blob(s, b, draw, t);
+        break;
+    case Body::DRAGON:
+        draw_dragon(s, b, draw, t);
+        break;
+    case Body::BIRD:
+        draw_bird(s, b, draw, t);
+        break;
+    case Body::BAT:
+        draw_bat(s, b, draw, t);
+        break;
+    case Body::TENTACLE:
+        draw_tentacle(s, b, draw, t);
+        break;
+    case Body::SERPENT:
+        draw_serpent(s, b, draw, t);
+        break;
+    case Body::GHOST:
+        draw_ghost(s, b, draw, t);
+        break;
+    case Body::GOLEM:
+        draw_golem(s, b, draw, t);
+        break;
+    case Body::HUMANOID:
+        break;
     }
     if (flip) s = s.flipped_x();
     s.rim_light(1.15f, 0.8f);
@@ -627,7 +726,8 @@ Image monster_sheet(const std::string& words, int hframes, int vframes, const Fa
     Image sheet(hframes * FIGURE_FRAME, vframes * FIGURE_FRAME);
     for (int row = 0; row < vframes; ++row)
         for (int col = 0; col < hframes; ++col)
-            sheet.blit(monster_frame(words, row_facing[row], col, hframes), col * FIGURE_FRAME, row * FIGURE_FRAME);
+            sheet.blit(monster_frame(words, row_facing[row], col, hframes), col * FIGURE_FRAME,
+                       row * FIGURE_FRAME);
     return sheet;
 }
 

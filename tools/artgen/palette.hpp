@@ -7,7 +7,8 @@ namespace artgen::pal {
 constexpr Rgba INK = rgb(0x1a1420);        // outlines
 constexpr Rgba SHADOW = rgb(0x000000, 80); // drop shadows
 
-constexpr Rgba STONE_D = rgb(0x4a4a58), STONE = rgb(0x6e6e7c), STONE_L = rgb(0x9494a0), STONE_XL = rgb(0xbcbcc4);
+constexpr Rgba STONE_D = rgb(0x4a4a58), STONE = rgb(0x6e6e7c), STONE_L = rgb(0x9494a0),
+               STONE_XL = rgb(0xbcbcc4);
 constexpr Rgba SLATE_D = rgb(0x2a2a36), SLATE = rgb(0x3c3c4a);
 constexpr Rgba DIRT_D = rgb(0x5a3e2a), DIRT = rgb(0x7c5634), DIRT_L = rgb(0x9c7248);
 constexpr Rgba SAND_D = rgb(0xb89860), SAND = rgb(0xd8bc80), SAND_L = rgb(0xeed8a4);
@@ -17,8 +18,8 @@ constexpr Rgba DRYGRASS_D = rgb(0x7c7434), DRYGRASS = rgb(0xa09848), DRYGRASS_L 
 constexpr Rgba MOSS_D = rgb(0x3c5a2c), MOSS = rgb(0x5a7c3a);
 constexpr Rgba WOOD_XD = rgb(0x3c2414), WOOD_D = rgb(0x5c3a20), WOOD = rgb(0x845430), WOOD_L = rgb(0xa8743e);
 constexpr Rgba BRICK_D = rgb(0x6c2c24), BRICK = rgb(0x9c4434), BRICK_L = rgb(0xbc6448);
-constexpr Rgba WATER_XD = rgb(0x142c5c), WATER_D = rgb(0x1c4480), WATER = rgb(0x2c64a8), WATER_L = rgb(0x4c8cc8),
-               WATER_XL = rgb(0x8cc4e8);
+constexpr Rgba WATER_XD = rgb(0x142c5c), WATER_D = rgb(0x1c4480), WATER = rgb(0x2c64a8),
+               WATER_L = rgb(0x4c8cc8), WATER_XL = rgb(0x8cc4e8);
 constexpr Rgba SWAMP_D = rgb(0x2c3c2c), SWAMP = rgb(0x40583c);
 constexpr Rgba LAVA_D = rgb(0x7c1c0c), LAVA = rgb(0xc8400c), LAVA_L = rgb(0xf0881c), LAVA_XL = rgb(0xfcd448);
 constexpr Rgba ICE_D = rgb(0x8cb4d0), ICE = rgb(0xb4d8ec), ICE_L = rgb(0xe4f4fc);

@@ -101,7 +101,8 @@ Image make_menu_background() {
     constexpr int W = 320, H = 180;
     Image img(W, H);
     // Dusk sky in dithered bands.
-    const Rgba sky[] = { rgb(0x141030), rgb(0x241a48), rgb(0x3c2458), rgb(0x6c3460), rgb(0xa8485c), rgb(0xdc7c5c) };
+    const Rgba sky[] = { rgb(0x141030), rgb(0x241a48), rgb(0x3c2458),
+                         rgb(0x6c3460), rgb(0xa8485c), rgb(0xdc7c5c) };
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
             float t = std::min(1.0f, y / 105.0f) * 5.0f;
@@ -122,9 +123,12 @@ Image make_menu_background() {
     // Mountain ranges, far to near.
     auto range = [&](float base, float amp, float freq, uint64_t seed, Rgba c, Rgba snow) {
         for (int x = 0; x < W; ++x) {
-            float h = base - amp * (0.6f * std::sin(x * freq + seed) + 0.4f * std::sin(x * freq * 2.7f + seed * 3.1f)) -
-                      amp * 0.5f * value_noise(float(x), 0, 16, 320, seed);
-            for (int y = int(h); y < H; ++y) img.set(x, y, c);
+            float h =
+                base -
+                amp * (0.6f * std::sin(x * freq + seed) + 0.4f * std::sin(x * freq * 2.7f + seed * 3.1f)) -
+                amp * 0.5f * value_noise(float(x), 0, 16, 320, seed);
+            for (int y = int(h); y < H; ++y)
+                img.set(x, y, c);
             if (snow.a)
                 for (int y = int(h); y < int(h) + 3; ++y)
                     if (bayer4(x, y) < 0.6f) img.set(x, y, snow);
@@ -135,28 +139,34 @@ Image make_menu_background() {
     // Hill with the town and its castle.
     for (int x = 0; x < W; ++x) {
         float h = 122 - 16 * std::exp(-std::pow((x - 90) / 60.0f, 2.0f)) - 3 * std::sin(x * 0.05f);
-        for (int y = int(h); y < H; ++y) img.set(x, y, y < h + 2 ? rgb(0x2c4430) : rgb(0x1c3024));
+        for (int y = int(h); y < H; ++y)
+            img.set(x, y, y < h + 2 ? rgb(0x2c4430) : rgb(0x1c3024));
     }
     Rgba wall = rgb(0x1c1828), lit = rgb(0xf4c85c);
     img.rect(64, 82, 52, 26, wall);
     img.rect(60, 70, 10, 38, wall);
     img.rect(110, 70, 10, 38, wall);
     img.rect(84, 60, 12, 48, wall);
-    for (int x = 60; x < 120; x += 3) img.rect(x, 80, 2, 2, wall);
+    for (int x = 60; x < 120; x += 3)
+        img.rect(x, 80, 2, 2, wall);
     for (int i = 0; i < 3; ++i) {
         int tx = i == 0 ? 65 : (i == 1 ? 90 : 115);
         int ty = i == 1 ? 60 : 70;
-        for (int k = 0; k < 7; ++k) img.rect(tx - k, ty - 8 + k, 2 * k + 1, 1, rgb(0x3c1c2c)); // pointed roof
+        for (int k = 0; k < 7; ++k)
+            img.rect(tx - k, ty - 8 + k, 2 * k + 1, 1, rgb(0x3c1c2c)); // pointed roof
     }
     img.rect(89, 46, 1, 6, wall);
     img.rect(90, 46, 5, 3, RED);
-    const int windows[][2] = { { 63, 76 }, { 113, 78 }, { 88, 66 }, { 91, 72 }, { 72, 92 }, { 100, 90 }, { 80, 96 } };
-    for (auto& w : windows) img.rect(w[0], w[1], 2, 3, lit);
+    const int windows[][2] = { { 63, 76 }, { 113, 78 }, { 88, 66 }, { 91, 72 },
+                               { 72, 92 }, { 100, 90 }, { 80, 96 } };
+    for (auto& w : windows)
+        img.rect(w[0], w[1], 2, 3, lit);
     // Houses down the hill.
     for (int i = 0; i < 7; ++i) {
         int hx = 20 + i * 22 + (i % 2) * 5, hy = 112 + (i % 3) * 3;
         img.rect(hx, hy, 14, 10, rgb(0x2c2030));
-        for (int k = 0; k < 5; ++k) img.rect(hx - 1 + k, hy - 1 - k, 16 - 2 * k, 1, rgb(0x4c2428));
+        for (int k = 0; k < 5; ++k)
+            img.rect(hx - 1 + k, hy - 1 - k, 16 - 2 * k, 1, rgb(0x4c2428));
         img.rect(hx + 4, hy + 4, 2, 2, lit);
         if (i % 2 == 0) img.rect(hx + 9, hy + 3, 2, 2, lit);
     }
@@ -170,15 +180,18 @@ Image make_menu_background() {
             Rgba c = rgb(0x2c3c78);
             if (std::fabs(u) > 0.8f) c = rgb(0x3c5c8c);
             if (cell_hash(x / 6, y, 5) < 0.18f && bayer4(x, y) < 0.5f) c = rgb(0x8c7c9c); // sky shimmer
-            if (std::fabs(x - 250 + (y - 118) * 0.3f) < 2 && y > 120 && (y % 3)) c = rgb(0xf4ecc8); // moonlight
+            if (std::fabs(x - 250 + (y - 118) * 0.3f) < 2 && y > 120 && (y % 3))
+                c = rgb(0xf4ecc8); // moonlight
             img.set(x, y, c);
         }
     }
     // Foreground meadow, fireflies and dark pines framing the scene.
     for (int y = 150; y < H; ++y)
         for (int x = 0; x < W; ++x)
-            if (img.at(x, y) == rgb(0x1c3024) && bayer4(x, y) < (y - 150) / 30.0f) img.set(x, y, rgb(0x142418));
-    for (int i = 0; i < 25; ++i) img.set(r.range(0, W - 1), r.range(125, 175), rgb(0xdcf07c));
+            if (img.at(x, y) == rgb(0x1c3024) && bayer4(x, y) < (y - 150) / 30.0f)
+                img.set(x, y, rgb(0x142418));
+    for (int i = 0; i < 25; ++i)
+        img.set(r.range(0, W - 1), r.range(125, 175), rgb(0xdcf07c));
     auto pine = [&](int x, int base, int height) {
         for (int y = 0; y < height; ++y) {
             int half = 1 + (y * height / 4) / height + ((y % 6) * 2) / 6;
@@ -192,8 +205,9 @@ Image make_menu_background() {
 
 Image make_skull_sheet() {
     // 20 by 20 art per skull, stretched into each 400 by 393 region.
-    const Rgba tones[4][3] = { { BONE_D, BONE_L, WHITE }, { GOLD_D, GOLD, GOLD_L }, { RED_D, RED, RED_L },
-                               { BLACK, SLATE_D, SLATE } };
+    const Rgba tones[4][3] = {
+        { BONE_D, BONE_L, WHITE }, { GOLD_D, GOLD, GOLD_L }, { RED_D, RED, RED_L }, { BLACK, SLATE_D, SLATE }
+    };
     Image sheet(2000, 760);
     for (int i = 0; i < 4; ++i) {
         Image a(20, 20);
@@ -203,7 +217,8 @@ Image make_skull_sheet() {
         a.ellipse(7, 10, 2.2f, 2.4f, INK);
         a.ellipse(13, 10, 2.2f, 2.4f, INK);
         a.rect(9, 13, 2, 2, INK);
-        for (int x = 7; x < 14; x += 2) a.rect(x, 16, 1, 2, INK);
+        for (int x = 7; x < 14; x += 2)
+            a.rect(x, 16, 1, 2, INK);
         a.rect(6, 17, 8, 1, tones[i][0]);
         a.rim_light(1.1f, 0.75f);
         a.outline(i == 3 ? rgb(0x9c9cac) : INK);

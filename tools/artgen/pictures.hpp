@@ -17,7 +17,8 @@ Image make_skull_sheet();
 struct SkullRegion {
     int x, y, w, h;
 };
-constexpr SkullRegion SKULL_REGIONS[4] = { { 95, 340, 400, 393 }, { 566, 340, 400, 393 }, { 1031, 340, 400, 393 },
-                                           { 1506, 340, 400, 393 } };
+constexpr SkullRegion SKULL_REGIONS[4] = {
+    { 95, 340, 400, 393 }, { 566, 340, 400, 393 }, { 1031, 340, 400, 393 }, { 1506, 340, 400, 393 }
+};
 
 } // namespace artgen

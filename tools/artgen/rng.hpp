@@ -16,13 +16,15 @@ inline uint64_t mix64(uint64_t z) {
 
 inline uint64_t hash_text(std::string_view s) {
     uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+    for (unsigned char c : s)
+        h = (h ^ c) * 1099511628211ull;
     return h;
 }
 
 class Rng {
 public:
-    explicit Rng(uint64_t seed) : _state(seed) {}
+    explicit Rng(uint64_t seed)
+        : _state(seed) {}
     uint64_t next() { return mix64(_state++); }
     // Uniform in [0, 1).
     float unit() { return float(next() >> 40) / float(1ull << 24); }

@@ -27,7 +27,8 @@ void ground(Image& t, Rgba dark, Rgba base, Rgba light, uint64_t seed, float gra
 
 void speckle(Image& t, Rgba c, int count, uint64_t seed) {
     Rng r(seed);
-    for (int i = 0; i < count; ++i) t.set(r.range(0, 15), r.range(0, 15), c);
+    for (int i = 0; i < count; ++i)
+        t.set(r.range(0, 15), r.range(0, 15), c);
 }
 
 // Wrapping Voronoi cells: index of nearest point and the gap to the second nearest.
@@ -60,7 +61,8 @@ Cell voronoi(int x, int y, int grid, uint64_t seed) {
 }
 
 // Rounded stones with mortar between them, lit from the top left.
-void cobbles(Image& t, Rgba mortar, Rgba dark, Rgba base, Rgba light, int grid, uint64_t seed, float gap = 1.1f) {
+void cobbles(Image& t, Rgba mortar, Rgba dark, Rgba base, Rgba light, int grid, uint64_t seed,
+             float gap = 1.1f) {
     for (int y = 0; y < TILE; ++y)
         for (int x = 0; x < TILE; ++x) {
             Cell c = voronoi(x, y, grid, seed);
@@ -71,8 +73,10 @@ void cobbles(Image& t, Rgba mortar, Rgba dark, Rgba base, Rgba light, int grid, 
             float tone = cell_hash(c.id, 0, seed + 3, 1 << 20);
             Rgba col = tone < 0.3f ? dark : (tone > 0.75f ? light : base);
             float lit = -(c.dx + c.dy) / grid;
-            if (lit > 0.35f && c.edge < gap + 1.6f) col = shade(col, 1.18f);
-            else if (lit < -0.35f && c.edge < gap + 1.6f) col = shade(col, 0.8f);
+            if (lit > 0.35f && c.edge < gap + 1.6f)
+                col = shade(col, 1.18f);
+            else if (lit < -0.35f && c.edge < gap + 1.6f)
+                col = shade(col, 0.8f);
             t.set(x, y, col);
         }
 }
@@ -97,8 +101,10 @@ void bricks(Image& t, Rgba mortar, Rgba dark, Rgba base, Rgba light, int bw, int
             }
             float tone = cell_hash(sx / bw, row, seed, 1 << 20);
             Rgba col = tone < 0.3f ? dark : base;
-            if (by == 0 || bx == 0) col = tone < 0.3f ? base : light;
-            else if (by == bh - 2) col = shade(col, 0.85f);
+            if (by == 0 || bx == 0)
+                col = tone < 0.3f ? base : light;
+            else if (by == bh - 2)
+                col = shade(col, 0.85f);
             if (cell_hash(x, y, seed + 5, TILE) < 0.08f) col = shade(col, 0.88f);
             t.set(x, y, col);
         }
@@ -115,9 +121,12 @@ void slabs(Image& t, Rgba gap, Rgba dark, Rgba base, Rgba light, int size, uint6
             float tone = cell_hash(sx / size, row, seed + 9, 1 << 20);
             Rgba col = t.at(x, y);
             if (tone < 0.35f) col = mix(col, dark, 0.5f);
-            if (bx == size - 1 || by == size - 1) col = gap;
-            else if (bx == 0 || by == 0) col = mix(col, light, 0.5f);
-            else if (bx == size - 2 || by == size - 2) col = shade(col, 0.9f);
+            if (bx == size - 1 || by == size - 1)
+                col = gap;
+            else if (bx == 0 || by == 0)
+                col = mix(col, light, 0.5f);
+            else if (bx == size - 2 || by == size - 2)
+                col = shade(col, 0.9f);
             t.set(x, y, col);
         }
 }
@@ -136,7 +145,8 @@ void grass(Image& t, Rgba dark, Rgba base, Rgba light, uint64_t seed, int blades
 void water(Image& t, Rgba deep, Rgba base, Rgba light, Rgba foam, uint64_t seed, float calm = 1.0f) {
     for (int y = 0; y < TILE; ++y)
         for (int x = 0; x < TILE; ++x) {
-            float w = std::sin((x / 16.0f + y / 8.0f) * 2 * PI) * 0.5f + std::sin((x / 8.0f - y / 16.0f) * 2 * PI) * 0.3f;
+            float w = std::sin((x / 16.0f + y / 8.0f) * 2 * PI) * 0.5f +
+                      std::sin((x / 8.0f - y / 16.0f) * 2 * PI) * 0.3f;
             w += (value_noise(float(x), float(y), 8, TILE, seed) - 0.5f) * 0.8f;
             w += (bayer4(x, y) - 0.5f) * 0.25f;
             Rgba c = w < -0.45f ? deep : (w > 0.55f * calm ? light : base);
@@ -153,8 +163,10 @@ void planks(Image& t, Rgba gap, Rgba dark, Rgba base, Rgba light, uint64_t seed,
             int joint = int(cell_hash(board, 0, seed, 4) * 16);
             Rgba c = base;
             float grain = value_noise(float(v) * 0.5f, float(u) * 4, 4, TILE, seed + board);
-            if (grain < 0.3f) c = dark;
-            else if (grain > 0.78f) c = light;
+            if (grain < 0.3f)
+                c = dark;
+            else if (grain > 0.78f)
+                c = light;
             if (u % 4 == 0) c = mix(c, light, 0.4f);
             if (u % 4 == 3) c = gap;
             if (v == joint) c = gap;
@@ -165,7 +177,9 @@ void planks(Image& t, Rgba gap, Rgba dark, Rgba base, Rgba light, uint64_t seed,
 // Floor under furniture and town objects.
 void object_floor(Image& t, int id) { slabs(t, STONE_D, STONE_D, STONE, STONE_L, 8, 900 + id, false); }
 
-void shadow_ellipse(Image& t, float cx, float cy, float rx, float ry) { t.ellipse(cx, cy, rx, ry, rgb(0x000000, 70)); }
+void shadow_ellipse(Image& t, float cx, float cy, float rx, float ry) {
+    t.ellipse(cx, cy, rx, ry, rgb(0x000000, 70));
+}
 
 // Draws a sprite layer (with outline and rim light) onto the tile.
 void stamp(Image& t, Image layer) {
@@ -195,7 +209,8 @@ Image chest(int id, Rgba body_d, Rgba body, Rgba band, bool open, bool ancient, 
         s.rect(7, 7, 2, 3, ancient ? CYAN : GOLD_L);
     }
     if (mimic) {
-        for (int x = 3; x < 13; x += 2) s.set(x, 7, BONE_L);
+        for (int x = 3; x < 13; x += 2)
+            s.set(x, 7, BONE_L);
         s.set(5, 5, RED_L);
         s.set(10, 5, RED_L);
     }
@@ -250,7 +265,8 @@ Image blob_tile(Rgba d, Rgba b, Rgba l, float rx, float ry, uint64_t seed, Rgba 
     s.ellipse(9.5f, 14 - ry * 0.6f, rx * 0.5f, ry * 0.35f, d);
     if (dot.a) {
         Rng r(seed);
-        for (int i = 0; i < 5; ++i) s.set(r.range(int(8 - rx + 2), int(8 + rx - 2)), r.range(int(13 - 2 * ry + 2), 12), dot);
+        for (int i = 0; i < 5; ++i)
+            s.set(r.range(int(8 - rx + 2), int(8 + rx - 2)), r.range(int(13 - 2 * ry + 2), 12), dot);
     }
     stamp(t, s);
     return t;
@@ -263,7 +279,8 @@ void raise(Image& t) {
         t.set(x, 0, shade(t.at(x, 0), 1.35f));
         t.set(x, 1, shade(t.at(x, 1), 1.15f));
         t.set(x, 12, shade(t.at(x, 12), 0.55f));
-        for (int y = 13; y < TILE; ++y) t.set(x, y, shade(t.at(x, y), bayer4(x, y) < 0.5f ? 0.7f : 0.78f));
+        for (int y = 13; y < TILE; ++y)
+            t.set(x, y, shade(t.at(x, y), bayer4(x, y) < 0.5f ? 0.7f : 0.78f));
     }
 }
 
@@ -273,24 +290,36 @@ Image make_tile(int id) {
     Image t(TILE, TILE, STONE);
     uint64_t seed = 1000 + uint64_t(id) * 7919;
     switch (id) {
-    case 0: slabs(t, STONE_D, STONE, STONE_L, STONE_XL, 8, seed, true); break;
+    case 0:
+        slabs(t, STONE_D, STONE, STONE_L, STONE_XL, 8, seed, true);
+        break;
     case 1:
         ground(t, DIRT_D, DIRT, DIRT_L, seed);
         speckle(t, STONE_L, 3, seed);
         break;
-    case 2: grass(t, GRASS_D, GRASS, GRASS_L, seed); break;
-    case 3: planks(t, WOOD_XD, WOOD_D, WOOD, WOOD_L, seed, false); break;
-    case 4: cobbles(t, STONE_D, STONE, STONE_L, STONE_XL, 4, seed); break;
+    case 2:
+        grass(t, GRASS_D, GRASS, GRASS_L, seed);
+        break;
+    case 3:
+        planks(t, WOOD_XD, WOOD_D, WOOD, WOOD_L, seed, false);
+        break;
+    case 4:
+        cobbles(t, STONE_D, STONE, STONE_L, STONE_XL, 4, seed);
+        break;
     case 5:
         ground(t, SAND_D, SAND, SAND_L, seed, 0.4f);
         speckle(t, SAND_D, 4, seed);
         break;
-    case 6: slabs(t, SLATE_D, SLATE, STONE_D, STONE, 8, seed, false); break;
+    case 6:
+        slabs(t, SLATE_D, SLATE, STONE_D, STONE, 8, seed, false);
+        break;
     case 7:
         slabs(t, STONE_D, STONE, STONE_L, STONE_XL, 8, seed, true);
         for (int y = 0; y < TILE; ++y)
             for (int x = 0; x < TILE; ++x)
-                if (value_noise(float(x), float(y), 4, TILE, seed + 3) * 0.8f + cell_hash(x, y, seed, TILE) * 0.2f > 0.62f)
+                if (value_noise(float(x), float(y), 4, TILE, seed + 3) * 0.8f +
+                        cell_hash(x, y, seed, TILE) * 0.2f >
+                    0.62f)
                     t.set(x, y, (x + y) % 3 ? MOSS : MOSS_D);
         break;
     case 8:
@@ -304,15 +333,23 @@ Image make_tile(int id) {
         t.circle(8, 8, 2.5f, id == 8 ? CYAN_L : PURPLE);
         break;
     }
-    case 10: cobbles(t, SLATE_D, SLATE, STONE_D, STONE, 4, seed); break;
+    case 10:
+        cobbles(t, SLATE_D, SLATE, STONE_D, STONE, 4, seed);
+        break;
     case 11:
         cobbles(t, SLATE_D, STONE_D, STONE, STONE_L, 4, seed);
         for (int y = 0; y < TILE; ++y)
             for (int x = 0; x < TILE; ++x)
-                if (voronoi(x, y, 4, seed).edge < 1.4f && cell_hash(x, y, seed, TILE) < 0.7f) t.set(x, y, MOSS);
+                if (voronoi(x, y, 4, seed).edge < 1.4f && cell_hash(x, y, seed, TILE) < 0.7f)
+                    t.set(x, y, MOSS);
         break;
-    case 12: bricks(t, STONE_D, BRICK_D, BRICK, BRICK_L, 8, 4, seed); break;
-    case 13: ground(t, BLACK, SLATE_D, SLATE, seed, 0.3f, 8); cracks(t, BLACK, 8, seed); break;
+    case 12:
+        bricks(t, STONE_D, BRICK_D, BRICK, BRICK_L, 8, 4, seed);
+        break;
+    case 13:
+        ground(t, BLACK, SLATE_D, SLATE, seed, 0.3f, 8);
+        cracks(t, BLACK, 8, seed);
+        break;
     case 14:
         slabs(t, SLATE_D, SLATE, STONE_D, STONE, 8, seed, false);
         cracks(t, BLACK, 8, seed + 1, 0.5f);
@@ -334,10 +371,19 @@ Image make_tile(int id) {
             for (int x = 0; x < TILE; ++x)
                 if (cell_hash(x, y, seed + 2, TILE) < 0.12f) t.set(x, y, GRASS_L);
         break;
-    case 18: bricks(t, BLACK, SLATE_D, SLATE, STONE_D, 8, 4, seed); break;
-    case 19: bricks(t, BRICK_D, RED_D, BRICK, BRICK_L, 6, 3, seed); break;
-    case 20: ground(t, BLACK, SLATE_D, STONE_D, seed, 0.3f, 8); cracks(t, BLACK, 4, seed, 0.6f); break;
-    case 21: bricks(t, BLACK, BLACK, SLATE_D, SLATE, 16, 8, seed); break;
+    case 18:
+        bricks(t, BLACK, SLATE_D, SLATE, STONE_D, 8, 4, seed);
+        break;
+    case 19:
+        bricks(t, BRICK_D, RED_D, BRICK, BRICK_L, 6, 3, seed);
+        break;
+    case 20:
+        ground(t, BLACK, SLATE_D, STONE_D, seed, 0.3f, 8);
+        cracks(t, BLACK, 4, seed, 0.6f);
+        break;
+    case 21:
+        bricks(t, BLACK, BLACK, SLATE_D, SLATE, 16, 8, seed);
+        break;
     case 22: {
         grass(t, GRASS_D, GRASS, GRASS_L, seed);
         Image s(TILE, TILE);
@@ -359,19 +405,25 @@ Image make_tile(int id) {
         t.rect(0, 13, 16, 1, IRON_D);
         break;
     }
-    case 24: ground(t, BLACK, rgb(0x201c24), SLATE_D, seed, 0.4f, 4); break;
+    case 24:
+        ground(t, BLACK, rgb(0x201c24), SLATE_D, seed, 0.4f, 4);
+        break;
     case 25:
         bricks(t, STONE_D, STONE, STONE_L, STONE_XL, 8, 4, seed);
         for (int y = 0; y < TILE; ++y)
             for (int x = 0; x < TILE; ++x)
-                if (value_noise(float(x), float(y), 4, TILE, seed + 4) > 0.58f) t.set(x, y, y % 2 ? MOSS : GRASS_D);
+                if (value_noise(float(x), float(y), 4, TILE, seed + 4) > 0.58f)
+                    t.set(x, y, y % 2 ? MOSS : GRASS_D);
         break;
-    case 26: water(t, WATER_XD, WATER_D, WATER, WATER_L, seed); break;
+    case 26:
+        water(t, WATER_XD, WATER_D, WATER, WATER_L, seed);
+        break;
     case 27:
         for (int y = 0; y < TILE; ++y)
             for (int x = 0; x < TILE; ++x) {
                 Cell c = voronoi(x, y, 8, seed);
-                Rgba col = c.edge < 0.8f ? LAVA_XL : (c.edge < 1.8f ? LAVA_L : (c.edge < 3.0f ? LAVA : LAVA_D));
+                Rgba col =
+                    c.edge < 0.8f ? LAVA_XL : (c.edge < 1.8f ? LAVA_L : (c.edge < 3.0f ? LAVA : LAVA_D));
                 if (c.edge >= 3.0f && cell_hash(x, y, seed, TILE) < 0.1f) col = LAVA;
                 t.set(x, y, col);
             }
@@ -381,10 +433,22 @@ Image make_tile(int id) {
         t.line(2, 12, 6, 8, ICE_L);
         t.line(9, 6, 13, 2, ICE_L);
         break;
-    case 29: ground(t, SAND_D, SAND, SAND_L, seed); cracks(t, SAND_D, 8, seed, 0.5f); break;
-    case 30: ground(t, DIRT_L, SAND_D, SAND, seed); cracks(t, DIRT, 8, seed, 0.55f); break;
-    case 31: ground(t, DIRT_D, DIRT, DIRT_L, seed); cracks(t, WOOD_XD, 8, seed, 0.55f); break;
-    case 32: ground(t, DIRT, DIRT_L, SAND_D, seed, 0.5f); speckle(t, DIRT_D, 6, seed); break;
+    case 29:
+        ground(t, SAND_D, SAND, SAND_L, seed);
+        cracks(t, SAND_D, 8, seed, 0.5f);
+        break;
+    case 30:
+        ground(t, DIRT_L, SAND_D, SAND, seed);
+        cracks(t, DIRT, 8, seed, 0.55f);
+        break;
+    case 31:
+        ground(t, DIRT_D, DIRT, DIRT_L, seed);
+        cracks(t, WOOD_XD, 8, seed, 0.55f);
+        break;
+    case 32:
+        ground(t, DIRT, DIRT_L, SAND_D, seed, 0.5f);
+        speckle(t, DIRT_D, 6, seed);
+        break;
     case 33:
         ground(t, SAND_D, SAND, SAND_L, seed);
         for (int i = 0; i < 4; ++i) {
@@ -395,13 +459,19 @@ Image make_tile(int id) {
             t.set(x + 1, y + 1, STONE_D);
         }
         break;
-    case 34: slabs(t, SAND_D, SAND_D, SAND, SAND_L, 8, seed, false); break;
-    case 35: slabs(t, BLACK, SLATE_D, SLATE, STONE_D, 16, seed, false); cracks(t, SLATE_D, 8, seed, 0.4f); break;
+    case 34:
+        slabs(t, SAND_D, SAND_D, SAND, SAND_L, 8, seed, false);
+        break;
+    case 35:
+        slabs(t, BLACK, SLATE_D, SLATE, STONE_D, 16, seed, false);
+        cracks(t, SLATE_D, 8, seed, 0.4f);
+        break;
     case 36:
         ground(t, STONE_D, STONE, STONE_L, seed, 0.4f, 8);
         for (int y = 0; y < TILE; ++y)
             for (int x = 0; x < TILE; ++x)
-                if (value_noise(float(x), float(y), 4, TILE, seed + 8) > 0.62f) t.set(x, y, (x * y) % 3 ? MOSS : MOSS_D);
+                if (value_noise(float(x), float(y), 4, TILE, seed + 8) > 0.62f)
+                    t.set(x, y, (x * y) % 3 ? MOSS : MOSS_D);
         break;
     case 37:
         ground(t, SNOW_D, SNOW, SNOW_L, seed, 0.3f, 4);
@@ -412,12 +482,25 @@ Image make_tile(int id) {
         t.set(4, 4, GOLD_D);
         t.set(12, 12, GOLD_D);
         break;
-    case 39: slabs(t, SAND_D, STONE_L, SAND_D, SAND, 8, seed, true); break;
-    case 40: ground(t, SLATE_D, SLATE, STONE_D, seed, 0.3f, 8); cracks(t, SLATE_D, 8, seed + 2, 0.45f); break;
-    case 41: bricks(t, STONE_D, STONE, STONE_L, STONE_XL, 8, 4, seed); break;
-    case 42: grass(t, GRASS, GRASS_L, GRASS_XL, seed); break;
-    case 43: grass(t, GRASS_XD, GRASS_D, GRASS, seed); break;
-    case 44: grass(t, DRYGRASS_D, DRYGRASS, DRYGRASS_L, seed); break;
+    case 39:
+        slabs(t, SAND_D, STONE_L, SAND_D, SAND, 8, seed, true);
+        break;
+    case 40:
+        ground(t, SLATE_D, SLATE, STONE_D, seed, 0.3f, 8);
+        cracks(t, SLATE_D, 8, seed + 2, 0.45f);
+        break;
+    case 41:
+        bricks(t, STONE_D, STONE, STONE_L, STONE_XL, 8, 4, seed);
+        break;
+    case 42:
+        grass(t, GRASS, GRASS_L, GRASS_XL, seed);
+        break;
+    case 43:
+        grass(t, GRASS_XD, GRASS_D, GRASS, seed);
+        break;
+    case 44:
+        grass(t, DRYGRASS_D, DRYGRASS, DRYGRASS_L, seed);
+        break;
     case 45:
     case 118: {
         grass(t, GRASS_D, GRASS, GRASS_L, seed);
@@ -426,11 +509,16 @@ Image make_tile(int id) {
                 int u = id == 45 ? x : y, v = id == 45 ? y : x;
                 float edge = 4.0f + std::sin(v / 16.0f * 2 * PI) * 0.8f;
                 if (u > edge && u < 16 - edge)
-                    t.set(x, y, cell_hash(x, y, seed, TILE) < 0.25f ? DIRT_D : (cell_hash(x, y, seed + 1, TILE) < 0.2f ? DIRT_L : DIRT));
+                    t.set(x, y,
+                          cell_hash(x, y, seed, TILE) < 0.25f
+                              ? DIRT_D
+                              : (cell_hash(x, y, seed + 1, TILE) < 0.2f ? DIRT_L : DIRT));
             }
         break;
     }
-    case 46: cobbles(t, STONE_D, STONE_D, STONE, STONE_L, 4, seed + 5, 0.9f); break;
+    case 46:
+        cobbles(t, STONE_D, STONE_D, STONE, STONE_L, 4, seed + 5, 0.9f);
+        break;
     case 47:
         ground(t, STONE_D, STONE, STONE_L, seed, 0.8f, 2);
         break;
@@ -439,12 +527,16 @@ Image make_tile(int id) {
         t.ellipse(10, 5, 3, 1.5f, WATER_D);
         t.ellipse(10, 4.6f, 1.6f, 0.6f, WATER_L);
         break;
-    case 49: ground(t, STONE_D, STONE, STONE_L, seed, 0.3f, 8); cracks(t, SLATE, 8, seed, 0.6f); break;
+    case 49:
+        ground(t, STONE_D, STONE, STONE_L, seed, 0.3f, 8);
+        cracks(t, SLATE, 8, seed, 0.6f);
+        break;
     case 50:
         ground(t, STONE_D, STONE, STONE_L, seed, 0.3f, 8);
         t.rect(0, 10, 16, 6, SLATE_D);
         t.rect(0, 10, 16, 1, STONE_XL);
-        for (int x = 0; x < TILE; x += 3) t.line(x, 11, x + 1, 15, BLACK);
+        for (int x = 0; x < TILE; x += 3)
+            t.line(x, 11, x + 1, 15, BLACK);
         break;
     case 51:
         grass(t, GRASS_D, GRASS, GRASS_L, seed);
@@ -476,15 +568,21 @@ Image make_tile(int id) {
         Rng r(seed);
         for (int i = 0; i < 22; ++i) {
             int x = r.range(0, 15), y = r.range(0, 15);
-            for (int k = 0; k < 3; ++k) t.set(x, (y + k) % 16, k == 0 ? GRASS_XL : (k == 1 ? GRASS_L : GRASS_D));
+            for (int k = 0; k < 3; ++k)
+                t.set(x, (y + k) % 16, k == 0 ? GRASS_XL : (k == 1 ? GRASS_L : GRASS_D));
         }
         break;
     }
-    case 54: water(t, WATER_XD, WATER_XD, WATER_D, WATER, seed); break;
-    case 55: water(t, WATER_D, WATER, WATER_L, WATER_XL, seed, 0.8f); break;
+    case 54:
+        water(t, WATER_XD, WATER_XD, WATER_D, WATER, seed);
+        break;
+    case 55:
+        water(t, WATER_D, WATER, WATER_L, WATER_XL, seed, 0.8f);
+        break;
     case 56: {
         water(t, WATER_D, WATER, WATER_L, WATER_XL, seed);
-        for (int y = 0; y < TILE; y += 4) t.line((y * 3) % 16, y, (y * 3) % 16 + 3, y, WATER_XL);
+        for (int y = 0; y < TILE; y += 4)
+            t.line((y * 3) % 16, y, (y * 3) % 16 + 3, y, WATER_XL);
         break;
     }
     case 57:
@@ -496,9 +594,17 @@ Image make_tile(int id) {
         t.set(5, 5, PINK);
         t.set(6, 5, WHITE);
         break;
-    case 58: ground(t, SAND, SAND_L, SAND_L, seed, 0.4f); speckle(t, WHITE, 3, seed); break;
-    case 59: ground(t, SAND_D, rgb(0xb09464), SAND, seed, 0.4f); speckle(t, WATER_L, 4, seed); break;
-    case 60: cobbles(t, SAND, STONE, STONE_L, BONE, 4, seed, 1.4f); break;
+    case 58:
+        ground(t, SAND, SAND_L, SAND_L, seed, 0.4f);
+        speckle(t, WHITE, 3, seed);
+        break;
+    case 59:
+        ground(t, SAND_D, rgb(0xb09464), SAND, seed, 0.4f);
+        speckle(t, WATER_L, 4, seed);
+        break;
+    case 60:
+        cobbles(t, SAND, STONE, STONE_L, BONE, 4, seed, 1.4f);
+        break;
     case 61: {
         water(t, SWAMP_D, SWAMP, MOSS, GRASS_L, seed, 1.2f);
         speckle(t, GREEN_L, 4, seed);
@@ -512,25 +618,58 @@ Image make_tile(int id) {
     case 63:
         water(t, WATER, WATER_L, WATER_XL, WHITE, seed, 0.7f);
         t.rect(0, 12, 16, 4, WATER_XL);
-        for (int x = 0; x < TILE; x += 2) t.set(x, 12 + (x / 2) % 3, WHITE);
+        for (int x = 0; x < TILE; x += 2)
+            t.set(x, 12 + (x / 2) % 3, WHITE);
         break;
-    case 64: t = chest(id, WOOD_D, WOOD, WOOD_XD, false, false, false); break;
-    case 65: t = chest(id, WOOD_D, WOOD, WOOD_XD, true, false, false); break;
-    case 66: t = chest(id, IRON_D, IRON, IRON_D, false, false, false); break;
-    case 67: t = chest(id, IRON_D, IRON, IRON_D, true, false, false); break;
-    case 68: t = chest(id, GOLD_D, GOLD, GOLD_L, false, false, false); break;
-    case 69: t = chest(id, GOLD_D, GOLD, GOLD_L, true, false, false); break;
-    case 70: t = chest(id, SLATE, STONE_D, BONE_D, false, true, false); break;
-    case 71: t = chest(id, WOOD_D, rgb(0x8c3c2c), WOOD_XD, false, false, true); break;
-    case 77: t = chest(id, BRICK_D, BRICK, GOLD, false, false, false); break;
-    case 78: t = chest(id, BRICK_D, BRICK, GOLD, true, false, false); break;
-    default: break;
+    case 64:
+        t = chest(id, WOOD_D, WOOD, WOOD_XD, false, false, false);
+        break;
+    case 65:
+        t = chest(id, WOOD_D, WOOD, WOOD_XD, true, false, false);
+        break;
+    case 66:
+        t = chest(id, IRON_D, IRON, IRON_D, false, false, false);
+        break;
+    case 67:
+        t = chest(id, IRON_D, IRON, IRON_D, true, false, false);
+        break;
+    case 68:
+        t = chest(id, GOLD_D, GOLD, GOLD_L, false, false, false);
+        break;
+    case 69:
+        t = chest(id, GOLD_D, GOLD, GOLD_L, true, false, false);
+        break;
+    case 70:
+        t = chest(id, SLATE, STONE_D, BONE_D, false, true, false);
+        break;
+    case 71:
+        t = chest(id, WOOD_D, rgb(0x8c3c2c), WOOD_XD, false, false, true);
+        break;
+    case 77:
+        t = chest(id, BRICK_D, BRICK, GOLD, false, false, false);
+        break;
+    case 78:
+        t = chest(id, BRICK_D, BRICK, GOLD, true, false, false);
+        break;
+    default:
+        break;
     }
     switch (id) {
-    case 10: case 12: case 13: case 18: case 19: case 20: case 21: case 24: case 25: case 35: case 40:
+    case 10:
+    case 12:
+    case 13:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+    case 24:
+    case 25:
+    case 35:
+    case 40:
         raise(t);
         break;
-    default: break;
+    default:
+        break;
     }
     if (id >= 72 && id <= 95 && id != 77 && id != 78) {
         object_floor(t, id);
@@ -565,7 +704,8 @@ Image make_tile(int id) {
             for (int row = 0; row < 3; ++row) {
                 s.rect(2, 1 + row * 5, 12, 4, WOOD_XD);
                 Rgba books[] = { RED, BLUE, GREEN, GOLD, PURPLE };
-                for (int b = 0; b < 6; ++b) s.rect(2 + b * 2, 1 + row * 5 + (b % 2), 2, 4 - (b % 2), books[(b + row) % 5]);
+                for (int b = 0; b < 6; ++b)
+                    s.rect(2 + b * 2, 1 + row * 5 + (b % 2), 2, 4 - (b % 2), books[(b + row) % 5]);
             }
             break;
         case 79: // fireplace
@@ -696,15 +836,24 @@ Image make_tile(int id) {
             s.set(4, 3, RED);
             s.set(10, 4, RED);
             break;
-        default: break;
+        default:
+            break;
         }
         stamp(t, s);
     }
     switch (id) {
-    case 96: t = tree_tile(GRASS_D, GRASS, GRASS_L, WOOD_D, 0); break;
-    case 97: t = tree_tile(GRASS_XD, GRASS_D, GRASS, WOOD_D, 1); break;
-    case 98: t = tree_tile(WOOD_D, WOOD, WOOD_L, WOOD_D, 2); break;
-    case 99: t = tree_tile(GREEN_D, GREEN, GREEN_L, WOOD_L, 3); break;
+    case 96:
+        t = tree_tile(GRASS_D, GRASS, GRASS_L, WOOD_D, 0);
+        break;
+    case 97:
+        t = tree_tile(GRASS_XD, GRASS_D, GRASS, WOOD_D, 1);
+        break;
+    case 98:
+        t = tree_tile(WOOD_D, WOOD, WOOD_L, WOOD_D, 2);
+        break;
+    case 99:
+        t = tree_tile(GREEN_D, GREEN, GREEN_L, WOOD_L, 3);
+        break;
     case 100: {
         t = tree_tile(GRASS_XD, GRASS_D, SNOW, WOOD_D, 1);
         for (int y = 1; y < 13; y += 4)
@@ -712,11 +861,21 @@ Image make_tile(int id) {
                 if (t.at(x, y).a && t.at(x, y) != INK) t.set(x, y, SNOW_L);
         break;
     }
-    case 101: t = blob_tile(GRASS_D, GRASS, GRASS_L, 6, 4.5f, id); break;
-    case 102: t = blob_tile(GRASS_XD, rgb(0x4c6c34), DRYGRASS, 6, 4.5f, id, BONE_L); break;
-    case 103: t = blob_tile(GRASS_D, GRASS, GRASS_L, 6, 4.5f, id, PINK); break;
-    case 104: t = blob_tile(STONE_D, STONE, STONE_L, 4, 2.5f, id); break;
-    case 105: t = blob_tile(STONE_D, STONE, STONE_L, 7, 5.5f, id); break;
+    case 101:
+        t = blob_tile(GRASS_D, GRASS, GRASS_L, 6, 4.5f, id);
+        break;
+    case 102:
+        t = blob_tile(GRASS_XD, rgb(0x4c6c34), DRYGRASS, 6, 4.5f, id, BONE_L);
+        break;
+    case 103:
+        t = blob_tile(GRASS_D, GRASS, GRASS_L, 6, 4.5f, id, PINK);
+        break;
+    case 104:
+        t = blob_tile(STONE_D, STONE, STONE_L, 4, 2.5f, id);
+        break;
+    case 105:
+        t = blob_tile(STONE_D, STONE, STONE_L, 7, 5.5f, id);
+        break;
     case 106: {
         t = Image(TILE, TILE);
         shadow_ellipse(t, 8, 14, 4, 1.2f);
@@ -742,9 +901,16 @@ Image make_tile(int id) {
         stamp(t, s);
         break;
     }
-    case 108: grass(t, GRASS, GRASS_L, GRASS_XL, seed, 18); break;
-    case 109: grass(t, GRASS_XD, GRASS_D, GRASS, seed, 14); speckle(t, GRASS_XD, 8, seed + 3); break;
-    case 110: grass(t, DRYGRASS_D, DRYGRASS, SAND, seed, 16); break;
+    case 108:
+        grass(t, GRASS, GRASS_L, GRASS_XL, seed, 18);
+        break;
+    case 109:
+        grass(t, GRASS_XD, GRASS_D, GRASS, seed, 14);
+        speckle(t, GRASS_XD, 8, seed + 3);
+        break;
+    case 110:
+        grass(t, DRYGRASS_D, DRYGRASS, SAND, seed, 16);
+        break;
     case 111: {
         grass(t, GRASS_D, GRASS, GRASS_L, seed);
         speckle(t, YELLOW, 3, seed);
@@ -752,15 +918,21 @@ Image make_tile(int id) {
         speckle(t, PINK, 2, seed + 2);
         break;
     }
-    case 112: grass(t, MOSS_D, MOSS, GRASS_L, seed); break;
+    case 112:
+        grass(t, MOSS_D, MOSS, GRASS_L, seed);
+        break;
     case 113: {
         grass(t, GRASS_D, GRASS, GRASS_L, seed);
         for (int y = 0; y < TILE; ++y)
             for (int x = 0; x < TILE; ++x)
-                if (value_noise(float(x), float(y), 8, TILE, seed + 2) > 0.62f) t.set(x, y, cell_hash(x, y, seed, TILE) < 0.4f ? DIRT_D : DIRT);
+                if (value_noise(float(x), float(y), 8, TILE, seed + 2) > 0.62f)
+                    t.set(x, y, cell_hash(x, y, seed, TILE) < 0.4f ? DIRT_D : DIRT);
         break;
     }
-    case 115: grass(t, WOOD_XD, rgb(0x4c3c24), DRYGRASS_D, seed, 10); speckle(t, BLACK, 5, seed); break;
+    case 115:
+        grass(t, WOOD_XD, rgb(0x4c3c24), DRYGRASS_D, seed, 10);
+        speckle(t, BLACK, 5, seed);
+        break;
     case 116:
     case 117: {
         t.fill(SLATE_D);
@@ -775,15 +947,19 @@ Image make_tile(int id) {
         t.rect(15, 0, 1, 16, BLACK);
         break;
     }
-    case 119: t = Image(TILE, TILE); break;
-    default: break;
+    case 119:
+        t = Image(TILE, TILE);
+        break;
+    default:
+        break;
     }
     return t;
 }
 
 Image make_tile_atlas() {
     Image atlas(TILE * TILE_COUNT, TILE);
-    for (int id = 0; id < TILE_COUNT; ++id) atlas.blit(make_tile(id), id * TILE, 0);
+    for (int id = 0; id < TILE_COUNT; ++id)
+        atlas.blit(make_tile(id), id * TILE, 0);
     return atlas;
 }
 

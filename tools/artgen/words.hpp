@@ -15,14 +15,17 @@ public:
         std::string cur;
         for (char ch : text) {
             unsigned char c = static_cast<unsigned char>(ch);
-            if (std::isalnum(c) || c >= 0x80) cur += char(std::tolower(c));
-            else if (!cur.empty()) _tokens.push_back(std::move(cur)), cur.clear();
+            if (std::isalnum(c) || c >= 0x80)
+                cur += char(std::tolower(c));
+            else if (!cur.empty())
+                _tokens.push_back(std::move(cur)), cur.clear();
         }
         if (!cur.empty()) _tokens.push_back(cur);
     }
     bool has(const std::string& k) const {
         for (const std::string& t : _tokens)
-            if (t == k || (k.size() >= 4 && t.compare(0, k.size(), k) == 0) || (t.size() == k.size() + 1 && t.back() == 's' && t.compare(0, k.size(), k) == 0))
+            if (t == k || (k.size() >= 4 && t.compare(0, k.size(), k) == 0) ||
+                (t.size() == k.size() + 1 && t.back() == 's' && t.compare(0, k.size(), k) == 0))
                 return true;
         return false;
     }

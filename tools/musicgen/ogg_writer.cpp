@@ -20,7 +20,8 @@ bool put(std::FILE* f, const ogg_page& pg) {
 }
 } // namespace
 
-bool write_ogg(const std::string& path, const std::vector<float>& stereo, float quality, const std::string& title) {
+bool write_ogg(const std::string& path, const std::vector<float>& stereo, float quality,
+               const std::string& title) {
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
     if (!file) return false;
     vorbis_info vi;
@@ -46,7 +47,8 @@ bool write_ogg(const std::string& path, const std::vector<float>& stereo, float 
     ogg_stream_packetin(&os, &codebooks);
     ogg_page pg;
     bool ok = true;
-    while (ogg_stream_flush(&os, &pg) != 0) ok = ok && put(file.get(), pg);
+    while (ogg_stream_flush(&os, &pg) != 0)
+        ok = ok && put(file.get(), pg);
 
     const size_t frames = stereo.size() / 2;
     const size_t CHUNK = 4096;
@@ -78,7 +80,8 @@ bool write_ogg(const std::string& path, const std::vector<float>& stereo, float 
         }
         if (n == 0 && !eos) {
             // All blocks flushed; make sure the last page is out.
-            while (ogg_stream_flush(&os, &pg) != 0) ok = ok && put(file.get(), pg);
+            while (ogg_stream_flush(&os, &pg) != 0)
+                ok = ok && put(file.get(), pg);
             eos = true;
         }
     }

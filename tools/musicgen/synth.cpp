@@ -22,16 +22,26 @@ float noise(uint64_t n) {
 // How long each instrument keeps sounding after its note ends.
 double release_of(Instrument i) {
     switch (i) {
-    case Instrument::HARP: return 2.5;
-    case Instrument::PAD: return 1.8;
-    case Instrument::STRINGS: return 1.2;
-    case Instrument::FLUTE: return 0.25;
-    case Instrument::BASS: return 0.3;
-    case Instrument::BELL: return 4.0;
-    case Instrument::DRONE: return 2.0;
-    case Instrument::SHAKER: return 0.1;
-    case Instrument::THUMP: return 0.5;
-    case Instrument::DRIP: return 0.6;
+    case Instrument::HARP:
+        return 2.5;
+    case Instrument::PAD:
+        return 1.8;
+    case Instrument::STRINGS:
+        return 1.2;
+    case Instrument::FLUTE:
+        return 0.25;
+    case Instrument::BASS:
+        return 0.3;
+    case Instrument::BELL:
+        return 4.0;
+    case Instrument::DRONE:
+        return 2.0;
+    case Instrument::SHAKER:
+        return 0.1;
+    case Instrument::THUMP:
+        return 0.5;
+    case Instrument::DRIP:
+        return 0.6;
     }
     return 0.5;
 }
@@ -41,9 +51,12 @@ float voice(const Note& n, double f, double t) {
     double len = n.length;
     auto adsr = [&](double a, double d, double s, double r) {
         double env;
-        if (t < a) env = t / a;
-        else if (t < a + d) env = 1.0 - (1.0 - s) * (t - a) / d;
-        else env = s;
+        if (t < a)
+            env = t / a;
+        else if (t < a + d)
+            env = 1.0 - (1.0 - s) * (t - a) / d;
+        else
+            env = s;
         if (t > len) env *= std::max(0.0, 1.0 - (t - len) / r);
         return env;
     };
@@ -52,7 +65,8 @@ float voice(const Note& n, double f, double t) {
         double env = std::exp(-t * 2.2) * std::min(1.0, t / 0.004);
         if (t > len) env *= std::max(0.0, 1.0 - (t - len) / 2.5);
         double ph = TAU * f * t;
-        return float(env * (std::sin(ph) + 0.35 * std::sin(2 * ph) * std::exp(-t * 4) + 0.12 * std::sin(3 * ph) * std::exp(-t * 7)));
+        return float(env * (std::sin(ph) + 0.35 * std::sin(2 * ph) * std::exp(-t * 4) +
+                            0.12 * std::sin(3 * ph) * std::exp(-t * 7)));
     }
     case Instrument::PAD:
     case Instrument::STRINGS: {
@@ -63,7 +77,8 @@ float voice(const Note& n, double f, double t) {
             double ff = f * (1.0 + k * 0.0035);
             double ph = TAU * ff * t + k;
             // Soft saw: a few harmonics with falling weight.
-            s += std::sin(ph) + 0.4 * std::sin(2 * ph) + 0.18 * std::sin(3 * ph) + (strings ? 0.1 * std::sin(4 * ph) : 0.0);
+            s += std::sin(ph) + 0.4 * std::sin(2 * ph) + 0.18 * std::sin(3 * ph) +
+                 (strings ? 0.1 * std::sin(4 * ph) : 0.0);
         }
         return float(env * s / 4.0);
     }
@@ -90,7 +105,8 @@ float voice(const Note& n, double f, double t) {
         double env = adsr(2.0, 1.0, 0.9, 2.0);
         double trem = 0.85 + 0.15 * std::sin(TAU * 0.2 * t);
         double ph = TAU * f * t;
-        return float(env * trem * (std::sin(ph) + 0.5 * std::sin(ph * 1.5 + 0.3) * 0.4 + 0.3 * std::sin(2 * ph)));
+        return float(env * trem *
+                     (std::sin(ph) + 0.5 * std::sin(ph * 1.5 + 0.3) * 0.4 + 0.3 * std::sin(2 * ph)));
     }
     case Instrument::SHAKER: {
         double env = std::exp(-t * 60) * std::min(1.0, t / 0.002);
@@ -148,7 +164,8 @@ std::vector<float> render_loop(const std::vector<Note>& notes, double seconds, c
             size_t s0 = size_t(std::max(0.0, start) * RATE);
             size_t s1 = std::min(total, size_t((start + n.length + release_of(n.instrument)) * RATE));
             const double f = freq(n.pitch);
-            float l = n.velocity * std::sqrt(0.5f * (1.0f - n.pan)), r = n.velocity * std::sqrt(0.5f * (1.0f + n.pan));
+            float l = n.velocity * std::sqrt(0.5f * (1.0f - n.pan)),
+                  r = n.velocity * std::sqrt(0.5f * (1.0f + n.pan));
             for (size_t i = s0; i < s1; ++i) {
                 float v = voice(n, f, double(i) / RATE - start);
                 dry[i * 2] += v * l;
@@ -165,8 +182,10 @@ std::vector<float> render_loop(const std::vector<Note>& notes, double seconds, c
     Allpass aps[2][2];
     for (int ch = 0; ch < 2; ++ch) {
         for (int k = 0; k < 4; ++k)
-            combs[ch][k] = Comb { std::vector<float>(size_t((comb_len[k] + ch * 23) * mix.reverb_size), 0.0f), 0, 0.84f, 0.2f };
-        for (int k = 0; k < 2; ++k) aps[ch][k] = Allpass { std::vector<float>(size_t(ap_len[k] + ch * 11), 0.0f) };
+            combs[ch][k] = Comb { std::vector<float>(size_t((comb_len[k] + ch * 23) * mix.reverb_size), 0.0f),
+                                  0, 0.84f, 0.2f };
+        for (int k = 0; k < 2; ++k)
+            aps[ch][k] = Allpass { std::vector<float>(size_t(ap_len[k] + ch * 11), 0.0f) };
     }
     size_t ei = 0;
     for (size_t i = 0; i < total; ++i) {
@@ -179,17 +198,21 @@ std::vector<float> render_loop(const std::vector<Note>& notes, double seconds, c
         for (int ch = 0; ch < 2; ++ch) {
             float x = (in[0] + in[1]) * 0.5f * 0.12f;
             float rv = 0;
-            for (auto& c : combs[ch]) rv += c.run(x);
-            for (auto& a : aps[ch]) rv = a.run(rv);
+            for (auto& c : combs[ch])
+                rv += c.run(x);
+            for (auto& a : aps[ch])
+                rv = a.run(rv);
             wet[i * 2 + ch] = in[ch] + e[ch] * mix.echo_level + rv * mix.reverb_level;
         }
     }
     std::vector<float> out(wet.begin() + std::ptrdiff_t(loop * 2), wet.end());
     // Normalise to a calm peak and soften any stray overs.
     float peak = 0;
-    for (float v : out) peak = std::max(peak, std::fabs(v));
+    for (float v : out)
+        peak = std::max(peak, std::fabs(v));
     float g = peak > 0 ? 0.7f / peak : 1.0f;
-    for (float& v : out) v = std::tanh(v * g * 1.1f) / std::tanh(1.1f) * 0.95f;
+    for (float& v : out)
+        v = std::tanh(v * g * 1.1f) / std::tanh(1.1f) * 0.95f;
     return out;
 }
 

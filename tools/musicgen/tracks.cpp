@@ -19,8 +19,8 @@ struct Dice {
 };
 
 struct Chord {
-    int root;                  // MIDI
-    std::array<int, 3> tones;  // semitones above the root
+    int root;                 // MIDI
+    std::array<int, 3> tones; // semitones above the root
 };
 
 } // namespace
@@ -35,16 +35,16 @@ Track surface_track() {
     t.mix = Mix { float(beat * 0.75), 0.35f, 0.22f, 0.28f, 1.0f };
     const Chord D { 50, { 0, 4, 7 } }, Bm { 47, { 0, 3, 7 } }, G { 43, { 0, 4, 7 } }, A { 45, { 0, 4, 7 } },
         Fsm { 42, { 0, 3, 7 } }, Em { 40, { 0, 3, 7 } };
-    const Chord prog[32] = { D, Bm, G, A, D, Fsm, G, A, D, Bm, G, A, D, Fsm, G, A,
-                             Em, G, D, A, Em, G, Bm, A, D, Bm, G, A, G, A, D, D };
+    const Chord prog[32] = { D,  Bm, G, A, D,  Fsm, G,  A, D, Bm, G, A, D, Fsm, G, A,
+                             Em, G,  D, A, Em, G,   Bm, A, D, Bm, G, A, G, A,   D, D };
     // Melody in scale steps of D major (0 = D5), one entry per half beat; 99 rests, 98 holds.
     const int R = 99, H = 98;
-    const int theme_a[32] = { 4, H, 2, 1, 2, H, H, R, 1, H, 0, -1, 0, H, H, R,
-                              -2, H, 0, 1, 2, H, 4, H, 3, H, 2, H, 1, H, H, R };
+    const int theme_a[32] = { 4,  H, 2, 1, 2, H, H, R, 1, H, 0, -1, 0, H, H, R,
+                              -2, H, 0, 1, 2, H, 4, H, 3, H, 2, H,  1, H, H, R };
     const int theme_b[32] = { 4, H, 5, 4, 2, H, 1, 2, 0, H, H, R, 1, 2, 4, H,
                               5, H, 4, 2, 1, H, 2, H, 0, H, H, H, H, H, R, R };
     const int bridge[32] = { 1, H, 2, H, 4, H, 2, 1, 0, H, H, R, -1, 0, 1, H,
-                             1, H, 2, H, 4, H, 6, H, 5, H, 4, H, 2, H, H, R };
+                             1, H, 2, H, 4, H, 6, H, 5, H, 4, H, 2,  H, H, R };
     const int major[7] = { 0, 2, 4, 5, 7, 9, 11 };
     auto degree = [&](int d) {
         int o = d >= 0 ? d / 7 : -((-d + 6) / 7);
@@ -56,7 +56,8 @@ Track surface_track() {
         double t0 = b * bar;
         // Pad chord through the bar.
         for (int k = 0; k < 3; ++k)
-            t.notes.push_back({ t0, bar * 0.95, c.root + 12 + c.tones[size_t(k)], 0.10f, I::PAD, -0.3f + 0.3f * k });
+            t.notes.push_back(
+                { t0, bar * 0.95, c.root + 12 + c.tones[size_t(k)], 0.10f, I::PAD, -0.3f + 0.3f * k });
         // Harp arpeggio in eighths, rising then falling.
         const int pattern[8] = { 0, 1, 2, 3, 2, 1, 2, 1 };
         for (int e = 0; e < 8; ++e) {
@@ -68,7 +69,8 @@ Track surface_track() {
         // Bass throughout, softer in the opening section so the loop's return is not a drop.
         float bass = b < 8 ? 0.2f : 0.28f;
         t.notes.push_back({ t0, beat * 1.8, c.root - 12, bass, I::BASS, 0.0f });
-        t.notes.push_back({ t0 + beat * 2, beat * 1.8, c.root - 12 + c.tones[2], bass * 0.8f, I::BASS, 0.0f });
+        t.notes.push_back(
+            { t0 + beat * 2, beat * 1.8, c.root - 12 + c.tones[2], bass * 0.8f, I::BASS, 0.0f });
         // Soft shaker in the middle sections.
         if (b >= 4 && b < 28)
             for (int e = 0; e < 8; ++e)
@@ -76,19 +78,24 @@ Track surface_track() {
         // Flute melody: sections B and D carry the theme, C the bridge; A is the harp alone.
         const int* line = nullptr;
         int sec = b / 8, half = (b % 8) / 4;
-        if (sec == 1) line = half ? theme_b : theme_a;
-        else if (sec == 2) line = bridge;
-        else if (sec == 3) line = half ? theme_b : theme_a;
+        if (sec == 1)
+            line = half ? theme_b : theme_a;
+        else if (sec == 2)
+            line = bridge;
+        else if (sec == 3)
+            line = half ? theme_b : theme_a;
         if (line) {
             int base = ((b % 4) < 2 ? 0 : 16) + (b % 2) * 8;
             for (int s = 0; s < 8; ++s) {
                 int v = line[base + s];
                 if (v == R || v == H) continue;
                 int hold = 1;
-                while (base + s + hold < 32 && line[base + s + hold] == H && s + hold < 8 + 8) ++hold;
+                while (base + s + hold < 32 && line[base + s + hold] == H && s + hold < 8 + 8)
+                    ++hold;
                 double len = hold * beat / 2 * 0.95;
                 float vel = sec == 3 ? 0.24f : 0.2f;
-                t.notes.push_back({ t0 + s * beat / 2, len, degree(v) - (sec == 2 ? 12 : 0), vel, I::FLUTE, -0.15f });
+                t.notes.push_back(
+                    { t0 + s * beat / 2, len, degree(v) - (sec == 2 ? 12 : 0), vel, I::FLUTE, -0.15f });
             }
         }
     }
@@ -105,7 +112,9 @@ Track underground_track() {
     t.mix = Mix { float(beat * 1.5), 0.45f, 0.3f, 0.5f, 1.4f };
     const Chord Am { 45, { 0, 3, 7 } }, F { 41, { 0, 4, 7 } }, Dm { 38, { 0, 3, 7 } }, E { 40, { 0, 4, 7 } },
         C { 36, { 0, 4, 7 } }, G { 43, { 0, 4, 7 } };
-    const Chord prog[24] = { Am, Am, F, F, Dm, Dm, E, E, Am, Am, F, F, Dm, Dm, E, E, F, G, Am, Am, Dm, F, E, E };
+    const Chord prog[24] = {
+        Am, Am, F, F, Dm, Dm, E, E, Am, Am, F, F, Dm, Dm, E, E, F, G, Am, Am, Dm, F, E, E
+    };
     (void)C;
     const int minor[7] = { 0, 2, 3, 5, 7, 8, 11 }; // harmonic minor for the E chord's lead tone
     Dice dice { 13 };
@@ -118,7 +127,8 @@ Track underground_track() {
         const Chord& c = prog[b];
         double t0 = b * bar;
         for (int k = 0; k < 3; ++k)
-            t.notes.push_back({ t0, bar * 0.98, c.root + 12 + c.tones[size_t(k)], 0.09f, I::STRINGS, -0.4f + 0.4f * k });
+            t.notes.push_back(
+                { t0, bar * 0.98, c.root + 12 + c.tones[size_t(k)], 0.09f, I::STRINGS, -0.4f + 0.4f * k });
         // Heartbeat pulse.
         t.notes.push_back({ t0, 0.3, 33, 0.35f, I::THUMP, 0.0f });
         t.notes.push_back({ t0 + beat * 0.6, 0.3, 33, 0.2f, I::THUMP, 0.0f });
