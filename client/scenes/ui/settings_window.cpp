@@ -37,6 +37,7 @@ constexpr Color HINT_COLOR { 0.65f, 0.65f, 0.75f };
 constexpr int HINT_FONT_SIZE = 11;
 constexpr float KEY_BUTTON_WIDTH = 110;
 constexpr float VALUE_WIDTH = 50;
+constexpr int SCROLL_BAR_GAP = 12;
 
 struct FixedKeys {
     const char* label;
@@ -91,9 +92,12 @@ ScrollContainer* add_vertical_list(Control& parent, int separation, VBoxContaine
     auto* scroll = parent.add<ScrollContainer>();
     scroll->set_horizontal_scroll_mode(ScrollMode::Disabled);
     scroll->set_v_size_flags(SizeFlags::EXPAND_FILL);
-    list = scroll->add<VBoxContainer>();
+    // Room between the rows and the scroll bar.
+    auto* margin = scroll->add<MarginContainer>();
+    margin->set_margins(0, 0, SCROLL_BAR_GAP, 0);
+    margin->set_h_size_flags(SizeFlags::EXPAND_FILL);
+    list = margin->add<VBoxContainer>();
     list->set_separation(separation);
-    list->set_h_size_flags(SizeFlags::EXPAND_FILL);
     return scroll;
 }
 
@@ -303,7 +307,7 @@ void SettingsWindow::input(InputEvent& e) {
     // A capture takes the next key press wherever the keyboard focus is, before any control or
     // closer sees it: the key being bound is never also acted on. Releases, repeats of a key
     // held from before and all other input leave it waiting.
-    if (_remapping.empty() || e.type != InputEvent::Type::Key || !e.pressed || e.echo) return;
+    if (_remapping.empty() || !is_visible_in_tree() || e.type != InputEvent::Type::Key || !e.pressed || e.echo) return;
     // A press the platform cannot name (code 0) would unbind the action; keep waiting.
     if (e.keycode == 0) return;
     e.handled = true;
@@ -320,7 +324,7 @@ void SettingsWindow::input(InputEvent& e) {
 
 void SettingsWindow::unhandled_input(InputEvent& e) {
     // Escape closes the window also while the keyboard is elsewhere (nothing else took it).
-    if (!e.is_key_press(keys::ESCAPE)) return;
+    if (!e.is_key_press(keys::ESCAPE) || !is_visible_in_tree()) return;
     e.handled = true;
     queue_free();
 }

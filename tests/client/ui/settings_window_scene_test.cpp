@@ -10,6 +10,7 @@
 #include "engine/platform/window.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/ui/check_box.hpp"
+#include "engine/ui/line_edit.hpp"
 #include "engine/ui/option_button.hpp"
 #include "engine/ui/popup_menu.hpp"
 #include "engine/ui/slider.hpp"
@@ -240,15 +241,22 @@ TEST_F(SettingsWindowScene, AClickOnAnotherKeyDuringCaptureChangesNothing) {
 }
 
 TEST_F(SettingsWindowScene, EscapeOutsideACaptureFreesTheWindow) {
-    // With the keyboard in the window, and with it nowhere (the window was never clicked and
-    // the focus was taken away).
-    for (bool focused : { true, false }) {
-        SCOPED_TRACE(focused ? "focused" : "unfocused");
+    enum class Keyboard { Clicked, OpenedOverATextField, Nowhere };
+    auto* field = screen->add<engine::LineEdit>();
+    field->set_rect({ { 10, 10 }, { 150, 30 } });
+    for (Keyboard k : { Keyboard::Clicked, Keyboard::OpenedOverATextField, Keyboard::Nowhere }) {
+        SCOPED_TRACE(int(k));
+        if (k == Keyboard::OpenedOverATextField) {
+            click(field);
+            ASSERT_TRUE(field->has_focus());
+        }
         SettingsWindow* w = open();
         NodeRef<SettingsWindow> ref(w);
-        if (focused) click_at(at(w, { w->size().x * 0.5f, w->size().y - 4 })); // its bottom margin
-        else engine::GuiRoot::of(*tree).set_focus(nullptr);
-        ASSERT_EQ(w->has_focus(), focused);
+        // Opening takes the keyboard away from the field behind.
+        EXPECT_TRUE(w->has_focus());
+        if (k == Keyboard::Clicked) click_at(at(w, { w->size().x * 0.5f, w->size().y - 4 })); // its bottom margin
+        if (k == Keyboard::Nowhere) engine::GuiRoot::of(*tree).set_focus(nullptr);
+        EXPECT_EQ(w->has_focus(), k != Keyboard::Nowhere);
         auto e = key(SDLK_ESCAPE);
         EXPECT_TRUE(e.handled);
         EXPECT_FALSE(ref.valid());

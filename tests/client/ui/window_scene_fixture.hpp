@@ -1,5 +1,5 @@
 #pragma once
-// A headless interface over fresh global services: a tree with an interface layer on an
+// A headless interface over fresh global services (the shipped content, a fresh user folder): a tree with an interface layer on an
 // 800x600 viewport, controls found by their text, and input the way a player gives it (clicks
 // at a control's centre, key presses), one frame after each event.
 
@@ -26,6 +26,8 @@ class WindowScene : public ServicesFixture {
 protected:
     void SetUp() override {
         ServicesFixture::SetUp();
+        // The shipped content, for the real fonts: text measures as a player sees it.
+        ASSERT_TRUE(engine::files::init({ VANDOR_SOURCE_DIR, user().string() }));
         engine::reset_viewport();
         engine::viewport().set_size({ 800, 600 });
         tree = std::make_unique<engine::SceneTree>();
