@@ -3,6 +3,8 @@
 
 #include "engine/core/record.hpp"
 
+#include <SDL.h>
+#include <SDL_mixer.h>
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -336,6 +338,24 @@ TEST(AssetFiles, MusicTracksAreOggVorbis) {
         // 60 to 120 s at a modest bit rate: well under 2 MB each.
         EXPECT_LT(d.size(), 2u << 20) << t;
     }
+}
+
+TEST(AssetFiles, MusicTracksDecodeAsLoopsOfOneToTwoMinutes) {
+    SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
+    ASSERT_EQ(Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024), 0) << Mix_GetError();
+    for (const char* t :
+         { "assets/audio/music/Where_the_River_Bends.ogg", "assets/audio/music/Echoes_of_the_Deep.ogg" }) {
+        Mix_Music* m = Mix_LoadMUS((ROOT / t).string().c_str());
+        ASSERT_NE(m, nullptr) << t << ": " << Mix_GetError();
+        EXPECT_EQ(Mix_GetMusicType(m), MUS_OGG) << t;
+        double secs = Mix_MusicDuration(m);
+        EXPECT_GE(secs, 60.0) << t;
+        EXPECT_LE(secs, 120.0) << t;
+        Mix_FreeMusic(m);
+    }
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 TEST(AssetFiles, AssetsStayUnderTwentyMebibytes) {
