@@ -2,7 +2,6 @@
 // frames handed over directly and once through a real loopback socket.
 
 #include "client/services/network_manager.hpp"
-
 #include "engine/core/lifetime.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/record.hpp"
@@ -10,21 +9,23 @@
 #include "support/net_ws_server.hpp"
 
 #include <benchmark/benchmark.h>
-
 #include <random>
 #include <string>
 #include <vector>
 
 namespace {
 
-using vandor::NetworkManager;
 using engine::Record;
+using vandor::NetworkManager;
 
 constexpr int MESSAGES = 100000;
 
 std::string monster_move(int i) {
-    return engine::to_json(Record { { "type", "monster_move" }, { "id", 1000 + i % 300 }, { "x", 40 + i % 64 },
-                                    { "y", 12 + (i * 7) % 64 }, { "dir", "down" } });
+    return engine::to_json(Record { { "type", "monster_move" },
+                                    { "id", 1000 + i % 300 },
+                                    { "x", 40 + i % 64 },
+                                    { "y", 12 + (i * 7) % 64 },
+                                    { "dir", "down" } });
 }
 
 // A 32 by 32 chunk with the runs a generated map gives: ground with patches, paths and walls.
@@ -41,8 +42,12 @@ std::string chunk_load(int i) {
         }
         return rle;
     };
-    return engine::to_json(Record { { "type", "chunk_load" }, { "cx", i % 40 }, { "cy", i / 40 % 40 }, { "floor", 0 },
-                                    { "tiles_rle", runs(24, 40) }, { "deco_rle", runs(6, 120) } });
+    return engine::to_json(Record { { "type", "chunk_load" },
+                                    { "cx", i % 40 },
+                                    { "cy", i / 40 % 40 },
+                                    { "floor", 0 },
+                                    { "tiles_rle", runs(24, 40) },
+                                    { "deco_rle", runs(6, 120) } });
 }
 
 struct Listener {
@@ -71,11 +76,13 @@ std::vector<std::string> frames(bool moves, bool chunks) {
 void handle(benchmark::State& state, bool moves, bool chunks) {
     const std::vector<std::string> input = frames(moves, chunks);
     int64_t bytes = 0;
-    for (const auto& f : input) bytes += int64_t(f.size());
+    for (const auto& f : input)
+        bytes += int64_t(f.size());
     NetworkManager net;
     Listener listener(net);
     for (auto _ : state) {
-        for (const std::string& f : input) net.handle_frame(f);
+        for (const std::string& f : input)
+            net.handle_frame(f);
         benchmark::DoNotOptimize(listener.checksum);
     }
     state.SetItemsProcessed(state.iterations() * MESSAGES);
@@ -113,10 +120,12 @@ void BM_LoopbackMixed(benchmark::State& state) {
     for (auto _ : state) {
         const int64_t target = listener.delivered + MESSAGES;
         net.send(Record { { "type", "go" } });
-        testkit::wait_until([&] {
-            net.update(0.0);
-            return listener.delivered >= target;
-        }, 120.0);
+        testkit::wait_until(
+            [&] {
+                net.update(0.0);
+                return listener.delivered >= target;
+            },
+            120.0);
     }
     state.SetItemsProcessed(state.iterations() * MESSAGES);
 }

@@ -7,8 +7,10 @@ namespace vandor {
 using namespace engine;
 
 PzRect PzRect::read(const Record& r) {
-    return { rec::clamp_int(rec::i(r, "x"), INT_MIN, INT_MAX), rec::clamp_int(rec::i(r, "y"), INT_MIN, INT_MAX),
-             rec::clamp_int(rec::i(r, "w"), INT_MIN, INT_MAX), rec::clamp_int(rec::i(r, "h"), INT_MIN, INT_MAX) };
+    return { rec::clamp_int(rec::i(r, "x"), INT_MIN, INT_MAX),
+             rec::clamp_int(rec::i(r, "y"), INT_MIN, INT_MAX),
+             rec::clamp_int(rec::i(r, "w"), INT_MIN, INT_MAX),
+             rec::clamp_int(rec::i(r, "h"), INT_MIN, INT_MAX) };
 }
 
 std::vector<PzRect> PzRect::read_list(const Record& list) {

@@ -68,18 +68,18 @@ public:
     bool is_party_member(int char_id) const;
 
     // --- the local player's state ---
-    Sig<int, int> player_health_changed;              // hp, max_hp
-    Sig<int, int> player_mana_changed;                // mp, max_mp
-    Sig<int64_t, int64_t> player_xp_changed;          // xp, next_level
-    Sig<int> player_level_up;                         // new_level
-    Sig<int64_t> player_gold_changed;                 // gold
-    Sig<Str, int> player_class_changed;               // cls, level
-    Sig<int, int, int, int> player_skills_changed;    // weapon, shielding, magic_s, distance
+    Sig<int, int> player_health_changed;           // hp, max_hp
+    Sig<int, int> player_mana_changed;             // mp, max_mp
+    Sig<int64_t, int64_t> player_xp_changed;       // xp, next_level
+    Sig<int> player_level_up;                      // new_level
+    Sig<int64_t> player_gold_changed;              // gold
+    Sig<Str, int> player_class_changed;            // cls, level
+    Sig<int, int, int, int> player_skills_changed; // weapon, shielding, magic_s, distance
     Sig<> equip_stats_changed;
-    Sig<int, int> inventory_weight_changed;           // current, max_cap
-    Sig<double, double> shield_value_changed;         // current, max_value
-    Sig<int, Str, double, double> buff_applied;       // target_id, buff_type, value, duration
-    Sig<int, Str> buff_expired_remote;                // target_id, buff_type
+    Sig<int, int> inventory_weight_changed;              // current, max_cap
+    Sig<double, double> shield_value_changed;            // current, max_value
+    Sig<int, Str, double, double> buff_applied;          // target_id, buff_type, value, duration
+    Sig<int, Str> buff_expired_remote;                   // target_id, buff_type
     Sig<int64_t, int64_t, int64_t> status_timers_update; // pz_lock_until, white_skull_until, red_skull_until
     Sig<> player_died;
     Sig<> player_respawned;
@@ -88,64 +88,64 @@ public:
     Sig<> respawn_requested;
 
     // --- combat, targets and effects ---
-    Sig<Str> battle_log_message;                        // text
-    Sig<Vec2, Str, Color> damage_float_spawned;         // world_pos, text, color
-    Sig<Vec2, Str, Str, double> spell_effect_spawned;   // world_pos, element, effect_type, radius_tiles
-    Sig<Object> enemy_targeted;                         // enemy
-    Sig<Object> player_target_changed;                  // enemy
-    Sig<Object> pvp_player_targeted;                    // player
-    Sig<Object> pvp_target_changed;                     // player
-    Sig<int> attack_mode_changed;                       // mode
-    Sig<Str, Str> pvp_kill_feed;                        // killer, victim
-    Sig<Str> quest_kill_registered;                     // monster_type
+    Sig<Str> battle_log_message;                      // text
+    Sig<Vec2, Str, Color> damage_float_spawned;       // world_pos, text, color
+    Sig<Vec2, Str, Str, double> spell_effect_spawned; // world_pos, element, effect_type, radius_tiles
+    Sig<Object> enemy_targeted;                       // enemy
+    Sig<Object> player_target_changed;                // enemy
+    Sig<Object> pvp_player_targeted;                  // player
+    Sig<Object> pvp_target_changed;                   // player
+    Sig<int> attack_mode_changed;                     // mode
+    Sig<Str, Str> pvp_kill_feed;                      // killer, victim
+    Sig<Str> quest_kill_registered;                   // monster_type
 
     // --- maps, floors and walking ---
-    Sig<Str, Vec2i> map_transition_requested;     // map_id, entry_pos
-    Sig<Str> map_name_changed;                    // name
-    Sig<Rec, int, int> minimap_loaded;            // map_data, map_width, map_height
-    Sig<Rec> minimap_deco_loaded;                 // deco_data
-    Sig<Rec> minimap_objects_loaded;              // objects
-    Sig<Rec> minimap_exits_loaded;                // exits
-    Sig<int> minimap_floor_changed;               // floor
-    Sig<double, Str> minimap_preload_progress;    // percent, label
+    Sig<Str, Vec2i> map_transition_requested;  // map_id, entry_pos
+    Sig<Str> map_name_changed;                 // name
+    Sig<Rec, int, int> minimap_loaded;         // map_data, map_width, map_height
+    Sig<Rec> minimap_deco_loaded;              // deco_data
+    Sig<Rec> minimap_objects_loaded;           // objects
+    Sig<Rec> minimap_exits_loaded;             // exits
+    Sig<int> minimap_floor_changed;            // floor
+    Sig<double, Str> minimap_preload_progress; // percent, label
     Sig<> minimap_preload_done;
-    Sig<Vec2i> minimap_clicked;                   // grid_pos
-    Sig<Vec2i> minimap_walk_target;               // grid_pos
-    Sig<Vec2i> player_grid_moved;                 // grid_pos
+    Sig<Vec2i> minimap_clicked;     // grid_pos
+    Sig<Vec2i> minimap_walk_target; // grid_pos
+    Sig<Vec2i> player_grid_moved;   // grid_pos
     Sig<> toggle_world_map;
 
     // --- NPC services, quests and the market ---
-    Sig<Rec, Str> shop_opened;                          // npc_cfg, npc_type
-    Sig<Rec> market_opened;                             // npc_cfg
-    Sig<Rec> transport_opened;                          // npc_cfg
-    Sig<Rec> bank_opened;                               // npc_cfg
-    Sig<Rec, Str> quest_offered;                        // quests, npc_name
-    Sig<Rec> quest_accepted;                            // quest_cfg
-    Sig<Str> quest_cancelled;                           // quest_id
-    Sig<Rec> quest_started;                             // quest_cfg
-    Sig<Str, int, int, Str> quest_progress_updated;     // quest_id, kills, kills_needed, target_name
-    Sig<Rec> quest_completed;                           // quest_cfg
-    Sig<Str, Str, Rec> market_notification;             // kind, message, payload
+    Sig<Rec, Str> shop_opened;                      // npc_cfg, npc_type
+    Sig<Rec> market_opened;                         // npc_cfg
+    Sig<Rec> transport_opened;                      // npc_cfg
+    Sig<Rec> bank_opened;                           // npc_cfg
+    Sig<Rec, Str> quest_offered;                    // quests, npc_name
+    Sig<Rec> quest_accepted;                        // quest_cfg
+    Sig<Str> quest_cancelled;                       // quest_id
+    Sig<Rec> quest_started;                         // quest_cfg
+    Sig<Str, int, int, Str> quest_progress_updated; // quest_id, kills, kills_needed, target_name
+    Sig<Rec> quest_completed;                       // quest_cfg
+    Sig<Str, Str, Rec> market_notification;         // kind, message, payload
     Sig<> market_state_refresh;
 
     // --- inventory, chat, spells and play control ---
     Sig<> inventory_updated;
-    Sig<bool> bag_toggled;                     // open
-    Sig<Str, Str> chat_channel_message;        // channel_key, text
-    Sig<Str> chat_whisper_received;            // from_name
-    Sig<Str> chat_whisper_target_set;          // char_name
+    Sig<bool> bag_toggled;              // open
+    Sig<Str, Str> chat_channel_message; // channel_key, text
+    Sig<Str> chat_whisper_received;     // from_name
+    Sig<Str> chat_whisper_target_set;   // char_name
     Sig<> chat_opened;
     Sig<> chat_closed;
     Sig<Str> spell_cast_by_name;               // spell_name
     Sig<Str> spell_cast_success;               // spell_key
     Sig<double> spell_global_cooldown_started; // duration
     Sig<> logout_requested;
-    Sig<int> char_switch_requested;            // char_id
-    Sig<Vec2i> mobile_move_dir;                // dir
+    Sig<int> char_switch_requested; // char_id
+    Sig<Vec2i> mobile_move_dir;     // dir
     Sig<> mobile_attack_pressed;
     Sig<> keybinds_changed;
-    Sig<double> hotbar_scale_changed;          // scale (clamped)
-    Sig<double> touch_ui_scale_changed;        // scale (clamped)
+    Sig<double> hotbar_scale_changed;   // scale (clamped)
+    Sig<double> touch_ui_scale_changed; // scale (clamped)
 
     // --- the party ---
     Sig<Str, int> party_invite_received; // from_name, from_id
@@ -154,13 +154,13 @@ public:
     Sig<> party_disbanded;
 
     // --- declared for the one side that exists ---
-    Sig<int64_t, Str, int> party_xp_share;      // amount, killer_name, member_count
-    Sig<Rec> gm_players_updated;                // players
-    Sig<Str, int64_t, int64_t> enemy_killed;    // monster_type, xp, gold
-    Sig<Str> player_chat_message;               // text
+    Sig<int64_t, Str, int> party_xp_share;   // amount, killer_name, member_count
+    Sig<Rec> gm_players_updated;             // players
+    Sig<Str, int64_t, int64_t> enemy_killed; // monster_type, xp, gold
+    Sig<Str> player_chat_message;            // text
     Sig<> pause_menu_toggled;
     Sig<> save_requested;
-    Sig<Rec, Vec2> item_dropped;                // item_data, world_pos
+    Sig<Rec, Vec2> item_dropped; // item_data, world_pos
 };
 
 } // namespace vandor

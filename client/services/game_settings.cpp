@@ -15,7 +15,7 @@ using namespace engine;
 
 GameSettings::GameSettings(Events& events)
     : SettingsData(SettingsData::defaults())
-    , _events(events) { }
+    , _events(events) {}
 
 void GameSettings::start() {
     static_cast<SettingsData&>(*this) = SettingsData::defaults();
@@ -97,7 +97,8 @@ void GameSettings::set_touch_ui_scale(double value) {
 
 void GameSettings::apply_video() const {
     window::set_fullscreen(rec::b(video, "fullscreen", false));
-    window::set_present_mode(window::present_mode_from_int(rec::clamp_int(rec::i(video, "vsync_mode", 3), INT_MIN, INT_MAX)));
+    window::set_present_mode(
+        window::present_mode_from_int(rec::clamp_int(rec::i(video, "vsync_mode", 3), INT_MIN, INT_MAX)));
 }
 
 void GameSettings::apply_audio() const {

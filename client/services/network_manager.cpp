@@ -6,11 +6,10 @@
 #include "engine/net/websocket_client.hpp"
 #include "engine/platform/os.hpp"
 
-#include <fmt/printf.h>
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <fmt/printf.h>
 #include <limits>
 
 #ifndef VANDOR_PRODUCTION_URL
@@ -37,8 +36,10 @@ std::string log_text(std::string_view text) {
     out.reserve(n + 8);
     for (size_t i = 0; i < n; ++i) {
         unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c < 0x20 || c == 0x7f) out += fmt::sprintf("\\x%02x", int(c));
-        else out += char(c);
+        if (c < 0x20 || c == 0x7f)
+            out += fmt::sprintf("\\x%02x", int(c));
+        else
+            out += char(c);
     }
     if (text.size() > n) out += fmt::sprintf("... (%d bytes)", int(std::min<size_t>(text.size(), INT_MAX)));
     return out;
@@ -65,10 +66,14 @@ bool is_secret(const Record& msg) {
 
 NetworkManager::State from_ws(WebSocketClient::State s) {
     switch (s) {
-    case WebSocketClient::State::Connecting: return NetworkManager::State::Connecting;
-    case WebSocketClient::State::Open: return NetworkManager::State::Open;
-    case WebSocketClient::State::Closing: return NetworkManager::State::Closing;
-    case WebSocketClient::State::Closed: break;
+    case WebSocketClient::State::Connecting:
+        return NetworkManager::State::Connecting;
+    case WebSocketClient::State::Open:
+        return NetworkManager::State::Open;
+    case WebSocketClient::State::Closing:
+        return NetworkManager::State::Closing;
+    case WebSocketClient::State::Closed:
+        break;
     }
     return NetworkManager::State::Closed;
 }
@@ -76,7 +81,7 @@ NetworkManager::State from_ws(WebSocketClient::State s) {
 } // namespace
 
 NetworkManager::NetworkManager()
-    : _ws(std::make_unique<WebSocketClient>()) { }
+    : _ws(std::make_unique<WebSocketClient>()) {}
 
 NetworkManager::~NetworkManager() = default;
 
@@ -99,7 +104,8 @@ void NetworkManager::connect_to_server(const std::string& url) {
     _ws->set_outbound_buffer_size(BUFFER_SIZE);
     _ws->set_max_queued_packets(MAX_QUEUED_FRAMES);
     int err = _ws->connect_to_url(_url);
-    if (err != NET_OK) log::error(fmt::sprintf("NetworkManager: falha ao conectar em %s (err %d)", log_url(_url), err));
+    if (err != NET_OK)
+        log::error(fmt::sprintf("NetworkManager: falha ao conectar em %s (err %d)", log_url(_url), err));
 }
 
 void NetworkManager::send(const Record& msg) {
@@ -109,8 +115,10 @@ void NetworkManager::send(const Record& msg) {
     }
     std::string text = to_json(msg);
     if (log::debug_enabled()) {
-        if (is_secret(msg)) log::debug("NetworkManager: >> " + log_text(rec::s(msg, "type")) + " (conteúdo omitido)");
-        else log::debug("NetworkManager: >> " + log_text(text));
+        if (is_secret(msg))
+            log::debug("NetworkManager: >> " + log_text(rec::s(msg, "type")) + " (conteúdo omitido)");
+        else
+            log::debug("NetworkManager: >> " + log_text(text));
     }
     _ws->send_text(text);
 }
@@ -118,17 +126,21 @@ void NetworkManager::send(const Record& msg) {
 void NetworkManager::disconnect_from_server() { _ws->close(1000, ""); }
 
 void NetworkManager::flush() {
-    for (int i = 0; i < FLUSH_POLLS; ++i) _ws->poll();
+    for (int i = 0; i < FLUSH_POLLS; ++i)
+        _ws->poll();
 }
 
-bool NetworkManager::is_connected_to_server() const { return _ws->ready_state() == WebSocketClient::State::Open; }
+bool NetworkManager::is_connected_to_server() const {
+    return _ws->ready_state() == WebSocketClient::State::Open;
+}
 
 int NetworkManager::waiting_frames() const { return _ws->available_packet_count(); }
 
 void NetworkManager::update(double game_delta) {
     _ws->poll();
     // A listener may start a new connection; the loop then goes on with the new client's queue.
-    while (_ws->available_packet_count() > 0) handle_frame(_ws->get_packet());
+    while (_ws->available_packet_count() > 0)
+        handle_frame(_ws->get_packet());
 
     const State now = read_state();
     if (now != _state) {
@@ -167,8 +179,10 @@ void NetworkManager::handle_frame(std::string_view text) {
     }
     const Record& msg = *parsed;
     if (log::debug_enabled()) {
-        if (is_secret(msg)) log::debug("NetworkManager: << " + log_text(rec::s(msg, "type")) + " (conteúdo omitido)");
-        else log::debug("NetworkManager: << " + log_text(text));
+        if (is_secret(msg))
+            log::debug("NetworkManager: << " + log_text(rec::s(msg, "type")) + " (conteúdo omitido)");
+        else
+            log::debug("NetworkManager: << " + log_text(text));
     }
     const std::string type = rec::s(msg, "type");
     if (type == "save_ack") {
@@ -176,7 +190,8 @@ void NetworkManager::handle_frame(std::string_view text) {
     } else if (type == "pong") {
         double now = double(_clock ? _clock() : os::ticks_msec());
         double ms = std::trunc(now - _ping_sent_at);
-        _latency_ms = int(std::clamp(ms, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
+        _latency_ms = int(
+            std::clamp(ms, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
     }
     message_received.emit(msg);
 }

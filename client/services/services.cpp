@@ -31,7 +31,7 @@ Globals& globals() {
 class ServicesNode : public engine::Node {
 public:
     ServicesNode()
-        : Node("Services") { }
+        : Node("Services") {}
 
 protected:
     void process(double delta) override {

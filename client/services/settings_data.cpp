@@ -3,7 +3,6 @@
 #include "client/services/bounded_json.hpp"
 
 #include <SDL2/SDL_keycode.h>
-
 #include <climits>
 
 namespace vandor {
@@ -28,16 +27,17 @@ int default_key(std::string_view action) {
 
 const std::vector<std::pair<std::string, int>>& SettingsData::default_keys() {
     static const std::vector<std::pair<std::string, int>> keys {
-        { "attack", SDLK_SPACE }, { "spell_1", SDLK_z },  { "spell_2", SDLK_x },   { "spell_3", SDLK_c },
-        { "pickup", SDLK_f },     { "interact", SDLK_e }, { "bag", SDLK_b },       { "chat", SDLK_RETURN },
-        { "attrs", SDLK_i },      { "char_swap", SDLK_t }, { "spells", SDLK_k },   { "settings", SDLK_u },
+        { "attack", SDLK_SPACE }, { "spell_1", SDLK_z },   { "spell_2", SDLK_x }, { "spell_3", SDLK_c },
+        { "pickup", SDLK_f },     { "interact", SDLK_e },  { "bag", SDLK_b },     { "chat", SDLK_RETURN },
+        { "attrs", SDLK_i },      { "char_swap", SDLK_t }, { "spells", SDLK_k },  { "settings", SDLK_u },
     };
     return keys;
 }
 
 SettingsData SettingsData::defaults() {
     SettingsData d;
-    for (const auto& [name, code] : default_keys()) d.keys[name] = code;
+    for (const auto& [name, code] : default_keys())
+        d.keys[name] = code;
     d.video["fullscreen"] = false;
     d.video["vsync_mode"] = 3;
     d.video["disable_monster_fx"] = false;
@@ -60,19 +60,26 @@ bool SettingsData::overlay(std::string_view text) {
     for (Record* r : { &keys, &video, &audio, &ui })
         if (!r->is_object()) *r = Record::object();
 
-    const bool sectioned = rec::has(root, "keys") || rec::has(root, "video") || rec::has(root, "audio") || rec::has(root, "ui");
+    const bool sectioned =
+        rec::has(root, "keys") || rec::has(root, "video") || rec::has(root, "audio") || rec::has(root, "ui");
     const Record& saved = sectioned ? rec::obj(root, "keys") : root;
-    for (const auto& [action, code] : saved.items()) keys[action] = whole(code);
+    for (const auto& [action, code] : saved.items())
+        keys[action] = whole(code);
     if (sectioned) {
-        for (const auto& [k, v] : rec::obj(root, "video").items()) video[k] = v;
-        for (const auto& [k, v] : rec::obj(root, "ui").items()) ui[k] = v;
-        for (const auto& [k, v] : rec::obj(root, "audio").items()) audio[k] = whole(v);
+        for (const auto& [k, v] : rec::obj(root, "video").items())
+            video[k] = v;
+        for (const auto& [k, v] : rec::obj(root, "ui").items())
+            ui[k] = v;
+        for (const auto& [k, v] : rec::obj(root, "audio").items())
+            audio[k] = whole(v);
     }
 
     bool has_window_key = false;
-    for (const char* k : WINDOW_KEYS) has_window_key = has_window_key || rec::has(saved, k);
+    for (const char* k : WINDOW_KEYS)
+        has_window_key = has_window_key || rec::has(saved, k);
     if (!rec::has(saved, "interact") || has_window_key) return false;
-    for (const char* k : { "interact", "attrs", "char_swap", "spells", "settings" }) keys[k] = default_key(k);
+    for (const char* k : { "interact", "attrs", "char_swap", "spells", "settings" })
+        keys[k] = default_key(k);
     return true;
 }
 

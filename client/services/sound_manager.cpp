@@ -36,7 +36,8 @@ const AudioStreamPlayer& SoundManager::sfx_player(int index) const {
     return *_sfx_pool[size_t(index < 0 || index >= POOL_SIZE ? 0 : index)];
 }
 
-std::string SoundManager::find_file(std::string_view dir, const std::string& name, const char* const* exts, size_t count) {
+std::string SoundManager::find_file(std::string_view dir, const std::string& name, const char* const* exts,
+                                    size_t count) {
     if (!plain_name(name)) return {};
     for (size_t i = 0; i < count; ++i) {
         std::string path = std::string(dir) + name + exts[i];

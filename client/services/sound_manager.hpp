@@ -55,7 +55,8 @@ public:
 private:
     engine::AudioStreamRef find_sfx(const std::string& name);
     // The first path of dir + name + ending that exists; empty when none.
-    std::string find_file(std::string_view dir, const std::string& name, const char* const* exts, size_t count);
+    std::string find_file(std::string_view dir, const std::string& name, const char* const* exts,
+                          size_t count);
 
     std::array<std::unique_ptr<engine::AudioStreamPlayer>, POOL_SIZE> _sfx_pool;
     int _sfx_idx { 0 };

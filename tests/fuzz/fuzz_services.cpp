@@ -31,7 +31,7 @@ struct World {
     std::filesystem::path user;
 
     World() {
-        engine::log::set_sink([](engine::log::Level, std::string_view) { });
+        engine::log::set_sink([](engine::log::Level, std::string_view) {});
         net.message_received.connect(owner, [this](const Record& msg) {
             Record kept = msg; // listeners copy and print what they get
             delivered += engine::to_json(kept).size() > 0;
@@ -39,7 +39,8 @@ struct World {
             (void)rec::s(msg, "type");
             (void)rec::list(msg, "tiles").size();
         });
-        const auto base = std::filesystem::temp_directory_path() / ("vandor_fuzz_" + std::to_string(::getpid()));
+        const auto base =
+            std::filesystem::temp_directory_path() / ("vandor_fuzz_" + std::to_string(::getpid()));
         content = base / "content";
         user = base / "user";
         std::filesystem::create_directories(content / "data/maps");
@@ -72,8 +73,9 @@ void table_readers(const Record& root) {
 }
 
 void game_data_loader(uint8_t which, std::string_view text) {
-    static const char* FILES[] = { "data/monsters.json", "data/spells.json",         "data/classes.json",
-                                   "data/npcs.json",     "data/maps/maps.json",      "data/items.json",
+    static const char* FILES[] = { "data/monsters.json",        "data/spells.json",
+                                   "data/classes.json",         "data/npcs.json",
+                                   "data/maps/maps.json",       "data/items.json",
                                    "data/maps/world_data.json", "data/maps/region_tiers.json" };
     World& w = world();
     const char* file = FILES[which % 8];
@@ -88,11 +90,16 @@ void game_data_loader(uint8_t which, std::string_view text) {
     (void)data.item_by_name("Espada");
     (void)data.regions();
     (void)data.world();
-    for (const auto& [key, _] : data.monsters.items()) (void)data.monster_config(key);
-    for (const auto& [key, _] : data.spells.items()) (void)data.spell_config(key);
-    for (const auto& [key, _] : data.classes.items()) (void)data.class_config(key);
-    for (const auto& [key, _] : data.npcs.items()) (void)data.npc_config(key);
-    for (const auto& [key, _] : data.maps_config.items()) (void)data.map_config(key);
+    for (const auto& [key, _] : data.monsters.items())
+        (void)data.monster_config(key);
+    for (const auto& [key, _] : data.spells.items())
+        (void)data.spell_config(key);
+    for (const auto& [key, _] : data.classes.items())
+        (void)data.class_config(key);
+    for (const auto& [key, _] : data.npcs.items())
+        (void)data.npc_config(key);
+    for (const auto& [key, _] : data.maps_config.items())
+        (void)data.map_config(key);
     std::filesystem::remove(w.content / file);
 }
 

@@ -1,10 +1,8 @@
 #include "client/services/events.hpp"
-
 #include "engine/core/node.hpp"
 
-#include <gtest/gtest.h>
-
 #include <climits>
+#include <gtest/gtest.h>
 #include <memory>
 #include <type_traits>
 
@@ -15,8 +13,10 @@ using engine::Record;
 
 // The argument types other parts code against.
 static_assert(std::is_same_v<decltype(Events::player_gold_changed), engine::Signal<int64_t>>);
-static_assert(std::is_same_v<decltype(Events::map_transition_requested), engine::Signal<const std::string&, engine::Vec2i>>);
-static_assert(std::is_same_v<decltype(Events::quest_offered), engine::Signal<const Record&, const std::string&>>);
+static_assert(std::is_same_v<decltype(Events::map_transition_requested),
+                             engine::Signal<const std::string&, engine::Vec2i>>);
+static_assert(
+    std::is_same_v<decltype(Events::quest_offered), engine::Signal<const Record&, const std::string&>>);
 static_assert(std::is_same_v<decltype(Events::enemy_targeted), engine::Signal<engine::Node*>>);
 static_assert(std::is_same_v<decltype(Events::damage_float_spawned),
                              engine::Signal<engine::Vec2, const std::string&, engine::Color>>);
@@ -43,9 +43,10 @@ TEST(EventsPz, HalfOpenRectangles) {
     struct Case {
         int x, y;
         bool inside;
-    } cases[] = { { 10, 20, true }, { 14, 22, true }, { 15, 20, false }, { 10, 23, false },
-                  { 9, 20, false }, { 10, 19, false }, { 0, 0, false }, { 0, 3, false } };
-    for (const Case& c : cases) EXPECT_EQ(e.is_in_pz(c.x, c.y), c.inside) << c.x << "," << c.y;
+    } cases[] = { { 10, 20, true }, { 14, 22, true },  { 15, 20, false }, { 10, 23, false },
+                  { 9, 20, false }, { 10, 19, false }, { 0, 0, false },   { 0, 3, false } };
+    for (const Case& c : cases)
+        EXPECT_EQ(e.is_in_pz(c.x, c.y), c.inside) << c.x << "," << c.y;
 }
 
 TEST(EventsPz, ReadingIsForgiving) {

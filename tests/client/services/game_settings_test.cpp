@@ -1,15 +1,13 @@
-#include "client/services/game_settings.hpp"
-
 #include "client/services/events.hpp"
+#include "client/services/game_settings.hpp"
 #include "engine/audio/audio_server.hpp"
 #include "engine/core/lifetime.hpp"
 #include "engine/platform/window.hpp"
 #include "services_fixture.hpp"
 
 #include <SDL2/SDL_keycode.h>
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 
 namespace vandor {
 namespace {
@@ -56,7 +54,8 @@ TEST_F(GameSettingsTest, FirstStartRunsOnDefaultsAndWritesNothingUntilAChange) {
     settings.set_chat_font_size(14);
     Record saved = file_record();
     ASSERT_TRUE(saved.is_object());
-    for (const char* section : { "keys", "video", "audio", "ui" }) EXPECT_TRUE(rec::obj(saved, section).size() > 0) << section;
+    for (const char* section : { "keys", "video", "audio", "ui" })
+        EXPECT_TRUE(rec::obj(saved, section).size() > 0) << section;
     EXPECT_EQ(rec::i(rec::obj(saved, "ui"), "chat_font_size"), 14);
     EXPECT_EQ(read(file())->find('\n'), std::string::npos); // one line
 }
@@ -68,23 +67,47 @@ TEST_F(GameSettingsTest, FilesAndTheirMigration) {
         bool rewritten;
         std::vector<std::pair<const char*, int>> keys;
     } cases[] = {
-        { "old flat file from before the window keys", R"({"attack":100,"interact":200})", true,
-          { { "attack", 100 }, { "interact", SDLK_e }, { "attrs", SDLK_i }, { "char_swap", SDLK_t }, { "spells", SDLK_k },
-            { "settings", SDLK_u }, { "bag", SDLK_b } } },
-        { "old flat file without interact", R"({"attack":5})", false, { { "attack", 5 }, { "interact", SDLK_e } } },
-        { "old flat file that has a window key", R"({"interact":7,"spells":8})", false, { { "interact", 7 }, { "spells", 8 } } },
-        { "sections with interact and attrs", R"({"keys":{"interact":1,"attrs":2},"ui":{}})", false,
+        { "old flat file from before the window keys",
+          R"({"attack":100,"interact":200})",
+          true,
+          { { "attack", 100 },
+            { "interact", SDLK_e },
+            { "attrs", SDLK_i },
+            { "char_swap", SDLK_t },
+            { "spells", SDLK_k },
+            { "settings", SDLK_u },
+            { "bag", SDLK_b } } },
+        { "old flat file without interact",
+          R"({"attack":5})",
+          false,
+          { { "attack", 5 }, { "interact", SDLK_e } } },
+        { "old flat file that has a window key",
+          R"({"interact":7,"spells":8})",
+          false,
+          { { "interact", 7 }, { "spells", 8 } } },
+        { "sections with interact and attrs",
+          R"({"keys":{"interact":1,"attrs":2},"ui":{}})",
+          false,
           { { "interact", 1 }, { "attrs", 2 }, { "attack", SDLK_SPACE } } },
-        { "sections whose keys predate the window keys", R"({"keys":{"interact":1},"video":{}})", true,
+        { "sections whose keys predate the window keys",
+          R"({"keys":{"interact":1},"video":{}})",
+          true,
           { { "interact", SDLK_e }, { "attrs", SDLK_i } } },
-        { "sections without keys", R"({"video":{"fullscreen":true}})", false, { { "interact", SDLK_e }, { "attack", SDLK_SPACE } } },
-        { "fractions and junk as key codes", R"({"keys":{"attack":66.9,"pickup":"q","bag":null,"attrs":1}})", false,
+        { "sections without keys",
+          R"({"video":{"fullscreen":true}})",
+          false,
+          { { "interact", SDLK_e }, { "attack", SDLK_SPACE } } },
+        { "fractions and junk as key codes",
+          R"({"keys":{"attack":66.9,"pickup":"q","bag":null,"attrs":1}})",
+          false,
           { { "attack", 66 }, { "pickup", 0 }, { "bag", 0 } } },
         { "broken text", R"({"keys":)", false, { { "attack", SDLK_SPACE } } },
         { "not an object", R"([1,2,3])", false, { { "attack", SDLK_SPACE } } },
-        { "nested too deep", (std::string(R"({"keys":{"interact":1},"ui":{"x":)") + std::string(5000, '[') +
-                                 std::string(5000, ']') + "}}"),
-          false, { { "interact", SDLK_e } } },
+        { "nested too deep",
+          (std::string(R"({"keys":{"interact":1},"ui":{"x":)") + std::string(5000, '[') +
+           std::string(5000, ']') + "}}"),
+          false,
+          { { "interact", SDLK_e } } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -94,11 +117,14 @@ TEST_F(GameSettingsTest, FilesAndTheirMigration) {
         Events ev;
         GameSettings s { ev };
         s.start();
-        for (auto [action, code] : c.keys) EXPECT_EQ(s.key(action), code) << action;
+        for (auto [action, code] : c.keys)
+            EXPECT_EQ(s.key(action), code) << action;
         if (c.rewritten) {
             Record saved = file_record();
-            EXPECT_TRUE(rec::has(saved, "keys") && rec::has(saved, "video") && rec::has(saved, "audio") && rec::has(saved, "ui"));
-            for (auto [action, code] : c.keys) EXPECT_EQ(rec::i(rec::obj(saved, "keys"), action, -1), code) << action;
+            EXPECT_TRUE(rec::has(saved, "keys") && rec::has(saved, "video") && rec::has(saved, "audio") &&
+                        rec::has(saved, "ui"));
+            for (auto [action, code] : c.keys)
+                EXPECT_EQ(rec::i(rec::obj(saved, "keys"), action, -1), code) << action;
         } else {
             EXPECT_EQ(read(file()), text);
         }
@@ -106,8 +132,9 @@ TEST_F(GameSettingsTest, FilesAndTheirMigration) {
 }
 
 TEST_F(GameSettingsTest, LoadedValuesApplyUnclampedAndUnknownKeysSurvive) {
-    put(file(), R"({"keys":{"attrs":1,"dance":77},"video":{"fullscreen":true,"vsync_mode":0,"mine":"x"},)"
-                R"("audio":{"master_volume":55.9,"sfx_volume":1,"music_volume":0},"ui":{"ui_scale":3.0,"hotbar_scale":9}})");
+    put(file(),
+        R"({"keys":{"attrs":1,"dance":77},"video":{"fullscreen":true,"vsync_mode":0,"mine":"x"},)"
+        R"("audio":{"master_volume":55.9,"sfx_volume":1,"music_volume":0},"ui":{"ui_scale":3.0,"hotbar_scale":9}})");
     engine::audio_server().set_bus_volume_db(engine::audio_server().bus_index("Music"), -7.0f);
     settings.start();
     EXPECT_TRUE(engine::window::fullscreen());
@@ -193,12 +220,14 @@ TEST_F(GameSettingsTest, DirectKeyEditsReachTheFileOnSave) {
     GameSettings again { ev };
     again.start();
     EXPECT_EQ(again.key("attack"), SDLK_a);
-    for (const auto& [action, code] : GameSettings::default_keys()) again.keys[action] = code;
+    for (const auto& [action, code] : GameSettings::default_keys())
+        again.keys[action] = code;
     EXPECT_EQ(again.key("attack"), SDLK_SPACE);
 }
 
 TEST_F(GameSettingsTest, OversizedFileIsNotRead) {
-    std::string text = R"({"keys":{"attack":1,"pad":")" + std::string(GameSettings::MAX_FILE_BYTES, 'x') + "\"}}";
+    std::string text =
+        R"({"keys":{"attack":1,"pad":")" + std::string(GameSettings::MAX_FILE_BYTES, 'x') + "\"}}";
     put(file(), text);
     settings.start();
     EXPECT_EQ(settings.key("attack"), SDLK_SPACE);

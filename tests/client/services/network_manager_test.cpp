@@ -1,24 +1,21 @@
 // NetworkManager against a real loopback WebSocket server.
 
 #include "client/services/network_manager.hpp"
-
 #include "engine/core/lifetime.hpp"
 #include "engine/core/log.hpp"
 #include "support/net_thread_server.hpp"
 #include "support/net_wait.hpp"
 #include "support/net_ws_server.hpp"
 
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
+#include <atomic>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <string>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace vandor {
@@ -33,7 +30,7 @@ class GatedRelay {
 public:
     explicit GatedRelay(uint16_t backend_port)
         : _backend(backend_port)
-        , _server([this](int fd) { relay(fd); }) { }
+        , _server([this](int fd) { relay(fd); }) {}
     ~GatedRelay() {
         _stop = true;
         _server.stop();
@@ -43,7 +40,8 @@ public:
 
 private:
     void relay(int fd) {
-        while (!_open && !_stop) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (!_open && !_stop)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         int up = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in addr {};
         addr.sin_family = AF_INET;
@@ -142,7 +140,9 @@ protected:
             return until();
         });
     }
-    bool saw(const std::string& event) const { return std::find(events.begin(), events.end(), event) != events.end(); }
+    bool saw(const std::string& event) const {
+        return std::find(events.begin(), events.end(), event) != events.end();
+    }
     int count(const std::string& event) const { return int(std::count(events.begin(), events.end(), event)); }
     std::vector<std::string> messages_only() const {
         std::vector<std::string> out;
@@ -174,7 +174,8 @@ TEST_F(NetworkManagerTest, AddressesAndDefaults) {
 }
 
 TEST_F(NetworkManagerTest, FramesThatAreNotObjectsAreDroppedWithAWarning) {
-    WsTestServer server(on_open({ "[]", "null", "42", "{\"type\": broken", "\"text\"", R"({"type":"hello"})" }));
+    WsTestServer server(
+        on_open({ "[]", "null", "42", "{\"type\": broken", "\"text\"", R"({"type":"hello"})" }));
     connect_and_open(server.url());
     ASSERT_TRUE(pump([&] { return saw("msg:hello"); }));
     EXPECT_EQ(messages_only(), std::vector<std::string> { "msg:hello" });
@@ -266,7 +267,8 @@ TEST_F(NetworkManagerTest, NoPingWhileConnectingThenEveryTwoSecondsOfOpenTime) {
 TEST_F(NetworkManagerTest, NoPingWithoutGameTime) {
     WsTestServer server;
     connect_and_open(server.url());
-    for (int i = 0; i < 200; ++i) net.update(0.0);
+    for (int i = 0; i < 200; ++i)
+        net.update(0.0);
     net.send(Record { { "type", "marker" } });
     ASSERT_TRUE(testkit::wait_until([&] {
         net.flush();
@@ -304,7 +306,8 @@ TEST_F(NetworkManagerTest, ConnectingAgainWhileOpenRaisesNoDisconnected) {
     connect_and_open(server.url());
     net.connect_to_server(server.url());
     ASSERT_TRUE(pump([&] { return count("connected") == 2; }));
-    for (int i = 0; i < 20; ++i) net.update(0.0);
+    for (int i = 0; i < 20; ++i)
+        net.update(0.0);
     EXPECT_EQ(count("disconnected"), 0);
     EXPECT_EQ(server.connection_count(), 2);
     EXPECT_TRUE(net.is_connected_to_server());
@@ -322,7 +325,8 @@ TEST_F(NetworkManagerTest, RefusedConnectionRaisesOnlyDisconnected) {
 TEST_F(NetworkManagerTest, MalformedAddressLogsAndRaisesNothing) {
     net.connect_to_server("not an address");
     EXPECT_TRUE(capture.contains("NetworkManager: falha ao conectar em not an address (err 1)"));
-    for (int i = 0; i < 10; ++i) net.update(0.1);
+    for (int i = 0; i < 10; ++i)
+        net.update(0.1);
     EXPECT_TRUE(events.empty());
     EXPECT_EQ(net.state(), NetworkManager::State::Closed);
 }
@@ -380,7 +384,8 @@ TEST_F(NetworkManagerTest, AddressCredentialsStayOutOfTheLog) {
     net.connect_to_server(url);
     pump([&] { return saw("connected") || saw("disconnected") || capture.contains("falha"); });
     ASSERT_FALSE(capture.lines().empty());
-    for (const auto& line : capture.lines()) EXPECT_EQ(line.text.find("pw123"), std::string::npos) << line.text;
+    for (const auto& line : capture.lines())
+        EXPECT_EQ(line.text.find("pw123"), std::string::npos) << line.text;
 }
 
 // Frame handling alone, for texts a real server would hardly send.
@@ -388,7 +393,8 @@ TEST_F(NetworkManagerTest, HostileFramesAreDroppedSafely) {
     std::string deep = "{\"type\":\"x\",\"a\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
     std::string huge_bad = std::string(500000, 'x');
     std::string forged = "oops\nNetworkManager: conectado a evil";
-    for (const std::string* text : { &deep, &huge_bad, &forged }) net.handle_frame(*text);
+    for (const std::string* text : { &deep, &huge_bad, &forged })
+        net.handle_frame(*text);
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(capture.count("NetworkManager: pacote inválido: "), 3);
     for (const auto& line : capture.lines()) {

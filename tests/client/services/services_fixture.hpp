@@ -7,11 +7,10 @@
 #include "engine/platform/files.hpp"
 #include "engine/platform/window.hpp"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -21,8 +20,8 @@ class ServicesFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        _base = std::filesystem::temp_directory_path() /
-                ("vandor_services_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name());
+        _base = std::filesystem::temp_directory_path() / ("vandor_services_" + std::to_string(::getpid()) +
+                                                          "_" + info->test_suite_name() + "_" + info->name());
         std::filesystem::remove_all(_base);
         std::filesystem::create_directories(content());
         std::filesystem::create_directories(user());
@@ -56,14 +55,18 @@ protected:
     }
 
     // A fifth of a second of Ogg Vorbis: music is decoded by its file's ending.
-    std::string ogg() const { return read(std::filesystem::path(VANDOR_SOURCE_DIR) / "tests/client/services/data/tone.ogg").value_or(""); }
+    std::string ogg() const {
+        return read(std::filesystem::path(VANDOR_SOURCE_DIR) / "tests/client/services/data/tone.ogg")
+            .value_or("");
+    }
 
     // A short silent 16-bit mono WAV, which the mixer decodes whatever the file's ending.
     static std::string wav() {
         const uint32_t samples = 441;
         std::string out;
         auto u32 = [&](uint32_t v) {
-            for (int i = 0; i < 4; ++i) out += char((v >> (8 * i)) & 0xff);
+            for (int i = 0; i < 4; ++i)
+                out += char((v >> (8 * i)) & 0xff);
         };
         auto u16 = [&](uint16_t v) {
             out += char(v & 0xff);

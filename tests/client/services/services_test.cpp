@@ -1,9 +1,8 @@
-#include "client/services/services.hpp"
-
 #include "client/services/events.hpp"
 #include "client/services/game_data.hpp"
 #include "client/services/game_settings.hpp"
 #include "client/services/network_manager.hpp"
+#include "client/services/services.hpp"
 #include "client/services/sound_manager.hpp"
 #include "engine/core/lifetime.hpp"
 #include "engine/core/scene_tree.hpp"
@@ -19,7 +18,7 @@ namespace {
 
 using engine::Record;
 
-class ServicesTest : public ServicesFixture { };
+class ServicesTest : public ServicesFixture {};
 
 TEST_F(ServicesTest, CreateReadsAndAppliesTheSettingsAndResetGivesFreshServices) {
     put(user() / "settings.json", R"({"ui":{"ui_scale":1.25},"keys":{"attrs":1}})");
@@ -67,11 +66,13 @@ TEST_F(ServicesTest, TheServicesNodeRunsTheTransportOnGameTime) {
 
     auto pings = [&] {
         int n = 0;
-        for (const std::string& f : server.received()) n += f.find("\"ping\"") != std::string::npos;
+        for (const std::string& f : server.received())
+            n += f.find("\"ping\"") != std::string::npos;
         return n;
     };
     tree.set_time_scale(0.0); // the death screen: time stands, no ping leaves
-    for (int i = 0; i < 30; ++i) tree.step(0.5);
+    for (int i = 0; i < 30; ++i)
+        tree.step(0.5);
     net().send(Record { { "type", "marker" } });
     ASSERT_TRUE(testkit::wait_until([&] {
         tree.step(0.0);
@@ -80,7 +81,8 @@ TEST_F(ServicesTest, TheServicesNodeRunsTheTransportOnGameTime) {
     EXPECT_EQ(pings(), 0);
 
     tree.set_time_scale(1.0);
-    for (int i = 0; i < 4; ++i) tree.step(0.5);
+    for (int i = 0; i < 4; ++i)
+        tree.step(0.5);
     ASSERT_TRUE(testkit::wait_until([&] {
         tree.step(0.0);
         return pings() == 1;

@@ -1,5 +1,4 @@
 #include "client/services/sound_manager.hpp"
-
 #include "engine/audio/audio_stream_player.hpp"
 #include "engine/audio/music_player.hpp"
 #include "engine/core/log.hpp"
@@ -35,7 +34,8 @@ protected:
 };
 
 TEST_F(SoundManagerTest, PlayersAreRoutedToTheirBuses) {
-    for (int i = 0; i < SoundManager::POOL_SIZE; ++i) EXPECT_EQ(sound->sfx_player(i).bus(), "SFX");
+    for (int i = 0; i < SoundManager::POOL_SIZE; ++i)
+        EXPECT_EQ(sound->sfx_player(i).bus(), "SFX");
     EXPECT_EQ(sound->music_player().bus(), "Music");
     EXPECT_TRUE(sound->music_player().loop());
 }
@@ -49,7 +49,8 @@ TEST_F(SoundManagerTest, MissingEffectIsLookedUpOnceAndStaysSilent) {
     EXPECT_EQ(sound->file_lookups(), lookups);
     EXPECT_TRUE(sound->is_missing("nope"));
     EXPECT_EQ(sound->next_sfx_index(), 0);
-    for (int i = 0; i < SoundManager::POOL_SIZE; ++i) EXPECT_FALSE(sound->sfx_player(i).playing());
+    for (int i = 0; i < SoundManager::POOL_SIZE; ++i)
+        EXPECT_FALSE(sound->sfx_player(i).playing());
     EXPECT_TRUE(capture.lines().empty());
 }
 
@@ -74,9 +75,11 @@ TEST_F(SoundManagerTest, EffectEndingsAreTriedInOrderAndTheSoundIsHeld) {
 TEST_F(SoundManagerTest, NinthEffectReusesTheFirstPlayer) {
     put_sfx("a.wav");
     put_sfx("b.wav");
-    for (int i = 0; i < 8; ++i) sound->play_sfx("a", -3.0);
+    for (int i = 0; i < 8; ++i)
+        sound->play_sfx("a", -3.0);
     EXPECT_EQ(sound->next_sfx_index(), 0);
-    for (int i = 0; i < 8; ++i) EXPECT_TRUE(sound->sfx_player(i).playing()) << i;
+    for (int i = 0; i < 8; ++i)
+        EXPECT_TRUE(sound->sfx_player(i).playing()) << i;
     sound->play_sfx("b", -12.0);
     EXPECT_EQ(sound->next_sfx_index(), 1);
     EXPECT_EQ(sound->sfx_player(0).stream()->path(), "res://assets/audio/sfx/b.wav");
