@@ -12,16 +12,9 @@
 #include <fmt/printf.h>
 #include <limits>
 
-#ifndef VANDOR_PRODUCTION_URL
-#define VANDOR_PRODUCTION_URL "wss://game.vandor.invalid/ws"
-#endif
-
 namespace vandor {
 
 using namespace engine;
-
-const std::string NetworkManager::DEFAULT_URL = VANDOR_PRODUCTION_URL;
-const std::string NetworkManager::DEV_URL = "ws://localhost:8080/ws";
 
 namespace {
 

@@ -17,6 +17,10 @@
 #include <string>
 #include <string_view>
 
+#ifndef VANDOR_PRODUCTION_URL
+#define VANDOR_PRODUCTION_URL "wss://game.vandor.invalid/ws"
+#endif
+
 namespace engine {
 class WebSocketClient;
 }
@@ -29,8 +33,9 @@ class NetworkManager {
 public:
     enum class State { Connecting, Open, Closing, Closed };
 
-    static const std::string DEFAULT_URL; // production endpoint; its host is a build setting
-    static const std::string DEV_URL;     // "ws://localhost:8080/ws"
+    // Constants, not strings: usable from other files' static initialisers.
+    static constexpr const char* DEFAULT_URL = VANDOR_PRODUCTION_URL; // the host is a build setting
+    static constexpr const char* DEV_URL = "ws://localhost:8080/ws";
     static constexpr double _PING_INTERVAL = 2.0;
     static constexpr int BUFFER_SIZE = 1 << 20;
     static constexpr int MAX_QUEUED_FRAMES = 4096;

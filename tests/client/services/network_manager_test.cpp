@@ -164,9 +164,10 @@ protected:
 };
 
 TEST_F(NetworkManagerTest, AddressesAndDefaults) {
-    EXPECT_EQ(NetworkManager::DEV_URL, "ws://localhost:8080/ws");
-    EXPECT_EQ(NetworkManager::DEFAULT_URL.rfind("wss://", 0), 0u);
-    EXPECT_NE(NetworkManager::DEFAULT_URL.find("/ws"), std::string::npos);
+    const std::string production = NetworkManager::DEFAULT_URL;
+    EXPECT_EQ(std::string(NetworkManager::DEV_URL), "ws://localhost:8080/ws");
+    EXPECT_EQ(production.rfind("wss://", 0), 0u);
+    EXPECT_EQ(production.substr(production.size() - 3), "/ws");
     EXPECT_EQ(net.url(), NetworkManager::DEFAULT_URL);
     EXPECT_EQ(net.latency_ms(), 0);
     EXPECT_FALSE(net.is_connected_to_server());
