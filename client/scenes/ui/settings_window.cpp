@@ -16,6 +16,7 @@
 #include "engine/ui/separator.hpp"
 #include "engine/ui/slider.hpp"
 #include "engine/ui/tab_container.hpp"
+#include "engine/ui/utf8.hpp"
 
 #include <fmt/printf.h>
 
@@ -50,9 +51,10 @@ constexpr FixedKeys FIXED_KEYS[] = {
 };
 
 std::string key_text(int code) {
+    // An action without a key, or with a code from the settings file that names no real key
+    // (its "name" would be broken text), shows a dash.
     std::string n = keys::name(code);
-    // An action without a key (or with a code the platform cannot name) still shows a button.
-    return n.empty() ? std::string("-") : n;
+    return n.empty() || utf8::sanitize(n, false) != n ? std::string("-") : n;
 }
 
 std::string percent_text(double scale) { return fmt::sprintf("%.0f%%", scale * 100.0); }

@@ -16,6 +16,7 @@
 #include "engine/ui/slider.hpp"
 #include "engine/ui/tab_bar.hpp"
 #include "engine/ui/tab_container.hpp"
+#include "engine/ui/utf8.hpp"
 #include "engine/ui/window.hpp"
 #include "window_scene_fixture.hpp"
 
@@ -153,6 +154,23 @@ TEST_F(SettingsWindowScene, OpensCentredWithFourTabsShowingTheCurrentValues) {
     EXPECT_FALSE(std::filesystem::exists(user() / "settings.json"));
 }
 
+TEST_F(SettingsWindowScene, OddKeyCodesFromTheFileShowCleanNames) {
+    put(user() / "settings.json",
+        R"({"keys":{"attack":0,"spell_1":-5,"spell_2":1073741823,"spell_3":1,"pickup":"F","interact":1e300}})");
+    Services::reset_for_tests();
+    ASSERT_EQ(settings().key("spell_2"), 1073741823);
+    ASSERT_EQ(settings().key("spell_3"), 1);
+    SettingsWindow* w = open();
+    for (const char* row : { "Atacar", "Feitico 1", "Feitico 2", "Feitico 3", "Pegar item", "Interagir" }) {
+        Button* b = row_control<Button>(w, row);
+        ASSERT_NE(b, nullptr) << row;
+        EXPECT_FALSE(b->text().empty()) << row;
+        EXPECT_EQ(engine::utf8::sanitize(b->text(), false), b->text()) << row;
+    }
+    EXPECT_EQ(row_control<Button>(w, "Atacar")->text(), "-");
+    EXPECT_EQ(row_control<Button>(w, "Feitico 2")->text(), "-");
+}
+
 TEST_F(SettingsWindowScene, ClickingAKeyAndPressingAnotherRebindsAndSaves) {
     count_keybinds();
     SettingsWindow* w = open();
@@ -182,6 +200,7 @@ TEST_F(SettingsWindowScene, EveryKeyIsAcceptedAlsoModifiersAndKeysInUse) {
         const char* action;
         int32_t key;
         const char* shown;
+        uint16_t mods { 0 };
     };
     const Case cases[] = {
         { "Feitico 1", "spell_1", SDLK_SPACE, "Space" }, // the key of attack: both keep it
@@ -189,13 +208,14 @@ TEST_F(SettingsWindowScene, EveryKeyIsAcceptedAlsoModifiersAndKeysInUse) {
         { "Mochila", "bag", SDLK_w, "W" },            // a fixed movement key
         { "Magias", "spells", SDLK_F5, "F5" },
         { "Configuracoes", "settings", SDLK_TAB, "Tab" }, // Tab does not move the focus meanwhile
+        { "Interagir", "interact", SDLK_k, "K", engine::Mod::CTRL }, // stored without its modifiers
     };
     SettingsWindow* w = open();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.action);
         Button* b = row_control<Button>(w, c.row);
         click(b);
-        key(c.key);
+        key(c.key, c.mods);
         EXPECT_EQ(b->text(), c.shown);
         EXPECT_EQ(settings().key(c.action), c.key);
         EXPECT_EQ(rec::i(rec::obj(saved(), "keys"), c.action), c.key);
