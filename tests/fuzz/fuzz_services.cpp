@@ -47,6 +47,11 @@ struct World {
         std::filesystem::create_directories(user);
         engine::files::init({ content.string(), user.string() });
     }
+    ~World() {
+        engine::files::shutdown();
+        std::error_code ec;
+        std::filesystem::remove_all(content.parent_path(), ec);
+    }
 };
 
 World& world() {
