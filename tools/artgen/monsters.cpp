@@ -15,6 +15,7 @@ constexpr float PI = 3.14159265f;
 
 enum class Body {
     QUAD,
+    APE,
     SPIDER,
     SCORPION,
     BLOB,
@@ -38,6 +39,7 @@ struct Beast {
     bool horns { false };
     bool torso { false }; // a naga: a woman's body on the serpent's tail
     bool ears { false };  // pointed ears (goblins, orcs)
+    Rgba face { 0 };      // a bare face on a furry brute (yetis)
     Look look;
 };
 
@@ -104,6 +106,13 @@ Beast beast_for(const std::string& w) {
         b.body = Body::GHOST;
         colours(rgb(0x8ca0b4, 200), rgb(0xc4d4e4, 200), rgb(0xf0f8ff, 220));
         b.eye = BLACK;
+    } else if (any(w, { "yeti", "sasquatch", "gorilla", "ape", "macaco" })) {
+        // A bulky ape in fur, with a bare face.
+        b.body = Body::APE;
+        colours(SNOW_D, SNOW, SNOW_L);
+        b.face = rgb(0x7c8cac);
+        b.eye = BLACK;
+        if (any(w, { "gorilla", "ape", "macaco" })) colours(SLATE_D, SLATE, STONE_D), b.face = rgb(0x5c4c4c);
     } else if (any(w, { "golem", "elemental", "treant", "ent", "gargoyle", "gargula", "colossus", "titan",
                         "rock", "pedra", "construct" })) {
         b.body = Body::GOLEM;
@@ -146,7 +155,7 @@ Beast beast_for(const std::string& w) {
             L.skin = WOOD_D, L.bald = true, L.bull = true, L.top = WOOD_D, L.legs = rgb(0x4c3c2c);
             L.armour = false, L.weapon = Look::Weapon::AXE, L.boots = WOOD_XD;
             b.size = 1.2f;
-        } else if (any(w, { "yeti", "ape", "gorilla", "macaco", "sasquatch" })) {
+        } else if (any(w, { "bigfoot" })) {
             // White fur all over, a grey-blue face and hands.
             L.skin = rgb(0x8c9cb8), L.bald = false, L.top = SNOW, L.legs = SNOW_D, L.boots = ICE_D,
             L.hair = SNOW_L;
@@ -604,6 +613,39 @@ void draw_ghost(Image& s, const Beast& b, Facing f, float t) {
     }
 }
 
+void draw_ape(Image& s, const Beast& b, Facing f, float t) {
+    int sw = int(std::lround(std::sin(t) * 1.5f));
+    int bob = std::abs(sw) > 0 ? -1 : 0;
+    bool side = f == Facing::LEFT;
+    // Short bowed legs, a barrel chest, long arms hanging to the knees.
+    if (side) {
+        s.rect(14 + sw, 19, 3, 6, b.d), s.rect(17 - sw, 19, 3, 6, b.c);
+        s.ellipse(16.5f, 15.0f + bob, 6.5f, 6.5f, b.c);
+        s.rect(12 - sw, 13 + bob, 3, 10, b.d);
+        s.ellipse(13.5f - sw, 23.0f + bob, 2, 1.5f, b.face);
+        s.ellipse(13.5f, 7.5f + bob, 4, 3.5f, b.c);
+        s.rect(10, 7 + bob, 4, 4, b.face);
+        s.set(11, 8 + bob, b.eye);
+    } else {
+        s.rect(11, 19 - (sw > 0), 4, 6, b.d), s.rect(17, 19 - (sw < 0), 4, 6, b.d);
+        s.ellipse(16, 15.0f + bob, 8, 7, b.c);
+        s.rect(5, 12 + sw + bob, 4, 11, b.d), s.rect(23, 12 - sw + bob, 4, 11, b.d);
+        s.ellipse(7, 23.0f + sw + bob, 2.2f, 1.6f, b.face),
+            s.ellipse(25, 23.0f - sw + bob, 2.2f, 1.6f, b.face);
+        s.ellipse(16, 7.5f + bob, 4.5f, 4, b.c);
+        if (f == Facing::DOWN) {
+            s.rect(13, 7 + bob, 6, 4, b.face);
+            s.set(14, 8 + bob, b.eye), s.set(17, 8 + bob, b.eye);
+            s.rect(15, 10 + bob, 2, 1, shade(b.face, 0.7f));
+            s.ellipse(16, 16.5f + bob, 3, 3, shade(b.c, 1.05f));
+        }
+    }
+    // Shaggy fur: darker tufts dithered over the body.
+    for (int y = 4; y < 26; ++y)
+        for (int x = 3; x < 29; ++x)
+            if (s.at(x, y) == b.c && bayer4(x, y) < 0.25f && cell_hash(x, y, 9) < 0.6f) s.set(x, y, b.d);
+}
+
 void draw_golem(Image& s, const Beast& b, Facing f, float t) {
     int sw = int(std::lround(std::sin(t) * 1.5f));
     float k = 1.0f;
@@ -708,6 +750,9 @@ Image monster_frame(const std::string& words, Facing facing, int phase, int fram
         break;
     case Body::GOLEM:
         draw_golem(s, b, draw, t);
+        break;
+    case Body::APE:
+        draw_ape(s, b, draw, t);
         break;
     case Body::HUMANOID:
         break;
