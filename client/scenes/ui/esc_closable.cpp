@@ -12,7 +12,8 @@ void EscClosable::enter_tree() {
     _window = window;
     // The window's own input signal sees a key only after its focused controls let it go.
     window->gui_input_event.connect(*this, [this](engine::InputEvent& e) {
-        if (e.type != engine::InputEvent::Type::Key || !e.pressed || e.keycode != engine::keys::ESCAPE) return;
+        if (e.type != engine::InputEvent::Type::Key || !e.pressed || e.keycode != engine::keys::ESCAPE)
+            return;
         e.handled = true;
         if (engine::Control* w = _window.get()) w->queue_free();
     });

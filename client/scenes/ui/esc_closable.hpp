@@ -14,7 +14,7 @@ namespace vandor {
 class EscClosable : public engine::Node {
 public:
     EscClosable()
-        : Node("EscClosable") { }
+        : Node("EscClosable") {}
 
 protected:
     void enter_tree() override;

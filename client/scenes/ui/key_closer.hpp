@@ -17,7 +17,7 @@ namespace vandor {
 class KeyCloser : public engine::Node {
 public:
     KeyCloser()
-        : Node("KeyCloser") { }
+        : Node("KeyCloser") {}
 
     // The key-binding action whose key closes the window ("attrs", "spells", "settings").
     std::string action_name;

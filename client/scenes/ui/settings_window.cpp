@@ -18,11 +18,10 @@
 #include "engine/ui/tab_container.hpp"
 #include "engine/ui/utf8.hpp"
 
-#include <fmt/printf.h>
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <fmt/printf.h>
 #include <functional>
 #include <memory>
 
@@ -105,9 +104,9 @@ ScrollContainer* add_vertical_list(Control& parent, int separation, VBoxContaine
 
 // A label with the value at its right and a slider below it. The value text follows the slider
 // and every step goes to `apply`.
-HSlider* add_slider_row(Control& parent, const std::string& text, double min, double max, double step, double value,
-                        std::function<std::string(double)> format, std::function<void(double)> apply,
-                        const Lifetime& owner) {
+HSlider* add_slider_row(Control& parent, const std::string& text, double min, double max, double step,
+                        double value, std::function<std::string(double)> format,
+                        std::function<void(double)> apply, const Lifetime& owner) {
     auto* block = parent.add<VBoxContainer>();
     block->set_separation(4);
     auto* row = add_row(*block, text);
@@ -117,10 +116,11 @@ HSlider* add_slider_row(Control& parent, const std::string& text, double min, do
     slider->set_max(max);
     slider->set_step(step);
     slider->set_value_no_signal(value);
-    slider->value_changed.connect(owner, [value_label, format = std::move(format), apply = std::move(apply)](double v) {
-        value_label->set_text(format(v));
-        apply(v);
-    });
+    slider->value_changed.connect(
+        owner, [value_label, format = std::move(format), apply = std::move(apply)](double v) {
+            value_label->set_text(format(v));
+            apply(v);
+        });
     return slider;
 }
 
@@ -206,20 +206,24 @@ void SettingsWindow::build_video_tab(TabContainer& tabs) {
 
     auto* vsync = add_row(*page, "VSync")->add<OptionButton>();
     vsync->set_name("VSync");
-    for (int mode = 0; mode < int(VSYNC_LABELS.size()); ++mode) vsync->add_item(VSYNC_LABELS[size_t(mode)], mode);
+    for (int mode = 0; mode < int(VSYNC_LABELS.size()); ++mode)
+        vsync->add_item(VSYNC_LABELS[size_t(mode)], mode);
     const int mode = rec::clamp_int(rec::i(s.video, "vsync_mode", 3), 0, int(VSYNC_LABELS.size()) - 1);
     vsync->select(vsync->item_index(mode));
     NodeRef<OptionButton> vsync_ref(vsync);
     vsync->item_selected.connect(*this, [vsync_ref](int index) {
         if (OptionButton* o = vsync_ref.get()) settings().set_vsync_mode(o->item_id(index));
     });
-    add_hint(*page, "VSync Mailbox entrega frames alinhados com o monitor\nsem travar o FPS. Mude se houver tearing ou stutter.");
+    add_hint(*page, "VSync Mailbox entrega frames alinhados com o monitor\nsem travar o FPS. Mude se houver "
+                    "tearing ou stutter.");
 
     auto* monster_fx = add_row(*page, "Desativar efeitos dos ataques dos monstros")->add<CheckBox>();
     monster_fx->set_name("DisableMonsterFx");
     monster_fx->set_pressed_no_signal(rec::b(s.video, "disable_monster_fx", false));
     monster_fx->toggled.connect(*this, [](bool on) { settings().set_disable_monster_fx(on); });
-    add_hint(*page, "Esconde projeteis, ondas e impactos dos monstros\npara economizar FPS em devices mais antigos.");
+    add_hint(
+        *page,
+        "Esconde projeteis, ondas e impactos dos monstros\npara economizar FPS em devices mais antigos.");
 }
 
 void SettingsWindow::build_audio_tab(TabContainer& tabs) {
@@ -240,12 +244,15 @@ void SettingsWindow::build_audio_tab(TabContainer& tabs) {
         const int percent = rec::clamp_int(rec::i(s.audio, v.key, v.def), INT_MIN, INT_MAX);
         std::string key = v.key;
         auto* slider = add_slider_row(
-            *page, v.label, 0, 100, 1, percent, [](double x) { return fmt::sprintf("%d%%", int(std::lround(x))); },
+            *page, v.label, 0, 100, 1, percent,
+            [](double x) { return fmt::sprintf("%d%%", int(std::lround(x))); },
             [key](double x) { settings().set_volume(key, int(std::lround(x))); }, *this);
         slider->set_name(std::string("Volume_") + v.key);
     }
-    add_hint(*page, "SFX e Musica serao adicionados em proxima atualizacao.\nO Master ja funciona para o audio existente "
-                    "(spells, UI futura).");
+    add_hint(
+        *page,
+        "SFX e Musica serao adicionados em proxima atualizacao.\nO Master ja funciona para o audio existente "
+        "(spells, UI futura).");
 }
 
 void SettingsWindow::build_interface_tab(TabContainer& tabs) {
@@ -254,22 +261,28 @@ void SettingsWindow::build_interface_tab(TabContainer& tabs) {
     add_vertical_list(*page, 10, list);
     GameSettings& s = settings();
 
-    add_slider_row(*list, "Escala da UI", 0.8, 1.5, 0.05, rec::f(s.ui, "ui_scale", 1.0), percent_text,
-                   [](double v) { settings().set_ui_scale(v); }, *this)
+    add_slider_row(
+        *list, "Escala da UI", 0.8, 1.5, 0.05, rec::f(s.ui, "ui_scale", 1.0), percent_text,
+        [](double v) { settings().set_ui_scale(v); }, *this)
         ->set_name("UiScale");
     add_slider_row(
-        *list, "Tamanho da fonte do chat", 10, 18, 1, double(rec::clamp_int(rec::i(s.ui, "chat_font_size", 12), -1000, 1000)),
+        *list, "Tamanho da fonte do chat", 10, 18, 1,
+        double(rec::clamp_int(rec::i(s.ui, "chat_font_size", 12), -1000, 1000)),
         [](double v) { return fmt::sprintf("%d px", int(std::lround(v))); },
         [](double v) { settings().set_chat_font_size(int(std::lround(v))); }, *this)
         ->set_name("ChatFontSize");
-    add_slider_row(*list, "Tamanho da hotbar (F1-F12)", 0.8, 1.6, 0.05, rec::f(s.ui, "hotbar_scale", 1.0), percent_text,
-                   [](double v) { settings().set_hotbar_scale(v); }, *this)
+    add_slider_row(
+        *list, "Tamanho da hotbar (F1-F12)", 0.8, 1.6, 0.05, rec::f(s.ui, "hotbar_scale", 1.0), percent_text,
+        [](double v) { settings().set_hotbar_scale(v); }, *this)
         ->set_name("HotbarScale");
-    add_slider_row(*list, "Tamanho dos controles touch", 0.8, 2.0, 0.05, rec::f(s.ui, "touch_ui_scale", 1.0), percent_text,
-                   [](double v) { settings().set_touch_ui_scale(v); }, *this)
+    add_slider_row(
+        *list, "Tamanho dos controles touch", 0.8, 2.0, 0.05, rec::f(s.ui, "touch_ui_scale", 1.0),
+        percent_text, [](double v) { settings().set_touch_ui_scale(v); }, *this)
         ->set_name("TouchUiScale");
-    add_hint(*list, "A escala muda toda a UI. Reabra o chat apos mudar o\ntamanho da fonte para aplicar.\n\nA hotbar empurra o "
-                    "chat para a direita automaticamente.\n\nControles touch: aumenta junto o joystick mobile,\no botao de "
+    add_hint(*list, "A escala muda toda a UI. Reabra o chat apos mudar o\ntamanho da fonte para "
+                    "aplicar.\n\nA hotbar empurra o "
+                    "chat para a direita automaticamente.\n\nControles touch: aumenta junto o joystick "
+                    "mobile,\no botao de "
                     "ataque, os botoes do topo (mochila,\natributos, etc) e os botoes de modo de ataque.");
 }
 
@@ -296,7 +309,8 @@ void SettingsWindow::refresh_key_button(const std::string& action) {
 
 void SettingsWindow::restore_default_keys() {
     GameSettings& s = settings();
-    for (const auto& [action, code] : SettingsData::default_keys()) s.keys[action] = code;
+    for (const auto& [action, code] : SettingsData::default_keys())
+        s.keys[action] = code;
     s.save();
     _remapping.clear();
     _remap_btn.reset();
@@ -309,7 +323,9 @@ void SettingsWindow::input(InputEvent& e) {
     // A capture takes the next key press wherever the keyboard focus is, before any control or
     // closer sees it: the key being bound is never also acted on. Releases, repeats of a key
     // held from before and all other input leave it waiting.
-    if (_remapping.empty() || !is_visible_in_tree() || e.type != InputEvent::Type::Key || !e.pressed || e.echo) return;
+    if (_remapping.empty() || !is_visible_in_tree() || e.type != InputEvent::Type::Key || !e.pressed ||
+        e.echo)
+        return;
     // A press the platform cannot name (code 0) would unbind the action; keep waiting.
     if (e.keycode == 0) return;
     e.handled = true;

@@ -41,7 +41,8 @@ public:
         { "settings", "Configuracoes" },
     } };
     // Vertical-sync choices by mode number.
-    static constexpr std::array<const char*, 4> VSYNC_LABELS { "Desligado", "Ligado", "Adaptativo", "Mailbox (recomendado)" };
+    static constexpr std::array<const char*, 4> VSYNC_LABELS { "Desligado", "Ligado", "Adaptativo",
+                                                               "Mailbox (recomendado)" };
 
     static constexpr float WIDTH = 440;
     static constexpr float HEIGHT = 440;

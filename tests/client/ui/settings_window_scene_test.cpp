@@ -21,10 +21,9 @@
 #include "window_scene_fixture.hpp"
 
 #include <SDL2/SDL_keycode.h>
-#include <fmt/printf.h>
-
 #include <cmath>
 #include <filesystem>
+#include <fmt/printf.h>
 
 namespace vandor {
 namespace {
@@ -91,7 +90,7 @@ protected:
         events().keybinds_changed.connect(_counter, [this] { ++_keybinds; });
     }
 
-    struct Owner : engine::Lifetime { };
+    struct Owner : engine::Lifetime {};
     Owner _counter;
     int _keybinds { 0 };
 };
@@ -115,7 +114,8 @@ TEST_F(SettingsWindowScene, OpensCentredWithFourTabsShowingTheCurrentValues) {
     engine::TabContainer* t = tabs(w);
     ASSERT_EQ(t->tab_count(), 4);
     const char* titles[] = { "Atalhos", "Video", "Audio", "Interface" };
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(t->tab_bar()->tab_title(i), titles[i]);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(t->tab_bar()->tab_title(i), titles[i]);
     EXPECT_EQ(t->current_tab(), 0);
 
     // Atalhos: fixed keys for information, then every action with its key.
@@ -135,7 +135,8 @@ TEST_F(SettingsWindowScene, OpensCentredWithFourTabsShowingTheCurrentValues) {
 
     show_tab(w, "Video");
     EXPECT_TRUE(row_control<engine::CheckBox>(w, "Tela cheia")->is_pressed());
-    EXPECT_FALSE(row_control<engine::CheckBox>(w, "Desativar efeitos dos ataques dos monstros")->is_pressed());
+    EXPECT_FALSE(
+        row_control<engine::CheckBox>(w, "Desativar efeitos dos ataques dos monstros")->is_pressed());
     EXPECT_EQ(row_control<engine::OptionButton>(w, "VSync")->text(), "Ligado");
 
     show_tab(w, "Audio");
@@ -205,9 +206,9 @@ TEST_F(SettingsWindowScene, EveryKeyIsAcceptedAlsoModifiersAndKeysInUse) {
     const Case cases[] = {
         { "Feitico 1", "spell_1", SDLK_SPACE, "Space" }, // the key of attack: both keep it
         { "Pegar item", "pickup", SDLK_LSHIFT, "Left Shift" },
-        { "Mochila", "bag", SDLK_w, "W" },            // a fixed movement key
+        { "Mochila", "bag", SDLK_w, "W" }, // a fixed movement key
         { "Magias", "spells", SDLK_F5, "F5" },
-        { "Configuracoes", "settings", SDLK_TAB, "Tab" }, // Tab does not move the focus meanwhile
+        { "Configuracoes", "settings", SDLK_TAB, "Tab" },            // Tab does not move the focus meanwhile
         { "Interagir", "interact", SDLK_k, "K", engine::Mod::CTRL }, // stored without its modifiers
     };
     SettingsWindow* w = open();
@@ -274,7 +275,8 @@ TEST_F(SettingsWindowScene, EscapeOutsideACaptureFreesTheWindow) {
         NodeRef<SettingsWindow> ref(w);
         // Opening takes the keyboard away from the field behind.
         EXPECT_TRUE(w->has_focus());
-        if (k == Keyboard::Clicked) click_at(at(w, { w->size().x * 0.5f, w->size().y - 4 })); // its bottom margin
+        if (k == Keyboard::Clicked)
+            click_at(at(w, { w->size().x * 0.5f, w->size().y - 4 })); // its bottom margin
         if (k == Keyboard::Nowhere) engine::GuiRoot::of(*tree).set_focus(nullptr);
         EXPECT_EQ(w->has_focus(), k != Keyboard::Nowhere);
         auto e = key(SDLK_ESCAPE);
@@ -313,7 +315,8 @@ TEST_F(SettingsWindowScene, RestoringDefaultKeysTouchesOnlyTheKeysAndSavesOnce) 
     ASSERT_TRUE(ref.valid());
     EXPECT_EQ(w->remapping(), "");
     EXPECT_EQ(_keybinds, 1);
-    for (const auto& [action, code] : SettingsData::default_keys()) EXPECT_EQ(s.key(action), code) << action;
+    for (const auto& [action, code] : SettingsData::default_keys())
+        EXPECT_EQ(s.key(action), code) << action;
     EXPECT_EQ(chat->text(), "Return");
     EXPECT_EQ(row_control<Button>(w, "Atacar")->text(), "Space");
     EXPECT_EQ(row_control<Button>(w, "Configuracoes")->text(), "U");
@@ -338,8 +341,9 @@ TEST_F(SettingsWindowScene, VolumeSlidersReachTheSettingsAndTheBuses) {
         const char* key;
         const char* bus;
     };
-    for (const Case& c : { Case { "Master", "master_volume", "Master" }, Case { "Efeitos", "sfx_volume", "SFX" },
-                           Case { "Musica", "music_volume", "Music" } }) {
+    for (const Case& c :
+         { Case { "Master", "master_volume", "Master" }, Case { "Efeitos", "sfx_volume", "SFX" },
+           Case { "Musica", "music_volume", "Music" } }) {
         SCOPED_TRACE(c.row);
         auto* slider = row_control<engine::HSlider>(w, c.row);
         slide_to_end(slider, false);
@@ -378,8 +382,10 @@ TEST_F(SettingsWindowScene, VideoOptionsReachTheSettingsAndTheWindow) {
     const struct {
         int index;
         engine::window::PresentMode mode;
-    } modes[] = { { 0, engine::window::PresentMode::Off }, { 2, engine::window::PresentMode::Adaptive },
-                  { 1, engine::window::PresentMode::On }, { 3, engine::window::PresentMode::Mailbox } };
+    } modes[] = { { 0, engine::window::PresentMode::Off },
+                  { 2, engine::window::PresentMode::Adaptive },
+                  { 1, engine::window::PresentMode::On },
+                  { 3, engine::window::PresentMode::Mailbox } };
     for (auto m : modes) {
         click(vsync);
         engine::PopupMenu* menu = vsync->popup();

@@ -57,8 +57,8 @@ protected:
 TEST_F(SettingsWindowShots, EachTabAndAKeyCaptureAreDrawn) {
     auto* w = screen->add<SettingsWindow>();
     w->popup_centered();
-    const char* files[] = { "settings_window_atalhos.png", "settings_window_video.png", "settings_window_audio.png",
-                            "settings_window_interface.png" };
+    const char* files[] = { "settings_window_atalhos.png", "settings_window_video.png",
+                            "settings_window_audio.png", "settings_window_interface.png" };
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(files[i]);
         show_tab(w, i);

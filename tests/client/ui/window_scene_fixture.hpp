@@ -1,7 +1,7 @@
 #pragma once
-// A headless interface over fresh global services (the shipped content, a fresh user folder): a tree with an interface layer on an
-// 800x600 viewport, controls found by their text, and input the way a player gives it (clicks
-// at a control's centre, key presses), one frame after each event.
+// A headless interface over fresh global services (the shipped content, a fresh user folder): a tree with an
+// interface layer on an 800x600 viewport, controls found by their text, and input the way a player gives it
+// (clicks at a control's centre, key presses), one frame after each event.
 
 #include "../services/services_fixture.hpp"
 #include "client/services/events.hpp"
@@ -18,7 +18,6 @@
 #include "engine/ui/scroll_container.hpp"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -45,15 +44,20 @@ protected:
     }
 
     void frame(int n = 1) {
-        for (int i = 0; i < n; ++i) tree->step(1.0 / 60.0);
+        for (int i = 0; i < n; ++i)
+            tree->step(1.0 / 60.0);
     }
     engine::InputEvent push(engine::InputEvent e) {
         tree->push_input(e);
         frame();
         return e;
     }
-    static engine::Vec2 centre(const engine::Control* c) { return c->screen_transform().xform(c->size() * 0.5f); }
-    static engine::Vec2 at(const engine::Control* c, engine::Vec2 local) { return c->screen_transform().xform(local); }
+    static engine::Vec2 centre(const engine::Control* c) {
+        return c->screen_transform().xform(c->size() * 0.5f);
+    }
+    static engine::Vec2 at(const engine::Control* c, engine::Vec2 local) {
+        return c->screen_transform().xform(local);
+    }
     void click_at(engine::Vec2 p) {
         push(engine::InputEvent::mouse_motion(p));
         push(engine::InputEvent::mouse_button(p, engine::MouseButton::Left, true));
@@ -72,7 +76,8 @@ protected:
                 const bool below = c->global_rect().end().y > scroll->global_rect().end().y;
                 push(engine::InputEvent::mouse_wheel(centre(scroll), { 0, below ? -1.0f : 1.0f }));
             }
-            ASSERT_TRUE(encloses(scroll->global_rect(), c->global_rect())) << c->name() << " cannot be scrolled into view";
+            ASSERT_TRUE(encloses(scroll->global_rect(), c->global_rect()))
+                << c->name() << " cannot be scrolled into view";
         }
     }
     void click(const engine::Control* c) {
@@ -91,7 +96,8 @@ protected:
 
     template <class T> static void collect(engine::Node* n, std::vector<T*>& out) {
         if (auto* t = dynamic_cast<T*>(n)) out.push_back(t);
-        for (auto& c : n->children()) collect(c.get(), out);
+        for (auto& c : n->children())
+            collect(c.get(), out);
     }
     template <class T> std::vector<T*> all(engine::Node* from = nullptr) {
         std::vector<T*> out;
@@ -108,8 +114,12 @@ protected:
             }
         return found;
     }
-    engine::Label* label(const std::string& text, engine::Node* from = nullptr) { return find_text<engine::Label>(text, from); }
-    engine::Button* button(const std::string& text, engine::Node* from = nullptr) { return find_text<engine::Button>(text, from); }
+    engine::Label* label(const std::string& text, engine::Node* from = nullptr) {
+        return find_text<engine::Label>(text, from);
+    }
+    engine::Button* button(const std::string& text, engine::Node* from = nullptr) {
+        return find_text<engine::Button>(text, from);
+    }
 
     std::unique_ptr<engine::SceneTree> tree;
     engine::CanvasLayer* layer { nullptr };
