@@ -11,7 +11,7 @@ using namespace engine;
 
 namespace {
 
-struct Fixture : ::testing::Test {
+struct CanvasGeometry : ::testing::Test {
     DrawList list;
     Canvas canvas { list };
     TextureRef a = texture_from_image(Image(4, 4, Color::white()));
@@ -35,7 +35,7 @@ struct Fixture : ::testing::Test {
 
 } // namespace
 
-TEST_F(Fixture, ConsecutiveDrawsShareABatchUntilTextureOrClipChanges) {
+TEST_F(CanvasGeometry, ConsecutiveDrawsShareABatchUntilTextureOrClipChanges) {
     canvas.draw_texture(a, { 0, 0 });
     canvas.draw_texture(a, { 10, 0 });
     EXPECT_EQ(list.batches.size(), 1u);
@@ -58,7 +58,7 @@ TEST_F(Fixture, ConsecutiveDrawsShareABatchUntilTextureOrClipChanges) {
             EXPECT_LT(uint32_t(list.indices[bt.first_index + i]), bt.vertex_count);
 }
 
-TEST_F(Fixture, NestedClipsIntersectThroughTheTransform) {
+TEST_F(CanvasGeometry, NestedClipsIntersectThroughTheTransform) {
     canvas.set_transform(Transform2D::make({ 100, 50 }, 0, { 2, 2 }));
     canvas.push_clip_rect({ 0, 0, 20, 20 });   // screen 100,50 .. 140,90
     canvas.push_clip_rect({ 10, 10, 30, 30 }); // screen 120,70 .. 180,130
@@ -73,7 +73,7 @@ struct PolygonCase {
     float area;
 };
 
-TEST_F(Fixture, PolygonsAreTriangulatedWithoutFillingTheirNotches) {
+TEST_F(CanvasGeometry, PolygonsAreTriangulatedWithoutFillingTheirNotches) {
     const PolygonCase cases[] = {
         { "triangle", { { 0, 0 }, { 10, 0 }, { 0, 10 } }, 50 },
         { "square clockwise", { { 0, 0 }, { 0, 10 }, { 10, 10 }, { 10, 0 } }, 100 },
@@ -94,7 +94,7 @@ TEST_F(Fixture, PolygonsAreTriangulatedWithoutFillingTheirNotches) {
     EXPECT_TRUE(list.vertices.empty());
 }
 
-TEST_F(Fixture, PerVertexColoursReachTheVertices) {
+TEST_F(CanvasGeometry, PerVertexColoursReachTheVertices) {
     const Vec2 pts[] = { { 0, 0 }, { 10, 0 }, { 0, 10 } };
     const Color cols[] = { Color(1, 0, 0), Color(0, 1, 0), Color(0, 0, 1) };
     canvas.set_modulate(Color(1, 1, 1, 0.5f));
@@ -106,7 +106,7 @@ TEST_F(Fixture, PerVertexColoursReachTheVertices) {
     EXPECT_EQ(list.vertices[2].a, 128);
 }
 
-TEST_F(Fixture, StrokesCoverTheirWidthWithRoundCapsAndJoints) {
+TEST_F(CanvasGeometry, StrokesCoverTheirWidthWithRoundCapsAndJoints) {
     // A straight line of length 100 and width 10 with round caps: the band plus a disc of radius 5.
     const Vec2 straight[] = { { 0, 0 }, { 100, 0 } };
     canvas.draw_polyline(straight, Color::white(), 10);
@@ -128,7 +128,7 @@ TEST_F(Fixture, StrokesCoverTheirWidthWithRoundCapsAndJoints) {
     EXPECT_NEAR(area(), 160, 1e-3);
 }
 
-TEST_F(Fixture, ArcsAndDiscsHaveTheirArea) {
+TEST_F(CanvasGeometry, ArcsAndDiscsHaveTheirArea) {
     canvas.draw_circle({ 0, 0 }, 20, Color::white());
     EXPECT_NEAR(area(), PI * 400, PI * 400 * 0.02);
     list.clear();
@@ -139,14 +139,14 @@ TEST_F(Fixture, ArcsAndDiscsHaveTheirArea) {
     EXPECT_NEAR(area(), 12 * 12 - 8 * 8, 1e-3);
 }
 
-TEST_F(Fixture, TiledTextureRectRepeatsWholeTilesAndCutsTheLast) {
+TEST_F(CanvasGeometry, TiledTextureRectRepeatsWholeTilesAndCutsTheLast) {
     canvas.draw_texture_rect(a, { 0, 0, 10, 4 }, true); // 4-pixel tiles: 4 + 4 + 2
     ASSERT_EQ(list.vertices.size(), 12u);
     EXPECT_FLOAT_EQ(list.vertices[10].x, 10);
     EXPECT_FLOAT_EQ(list.vertices[9].u, 0.5f); // the cut tile samples half the texture
 }
 
-TEST_F(Fixture, OffScreenQuadsAreSkipped) {
+TEST_F(CanvasGeometry, OffScreenQuadsAreSkipped) {
     canvas.set_screen_rect({ 0, 0, 100, 100 });
     canvas.draw_rect({ 200, 200, 10, 10 }, Color::white());
     EXPECT_TRUE(list.vertices.empty());
@@ -154,7 +154,7 @@ TEST_F(Fixture, OffScreenQuadsAreSkipped) {
     EXPECT_EQ(list.vertices.size(), 4u);
 }
 
-TEST_F(Fixture, MagnifiedTextIsRasterisedAtItsShownSize) {
+TEST_F(CanvasGeometry, MagnifiedTextIsRasterisedAtItsShownSize) {
     const Font& f = Font::get(12);
     canvas.draw_string(f, { 0, 0 }, "Olá");
     ASSERT_EQ(list.batches.size(), 1u);
