@@ -289,9 +289,13 @@ TEST_F(SettingsWindowScene, TheCloseButtonFreesTheWindowAndOthersStayOpen) {
     SettingsWindow* a = open();
     SettingsWindow* b = open(); // several may be open at once
     NodeRef<SettingsWindow> ra(a), rb(b);
+    click(row_control<Button>(b, "Mochila")); // closing during a capture binds nothing
     click_at(at(b, b->close_button_rect().center()));
     EXPECT_FALSE(rb.valid());
     EXPECT_TRUE(ra.valid());
+    key(SDLK_n);
+    EXPECT_EQ(settings().key("bag"), SDLK_b);
+    EXPECT_FALSE(std::filesystem::exists(user() / "settings.json"));
 }
 
 TEST_F(SettingsWindowScene, RestoringDefaultKeysTouchesOnlyTheKeysAndSavesOnce) {
