@@ -451,11 +451,18 @@ Image person_frame(const Look& L, Facing facing, int phase, int frames) {
 }
 
 Image person_sheet(const Look& L, int hframes, int vframes, const Facing* row_facing) {
+    // Class sheets are drawn at about two thirds (sprite_scale 0.65) with the feet on the frame's
+    // bottom edge: the figure's upper 26 pixel square is enlarged to fill the frame, so on screen its
+    // pixels come out close to the world's own.
+    constexpr int CROP_X = 3, CROP_Y = 0, CROP = 26;
     Image sheet(hframes * FIGURE_FRAME, vframes * FIGURE_FRAME);
     for (int row = 0; row < vframes; ++row)
-        for (int col = 0; col < hframes; ++col)
-            sheet.blit(person_frame(L, row_facing[row], col, hframes), col * FIGURE_FRAME,
-                       row * FIGURE_FRAME);
+        for (int col = 0; col < hframes; ++col) {
+            Image f = person_frame(L, row_facing[row], col, hframes);
+            Image part(CROP, CROP);
+            part.blit_part(f, CROP_X, CROP_Y, CROP, CROP, 0, 0);
+            sheet.blit(part.resized(FIGURE_FRAME, FIGURE_FRAME), col * FIGURE_FRAME, row * FIGURE_FRAME);
+        }
     return sheet;
 }
 

@@ -28,7 +28,8 @@ constexpr int FIGURE_FRAME = 32;
 
 // One frame of the walk cycle: `phase` 0 .. frames-1 (0 stands still).
 Image person_frame(const Look& look, Facing facing, int phase, int frames);
-// A sheet of `hframes` by `vframes` frames; row_facing gives the facing of each row.
+// A class sheet of `hframes` by `vframes` frames, the figure filling each frame down to its bottom
+// edge; row_facing gives the facing of each row.
 Image person_sheet(const Look& look, int hframes, int vframes, const Facing* row_facing);
 // A single front-facing picture, enlarged `scale` times.
 Image person_portrait(const Look& look, int scale);
