@@ -28,6 +28,8 @@
 namespace vandor {
 namespace {
 
+using settings_ui_test::WindowScene;
+
 using engine::Button;
 using engine::Label;
 using engine::NodeRef;

@@ -13,6 +13,8 @@
 namespace vandor {
 namespace {
 
+using settings_ui_test::WindowScene;
+
 class SettingsWindowShots : public WindowScene {
 protected:
     void SetUp() override {

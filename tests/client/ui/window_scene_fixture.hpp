@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace settings_ui_test {
+
 class WindowScene : public ServicesFixture {
 protected:
     void SetUp() override {
@@ -125,3 +127,5 @@ protected:
     engine::CanvasLayer* layer { nullptr };
     engine::Control* screen { nullptr };
 };
+
+} // namespace settings_ui_test
