@@ -221,10 +221,19 @@ const DrawList& Renderer::build_frame(SceneTree& tree) {
 void Renderer::draw_frame(SceneTree& tree) {
     build_frame(tree);
     _stats.uploads = _backend->submit(_list);
+    if (_capture_next) {
+        _captured = _backend->read_pixels();
+        _capture_next = false;
+    } else if (!_captured.empty()) {
+        _captured = {};
+    }
     _backend->present();
 }
 
-Image Renderer::read_pixels() const { return _backend->read_pixels(); }
+Image Renderer::read_pixels() const {
+    if (!_captured.empty()) return _captured;
+    return _backend->read_pixels();
+}
 
 bool Renderer::save_png(const std::string& os_path) const {
     Image img = read_pixels();

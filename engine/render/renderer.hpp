@@ -58,8 +58,11 @@ public:
     const DrawStats& stats() const { return _stats; }
 
     // Headless (and window): the last frame's pixels; an empty image on the null backend.
+    // On the window a presented frame may not be readable back on every driver: call
+    // capture_next_frame() first and the next frame is read before it is presented.
     Image read_pixels() const;
     bool save_png(const std::string& os_path) const;
+    void capture_next_frame() { _capture_next = true; }
 
     SDL_Renderer* sdl_renderer() const;
 
@@ -71,6 +74,8 @@ private:
     DrawList _list;
     DrawStats _stats;
     Color _clear { 0, 0, 0, 1 };
+    bool _capture_next { false };
+    Image _captured;
 };
 
 } // namespace engine
