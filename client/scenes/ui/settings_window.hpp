@@ -6,7 +6,9 @@
 //
 // Opening it: `parent->add<SettingsWindow>()->popup_centered();` The opener keeps no reference;
 // the window frees itself on its close button or Escape (Escape during a key capture cancels
-// the capture instead), and several may be open at once.
+// the capture instead), and several may be open at once. A key capture takes the next key press
+// before any control or closing node sees it, so with a KeyCloser for "settings" attached the
+// settings key pressed during a capture is bound, not acted on.
 
 #include "engine/core/node.hpp"
 #include "engine/ui/window.hpp"
