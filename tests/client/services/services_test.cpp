@@ -4,6 +4,7 @@
 #include "client/services/network_manager.hpp"
 #include "client/services/services.hpp"
 #include "client/services/sound_manager.hpp"
+#include "engine/audio/music_player.hpp"
 #include "engine/core/lifetime.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/platform/window.hpp"
@@ -87,6 +88,17 @@ TEST_F(ServicesTest, TheServicesNodeRunsTheTransportOnGameTime) {
         tree.step(0.0);
         return pings() == 1;
     }));
+}
+
+TEST_F(ServicesTest, MusicFadesGoOnWhileGameTimeStands) {
+    put(content() / "assets/audio/music/theme.ogg", ogg());
+    engine::SceneTree tree;
+    Services::attach(tree);
+    sound().play_music("theme", 1.0);
+    ASSERT_TRUE(sound().music_player().playing());
+    tree.set_time_scale(0.0);
+    tree.step(0.5);
+    EXPECT_NEAR(sound().music_player().volume_db(), -20.0f, 1e-3);
 }
 
 } // namespace
