@@ -10,6 +10,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 #include <string>
 #include <unistd.h>
 
@@ -179,6 +180,37 @@ TEST_F(ArtgenCatalog, EveryPictureIsDrawnTheSameTwice) {
         EXPECT_EQ(a.w() % e.hframes, 0) << path;
         EXPECT_EQ(a.h() % e.vframes, 0) << path;
     }
+}
+
+// The pictures under assets/ are the generator's current output, apart from those replaced by hand.
+// Pixels are compared, not bytes, so another PNG encoder does not matter.
+TEST(ArtgenCommitted, PicturesMatchWhatTheGeneratorDraws) {
+    std::set<std::string> handmade;
+    std::ifstream list(fs::path(VANDOR_SOURCE_DIR) / "assets" / "handmade.txt");
+    for (std::string line; std::getline(list, line);) {
+        line = line.substr(0, line.find('#'));
+        line.erase(line.find_last_not_of(" \t\r") + 1);
+        line.erase(0, line.find_first_not_of(" \t"));
+        if (!line.empty()) handmade.insert(line);
+    }
+    std::vector<std::string> warnings;
+    int compared = 0;
+    for (const AssetEntry& e : build_catalog(VANDOR_SOURCE_DIR, warnings)) {
+        if (handmade.count(e.path)) continue;
+        Image on_disk = Image::load_png((fs::path(VANDOR_SOURCE_DIR) / e.path).string());
+        ASSERT_GT(on_disk.w(), 0) << e.path << " is missing: run `ninja generate_assets`";
+        Image drawn = e.make();
+        std::vector<Rgba> a = drawn.pixels(), b = on_disk.pixels();
+        for (Rgba& p : a)
+            if (p.a == 0) p = Rgba {};
+        for (Rgba& p : b)
+            if (p.a == 0) p = Rgba {};
+        EXPECT_TRUE(drawn.w() == on_disk.w() && drawn.h() == on_disk.h() && a == b)
+            << e.path << " differs from what artgen draws: run `ninja generate_assets` (or list it in "
+            << "assets/handmade.txt when it was replaced by hand)";
+        ++compared;
+    }
+    EXPECT_GT(compared, 100);
 }
 
 TEST(ArtgenTiles, FloorsAreOpaqueAndVoidIsEmpty) {
