@@ -1,0 +1,45 @@
+#pragma once
+// Pieces the login screen and character selection share: the backdrop, the panel and card
+// looks, label and button shortcuts, and the trimming of typed names.
+
+#include "engine/core/math.hpp"
+#include "engine/ui/style_box.hpp"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace engine {
+class Button;
+class Control;
+class Label;
+class Node;
+} // namespace engine
+
+namespace vandor::screen_kit {
+
+constexpr engine::Color TEXT { 0.93f, 0.92f, 0.88f, 1 };
+constexpr engine::Color TEXT_DIM { 0.62f, 0.64f, 0.70f, 1 };
+constexpr engine::Color GOLD { 0.95f, 0.78f, 0.36f, 1 };
+constexpr engine::Color ERROR_RED { 0.95f, 0.38f, 0.36f, 1 };
+constexpr engine::Color VEIL { 0.02f, 0.03f, 0.06f, 0.62f };
+
+// Blanks and control characters (code points up to 32) removed at both ends.
+std::string trim_blanks(std::string_view text);
+
+// The menu background picture (scaled to cover the screen) under a dark veil, as the screen's
+// first children. A missing picture leaves the veil over black.
+void add_backdrop(engine::Control& screen);
+
+// Rounded translucent panel with a thin border.
+std::shared_ptr<engine::StyleBoxFlat> panel_style(engine::Color bg, engine::Color border, float radius = 10,
+                                                  float border_width = 1, float margin = 16);
+
+// A label with its size, colour and alignment set.
+engine::Label* add_label(engine::Node& parent, const std::string& text, int size = 14,
+                         engine::Color color = TEXT, bool centred = false);
+// A button with text, an optional icon (missing pictures are skipped) and a minimum height.
+engine::Button* add_button(engine::Node& parent, const std::string& text, const std::string& icon_path = "",
+                           float min_height = 34);
+
+} // namespace vandor::screen_kit
