@@ -191,6 +191,7 @@ Beast beast_for(const std::string& w) {
         } else if (any(w, { "bandit", "bandido", "thief", "ladrao", "ladrão", "pirate", "pirata", "assassin",
                             "rogue" })) {
             L.hood = true, L.top = rgb(0x3c3434), L.weapon = Look::Weapon::DAGGER;
+            L.beard = true, L.hair = RED_D; // a red cloth over mouth and nose
         } else if (!any(w, { "skeleton", "esqueleto", "knight", "cavaleiro", "mage", "mago", "cultist",
                              "necro", "priest", "guard", "soldier", "archer", "arqueiro", "warrior",
                              "guerreiro", "witch", "bruxa" })) {
