@@ -22,10 +22,12 @@ Control::~Control() = default;
 
 GuiRoot* Control::gui() const { return tree() ? GuiRoot::find(tree()) : nullptr; }
 
-Control* Control::parent_control() const { return dynamic_cast<Control*>(parent()); }
+Control* Control::parent_control() const { return is_inside_tree() ? _parent_ctrl : dynamic_cast<Control*>(parent()); }
 
 void Control::enter_tree() {
+    _parent_ctrl = dynamic_cast<Control*>(parent());
     if (tree()) GuiRoot::of(*tree());
+    Theme::touch(); // the ancestors' themes may differ here
     _layout_queued = false;
     queue_layout();
     if (auto* p = parent_control(); p && !_top_level) p->update_minimum_size();
@@ -34,6 +36,7 @@ void Control::enter_tree() {
 void Control::exit_tree() {
     if (auto* g = gui()) g->control_exited(this);
     if (auto* p = parent_control(); p && !_top_level && p->is_inside_tree()) p->update_minimum_size();
+    _parent_ctrl = nullptr;
 }
 
 void Control::on_visibility() {
@@ -369,34 +372,43 @@ Vec2 Control::local_mouse_position() const {
 
 void Control::set_theme(ThemeRef t) {
     _theme = std::move(t);
+    Theme::touch();
     theme_changed();
     update_minimum_size();
 }
 
 void Control::set_theme_type_variation(std::string v) {
     _variation = std::move(v);
+    Theme::touch();
     theme_changed();
     update_minimum_size();
 }
 
-void Control::add_theme_color_override(std::string_view name, Color c) { _color_over[std::string(name)] = c; }
+void Control::add_theme_color_override(std::string_view name, Color c) {
+    _color_over[std::string(name)] = c;
+    Theme::touch();
+}
 void Control::add_theme_constant_override(std::string_view name, int v) {
     _const_over[std::string(name)] = v;
+    Theme::touch();
     theme_changed();
     update_minimum_size();
 }
 void Control::add_theme_font_size_override(std::string_view name, int v) {
     _size_over[std::string(name)] = v;
+    Theme::touch();
     theme_changed();
     update_minimum_size();
 }
 void Control::add_theme_font_override(std::string_view name, FontStyle s) {
     _font_over[std::string(name)] = s;
+    Theme::touch();
     theme_changed();
     update_minimum_size();
 }
 void Control::add_theme_stylebox_override(std::string_view name, StyleBoxRef s) {
     _style_over[std::string(name)] = std::move(s);
+    Theme::touch();
     theme_changed();
     update_minimum_size();
 }
@@ -406,6 +418,7 @@ void Control::remove_theme_overrides() {
     _size_over.clear();
     _font_over.clear();
     _style_over.clear();
+    Theme::touch();
     theme_changed();
     update_minimum_size();
 }
@@ -429,23 +442,36 @@ const T* Control::lookup(std::string_view name, const std::map<std::string, T, s
     return (d.*get)(type, name);
 }
 
+template <class T, class F> const T* Control::cached(std::string_view name, uint8_t kind, F&& compute) const {
+    const uint64_t gen = Theme::generation();
+    if (_cache_gen != gen) {
+        _cache.clear();
+        _cache_gen = gen;
+    }
+    for (auto& e : _cache)
+        if (e.kind == kind && e.name == name) return static_cast<const T*>(e.value);
+    const T* v = compute();
+    _cache.push_back({ std::string(name), kind, v });
+    return v;
+}
+
 Color Control::theme_color(std::string_view name) const {
-    auto* v = lookup(name, _color_over, &Theme::color);
+    auto* v = cached<Color>(name, 0, [&] { return lookup(name, _color_over, &Theme::color); });
     return v ? *v : Color::white();
 }
 
 int Control::theme_constant(std::string_view name) const {
-    auto* v = lookup(name, _const_over, &Theme::constant);
+    auto* v = cached<int>(name, 1, [&] { return lookup(name, _const_over, &Theme::constant); });
     return v ? *v : 0;
 }
 
 int Control::theme_font_size(std::string_view name) const {
-    auto* v = lookup(name, _size_over, &Theme::font_size);
+    auto* v = cached<int>(name, 2, [&] { return lookup(name, _size_over, &Theme::font_size); });
     return v ? *v : Theme::default_theme().default_font_size();
 }
 
 FontStyle Control::theme_font_style(std::string_view name) const {
-    auto* v = lookup(name, _font_over, &Theme::font_style);
+    auto* v = cached<FontStyle>(name, 3, [&] { return lookup(name, _font_over, &Theme::font_style); });
     return v ? *v : FontStyle::Regular;
 }
 
@@ -454,6 +480,10 @@ Font& Control::theme_font(std::string_view style_name, std::string_view size_nam
 }
 
 const StyleBox* Control::theme_stylebox(std::string_view name) const {
+    return cached<StyleBox>(name, 4, [&] { return find_stylebox(name); });
+}
+
+const StyleBox* Control::find_stylebox(std::string_view name) const {
     if (!_style_over.empty())
         if (auto it = _style_over.find(name); it != _style_over.end()) return it->second.get();
     const std::string_view type = theme_type();

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -199,6 +200,7 @@ protected:
 private:
     template <class T> const T* lookup(std::string_view name, const std::map<std::string, T, std::less<>>& over,
                                        const T* (Theme::*get)(std::string_view, std::string_view) const) const;
+    const StyleBox* find_stylebox(std::string_view name) const;
     void compute_rect_from_anchors();
     void on_visibility();
 
@@ -230,6 +232,15 @@ private:
     std::map<std::string, StyleBoxRef, std::less<>> _style_over;
     bool _layout_queued { false };
     bool _last_visible { true };
+    struct CacheEntry {
+        std::string name;
+        uint8_t kind;
+        const void* value;
+    };
+    template <class T, class F> const T* cached(std::string_view name, uint8_t kind, F&& compute) const;
+    mutable std::vector<CacheEntry> _cache;
+    mutable uint64_t _cache_gen { 0 };
+    Control* _parent_ctrl { nullptr }; // while in the tree
 };
 
 } // namespace engine

@@ -312,14 +312,17 @@ bool GuiRoot::pointer_event(InputEvent& event) {
         return top_modal() != nullptr || has_popup() || event.handled;
     }
 
-    // Wheel
+    // Wheel: it goes on through controls that do not scroll (a button in a list) until one
+    // does; the world only gets it when no stopping control was under the pointer.
     hide_tooltip();
     hits_at(pos, hits);
+    bool stopped = false;
     for (Control* c : hits) {
-        if (deliver(c, event, pos) || c->mouse_filter() == MouseFilter::Stop) return true;
+        if (deliver(c, event, pos)) return true;
+        if (c->mouse_filter() == MouseFilter::Stop) stopped = true;
         if (!c->is_inside_tree()) break;
     }
-    return top_modal() != nullptr || has_popup() || event.handled;
+    return stopped || top_modal() != nullptr || has_popup() || event.handled;
 }
 
 bool GuiRoot::key_event(InputEvent& event) {

@@ -179,15 +179,26 @@ void ItemList::gui_input(InputEvent& e) {
     }
     if (e.type == InputEvent::Type::Key && e.pressed && item_count() > 0) {
         int next = _current;
-        if (e.keycode == SDLK_DOWN) next = std::min(item_count() - 1, _current + 1);
-        else if (e.keycode == SDLK_UP) next = std::max(0, _current - 1);
-        else if (e.keycode == SDLK_RETURN || e.keycode == SDLK_KP_ENTER) {
+        auto usable = [&](int i) { return !_items[size_t(i)].disabled && _items[size_t(i)].selectable; };
+        if (e.keycode == SDLK_DOWN) {
+            for (int i = _current + 1; i < item_count(); ++i)
+                if (usable(i)) {
+                    next = i;
+                    break;
+                }
+        } else if (e.keycode == SDLK_UP) {
+            for (int i = _current - 1; i >= 0; --i)
+                if (usable(i)) {
+                    next = i;
+                    break;
+                }
+        } else if (e.keycode == SDLK_RETURN || e.keycode == SDLK_KP_ENTER) {
             if (_current >= 0) item_activated.emit(_current);
             e.handled = true;
             return;
         } else return;
         e.handled = true;
-        if (next != _current && next >= 0 && !_items[size_t(next)].disabled) {
+        if (next != _current && next >= 0) {
             select(next, true);
             ensure_current_is_visible();
             item_selected.emit(next);

@@ -2,6 +2,8 @@
 
 #include "engine/render/canvas.hpp"
 
+#include <cstring>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -12,52 +14,6 @@ Rect2 StyleBox::content_rect(Rect2 r) const {
     return { p, { std::max(0.0f, s.x), std::max(0.0f, s.y) } };
 }
 
-namespace {
-
-// Outline of a rounded rectangle, clockwise from the top-left corner's start.
-void rounded_outline(std::vector<Vec2>& out, Rect2 r, const std::array<float, 4>& radius, int detail) {
-    out.clear();
-    const float max_r = std::min(r.size.x, r.size.y) * 0.5f;
-    const Vec2 centres[4] = {
-        { r.position.x, r.position.y },
-        { r.end().x, r.position.y },
-        { r.end().x, r.end().y },
-        { r.position.x, r.end().y },
-    };
-    const Vec2 dirs[4] = { { 1, 1 }, { -1, 1 }, { -1, -1 }, { 1, -1 } };
-    for (int c = 0; c < 4; ++c) {
-        float rad = std::clamp(radius[c], 0.0f, std::max(0.0f, max_r));
-        if (rad < 0.5f) {
-            out.push_back(centres[c]);
-            continue;
-        }
-        Vec2 centre = centres[c] + dirs[c] * rad;
-        float start = PI + c * (PI / 2);
-        for (int i = 0; i <= detail; ++i) {
-            float a = start + (PI / 2) * float(i) / float(detail);
-            out.push_back(centre + Vec2 { std::cos(a), std::sin(a) } * rad);
-        }
-    }
-}
-
-// The ring between two outlines of equal point count, as convex quads with per-vertex colour.
-void draw_ring_between(Canvas& canvas, const std::vector<Vec2>& outer, const std::vector<Vec2>& inner, Color outer_c,
-                       Color inner_c) {
-    const size_t n = outer.size();
-    if (n < 3 || inner.size() != n) return;
-    std::vector<Vec2> pts;
-    std::vector<Color> cols;
-    // One triangle list drawn as quads (each quad convex).
-    for (size_t i = 0; i < n; ++i) {
-        size_t j = (i + 1) % n;
-        Vec2 q[4] = { outer[i], outer[j], inner[j], inner[i] };
-        Color c[4] = { outer_c, outer_c, inner_c, inner_c };
-        canvas.draw_polygon(q, c);
-    }
-}
-
-} // namespace
-
 float StyleBoxFlat::overdraw() const {
     float m = *std::max_element(expand_margin.begin(), expand_margin.end());
     if (shadow_color.a > 0 && shadow_size > 0)
@@ -65,44 +21,121 @@ float StyleBoxFlat::overdraw() const {
     return m;
 }
 
+uint64_t StyleBoxFlat::settings_key() const {
+    // FNV-1a over every setting that changes the picture (not the size).
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&](float f) {
+        uint32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        for (int i = 0; i < 4; ++i) {
+            h ^= (bits >> (8 * i)) & 0xFF;
+            h *= 1099511628211ull;
+        }
+    };
+    for (float f : { bg_color.r, bg_color.g, bg_color.b, bg_color.a, border_color.r, border_color.g, border_color.b,
+                     border_color.a, shadow_color.r, shadow_color.g, shadow_color.b, shadow_color.a, shadow_size,
+                     shadow_offset.x, shadow_offset.y, draw_center ? 1.0f : 0.0f })
+        mix(f);
+    for (float f : border_width) mix(f);
+    for (float f : corner_radius) mix(f);
+    return h | 1;
+}
+
+namespace {
+
+float finite_or(float v, float d) { return std::isfinite(v) ? v : d; }
+
+// Signed distance from p to a rectangle with per-corner radii (negative inside).
+float rounded_sdf(Vec2 p, Rect2 r, const std::array<float, 4>& radius) {
+    Vec2 h = r.size * 0.5f;
+    Vec2 q = p - r.center();
+    float rad = q.x < 0 ? (q.y < 0 ? radius[0] : radius[3]) : (q.y < 0 ? radius[1] : radius[2]);
+    rad = std::clamp(rad, 0.0f, std::min(h.x, h.y));
+    Vec2 d { std::abs(q.x) - h.x + rad, std::abs(q.y) - h.y + rad };
+    float outside = Vec2 { std::max(d.x, 0.0f), std::max(d.y, 0.0f) }.length();
+    float inside = std::min(std::max(d.x, d.y), 0.0f);
+    return outside + inside - rad;
+}
+
+Color over(Color top, Color bottom) {
+    float a = top.a + bottom.a * (1 - top.a);
+    if (a <= 0) return Color::transparent();
+    auto ch = [&](float t, float b) { return (t * top.a + b * bottom.a * (1 - top.a)) / a; };
+    return { ch(top.r, bottom.r), ch(top.g, bottom.g), ch(top.b, bottom.b), a };
+}
+
+} // namespace
+
+void StyleBoxFlat::bake() const {
+    const float MAXV = 256;
+    std::array<float, 4> rad, bw;
+    for (int i = 0; i < 4; ++i) {
+        rad[i] = std::clamp(finite_or(corner_radius[i], 0), 0.0f, MAXV);
+        bw[i] = std::clamp(finite_or(border_width[i], 0), 0.0f, MAXV);
+    }
+    const bool glow = shadow_color.a > 0 && shadow_size > 0;
+    const float ss = glow ? std::clamp(finite_or(shadow_size, 0), 0.0f, 64.0f) : 0;
+    const Vec2 so = glow ? Vec2 { std::clamp(finite_or(shadow_offset.x, 0), -64.0f, 64.0f),
+                                  std::clamp(finite_or(shadow_offset.y, 0), -64.0f, 64.0f) }
+                         : Vec2 {};
+    // Corner cells big enough that the row and column between them are plain (they stretch).
+    const float reach_x = ss + std::abs(so.x), reach_y = ss + std::abs(so.y);
+    const float cl = std::ceil(std::max({ rad[0], rad[3], bw[0], 1.0f }) + reach_x) + 1;
+    const float cr = std::ceil(std::max({ rad[1], rad[2], bw[2], 1.0f }) + reach_x) + 1;
+    const float ct = std::ceil(std::max({ rad[0], rad[1], bw[1], 1.0f }) + reach_y) + 1;
+    const float cb = std::ceil(std::max({ rad[3], rad[2], bw[3], 1.0f }) + reach_y) + 1;
+    const float el = std::ceil(std::max(0.0f, ss - so.x)), er = std::ceil(std::max(0.0f, ss + so.x));
+    const float et = std::ceil(std::max(0.0f, ss - so.y)), eb = std::ceil(std::max(0.0f, ss + so.y));
+    const int w = int(el + cl + 1 + cr + er), h = int(et + ct + 1 + cb + eb);
+    Rect2 box { el, et, cl + 1 + cr, ct + 1 + cb };
+    Rect2 inner { box.position + Vec2 { bw[0], bw[1] }, box.size - Vec2 { bw[0] + bw[2], bw[1] + bw[3] } };
+    std::array<float, 4> inner_rad;
+    const float adj[4] = { std::max(bw[0], bw[1]), std::max(bw[2], bw[1]), std::max(bw[2], bw[3]), std::max(bw[0], bw[3]) };
+    for (int i = 0; i < 4; ++i) inner_rad[i] = std::max(0.0f, rad[i] - adj[i]);
+    const bool has_border = bw[0] > 0 || bw[1] > 0 || bw[2] > 0 || bw[3] > 0;
+    Rect2 shadow { box.position + so, box.size };
+
+    Image img(w, h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            Vec2 p { float(x) + 0.5f, float(y) + 0.5f };
+            Color c = Color::transparent();
+            if (glow) {
+                float d = rounded_sdf(p, shadow, rad);
+                float k = d <= 0 ? 1.0f : std::clamp(1 - d / ss, 0.0f, 1.0f);
+                c = shadow_color.with_alpha(shadow_color.a * k * k);
+            }
+            const float outer_cov = std::clamp(0.5f - rounded_sdf(p, box, rad), 0.0f, 1.0f);
+            if (outer_cov > 0) {
+                float inner_cov = has_border ? std::clamp(0.5f - rounded_sdf(p, inner, inner_rad), 0.0f, 1.0f) : outer_cov;
+                inner_cov = std::min(inner_cov, outer_cov);
+                if (draw_center && bg_color.a > 0 && inner_cov > 0) c = over(bg_color.with_alpha(bg_color.a * inner_cov), c);
+                const float border_cov = outer_cov - inner_cov;
+                if (has_border && border_cov > 0 && border_color.a > 0)
+                    c = over(border_color.with_alpha(border_color.a * border_cov), c);
+            }
+            img.set_pixel(x, y, c);
+        }
+    }
+    _baked.texture = texture_from_image(std::move(img));
+    _baked.texture->set_filter(TextureFilter::Linear);
+    _baked.patch = { el + cl, et + ct, cr + er, cb + eb };
+    _baked.extend = { el, et, er, eb };
+}
+
 void StyleBoxFlat::draw(Canvas& canvas, Rect2 rect) const {
     Rect2 r { rect.position - Vec2 { expand_margin[0], expand_margin[1] },
               rect.size + Vec2 { expand_margin[0] + expand_margin[2], expand_margin[1] + expand_margin[3] } };
-    if (r.size.x <= 0 || r.size.y <= 0) return;
+    if (!(r.size.x > 0) || !(r.size.y > 0)) return;
     const bool rounded = corner_radius[0] > 0 || corner_radius[1] > 0 || corner_radius[2] > 0 || corner_radius[3] > 0;
-    const int detail = std::clamp(corner_detail, 1, 20);
-
-    if (shadow_color.a > 0 && shadow_size > 0) {
-        // A soft glow: a ring fading from the shadow colour at the box edge to nothing outside.
-        Rect2 sr { r.position + shadow_offset, r.size };
-        std::array<float, 4> outer_radius = corner_radius;
-        for (auto& v : outer_radius) v += shadow_size;
-        std::vector<Vec2> inner, outer;
-        rounded_outline(inner, sr, corner_radius, detail);
-        rounded_outline(outer, sr.grow(shadow_size), outer_radius, detail);
-        if (!rounded) {
-            // Square corners give 4 inner points; match the outer outline's count.
-            std::array<float, 4> tiny { 0.5f, 0.5f, 0.5f, 0.5f };
-            rounded_outline(inner, sr, tiny, detail);
-        }
-        draw_ring_between(canvas, outer, inner, shadow_color.with_alpha(0), shadow_color);
-        if (shadow_offset != Vec2 {} && shadow_color.a > 0) {
-            std::vector<Vec2> fill;
-            rounded_outline(fill, sr, corner_radius, detail);
-            canvas.draw_colored_polygon(fill, shadow_color);
-        }
-    }
-
-    const bool has_border = border_width[0] > 0 || border_width[1] > 0 || border_width[2] > 0 || border_width[3] > 0;
-    Rect2 inner_r { r.position + Vec2 { border_width[0], border_width[1] },
-                    r.size - Vec2 { border_width[0] + border_width[2], border_width[1] + border_width[3] } };
-    if (inner_r.size.x < 0) inner_r.size.x = 0;
-    if (inner_r.size.y < 0) inner_r.size.y = 0;
-
-    if (!rounded) {
+    const bool glow = shadow_color.a > 0 && shadow_size > 0;
+    if (!rounded && !glow) {
+        // Square boxes are plain rectangles.
+        const bool has_border = border_width[0] > 0 || border_width[1] > 0 || border_width[2] > 0 || border_width[3] > 0;
+        const float l = border_width[0], t = border_width[1], rr = border_width[2], b = border_width[3];
+        Rect2 inner_r { r.position + Vec2 { l, t }, { std::max(0.0f, r.size.x - l - rr), std::max(0.0f, r.size.y - t - b) } };
         if (draw_center && bg_color.a > 0) canvas.draw_rect(has_border ? inner_r : r, bg_color);
         if (has_border && border_color.a > 0) {
-            const float l = border_width[0], t = border_width[1], rr = border_width[2], b = border_width[3];
             if (t > 0) canvas.draw_rect({ r.position, { r.size.x, t } }, border_color);
             if (b > 0) canvas.draw_rect({ { r.position.x, r.end().y - b }, { r.size.x, b } }, border_color);
             if (l > 0) canvas.draw_rect({ { r.position.x, r.position.y + t }, { l, r.size.y - t - b } }, border_color);
@@ -110,24 +143,25 @@ void StyleBoxFlat::draw(Canvas& canvas, Rect2 rect) const {
         }
         return;
     }
-
-    std::vector<Vec2> outer;
-    rounded_outline(outer, r, corner_radius, detail);
-    if (!has_border) {
-        if (draw_center && bg_color.a > 0) canvas.draw_colored_polygon(outer, bg_color);
-        return;
+    const uint64_t key = settings_key();
+    if (key != _baked.key || !_baked.texture) {
+        // Boxes with the same settings (also short-lived ones made while drawing) share a texture.
+        static std::unordered_map<uint64_t, Baked> shared;
+        auto it = shared.find(key);
+        if (it != shared.end()) {
+            _baked = it->second;
+        } else {
+            bake();
+            _baked.key = key;
+            if (shared.size() >= 1024) shared.clear();
+            shared[key] = _baked;
+        }
     }
-    std::array<float, 4> inner_radius;
-    const float bw_corner[4] = { std::max(border_width[0], border_width[1]), std::max(border_width[2], border_width[1]),
-                                 std::max(border_width[2], border_width[3]), std::max(border_width[0], border_width[3]) };
-    for (int i = 0; i < 4; ++i) inner_radius[i] = std::max(0.5f, corner_radius[i] - bw_corner[i]);
-    std::array<float, 4> outer_radius = corner_radius;
-    for (auto& v : outer_radius) v = std::max(v, 0.5f); // same point count as the inner outline
-    rounded_outline(outer, r, outer_radius, detail);
-    std::vector<Vec2> inner;
-    rounded_outline(inner, inner_r, inner_radius, detail);
-    if (draw_center && bg_color.a > 0) canvas.draw_colored_polygon(inner, bg_color);
-    if (border_color.a > 0) draw_ring_between(canvas, outer, inner, border_color, border_color);
+    // The frame refers to the texture until it is submitted.
+    canvas.out().keep_alive.push_back(_baked.texture);
+    const auto& e = _baked.extend;
+    Rect2 dest { r.position - Vec2 { e[0], e[1] }, r.size + Vec2 { e[0] + e[2], e[1] + e[3] } };
+    draw_nine_patch(canvas, _baked.texture, dest, {}, _baked.patch, false, false, true, Color::white());
 }
 
 void draw_nine_patch(Canvas& canvas, const TextureRef& tex, Rect2 dest, Rect2 region, const std::array<float, 4>& m,

@@ -59,6 +59,19 @@ public:
     void set_border_width_all(float w) { border_width.fill(w); }
     void set_corner_radius_all(float r) { corner_radius.fill(r); }
     void set_expand_margin_all(float m) { expand_margin.fill(m); }
+
+private:
+    // The box is drawn as a nine-patch of a small texture rendered (anti-aliased, with its glow)
+    // the first time these settings are drawn; the fields above may change at any time.
+    struct Baked {
+        uint64_t key { 0 };
+        TextureRef texture;
+        std::array<float, 4> patch {};  // nine-patch margins in the texture
+        std::array<float, 4> extend {}; // how far the drawing reaches beyond the box
+    };
+    uint64_t settings_key() const;
+    void bake() const;
+    mutable Baked _baked;
 };
 
 // A texture cut in nine: corners keep their size, edges and centre stretch (or tile).

@@ -7,6 +7,7 @@
 #include "engine/render/font.hpp"
 #include "engine/ui/style_box.hpp"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -32,11 +33,18 @@ public:
         std::map<std::string, std::map<std::string, T, std::less<>>, std::less<>> _items;
     };
 
-    void set_color(std::string_view type, std::string_view name, Color c) { _colors.set(type, name, c); }
-    void set_constant(std::string_view type, std::string_view name, int v) { _constants.set(type, name, v); }
-    void set_font_size(std::string_view type, std::string_view name, int v) { _font_sizes.set(type, name, v); }
-    void set_font_style(std::string_view type, std::string_view name, FontStyle s) { _fonts.set(type, name, s); }
-    void set_stylebox(std::string_view type, std::string_view name, StyleBoxRef s) { _styles.set(type, name, std::move(s)); }
+    void set_color(std::string_view type, std::string_view name, Color c) { _colors.set(type, name, c), touch(); }
+    void set_constant(std::string_view type, std::string_view name, int v) { _constants.set(type, name, v), touch(); }
+    void set_font_size(std::string_view type, std::string_view name, int v) { _font_sizes.set(type, name, v), touch(); }
+    void set_font_style(std::string_view type, std::string_view name, FontStyle s) { _fonts.set(type, name, s), touch(); }
+    void set_stylebox(std::string_view type, std::string_view name, StyleBoxRef s) {
+        _styles.set(type, name, std::move(s));
+        touch();
+    }
+
+    // Bumped by every change to any theme or override; controls keep their look-ups until it moves.
+    static uint64_t generation() { return _generation; }
+    static void touch() { ++_generation; }
 
     const Color* color(std::string_view type, std::string_view name) const { return _colors.find(type, name); }
     const int* constant(std::string_view type, std::string_view name) const { return _constants.find(type, name); }
@@ -61,6 +69,7 @@ private:
     Table<FontStyle> _fonts;
     Table<StyleBoxRef> _styles;
     int _default_font_size { 14 };
+    static inline uint64_t _generation { 1 };
 };
 
 using ThemeRef = std::shared_ptr<Theme>;
