@@ -298,7 +298,6 @@ void Control::set_top_level(bool on) {
 }
 
 std::optional<Rect2> Control::inherited_clip() const {
-    if (_top_level) return std::nullopt;
     std::optional<Rect2> out;
     Transform2D inv;
     bool have_inv = false;
@@ -314,22 +313,11 @@ std::optional<Rect2> Control::inherited_clip() const {
                       { std::abs(p1.x - p0.x), std::abs(p1.y - p0.y) } };
             out = out ? out->intersection(r) : r;
         }
-        if (a->_top_level) break;
     }
     return out;
 }
 
-void Control::draw(Canvas& canvas) {
-    auto clip = inherited_clip();
-    if (clip) {
-        if (clip->size.x <= 0 || clip->size.y <= 0) return;
-        // Fully outside the clip: nothing to draw.
-        if (!clip->intersects(Rect2 { {}, _size }.grow(2))) return;
-        canvas.push_clip_rect(*clip);
-    }
-    draw_control(canvas);
-    if (clip) canvas.pop_clip_rect();
-}
+void Control::draw(Canvas& canvas) { draw_control(canvas); }
 
 std::optional<Rect2> Control::local_bounds() const {
     // Room for focus rings and glows that reach beyond the rectangle.

@@ -70,7 +70,7 @@ public:
     float stretch_ratio() const { return _stretch_ratio; }
     void set_stretch_ratio(float r);
 
-    // A top-level control ignores its parent's layout and clipping; it is placed in canvas coordinates.
+    // A top-level control ignores its parent's layout; it is placed in canvas coordinates.
     bool top_level() const { return _top_level; }
     void set_top_level(bool on);
 
@@ -157,6 +157,10 @@ public:
     // Draws (called by the renderer); subclasses draw in draw_control().
     void draw(Canvas& canvas) final;
     std::optional<Rect2> local_bounds() const override;
+    // The renderer clips the children of a control with clip_contents to its rectangle.
+    std::optional<Rect2> children_clip_rect() const override {
+        return _clip_contents ? std::optional<Rect2>(Rect2 { {}, _size }) : std::nullopt;
+    }
 
     // The manager of this control's tree (nullptr outside a tree).
     GuiRoot* gui() const;
@@ -164,6 +168,9 @@ public:
     // The rectangle the anchors refer to.
     Rect2 parent_anchor_rect() const;
 
+    // The intersection of the clipping ancestors' rectangles, in local coordinates (nullopt: none),
+    // as the renderer clips this control; the pointer only reaches what is drawn.
+    std::optional<Rect2> inherited_clip() const;
     // Lays out this control from its anchors and then its children (the manager calls it).
     void layout_now();
     // Recomputes the transform the renderer uses from rect, pivot and scale.
@@ -194,8 +201,6 @@ protected:
     void queue_layout();
     // Sets the rectangle from outside (containers); lays out children when the size changes.
     void place(Rect2 r);
-    // The intersection of the clipping ancestors' rectangles, in local coordinates (nullopt: none).
-    std::optional<Rect2> inherited_clip() const;
 
 private:
     template <class T> const T* lookup(std::string_view name, const std::map<std::string, T, std::less<>>& over,

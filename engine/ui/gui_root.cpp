@@ -129,11 +129,9 @@ struct GuiRoot::Hit {
 
 void GuiRoot::collect(std::vector<Hit>& out) const {
     size_t order = 0, layer_seq = 0;
-    const Node* overlay = _overlay.get();
     auto walk = [&](auto&& self, const Node* n, int layer, int is_layer, size_t seq) -> void {
         for (auto& ch : n->children()) {
             const Node* child = ch.get();
-            if (child == overlay) continue;
             if (auto* cl = dynamic_cast<const CanvasLayer*>(child)) {
                 if (!cl->visible()) continue;
                 self(self, child, cl->layer(), 1, ++layer_seq);
@@ -404,6 +402,7 @@ void GuiRoot::on_frame() {
         if (_hover_time >= _tooltip_delay) show_tooltip();
     }
     if (_tooltip && !_tooltip_for) hide_tooltip();
+
     if (_drag_preview && !_dragging) _drag_preview->queue_free();
 }
 

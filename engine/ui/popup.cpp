@@ -1,5 +1,6 @@
 #include "engine/ui/popup.hpp"
 
+#include "engine/render/canvas_layer.hpp"
 #include "engine/render/viewport.hpp"
 #include "engine/ui/gui_root.hpp"
 
@@ -35,9 +36,18 @@ void Popup::draw_control(Canvas& canvas) {
 
 void Popup::popup(Vec2 at) {
     about_to_popup.emit();
-    if (auto* g = gui()) {
-        _focus_before = g->focus_owner();
-        g->update_layout();
+    GuiRoot* g = gui();
+    if (g) {
+        if (!visible()) _focus_before = g->focus_owner();
+        // From the opener's canvas to the overlay's, through window pixels.
+        Vec2 window = (parent_item() ? parent_item()->canvas_transform() : canvas_transform()).xform(at);
+        CanvasLayer& layer = g->overlay();
+        if (parent() != &layer) {
+            _home = parent();
+            _away = true;
+            reparent(&layer);
+        }
+        at = layer.transform().affine_inverse().xform(window);
     }
     show();
     set_size(combined_minimum_size());
@@ -45,8 +55,12 @@ void Popup::popup(Vec2 at) {
     at.x = std::clamp(at.x, 0.0f, std::max(0.0f, vs.x - s.x));
     at.y = std::clamp(at.y, 0.0f, std::max(0.0f, vs.y - s.y));
     set_global_position(at);
-    if (auto* g = gui()) g->add_popup(this);
+    if (g) g->add_popup(this);
     if (focus_mode() != FocusMode::None) grab_focus();
+}
+
+void Popup::process(double) {
+    if (_away && !_home) queue_free();
 }
 
 void Popup::popup_below(Rect2 a) {
@@ -61,6 +75,12 @@ void Popup::popup_below(Rect2 a) {
 void Popup::visibility_changed_in_tree() {
     if (visible()) return;
     if (auto* g = gui()) g->remove_popup(this);
+    if (_away) {
+        if (Node* home = _home.get()) {
+            _away = false;
+            reparent(home);
+        }
+    }
     if (Control* f = _focus_before.get(); f && f->is_visible_in_tree() && (has_focus() || !gui() || !gui()->focus_owner()))
         f->grab_focus();
     _focus_before.reset();

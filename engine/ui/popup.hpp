@@ -1,6 +1,8 @@
 #pragma once
 // Popup: a panel shown above everything at a point, kept on screen, that closes on a press
 // outside it or on Escape. Its children fill the panel's content rectangle. Hidden until popup().
+// While open it lives in the interface's overlay layer (so no scrolling panel clips it) and goes
+// back under its parent when it closes; if that parent is freed meanwhile, the popup goes too.
 
 #include "engine/core/signal.hpp"
 #include "engine/ui/container.hpp"
@@ -28,9 +30,12 @@ protected:
     void draw_control(Canvas& canvas) override;
     void visibility_changed_in_tree() override;
     void exit_tree() override;
+    void process(double delta) override;
 
 private:
     NodeRef<Control> _focus_before;
+    NodeRef<Node> _home;
+    bool _away { false };
 };
 
 } // namespace engine

@@ -307,3 +307,41 @@ TEST_F(WidgetsTest, TextureRectStretchModes) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WidgetsTest, PopupLeavesClippingPanelsWhileOpenAndComesBack) {
+    auto* clip = add<Control>();
+    clip->set_rect({ 10, 10, 200, 40 });
+    clip->set_clip_contents(true);
+    auto* o = clip->add<OptionButton>();
+    o->add_item("Um");
+    o->add_item("Dois");
+    o->add_item("Três");
+    frame();
+    click(centre(o));
+    PopupMenu* m = o->popup();
+    ASSERT_TRUE(m->is_open());
+    EXPECT_EQ(m->parent(), &gui().overlay()) << "no clipping ancestor while open";
+    EXPECT_FALSE(m->inherited_clip().has_value());
+    int chosen = -1;
+    o->item_selected.connect([&](int i) { chosen = i; });
+    click(at(m, m->item_rect(2).center())); // below the clipping panel
+    EXPECT_EQ(chosen, 2);
+    EXPECT_EQ(m->parent(), o) << "back home once closed";
+}
+
+TEST_F(WidgetsTest, OpenPopupGoesWithItsOpener) {
+    auto* o = add<OptionButton>();
+    o->add_item("Um");
+    frame();
+    click(centre(o));
+    NodeRef<PopupMenu> m(o->popup());
+    ASSERT_TRUE(m->is_open());
+    o->queue_free();
+    frame(2);
+    EXPECT_FALSE(m.valid());
+    EXPECT_FALSE(gui().has_popup());
+}
+
+} // namespace
