@@ -146,13 +146,22 @@ void Canvas::emit_quad(const Texture* tex, Vec2 p0, Vec2 p1, Vec2 p2, Vec2 p3, V
     ix[5] = b + 3;
 }
 
+void Canvas::keep(const TextureRef& tex) {
+    // The frame is submitted after every item has drawn; a texture made or dropped meanwhile
+    // (a control's temporary image) must live until then.
+    auto& k = _out->keep_alive;
+    if (tex && (k.empty() || k.back() != tex)) k.push_back(tex);
+}
+
 void Canvas::draw_texture(const TextureRef& tex, Vec2 pos, Color modulate) {
     if (!tex) return;
+    keep(tex);
     draw_texture_region(tex.get(), { pos, tex->size() }, { {}, tex->size() }, modulate);
 }
 
 void Canvas::draw_texture_rect(const TextureRef& tex, Rect2 dest, bool tile, Color modulate) {
     if (!tex || tex->width() == 0 || tex->height() == 0) return;
+    keep(tex);
     if (!tile) {
         draw_texture_region(tex.get(), dest, { {}, tex->size() }, modulate);
         return;
@@ -171,6 +180,7 @@ void Canvas::draw_texture_rect(const TextureRef& tex, Rect2 dest, bool tile, Col
 
 void Canvas::draw_texture_region(const TextureRef& tex, Rect2 dest, Rect2 src, Color modulate, bool flip_h,
                                  bool flip_v) {
+    keep(tex);
     draw_texture_region(tex.get(), dest, src, modulate, flip_h, flip_v);
 }
 
@@ -236,6 +246,7 @@ void Canvas::draw_textured_polygon(const TextureRef& tex, std::span<const Vec2> 
     ++_out->commands;
     if (!tex || tex->width() == 0 || pts.size() < 3 || pts.size() > 65536) return;
     if (!std::all_of(pts.begin(), pts.end(), finite)) return;
+    keep(tex);
     static thread_local std::vector<int> tri;
     triangulate(pts, tri);
     if (tri.empty()) return;

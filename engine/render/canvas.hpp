@@ -26,7 +26,8 @@ public:
                            Color modulate = Color::white());
     void draw_texture_region(const TextureRef& tex, Rect2 dest, Rect2 src_region,
                              Color modulate = Color::white(), bool flip_h = false, bool flip_v = false);
-    // Raw pointer forms for hot paths (the caller keeps the texture alive for the frame).
+    // The TextureRef forms keep the texture alive until the frame is submitted. The raw pointer
+    // form is for hot paths whose texture is owned by the drawing node for the whole frame.
     void draw_texture_region(const Texture* tex, Rect2 dest, Rect2 src_region,
                              Color modulate = Color::white(), bool flip_h = false, bool flip_v = false);
 
@@ -80,6 +81,7 @@ private:
     DrawVertex* begin_batch(const Texture* tex, size_t vertex_count, size_t index_count, int*& indices,
                             uint32_t& base);
     void emit_quad(const Texture* tex, Vec2 p0, Vec2 p1, Vec2 p2, Vec2 p3, Vec2 uv0, Vec2 uv1, Color c);
+    void keep(const TextureRef& tex);
     void stroke(std::span<const Vec2> points, const Color* colors, size_t color_count, float width,
                 bool closed);
 

@@ -251,3 +251,12 @@ TEST_F(Headless, TranslucentPolylineIsBlendedOnceEverywhere) {
     EXPECT_GT(covered, 2500); // four bands about 75 long and 10 wide
     EXPECT_EQ(doubled, 0);
 }
+
+TEST_F(Headless, TextureMadeAndDroppedDuringDrawStillShows) {
+    auto* n = scene().add<Node2D>("Temp");
+    n->on_draw = [](Canvas& c) {
+        TextureRef t = texture_from_image(Image(4, 4, Color(1, 0, 1)));
+        c.draw_texture_rect(t, { 10, 10, 20, 20 });
+    }; // the only reference is gone before the frame is submitted
+    expect_pixel(frame(), 20, 20, 0xFF00FFFF);
+}
