@@ -12,7 +12,10 @@ class ProgressBar : public Range {
 public:
     enum class FillMode : uint8_t { BeginToEnd, EndToBegin, TopToBottom, BottomToTop };
 
-    ProgressBar() { set_mouse_filter(MouseFilter::Pass); }
+    ProgressBar() {
+        set_mouse_filter(MouseFilter::Pass);
+        set_step(0.01); // bars show progress finer than whole units
+    }
 
     bool show_percentage() const { return _show_percentage; }
     void set_show_percentage(bool on) { _show_percentage = on; update_minimum_size(); }
