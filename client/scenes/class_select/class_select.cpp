@@ -342,8 +342,7 @@ std::unique_ptr<Control> ClassSelect::_make_class_card(const std::string& key, c
     desc->set_custom_minimum_size({ 216, 0 });
 
     auto stat_heading = [&](const std::string& text) {
-        auto* h = kit::add_label(*box, text, 12, colour);
-        h->set_uppercase(true);
+        auto* h = kit::add_label(*box, kit::upper(text), 12, colour);
         h->add_theme_font_override("font", FontStyle::Bold);
     };
     auto stat_row = [&](const char* icon, const std::string& label, const std::string& value,

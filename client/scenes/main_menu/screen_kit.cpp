@@ -6,6 +6,8 @@
 #include "engine/ui/label.hpp"
 #include "engine/ui/texture_rect.hpp"
 
+#include <algorithm>
+
 namespace vandor::screen_kit {
 
 std::string trim_blanks(std::string_view text) {
@@ -15,6 +17,26 @@ std::string trim_blanks(std::string_view text) {
     while (e > b && static_cast<unsigned char>(text[e - 1]) <= 32)
         --e;
     return std::string(text.substr(b, e - b));
+}
+
+std::string upper(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 'a' && c <= 'z') {
+            out += char(c - 32);
+        } else if (c == 0xC3 && i + 1 < text.size()) {
+            // U+00E0..U+00FE (à..þ, but not ÷) have their capitals 0x20 below.
+            unsigned char d = static_cast<unsigned char>(text[++i]);
+            if (d >= 0xA0 && d <= 0xBE && d != 0xB7) d = static_cast<unsigned char>(d - 0x20);
+            out += char(c);
+            out += char(d);
+        } else {
+            out += char(c);
+        }
+    }
+    return out;
 }
 
 void add_backdrop(engine::Control& screen) {
@@ -34,7 +56,8 @@ std::shared_ptr<engine::StyleBoxFlat> panel_style(engine::Color bg, engine::Colo
                                                   float border_width, float margin) {
     auto s = engine::make_flat_style(bg, radius, border_width, border, margin);
     s->shadow_color = { 0, 0, 0, 0.45f };
-    s->shadow_size = 10;
+    // A shadow wider than the corner radius draws wrongly; keep it within.
+    s->shadow_size = std::min(radius, 10.0f);
     s->shadow_offset = { 0, 4 };
     return s;
 }
@@ -55,7 +78,7 @@ engine::Button* add_button(engine::Node& parent, const std::string& text, const 
     if (!icon_path.empty()) {
         if (auto tex = engine::load_texture(icon_path)) {
             b->set_icon(tex);
-            b->set_expand_icon(true);
+            b->add_theme_constant_override("icon_max_width", ICON_SIZE);
         }
     }
     b->set_focus_mode(engine::FocusMode::All);

@@ -22,10 +22,14 @@ constexpr engine::Color TEXT { 0.93f, 0.92f, 0.88f, 1 };
 constexpr engine::Color TEXT_DIM { 0.62f, 0.64f, 0.70f, 1 };
 constexpr engine::Color GOLD { 0.95f, 0.78f, 0.36f, 1 };
 constexpr engine::Color ERROR_RED { 0.95f, 0.38f, 0.36f, 1 };
+constexpr int ICON_SIZE = 20; // icons on buttons, in pixels
 constexpr engine::Color VEIL { 0.02f, 0.03f, 0.06f, 0.62f };
 
 // Blanks and control characters (code points up to 32) removed at both ends.
 std::string trim_blanks(std::string_view text);
+
+// Capitals of ASCII and Latin-1 letters ("Por Nível" -> "POR NÍVEL"); other text unchanged.
+std::string upper(std::string_view text);
 
 // The menu background picture (scaled to cover the screen) under a dark veil, as the screen's
 // first children. A missing picture leaves the veil over black.

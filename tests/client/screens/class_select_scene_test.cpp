@@ -158,11 +158,8 @@ TEST_F(CharacterScreen, ClassCardsFollowTheClassFileWithFrameAndStats) {
     EXPECT_EQ(sprites[0]->region().position, (engine::Vec2 { 128, 64 }));
     EXPECT_EQ(sprites[0]->region().size, (engine::Vec2 { 32, 32 }));
     for (const char* shown :
-         { "150", "30", "8", "+18", "+4", "+2", "HP", "Mana", "Dano", "Atributos Base", "Por Nível" })
+         { "150", "30", "8", "+18", "+4", "+2", "HP", "Mana", "Dano", "ATRIBUTOS BASE", "POR NÍVEL" })
         EXPECT_TRUE(h->shows_label(shown)) << shown;
-    auto headings = h->all<engine::Label>([](engine::Label* l) { return l->text() == "Atributos Base"; });
-    ASSERT_FALSE(headings.empty());
-    EXPECT_TRUE(headings[0]->uppercase());
 }
 
 TEST_F(CharacterScreen, EmptyNameIsRefusedAndNothingIsSent) {
