@@ -1,9 +1,9 @@
 #include "server/ws_connection.hpp"
 
 #include "server/client_session.hpp"
-#include "server/json_depth.hpp"
 #include "server/server_context.hpp"
 #include "server/server_log.hpp"
+#include "engine/core/record.hpp"
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
@@ -22,6 +22,10 @@ namespace {
 namespace beast = boost::beast;
 namespace http = beast::http;
 namespace websocket = beast::websocket;
+
+// Frames nested deeper are dropped before anything copies or prints them: copying and printing
+// records recurse once per level.
+constexpr int MAX_JSON_DEPTH = 32;
 namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
 
@@ -141,7 +145,7 @@ private:
         // Text or binary, the frame is read as UTF-8 text.
         std::string text = beast::buffers_to_string(_buffer.data());
         _buffer.consume(_buffer.size());
-        if (json_nesting_depth(text) > MAX_JSON_DEPTH) {
+        if (engine::json_depth(text, MAX_JSON_DEPTH) > MAX_JSON_DEPTH) {
             slog::warn(fmt::format("[server] dropped a frame from {} nested deeper than {} levels ({} bytes)",
                                    _peer, MAX_JSON_DEPTH, bytes));
             return read_frame();

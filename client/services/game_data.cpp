@@ -7,13 +7,18 @@ namespace vandor {
 
 namespace rec = engine::rec;
 
+namespace {
+constexpr int MAX_TABLE_DEPTH = 64;
+}
+
 Record GameData::read_table(const std::string& path) {
     auto text = engine::files::read_text(path);
     if (!text) {
         engine::log::error("GameData: nao encontrou " + path);
         return Record::object();
     }
-    auto parsed = engine::parse_record(*text);
+    // A table nested absurdly deep is as broken as bad JSON: reading it would recurse off the stack.
+    auto parsed = engine::parse_record_bounded(*text, MAX_TABLE_DEPTH);
     // Every table file holds one object; anything else is as broken as bad JSON.
     if (!parsed || !parsed->is_object()) {
         engine::log::error("GameData: JSON invalido em " + path);

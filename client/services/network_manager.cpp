@@ -1,6 +1,5 @@
 #include "client/services/network_manager.hpp"
 
-#include "client/services/bounded_json.hpp"
 #include "engine/core/log.hpp"
 #include "engine/net/net_error.hpp"
 #include "engine/net/websocket_client.hpp"
@@ -165,7 +164,7 @@ void NetworkManager::report(State state) {
 }
 
 void NetworkManager::handle_frame(std::string_view text) {
-    std::optional<Record> parsed = parse_bounded(text, MAX_FRAME_DEPTH);
+    std::optional<Record> parsed = engine::parse_record_bounded(text, MAX_FRAME_DEPTH);
     if (!parsed || !parsed->is_object()) {
         log::warn(fmt::sprintf("NetworkManager: pacote inválido: %s", log_text(text)));
         return;

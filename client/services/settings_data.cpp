@@ -1,6 +1,5 @@
 #include "client/services/settings_data.hpp"
 
-#include "client/services/bounded_json.hpp"
 
 #include <SDL2/SDL_keycode.h>
 #include <climits>
@@ -52,7 +51,7 @@ SettingsData SettingsData::defaults() {
 }
 
 bool SettingsData::overlay(std::string_view text) {
-    std::optional<Record> parsed = parse_bounded(text, MAX_DEPTH);
+    std::optional<Record> parsed = engine::parse_record_bounded(text, MAX_DEPTH);
     if (!parsed || !parsed->is_object()) return false;
     const Record& root = *parsed;
 

@@ -15,6 +15,13 @@ using Record = nlohmann::ordered_json;
 
 // Parses text into a record; broken text gives nullopt (never throws).
 std::optional<Record> parse_record(std::string_view text);
+// The deepest nesting of arrays and objects in a JSON text, found without parsing (brackets
+// inside strings do not count). Stops counting, and answers max_depth + 1, past max_depth.
+int json_depth(std::string_view text, int max_depth);
+// parse_record, refusing a text nested deeper than max_depth. Outside text goes through this:
+// copying, comparing and printing a record recurse once per level, so a frame nested thousands
+// deep would run a reader off its stack.
+std::optional<Record> parse_record_bounded(std::string_view text, int max_depth);
 // Compact JSON text of a record (invalid UTF-8 is replaced, never throws).
 std::string to_json(const Record& r);
 

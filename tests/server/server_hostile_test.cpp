@@ -1,18 +1,9 @@
-#include "server/json_depth.hpp"
 #include "server_test_base.hpp"
 
 namespace {
 
 using engine::Record;
 using namespace std::chrono_literals;
-
-TEST(JsonDepth, CountsNestingOutsideStrings) {
-    EXPECT_EQ(server::json_nesting_depth("42"), 0);
-    EXPECT_EQ(server::json_nesting_depth("{\"a\":[1,{\"b\":[]}]}"), 4);
-    EXPECT_EQ(server::json_nesting_depth("{\"a\":\"[[[[{{{{\"}"), 1);
-    EXPECT_EQ(server::json_nesting_depth("{\"a\":\"\\\"[[[\"}"), 1); // escaped quote stays in the string
-    EXPECT_EQ(server::json_nesting_depth("]]]][["), 2);
-}
 
 // Every message the server handles, with every field it reads set to one odd value in turn,
 // from a client that is logged in and playing: nothing may end the connection or the server.

@@ -88,3 +88,16 @@ TEST(Log, CaptureSeesLevelsAndDebugSwitch) {
     EXPECT_FALSE(cap.contains("hidden"));
     EXPECT_EQ(cap.count("shown"), 1);
 }
+
+TEST(Record, JsonDepthCountsNestingOutsideStringsAndBoundsParsing) {
+    EXPECT_EQ(json_depth("42", 32), 0);
+    EXPECT_EQ(json_depth("{\"a\":[1,{\"b\":[]}]}", 32), 4);
+    EXPECT_EQ(json_depth("{\"a\":\"[[[[{{{{\"}", 32), 1);
+    EXPECT_EQ(json_depth("{\"a\":\"\\\"[[[\"}", 32), 1); // an escaped quote stays in the string
+    EXPECT_EQ(json_depth("]]]][[", 32), 2);
+    std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    EXPECT_EQ(json_depth(deep, 64), 65);
+    EXPECT_FALSE(parse_record_bounded(deep, 64));
+    EXPECT_TRUE(parse_record_bounded("[[[]]]", 3));
+    EXPECT_FALSE(parse_record_bounded("[[[]]]", 2));
+}
