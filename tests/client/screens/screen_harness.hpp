@@ -35,6 +35,26 @@
 
 namespace screens {
 
+template <class T, class F> void collect(engine::Node* n, const F& want, std::vector<T*>& out) {
+    if (!n) return;
+    if (auto* t = dynamic_cast<T*>(n); t && want(t)) out.push_back(t);
+    for (auto& c : n->children())
+        collect<T>(c.get(), want, out);
+}
+
+// A left click in the middle of the control, in window pixels, as a mouse would make it.
+inline void click_control(engine::SceneTree& tree, engine::Control* c) {
+    ASSERT_NE(c, nullptr);
+    tree.step(0); // lays out what changed since the last frame
+    engine::Vec2 at = c->screen_transform().xform({ c->size().x * 0.5f, c->size().y * 0.5f });
+    auto move = engine::InputEvent::mouse_motion(at);
+    engine::deliver(tree, move);
+    auto down = engine::InputEvent::mouse_button(at, engine::MouseButton::Left, true);
+    engine::deliver(tree, down);
+    auto up = engine::InputEvent::mouse_button(at, engine::MouseButton::Left, false);
+    engine::deliver(tree, up);
+}
+
 class ScreenHarness {
 public:
     ScreenHarness() {
@@ -86,15 +106,9 @@ public:
     }
 
     // --- finding things on screen ---
-    template <class T, class F> static void collect(engine::Node* n, const F& want, std::vector<T*>& out) {
-        if (!n) return;
-        if (auto* t = dynamic_cast<T*>(n); t && want(t)) out.push_back(t);
-        for (auto& c : n->children())
-            collect<T>(c.get(), want, out);
-    }
     template <class T, class F> std::vector<T*> all(const F& want) const {
         std::vector<T*> out;
-        collect<T>(&tree->root(), want, out);
+        screens::collect<T>(&tree->root(), want, out);
         return out;
     }
     template <class T> std::vector<T*> all() const {
@@ -128,16 +142,7 @@ public:
 
     // --- the player's hands ---
     void send(engine::InputEvent e) { engine::deliver(*tree, e); }
-    // A left click in the middle of the control, as a mouse would make it.
-    void click(engine::Control* c) {
-        ASSERT_NE(c, nullptr);
-        tree->step(0); // lays out what changed since the last frame
-        engine::Rect2 r = c->global_rect();
-        engine::Vec2 at { r.position.x + r.size.x * 0.5f, r.position.y + r.size.y * 0.5f };
-        send(engine::InputEvent::mouse_motion(at));
-        send(engine::InputEvent::mouse_button(at, engine::MouseButton::Left, true));
-        send(engine::InputEvent::mouse_button(at, engine::MouseButton::Left, false));
-    }
+    void click(engine::Control* c) { click_control(*tree, c); }
     void click_button(const std::string& text, size_t index = 0) {
         engine::Button* b = button(text, index);
         ASSERT_NE(b, nullptr) << "no visible button \"" << text << "\"";

@@ -1,0 +1,127 @@
+// End to end: the client application, headless, against the stand-in server on a real socket.
+// The application runs in-process (App with its own services, renderer and scene tree) so the
+// test can click and type into it as a player; the server is the real one on a free port.
+#include "../client/screens/screen_harness.hpp"
+#include "client/app.hpp"
+#include "client/scenes/bootstrap/bootstrap_scene.hpp"
+#include "client/scenes/class_select/class_select.hpp"
+#include "client/scenes/game/game.hpp"
+#include "client/scenes/main_menu/main_menu.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace vandor;
+using engine::Record;
+
+namespace {
+
+struct RunningApp {
+    std::unique_ptr<App> app;
+
+    bool start(const std::string& server_url, const std::string& user_dir) {
+        BootstrapScene::set_login_factory(make_main_menu);
+        AppOptions o;
+        o.headless = true;
+        o.fixed_step = true;
+        o.server_url = server_url;
+        o.user_dir = user_dir;
+        o.content_dir = VANDOR_SOURCE_DIR;
+        app = std::make_unique<App>(o);
+        return app->init();
+    }
+    ~RunningApp() {
+        app.reset();
+        Services::reset_for_tests();
+        reset_web_input_for_tests();
+        BootstrapScene::set_login_factory(nullptr);
+    }
+    engine::SceneTree& tree() { return app->tree(); }
+    template <class T> T* scene() { return dynamic_cast<T*>(tree().current_scene()); }
+
+    // Runs frames of 1/60 s until the condition holds, within `seconds` of wall time.
+    bool run_until(const std::function<bool()>& done, double seconds = 20.0) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            app->frame(1.0 / 60.0);
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        return true;
+    }
+    template <class T, class F> T* find(const F& want) {
+        std::vector<T*> out;
+        screens::collect<T>(&tree().root(), want, out);
+        return out.empty() ? nullptr : out.front();
+    }
+    engine::Button* button(const std::string& text) {
+        return find<engine::Button>(
+            [&](engine::Button* b) { return b->text() == text && b->is_visible_in_tree(); });
+    }
+    template <class T> T* named(const std::string& name) {
+        return find<T>([&](T* t) { return t->name() == name && t->is_visible_in_tree(); });
+    }
+    void click(engine::Control* c) { screens::click_control(tree(), c); }
+    void type_into(const std::string& field, const std::string& text) {
+        auto* f = named<engine::LineEdit>(field);
+        ASSERT_NE(f, nullptr) << field;
+        click(f);
+        auto e = engine::InputEvent::text_input(text);
+        engine::deliver(tree(), e);
+    }
+    bool form_ready() {
+        auto* f = named<engine::Control>("Form");
+        auto* s = named<engine::Label>("StatusLabel");
+        return f && s && s->text() == "Conectado";
+    }
+};
+
+TEST(EndToEnd, RegisterCreateLogInAndSelectThroughTheApplication) {
+    testkit::ServerFixture server;
+    ASSERT_TRUE(server.start());
+    testkit::TempDir user;
+    RunningApp run;
+    ASSERT_TRUE(run.start(server.url(), user.path()));
+
+    // The update screen hands over to the login screen, which connects to the given server.
+    ASSERT_TRUE(run.run_until([&] { return run.scene<MainMenu>() && run.form_ready(); }));
+    EXPECT_EQ(run.scene<MainMenu>()->server_url(), server.url());
+
+    // Register.
+    run.click(run.named<engine::Button>("TabRegister"));
+    run.type_into("UsernameEdit", "viajante");
+    run.type_into("PasswordEdit", "senha segura");
+    run.type_into("EmailEdit", "viajante@exemplo.com");
+    run.click(run.named<engine::Button>("SubmitButton"));
+    ASSERT_TRUE(run.run_until([&] { return run.scene<ClassSelect>() != nullptr; }));
+    run.app->frame(1.0 / 60.0);
+    ASSERT_NE(run.find<engine::Label>(
+                  [](engine::Label* l) { return l->text() == "Nenhum personagem criado ainda."; }),
+              nullptr);
+
+    // Create a character: the server answers with the world.
+    run.click(run.button("＋  Novo Personagem"));
+    run.type_into("NameEdit", "Andarilha");
+    run.click(run.button(" Jogar como Arqueiro"));
+    ASSERT_TRUE(run.run_until([&] { return run.scene<Game>() != nullptr; }));
+    const Record created = run.tree().get_meta("net_world_enter");
+    ASSERT_EQ(engine::rec::s(created, "type"), "world_enter");
+    const int64_t id = engine::rec::i(created, "your_id", -1);
+    EXPECT_GT(id, 0);
+
+    // Back at the login screen on the open connection, log in and select the character.
+    run.tree().change_scene(make_main_menu());
+    ASSERT_TRUE(run.run_until([&] { return run.scene<MainMenu>() && run.form_ready(); }));
+    run.type_into("UsernameEdit", "viajante");
+    run.type_into("PasswordEdit", "senha segura");
+    run.click(run.named<engine::Button>("SubmitButton"));
+    ASSERT_TRUE(run.run_until([&] { return run.scene<ClassSelect>() != nullptr; }));
+    run.app->frame(1.0 / 60.0);
+    ASSERT_NE(run.find<engine::Label>([](engine::Label* l) { return l->text() == "Andarilha"; }), nullptr);
+    run.click(run.button(" Jogar"));
+    ASSERT_TRUE(run.run_until([&] { return run.scene<Game>() != nullptr; }));
+    EXPECT_EQ(engine::rec::i(run.tree().get_meta("net_world_enter"), "your_id", -1), id);
+    EXPECT_EQ(engine::rec::as_i(run.tree().get_meta("net_selected_char_id")), id);
+    EXPECT_EQ(engine::rec::as_s(run.tree().get_meta("net_username")), "viajante");
+}
+
+} // namespace
