@@ -48,6 +48,31 @@ Window* build_window(SceneTree& tree) {
 
 } // namespace
 
+// 500 small controls all on screen at once (a grid of slots and labels).
+static void BM_Window500VisibleControlsFrameUnchanged(benchmark::State& state) {
+    reset_viewport();
+    viewport().set_size({ 1280, 720 });
+    SceneTree tree;
+    auto* layer = tree.root().add<CanvasLayer>("Ui");
+    auto* w = layer->add<Window>("Mochila");
+    auto* grid = w->add<GridContainer>();
+    grid->set_columns(20);
+    for (int i = 0; i < 500; ++i) {
+        if (i % 2) grid->add<Button>(std::to_string(i))->set_custom_minimum_size({ 54, 22 });
+        else grid->add<Label>(std::to_string(i))->set_custom_minimum_size({ 54, 22 });
+    }
+    w->popup({ { 10, 10 }, { 1260, 700 } });
+    auto renderer = Renderer::create_null(1280, 720);
+    tree.step(1.0 / 60.0);
+    renderer->draw_frame(tree);
+    for (auto _ : state) {
+        tree.step(1.0 / 60.0);
+        renderer->draw_frame(tree);
+    }
+    state.counters["items"] = double(renderer->stats().items);
+}
+BENCHMARK(BM_Window500VisibleControlsFrameUnchanged)->Unit(benchmark::kMicrosecond);
+
 // Target: under 1 ms per frame when nothing changes.
 static void BM_Window500ControlsFrameUnchanged(benchmark::State& state) {
     reset_viewport();

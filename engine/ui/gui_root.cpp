@@ -2,6 +2,7 @@
 
 #include "engine/core/scene_tree.hpp"
 #include "engine/input/input_event.hpp"
+#include "engine/render/camera_2d.hpp"
 #include "engine/render/canvas_layer.hpp"
 #include "engine/render/viewport.hpp"
 #include "engine/ui/control.hpp"
@@ -127,33 +128,6 @@ struct GuiRoot::Hit {
     size_t order;
 };
 
-void GuiRoot::collect(std::vector<Hit>& out) const {
-    size_t order = 0, layer_seq = 0;
-    auto walk = [&](auto&& self, const Node* n, int layer, int is_layer, size_t seq) -> void {
-        for (auto& ch : n->children()) {
-            const Node* child = ch.get();
-            if (auto* cl = dynamic_cast<const CanvasLayer*>(child)) {
-                if (!cl->visible()) continue;
-                self(self, child, cl->layer(), 1, ++layer_seq);
-                continue;
-            }
-            if (auto* ci = dynamic_cast<const CanvasItem*>(child)) {
-                if (!ci->visible()) continue;
-                if (auto* c = dynamic_cast<const Control*>(ci))
-                    out.push_back({ const_cast<Control*>(c), layer, is_layer, seq, c->effective_z(), order++ });
-            }
-            self(self, child, layer, is_layer, seq);
-        }
-    };
-    walk(walk, &_tree->root(), 0, 0, 0);
-    std::stable_sort(out.begin(), out.end(), [](const Hit& a, const Hit& b) {
-        if (a.layer != b.layer) return a.layer < b.layer;
-        if (a.is_layer != b.is_layer) return a.is_layer < b.is_layer;
-        if (a.layer_seq != b.layer_seq) return a.layer_seq < b.layer_seq;
-        return a.z < b.z;
-    });
-}
-
 bool GuiRoot::in_popup(Control* c) const {
     for (auto& p : _popups)
         if (Control* pc = p.get(); pc && (pc == c || pc->is_ancestor_of(c))) return true;
@@ -167,17 +141,60 @@ bool GuiRoot::blocked_by_modal(Control* c) const {
 }
 
 void GuiRoot::hits_at(Vec2 window_pos, std::vector<Control*>& out) const {
+    // One walk in draw order with the transforms composed on the way down; a clipping control
+    // that the point misses hides its whole subtree (nothing of it is drawn there).
     out.clear();
-    std::vector<Hit> all;
-    collect(all);
+    std::vector<Hit> hits;
+    size_t order = 0, layer_seq = 0;
+    struct Ctx {
+        Transform2D xf;
+        int z;
+        int layer;
+        int is_layer;
+        size_t seq;
+    };
+    auto walk = [&](auto&& self, const Node* n, const Ctx& ctx) -> void {
+        for (auto& ch : n->children()) {
+            const Node* child = ch.get();
+            if (auto* cl = dynamic_cast<const CanvasLayer*>(child)) {
+                if (!cl->visible()) continue;
+                self(self, child, Ctx { cl->transform(), 0, cl->layer(), 1, ++layer_seq });
+                continue;
+            }
+            auto* ci = dynamic_cast<const CanvasItem*>(child);
+            if (!ci) {
+                self(self, child, ctx);
+                continue;
+            }
+            if (!ci->visible()) continue;
+            Ctx next = ctx;
+            next.xf = ctx.xf * ci->transform();
+            next.z = ci->z_as_relative() ? ctx.z + ci->z_index() : ci->z_index();
+            if (auto* c = dynamic_cast<const Control*>(ci)) {
+                Vec2 local = next.xf.affine_inverse().xform(window_pos);
+                const bool inside = c->has_point(local);
+                if (inside && c->mouse_filter() != MouseFilter::Ignore)
+                    hits.push_back({ const_cast<Control*>(c), ctx.layer, ctx.is_layer, ctx.seq, next.z, order++ });
+                if (c->clip_contents() && !Rect2 { {}, c->size() }.has_point(local)) continue;
+            }
+            self(self, child, next);
+        }
+    };
+    // World items go through the camera; the interface lives in canvas layers.
+    Transform2D world;
+    if (const Camera2D* cam = Camera2D::current(_tree)) world = cam->view_transform(viewport().pixel_size());
+    walk(walk, &_tree->root(), Ctx { world, 0, 0, 0, 0 });
+    std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
+        if (a.layer != b.layer) return a.layer < b.layer;
+        if (a.is_layer != b.is_layer) return a.is_layer < b.is_layer;
+        if (a.layer_seq != b.layer_seq) return a.layer_seq < b.layer_seq;
+        if (a.z != b.z) return a.z < b.z;
+        return a.order < b.order;
+    });
     const bool popups = has_popup();
-    for (size_t i = all.size(); i-- > 0;) {
-        Control* c = all[i].control;
-        if (c->mouse_filter() == MouseFilter::Ignore) continue;
+    for (size_t i = hits.size(); i-- > 0;) {
+        Control* c = hits[i].control;
         if (popups ? !in_popup(c) : blocked_by_modal(c)) continue;
-        Vec2 local = c->screen_transform().affine_inverse().xform(window_pos);
-        if (!c->has_point(local)) continue;
-        if (auto clip = c->inherited_clip(); clip && !clip->has_point(local)) continue;
         out.push_back(c);
     }
 }

@@ -85,7 +85,6 @@ public:
 
 private:
     struct Hit;
-    void collect(std::vector<Hit>& out) const;
     void hits_at(Vec2 window_pos, std::vector<Control*>& out) const;
     bool deliver(Control* c, InputEvent& event, Vec2 window_pos);
     bool pointer_event(InputEvent& event);

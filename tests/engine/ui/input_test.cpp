@@ -252,3 +252,70 @@ TEST_F(InputTest, TooltipShowsAfterHover) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(InputTest, ContentScaleMapsWindowPixels) {
+    viewport().set_content_scale(2);
+    viewport().set_size({ 400, 300 });
+    auto* b = make_button({ 100, 100, 50, 20 });
+    frame();
+    int n = 0;
+    b->pressed.connect([&] { ++n; });
+    click({ 250, 220 }); // (125, 110) in interface units
+    EXPECT_EQ(n, 1);
+    click({ 125, 110 });
+    EXPECT_EQ(n, 1);
+}
+
+TEST_F(InputTest, HigherLayerWinsOverLaterTreeOrder) {
+    auto* top_layer = tree.root().add<CanvasLayer>("Top");
+    top_layer->set_layer(20);
+    auto* on_top = top_layer->add<Button>("top");
+    on_top->set_rect({ 100, 100, 100, 40 });
+    tree.root().move_child(top_layer, 0); // first in the tree, but a higher layer
+    auto* below = make_button({ 100, 100, 100, 40 }, "below");
+    int top_n = 0, below_n = 0;
+    on_top->pressed.connect([&] { ++top_n; });
+    below->pressed.connect([&] { ++below_n; });
+    click({ 150, 120 });
+    EXPECT_EQ(top_n, 1);
+    EXPECT_EQ(below_n, 0);
+}
+
+TEST_F(InputTest, ScaledControlIsHitWhereItIsDrawn) {
+    auto* b = make_button({ 100, 100, 100, 40 });
+    b->set_pivot_offset({ 50, 20 });
+    b->set_scale({ 2, 2 });
+    frame();
+    EXPECT_EQ(b->global_rect(), Rect2(50, 80, 200, 80));
+    int n = 0;
+    b->pressed.connect([&] { ++n; });
+    click({ 60, 90 }); // outside the unscaled rectangle, inside the drawn one
+    EXPECT_EQ(n, 1);
+}
+
+TEST_F(InputTest, EnterAndExitSignals) {
+    auto* b = make_button({ 100, 100, 100, 40 });
+    std::vector<std::string> log;
+    b->mouse_entered.connect([&] { log.push_back("enter"); });
+    b->mouse_exited.connect([&] { log.push_back("exit"); });
+    move({ 150, 120 });
+    move({ 160, 120 });
+    move({ 400, 400 });
+    EXPECT_EQ(log, (std::vector<std::string> { "enter", "exit" }));
+}
+
+TEST_F(InputTest, HiddenControlLetsGoOfFocusAndPointer) {
+    auto* field = add<LineEdit>();
+    field->set_rect({ 10, 10, 200, 30 });
+    frame();
+    click(centre(field));
+    ASSERT_TRUE(field->has_focus());
+    field->hide();
+    EXPECT_FALSE(field->has_focus());
+    click({ 100, 25 });
+    EXPECT_EQ(world->presses, 1) << "a hidden control takes no clicks";
+}
+
+} // namespace
