@@ -46,6 +46,10 @@ Button* AcceptDialog::add_button(std::string text, bool right) {
     return b;
 }
 
+void AcceptDialog::popped_up() {
+    if (_ok->is_visible_in_tree()) _ok->grab_focus();
+}
+
 void AcceptDialog::on_ok() {
     NodeRef<AcceptDialog> self(this);
     if (_hide_on_ok) {

@@ -32,6 +32,8 @@ public:
 
 protected:
     void gui_input(InputEvent& event) override;
+    // Enter and Space press the OK button from the start.
+    void popped_up() override;
     void on_ok();
     void on_cancel();
     HBoxContainer* button_row() const { return _buttons; }

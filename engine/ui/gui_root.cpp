@@ -249,7 +249,8 @@ bool GuiRoot::pointer_event(InputEvent& event) {
             if (!c->is_inside_tree()) break;
         }
         if (stopper && stopper->is_inside_tree()) {
-            if (!_capture) _capture = stopper;
+            // The first button down picks the control that gets the rest of the gesture.
+            if (!_capture || (_buttons_down & ~button_bit(event)) == 0) _capture = stopper;
             if (stopper->focus_mode() != FocusMode::None) stopper->grab_focus();
             if (is_primary(event)) {
                 _drag_candidate = stopper;

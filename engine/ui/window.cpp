@@ -72,6 +72,7 @@ void Window::popup_centered(Vec2 want) {
     move_to_center();
     raise();
     update_modal();
+    popped_up();
 }
 
 void Window::popup(Rect2 r) {
@@ -81,6 +82,7 @@ void Window::popup(Rect2 r) {
     set_global_position(r.position);
     raise();
     update_modal();
+    popped_up();
 }
 
 void Window::request_close() {

@@ -59,6 +59,8 @@ protected:
     void enter_tree() override;
     void exit_tree() override;
     void capture_lost() override { _mode = Mode::None; }
+    // After popup() and popup_centered() have shown and placed the window.
+    virtual void popped_up() { }
 
 private:
     enum class Mode : uint8_t { None, Move, Resize, Close };

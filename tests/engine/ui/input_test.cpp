@@ -319,3 +319,25 @@ TEST_F(InputTest, HiddenControlLetsGoOfFocusAndPointer) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(InputTest, DialogStartsWithTheConfirmButtonFocusedAndTabStaysInside) {
+    auto* outside = make_button({ 10, 10, 100, 30 }, "fora");
+    auto* d = add<ConfirmationDialog>();
+    d->set_text("Sair?");
+    d->popup_centered();
+    frame();
+    EXPECT_TRUE(d->ok_button()->has_focus());
+    key(SDLK_TAB);
+    EXPECT_TRUE(d->cancel_button()->has_focus());
+    key(SDLK_TAB);
+    EXPECT_TRUE(d->ok_button()->has_focus()) << "Tab cycles inside the modal dialog";
+    EXPECT_FALSE(outside->has_focus());
+    int ok = 0;
+    d->confirmed.connect([&] { ++ok; });
+    key(SDLK_RETURN);
+    EXPECT_EQ(ok, 1);
+}
+
+} // namespace
