@@ -25,6 +25,8 @@ public:
     static Color from_hsv(float h, float s, float v);
     static void to_hsv(Color c, float& h, float& s, float& v);
 
+    bool keeps_pointer_drag() const override { return true; }
+
 protected:
     std::string_view theme_type() const override { return "ColorPicker"; }
     void gui_input(InputEvent& event) override;

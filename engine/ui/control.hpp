@@ -99,6 +99,9 @@ public:
     virtual bool has_point(Vec2 local) const { return Rect2 { {}, _size }.has_point(local); }
     // The pointer's shape over a local point (buttons: a hand; edges of a window: resize).
     virtual CursorShape cursor_shape_at(Vec2 /*local*/) const { return _cursor; }
+    // Controls that use a pointer drag themselves (sliders, text selection, window moves) keep it;
+    // from the others a touch drag passes to the scroll container around them.
+    virtual bool keeps_pointer_drag() const { return false; }
     // Text events go to the focused control only when it asks for them (text fields).
     virtual bool wants_text_input() const { return false; }
     // Where a local point is in window pixels, and back.

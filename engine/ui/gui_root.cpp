@@ -9,6 +9,7 @@
 #include "engine/ui/cursor.hpp"
 #include "engine/ui/label.hpp"
 #include "engine/ui/panel_container.hpp"
+#include "engine/ui/scroll_container.hpp"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_keycode.h>
@@ -318,6 +319,7 @@ bool GuiRoot::pointer_event(InputEvent& event) {
         hits_at(pos, hits);
         update_hover(pos, hits);
         if (Control* cap = _capture.get()) {
+            if (event.type == InputEvent::Type::TouchDrag && take_over_for_scroll(cap, pos)) return true;
             deliver(cap, event, pos);
             return true;
         }
@@ -339,6 +341,29 @@ bool GuiRoot::pointer_event(InputEvent& event) {
         if (!c->is_inside_tree()) break;
     }
     return stopped || top_modal() != nullptr || has_popup() || event.handled;
+}
+
+bool GuiRoot::take_over_for_scroll(Control* cap, Vec2 pos) {
+    if (cap->keeps_pointer_drag()) return false;
+    const Vec2 d = pos - _drag_press_pos;
+    if (d.length() < 12) return false;
+    for (Control* c = cap->parent_control(); c; c = c->parent_control()) {
+        auto* sc = dynamic_cast<ScrollContainer*>(c);
+        if (!sc) continue;
+        const Vec2 ms = sc->max_scroll();
+        const bool along = std::abs(d.y) >= std::abs(d.x) ? ms.y > 0 : ms.x > 0;
+        if (!along) continue;
+        // The finger is scrolling, not pressing: the control lets go and the list follows.
+        cap->capture_lost();
+        _capture = sc;
+        _drag_candidate.reset();
+        InputEvent start = InputEvent::touch(_drag_press_pos, 0, true);
+        deliver(sc, start, _drag_press_pos);
+        InputEvent move = InputEvent::touch_drag(pos, d, 0);
+        deliver(sc, move, pos);
+        return true;
+    }
+    return false;
 }
 
 bool GuiRoot::key_event(InputEvent& event) {

@@ -89,6 +89,7 @@ private:
     bool deliver(Control* c, InputEvent& event, Vec2 window_pos);
     bool pointer_event(InputEvent& event);
     bool key_event(InputEvent& event);
+    bool take_over_for_scroll(Control* captured, Vec2 window_pos);
     void update_hover(Vec2 window_pos, const std::vector<Control*>& hits);
     void on_frame();
     void show_tooltip();

@@ -58,6 +58,8 @@ public:
     Vec2 get_minimum_size() const override;
     bool wants_text_input() const override { return _editable; }
 
+    bool keeps_pointer_drag() const override { return true; }
+
 protected:
     std::string_view theme_type() const override { return "LineEdit"; }
     void gui_input(InputEvent& event) override;

@@ -40,6 +40,8 @@ public:
 
     Vec2 get_minimum_size() const override;
 
+    bool keeps_pointer_drag() const override { return true; }
+
 protected:
     std::string_view theme_type() const override { return "ScrollContainer"; }
     void arrange() override;

@@ -22,6 +22,8 @@ public:
 
     Vec2 get_minimum_size() const override;
 
+    bool keeps_pointer_drag() const override { return true; }
+
 protected:
     std::string_view theme_type() const override { return _vertical ? "VSlider" : "HSlider"; }
     void gui_input(InputEvent& event) override;

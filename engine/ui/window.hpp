@@ -50,6 +50,8 @@ public:
     Vec2 get_minimum_size() const override;
     CursorShape cursor_shape_at(Vec2 local) const override;
 
+    bool keeps_pointer_drag() const override { return true; }
+
 protected:
     std::string_view theme_type() const override { return "Window"; }
     void arrange() override;

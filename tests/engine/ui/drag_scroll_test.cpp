@@ -140,3 +140,25 @@ TEST_F(ScrollTest, LayoutFollowsContentChanges) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ScrollTest, TouchDragOnAButtonScrollsInsteadOfPressing) {
+    int pressed = 0;
+    items[1]->pressed.connect([&] { ++pressed; });
+    Vec2 from = centre(items[1]);
+    push(InputEvent::touch(from, 0, true));
+    for (int i = 1; i <= 4; ++i) push(InputEvent::touch_drag(from - Vec2 { 0, 15.0f * float(i) }, { 0, -15 }, 0));
+    push(InputEvent::touch(from - Vec2 { 0, 60 }, 0, false));
+    EXPECT_EQ(pressed, 0);
+    EXPECT_FLOAT_EQ(scroll->scroll_vertical(), 60);
+    // A plain tap still presses.
+    Vec2 tap = centre(items[4]);
+    int tapped = 0;
+    items[4]->pressed.connect([&] { ++tapped; });
+    push(InputEvent::touch(tap, 0, true));
+    push(InputEvent::touch(tap, 0, false));
+    EXPECT_EQ(tapped, 1);
+}
+
+} // namespace
