@@ -1,6 +1,7 @@
 // The login screen driven as a player drives it, against the real stand-in server.
 #include "client/scenes/class_select/class_select.hpp"
 #include "client/scenes/main_menu/main_menu.hpp"
+#include "client/scenes/ui/settings_window.hpp"
 #include "client/services/game_settings.hpp"
 #include "client/services/web_input_bridge.hpp"
 #include "engine/platform/config_file.hpp"
@@ -378,6 +379,22 @@ TEST_F(LoginScreen, MuteButtonRemembersTheVolumeBeforeTheMute) {
     h->click(mute);
     EXPECT_EQ(engine::rec::i(settings().audio, "master_volume"), 55);
     EXPECT_NE(file_text("settings.json").find("\"master_volume\":55"), std::string::npos);
+}
+
+TEST_F(LoginScreen, GearOpensANewSettingsWindowOnEveryPress) {
+    open_menu();
+    auto* gear = h->named<engine::Button>("SettingsButton");
+    ASSERT_NE(gear, nullptr);
+    EXPECT_EQ(gear->tooltip_text(), "Configurações");
+    EXPECT_EQ(h->named<engine::Button>("NetButton")->tooltip_text(), "Configurações de Rede");
+    h->click(gear);
+    auto windows = h->all<SettingsWindow>([](SettingsWindow* w) { return w->is_visible_in_tree(); });
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(windows[0]->parent(), menu());
+    // The window is modal only if it says so; a second one comes from the menu all the same.
+    windows[0]->hide();
+    h->click(gear);
+    EXPECT_EQ(h->all<SettingsWindow>().size(), 2u);
 }
 
 TEST_F(LoginScreen, CharListWithoutCharactersStillOpensCharacterSelection) {
