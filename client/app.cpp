@@ -1,6 +1,9 @@
 #include "client/app.hpp"
 
 #include "client/first_scene.hpp"
+#include "client/services/services.hpp"
+#include "engine/audio/audio_server.hpp"
+#include "engine/render/font.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/input/input_state.hpp"
@@ -83,7 +86,10 @@ App::App(AppOptions options)
 
 App::~App() {
     _tree.reset(); // nodes may still release textures through the renderer
+    Services::shutdown();
     _renderer.reset();
+    engine::shutdown_fonts();
+    engine::reset_audio_server();
     engine::window::attach(nullptr);
     if (_window) SDL_DestroyWindow(sdl_window(_window));
     engine::files::shutdown();
@@ -116,6 +122,7 @@ bool App::init() {
             return false;
         }
         engine::window::attach(sdl_window(_window));
+        engine::window::set_size(_options.width, _options.height);
         _renderer = engine::Renderer::create_window_backend(sdl_window(_window));
         SDL_StartTextInput();
     }
@@ -150,9 +157,18 @@ void App::pump_events() {
             }
             continue;
         }
+        // Everything below works in output pixels. SDL reports the mouse in window units, which
+        // differ from pixels on high-density screens; touches come normalised.
         engine::Vec2 win { float(engine::window::width()), float(engine::window::height()) };
-        if (auto ev = engine::translate_sdl_event(e, win)) {
-            engine::viewport().set_mouse_position(ev->is_pointer() ? ev->position : engine::viewport().mouse_position());
+        engine::Vec2 out = _renderer->output_size();
+        if (auto ev = engine::translate_sdl_event(e, out)) {
+            bool touch = ev->type == engine::InputEvent::Type::Touch || ev->type == engine::InputEvent::Type::TouchDrag;
+            if (ev->is_pointer() && !touch && win.x > 0 && win.y > 0) {
+                engine::Vec2 ratio { out.x / win.x, out.y / win.y };
+                ev->position = ev->position * ratio;
+                ev->relative = ev->relative * ratio;
+            }
+            if (ev->is_pointer()) engine::viewport().set_mouse_position(ev->position);
             engine::deliver(*_tree, *ev);
         }
     }
@@ -175,6 +191,9 @@ int App::run() {
         last = now;
         // A long stall (debugger, window drag) must not turn into one huge step.
         if (delta > 0.25) delta = 0.25;
+        // A window's presented frame may not read back: ask for the last one before it shows.
+        if (!_options.screenshot.empty() && _options.frames > 0 && _frames_done + 1 == _options.frames)
+            _renderer->capture_next_frame();
         frame(delta);
 
         if (_options.frames > 0 && _frames_done >= _options.frames) break;

@@ -93,7 +93,7 @@ void Services::attach(engine::SceneTree& tree) {
     root.move_child(node, 0);
 }
 
-void Services::reset_for_tests() {
+void Services::shutdown() {
     Globals& g = globals();
     g.net.reset();
     g.sound.reset();

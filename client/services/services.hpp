@@ -25,8 +25,10 @@ class Services {
 public:
     static void create();
     static void attach(engine::SceneTree& tree);
-    // Ends every service, the transport first and the event bus last.
-    static void reset_for_tests();
+    // Ends every service, the transport first and the event bus last (the application's end).
+    static void shutdown();
+    // The same, for tests between cases.
+    static void reset_for_tests() { shutdown(); }
 };
 
 Events& events();

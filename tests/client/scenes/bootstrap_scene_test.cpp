@@ -11,6 +11,7 @@
 #include "engine/render/viewport.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/progress_bar.hpp"
+#include "support/net_http_server.hpp"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,8 @@ struct Login : engine::Node {
 };
 
 struct UpdateScreen : ::testing::Test {
+    // An update service that never answers in time: each test raises the outcome itself.
+    testkit::HttpTestServer service;
     engine::SceneTree tree;
     Bootstrap* boot = nullptr;
     std::string opened;
@@ -35,6 +38,8 @@ struct UpdateScreen : ::testing::Test {
         engine::files::init({ VANDOR_SOURCE_DIR, (std::filesystem::temp_directory_path() /
                                                    ("vandor_bs_" + std::to_string(::getpid())))
                                                       .string() });
+        service.route("/android/version.json", { .body = "{}", .delay_s = 60 });
+        Bootstrap::set_cdn_base(service.url("/android"));
         BootstrapScene::set_login_factory([] { return std::make_unique<Login>(); });
         engine::os::set_shell_open_hook([this](const std::string& url) {
             opened = url;
