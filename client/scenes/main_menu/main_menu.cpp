@@ -451,9 +451,9 @@ void MainMenu::_on_message(const Record& msg) {
         const Record& chars = rec::list(msg, "characters");
         tree()->set_meta("net_char_list", chars.is_array() ? chars : Record::array());
         // Two lists in one frame still make one change of screen.
-        if (!is_queued_for_deletion() && tree()->current_scene() == this) {
+        if (!_leaving) {
+            _leaving = true;
             tree()->change_scene(make_class_select());
-            set_process_input(false);
         }
     }
 }

@@ -95,6 +95,7 @@ private:
     bool _use_web_overlay { false };
     bool _suppress_disconnect_modal { false };
     int _switch_generation { 0 };
+    bool _leaving { false };
     int _pre_mute_volume { DEFAULT_MASTER_VOLUME };
     // What the own form last sent: handed over on auth_ok, whatever the fields hold by then.
     bool _has_submission { false };
