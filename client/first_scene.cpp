@@ -2,6 +2,7 @@
 
 #include "client/app.hpp"
 #include "client/scenes/bootstrap/bootstrap_scene.hpp"
+#include "client/scenes/main_menu/main_menu.hpp"
 #include "client/services/bootstrap.hpp"
 #include "client/services/services.hpp"
 #include "engine/core/node.hpp"
@@ -20,6 +21,7 @@ bool start_services(engine::SceneTree& tree, const AppOptions& options) {
 }
 
 std::unique_ptr<engine::Node> create_first_scene(engine::SceneTree&, const AppOptions&) {
+    BootstrapScene::set_login_factory(make_main_menu);
     return std::make_unique<BootstrapScene>();
 }
 
