@@ -8,7 +8,11 @@
 #include "client/scenes/game/game.hpp"
 #include "client/scenes/main_menu/main_menu.hpp"
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 
 using namespace vandor;
 using engine::Record;
@@ -122,6 +126,34 @@ TEST(EndToEnd, RegisterCreateLogInAndSelectThroughTheApplication) {
     EXPECT_EQ(engine::rec::i(run.tree().get_meta("net_world_enter"), "your_id", -1), id);
     EXPECT_EQ(engine::rec::as_i(run.tree().get_meta("net_selected_char_id")), id);
     EXPECT_EQ(engine::rec::as_s(run.tree().get_meta("net_username")), "viajante");
+}
+
+} // namespace
+
+namespace {
+
+// The real executable, headless with the command line of the other end-to-end runs, reaches
+// the login screen and opens its connection to the server it was given.
+TEST(EndToEnd, ExecutableConnectsToTheServerItWasGiven) {
+    const std::string exe = std::string(VANDOR_BINARY_DIR) + "/client/vandor";
+    ASSERT_TRUE(std::filesystem::exists(exe)) << exe;
+    testkit::ServerFixture server;
+    ASSERT_TRUE(server.start());
+    testkit::TempDir user;
+    const std::string log = user.path() + "/out.txt";
+    // Fixed steps run as fast as frames draw; 900 of them leave the loopback connection ample
+    // wall time to open, and the run ends by itself.
+    const std::string cmd = "timeout 120 '" + exe +
+                            "' --headless --fixed-step --frames 900 --size 640x360 --server " + server.url() +
+                            " --user-dir '" + user.path() + "/user' > '" + log + "' 2>&1";
+    const int rc = std::system(cmd.c_str());
+    std::ifstream in(log);
+    std::stringstream out;
+    out << in.rdbuf();
+    ASSERT_EQ(rc, 0) << out.str();
+    EXPECT_NE(out.str().find("NetworkManager: conectado a " + server.url()), std::string::npos) << out.str();
+    // The address came from the command line: nothing was written to the user folder for it.
+    EXPECT_FALSE(std::filesystem::exists(user.path() + "/user/network_config.cfg"));
 }
 
 } // namespace
