@@ -171,9 +171,12 @@ void ClassSelect::_build_list_view() {
     scroll->set_horizontal_scroll_mode(ScrollMode::Disabled);
     const size_t in_view = std::clamp<size_t>(_chars.size(), 1, 4);
     scroll->set_custom_minimum_size({ 468, float(in_view) * CARD_HEIGHT + float(in_view - 1) * CARD_GAP });
-    auto* column = scroll->add<VBoxContainer>();
+    // Room for the scroll bar beside the cards, when there is one.
+    auto* inset = scroll->add<MarginContainer>();
+    inset->set_h_size_flags(SizeFlags::EXPAND_FILL);
+    inset->set_margins(0, 0, _chars.size() > 4 ? 14 : 0, 0);
+    auto* column = inset->add<VBoxContainer>();
     column->set_name("CharList");
-    column->set_h_size_flags(SizeFlags::EXPAND_FILL);
     column->set_separation(int(CARD_GAP));
     if (_chars.empty()) {
         auto* none = kit::add_label(*column, "Nenhum personagem criado ainda.", 14, kit::TEXT_DIM, true);

@@ -3,6 +3,7 @@
 #include "client/scenes/class_select/class_select.hpp"
 #include "client/scenes/main_menu/main_menu.hpp"
 #include "engine/render/renderer.hpp"
+#include "engine/ui/scroll_container.hpp"
 #include "screen_harness.hpp"
 
 #include <filesystem>
@@ -98,6 +99,29 @@ TEST_F(Screenshots, CharacterSelectionWithThreeCharactersAndTheCreateView) {
     h->click_button(" Jogar como Mago");
     h->fill("NameEdit", "Íris");
     shoot("character_create.png");
+}
+
+TEST_F(Screenshots, LongCharacterListScrolls) {
+    engine::Record list = engine::Record::array();
+    const char* classes[] = { "knight", "paladin", "sorcerer" };
+    for (int i = 0; i < 7; ++i)
+        list.push_back({ { "id", i + 1 },
+                         { "name", "Personagem número " + std::to_string(i + 1) },
+                         { "class", classes[i % 3] },
+                         { "level", 10 * i + 1 } });
+    h->tree->set_meta("net_char_list", list);
+    h->open(make_class_select());
+    auto* scroll = h->named<engine::ScrollContainer>("CharScroll");
+    ASSERT_NE(scroll, nullptr);
+    h->frame();
+    EXPECT_GT(scroll->max_scroll().y, 0.0f);
+    EXPECT_EQ(scroll->scroll_vertical(), 0.0f);
+    engine::Vec2 at = scroll->screen_transform().xform({ scroll->size().x * 0.5f, scroll->size().y * 0.5f });
+    h->send(engine::InputEvent::mouse_motion(at));
+    h->send(engine::InputEvent::mouse_wheel(at, { 0, -3 }));
+    h->frame();
+    EXPECT_GT(scroll->scroll_vertical(), 0.0f);
+    shoot("character_list_scrolled.png");
 }
 
 } // namespace
