@@ -96,8 +96,13 @@ void NetworkManager::connect_to_server(const std::string& url) {
     _ws->set_outbound_buffer_size(BUFFER_SIZE);
     _ws->set_max_queued_packets(MAX_QUEUED_FRAMES);
     int err = _ws->connect_to_url(_url);
-    if (err != NET_OK)
+    if (err != NET_OK) {
         log::error(fmt::sprintf("NetworkManager: falha ao conectar em %s (err %d)", log_url(_url), err));
+        return;
+    }
+    // An attempt that fails within one poll would go from closed to closed unseen; recording
+    // the start makes its end a reported disconnection, which the screens' retry relies on.
+    _state = State::Connecting;
 }
 
 void NetworkManager::send(const Record& msg) {

@@ -36,7 +36,7 @@ struct RunningApp {
     ~RunningApp() {
         app.reset();
         Services::reset_for_tests();
-        reset_web_input_for_tests();
+        reset_web_input_bridge();
         BootstrapScene::set_login_factory(nullptr);
     }
     engine::SceneTree& tree() { return app->tree(); }

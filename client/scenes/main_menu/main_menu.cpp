@@ -2,9 +2,7 @@
 
 #include "client/scenes/class_select/class_select.hpp"
 #include "client/scenes/main_menu/screen_kit.hpp"
-#include "client/scenes/main_menu/web_input.hpp"
 #include "client/scenes/ui/settings_window.hpp"
-#include "client/services/bounded_json.hpp"
 #include "client/services/game_settings.hpp"
 #include "client/services/network_manager.hpp"
 #include "client/services/services.hpp"
@@ -80,7 +78,7 @@ void MainMenu::ready() {
         std::string handed = rec::as_s(tree()->get_meta("net_server_url"));
         if (!handed.empty()) _server_url = handed;
     }
-    _use_web_overlay = web_input().is_web_mobile();
+    _use_web_overlay = web_input_bridge().is_web_mobile();
     _build_ui();
 
     NetworkManager& n = net();
@@ -88,7 +86,7 @@ void MainMenu::ready() {
     n.connected.connect(*this, [this] { _on_connected(); });
     n.disconnected.connect(*this, [this] { _on_disconnected(); });
     if (_use_web_overlay) {
-        WebInputBridge& page = web_input();
+        WebInputBridge& page = web_input_bridge();
         page.login_submitted.connect(
             *this, [this](const std::string& u, const std::string& p) { _on_web_login_submitted(u, p); });
         page.register_submitted.connect(
@@ -122,7 +120,7 @@ void MainMenu::exit_tree() {
     n.connected.disconnect(*this);
     n.disconnected.disconnect(*this);
     if (_use_web_overlay) {
-        WebInputBridge& page = web_input();
+        WebInputBridge& page = web_input_bridge();
         page.hide_auth_form();
         page.login_submitted.disconnect(*this);
         page.register_submitted.disconnect(*this);
@@ -277,7 +275,7 @@ void MainMenu::_build_form(VBoxContainer* box) {
 void MainMenu::_on_connected() {
     if (_use_web_overlay) {
         _form->hide();
-        web_input().show_auth_form(_mode);
+        web_input_bridge().show_auth_form(_mode);
     } else {
         _form->show();
         if (!_username_edit->has_focus() && !_password_edit->has_focus() && !_email_edit->has_focus())
@@ -288,7 +286,7 @@ void MainMenu::_on_connected() {
 
 void MainMenu::_on_disconnected() {
     _form->hide();
-    if (_use_web_overlay) web_input().hide_auth_form();
+    if (_use_web_overlay) web_input_bridge().hide_auth_form();
     if (_suppress_disconnect_modal) {
         _set_status("Reconectando ao servidor...", STATUS_YELLOW);
         return;
@@ -337,12 +335,12 @@ void MainMenu::_set_status(const std::string& text, Color color) {
 void MainMenu::_set_error(const std::string& text) {
     _error_label->set_text(text);
     _error_label->set_visible(!text.empty());
-    if (_use_web_overlay) web_input().set_error(text);
+    if (_use_web_overlay) web_input_bridge().set_error(text);
 }
 
 void MainMenu::_enable_submit() {
     _submit_btn->set_disabled(false);
-    if (_use_web_overlay) web_input().set_submit_disabled(false);
+    if (_use_web_overlay) web_input_bridge().set_submit_disabled(false);
 }
 
 void MainMenu::_submit() {
@@ -375,7 +373,7 @@ void MainMenu::_submit() {
 
 void MainMenu::_on_web_login_submitted(const std::string& username, const std::string& password) {
     _mode = "login";
-    WebInputBridge& page = web_input();
+    WebInputBridge& page = web_input_bridge();
     if (!net().is_connected_to_server()) {
         page.set_error("Servidor indisponível. Tente novamente.");
         return;
@@ -394,7 +392,7 @@ void MainMenu::_on_web_login_submitted(const std::string& username, const std::s
 void MainMenu::_on_web_register_submitted(const std::string& username, const std::string& password,
                                           const std::string& email) {
     _mode = "register";
-    WebInputBridge& page = web_input();
+    WebInputBridge& page = web_input_bridge();
     if (!net().is_connected_to_server()) {
         page.set_error("Servidor indisponível. Tente novamente.");
         return;
@@ -424,7 +422,7 @@ Record MainMenu::_read_signup_origin_from_browser() {
     if (!os::is_web() || !page.available()) return out;
     std::string item = page.local_storage_item(SIGNUP_ORIGIN_ITEM).value_or("");
     if (item.empty() || item.size() > MAX_SIGNUP_ORIGIN_BYTES) return out;
-    std::optional<Record> parsed = parse_bounded(item, 8);
+    std::optional<Record> parsed = engine::parse_record_bounded(item, 8);
     if (!parsed || !parsed->is_object()) return out;
     for (auto it = parsed->begin(); it != parsed->end() && out.size() < MAX_SIGNUP_ORIGIN_KEYS; ++it)
         if (accepted_origin_key(it.key())) out[it.key()] = text_form(it.value());
@@ -447,7 +445,7 @@ void MainMenu::_on_message(const Record& msg) {
         _set_error(text);
         _enable_submit();
     } else if (type == "char_list") {
-        if (_use_web_overlay) web_input().hide_auth_form();
+        if (_use_web_overlay) web_input_bridge().hide_auth_form();
         const Record& chars = rec::list(msg, "characters");
         tree()->set_meta("net_char_list", chars.is_array() ? chars : Record::array());
         // Two lists in one frame still make one change of screen.

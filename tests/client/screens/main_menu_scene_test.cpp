@@ -255,7 +255,11 @@ TEST_F(LoginScreen, ServerSwitchWritesTheFileReconnectsAndShowsNoDialogForItsOwn
         10.0, std::chrono::milliseconds(2)));
     EXPECT_FALSE(dialog_during_pause);
     EXPECT_EQ(net().url(), MainMenu::_NET_CONFIG_DEFAULT);
-    // The production host of this build does not resolve: the new attempt fails like any other.
+    // The production host of this build does not resolve: the new attempt fails like any other,
+    // and that failure is a real drop, so it offers the retry.
+    ASSERT_TRUE(h->run_until([&] { return h->visible_dialog("Servidor indisponível") != nullptr; }, 10.0));
+    h->click_button("Cancelar");
+    EXPECT_EQ(h->visible_dialog("Servidor indisponível"), nullptr);
     // A later opening reads the switched address from the file.
     EXPECT_EQ(MainMenu::_load_server_url(), MainMenu::_NET_CONFIG_DEFAULT);
 
@@ -488,7 +492,7 @@ TEST_F(PageForm, SubmissionWithoutAConnectionKeepsItsModeForTheNextConnection) {
     server.stop();
     ASSERT_TRUE(h->run_until([&] { return h->visible_dialog("Servidor indisponível") != nullptr; }));
     EXPECT_FALSE(form_shown_by_page());
-    web_input().register_submitted.emit("novo", "senha-nova", "");
+    web_input_bridge().register_submitted.emit("novo", "senha-nova", "");
     EXPECT_EQ(menu()->mode(), "register");
     EXPECT_EQ(last_page_error(), "Servidor indisponível. Tente novamente.");
     EXPECT_FALSE(h->tree->has_meta("net_username"));

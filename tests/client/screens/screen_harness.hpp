@@ -5,7 +5,7 @@
 // network poll frames until a condition holds or a wall-clock deadline passes.
 
 #include "client/scenes/class_select/class_select.hpp"
-#include "client/scenes/main_menu/web_input.hpp"
+#include "client/services/web_input_bridge.hpp"
 #include "client/services/network_manager.hpp"
 #include "client/services/services.hpp"
 #include "engine/core/log.hpp"
@@ -62,14 +62,14 @@ public:
         engine::reset_viewport();
         engine::viewport().set_size({ 1280, 720 });
         vandor::Services::reset_for_tests();
-        vandor::reset_web_input_for_tests();
+        vandor::reset_web_input_bridge();
         tree = std::make_unique<engine::SceneTree>();
         vandor::Services::attach(*tree);
     }
     ~ScreenHarness() {
         tree.reset();
         vandor::Services::reset_for_tests();
-        vandor::reset_web_input_for_tests();
+        vandor::reset_web_input_bridge();
         vandor::ClassSelect::set_clock(nullptr);
         engine::set_web_bridge(nullptr);
         engine::os::set_os_name_override(std::nullopt);

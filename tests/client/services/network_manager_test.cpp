@@ -323,6 +323,17 @@ TEST_F(NetworkManagerTest, RefusedConnectionRaisesOnlyDisconnected) {
     EXPECT_EQ(net.url(), port.url());
 }
 
+TEST_F(NetworkManagerTest, AnAttemptThatFailsWithinOnePollIsStillReported) {
+    RefusingPort port;
+    net.connect_to_server(port.url());
+    // Long enough for the lookup and the refusal to be ready together at the first poll.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(pump([&] { return saw("disconnected"); }));
+    for (int i = 0; i < 10; ++i)
+        net.update(0.1);
+    EXPECT_EQ(events, std::vector<std::string> { "disconnected" });
+}
+
 TEST_F(NetworkManagerTest, MalformedAddressLogsAndRaisesNothing) {
     net.connect_to_server("not an address");
     EXPECT_TRUE(capture.contains("NetworkManager: falha ao conectar em not an address (err 1)"));
