@@ -136,8 +136,15 @@ struct Font::Impl {
         while (i < text.size()) {
             size_t start = i;
             uint32_t cp = next_cp(text, i);
-            bool fb = fallback && cp > 0x7F && !TTF_GlyphIsProvided32(main, cp) &&
-                      TTF_GlyphIsProvided32(fallback, cp);
+            bool in_main = cp <= 0x7F || TTF_GlyphIsProvided32(main, cp);
+            bool fb = fallback && !in_main && TTF_GlyphIsProvided32(fallback, cp);
+            // Full-width forms ("＋", "！") that no face draws are shown as their plain
+            // counterparts rather than as empty boxes.
+            if (!in_main && !fb && cp >= 0xFF01 && cp <= 0xFF5E) {
+                if (out.empty() || out.back().fallback) out.push_back({ false, {} });
+                out.back().text += char(cp - 0xFEE0);
+                continue;
+            }
             if (out.empty() || out.back().fallback != fb) out.push_back({ fb, {} });
             if (cp == 0xFFFD && i - start == 1 && uint8_t(text[start]) >= 0x80)
                 out.back().text += "\xEF\xBF\xBD";
