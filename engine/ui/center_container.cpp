@@ -2,15 +2,7 @@
 
 namespace engine {
 
-Vec2 CenterContainer::get_minimum_size() const {
-    Vec2 m;
-    for (Control* c : layout_children_list()) {
-        Vec2 cm = c->combined_minimum_size();
-        m.x = std::max(m.x, cm.x);
-        m.y = std::max(m.y, cm.y);
-    }
-    return m;
-}
+Vec2 CenterContainer::get_minimum_size() const { return largest_child_minimum_size(); }
 
 void CenterContainer::arrange() {
     for (Control* c : layout_children_list()) {

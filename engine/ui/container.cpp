@@ -23,6 +23,16 @@ void Container::fit_child_in_rect(Control* c, Rect2 cell) {
     c->place(r);
 }
 
+Vec2 Container::largest_child_minimum_size() const {
+    Vec2 m;
+    for (Control* c : layout_children_list()) {
+        Vec2 cm = c->combined_minimum_size();
+        m.x = std::max(m.x, cm.x);
+        m.y = std::max(m.y, cm.y);
+    }
+    return m;
+}
+
 std::vector<Control*> Container::layout_children_list() const {
     std::vector<Control*> out;
     for (auto& ch : children()) {

@@ -16,6 +16,8 @@ public:
     static void fit_child_in_rect(Control* child, Rect2 cell);
     // The visible, non-top-level Control children, in order.
     std::vector<Control*> layout_children_list() const;
+    // The largest minimum size among the laid-out children, per axis.
+    Vec2 largest_child_minimum_size() const;
 
     Signal<> sort_children;
 

@@ -3,12 +3,7 @@
 namespace engine {
 
 Vec2 PanelContainer::get_minimum_size() const {
-    Vec2 m;
-    for (Control* c : layout_children_list()) {
-        Vec2 cm = c->combined_minimum_size();
-        m.x = std::max(m.x, cm.x);
-        m.y = std::max(m.y, cm.y);
-    }
+    Vec2 m = largest_child_minimum_size();
     if (auto* sb = theme_stylebox("panel")) m += sb->minimum_size();
     return m;
 }

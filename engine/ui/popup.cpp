@@ -13,27 +13,6 @@ Popup::Popup() {
     CanvasItem::set_visible(false);
 }
 
-Vec2 Popup::get_minimum_size() const {
-    Vec2 m;
-    for (Control* c : layout_children_list()) {
-        Vec2 cm = c->combined_minimum_size();
-        m.x = std::max(m.x, cm.x);
-        m.y = std::max(m.y, cm.y);
-    }
-    if (auto* sb = theme_stylebox("panel")) m += sb->minimum_size();
-    return m;
-}
-
-void Popup::arrange() {
-    Rect2 cell { {}, size() };
-    if (auto* sb = theme_stylebox("panel")) cell = sb->content_rect(cell);
-    for (Control* c : layout_children_list()) fit_child_in_rect(c, cell);
-}
-
-void Popup::draw_control(Canvas& canvas) {
-    if (auto* sb = theme_stylebox("panel")) sb->draw(canvas, { {}, size() });
-}
-
 void Popup::popup(Vec2 at) {
     about_to_popup.emit();
     GuiRoot* g = gui();

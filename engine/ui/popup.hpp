@@ -5,11 +5,11 @@
 // back under its parent when it closes; if that parent is freed meanwhile, the popup goes too.
 
 #include "engine/core/signal.hpp"
-#include "engine/ui/container.hpp"
+#include "engine/ui/panel_container.hpp"
 
 namespace engine {
 
-class Popup : public Container {
+class Popup : public PanelContainer {
 public:
     Popup();
 
@@ -22,12 +22,8 @@ public:
     Signal<> about_to_popup;
     Signal<> popup_hide;
 
-    Vec2 get_minimum_size() const override;
-
 protected:
     std::string_view theme_type() const override { return "PopupPanel"; }
-    void arrange() override;
-    void draw_control(Canvas& canvas) override;
     void visibility_changed_in_tree() override;
     void exit_tree() override;
     void process(double delta) override;

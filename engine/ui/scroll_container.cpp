@@ -12,15 +12,7 @@ bool shows(ScrollMode m, bool needed) { return m == ScrollMode::AlwaysShow || (m
 
 ScrollContainer::ScrollContainer() { set_clip_contents(true); }
 
-Vec2 ScrollContainer::content_size() const {
-    Vec2 m;
-    for (Control* c : layout_children_list()) {
-        Vec2 cm = c->combined_minimum_size();
-        m.x = std::max(m.x, cm.x);
-        m.y = std::max(m.y, cm.y);
-    }
-    return m;
-}
+Vec2 ScrollContainer::content_size() const { return largest_child_minimum_size(); }
 
 Vec2 ScrollContainer::get_minimum_size() const {
     Vec2 c = content_size();

@@ -109,12 +109,7 @@ Rect2 Window::content_rect() const {
 }
 
 Vec2 Window::get_minimum_size() const {
-    Vec2 m;
-    for (Control* c : layout_children_list()) {
-        Vec2 cm = c->combined_minimum_size();
-        m.x = std::max(m.x, cm.x);
-        m.y = std::max(m.y, cm.y);
-    }
+    Vec2 m = largest_child_minimum_size();
     if (auto* sb = theme_stylebox("panel")) m += sb->minimum_size();
     m.y += float(theme_constant("title_height"));
     const float title_w = theme_font("title_font", "title_font_size").measure(_title).x + 60;

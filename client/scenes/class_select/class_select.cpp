@@ -483,16 +483,7 @@ void ClassSelect::_on_disconnected() {
 }
 
 void ClassSelect::_show_retry_dialog(const std::string& message) {
-    if (!_retry_dialog) {
-        _retry_dialog = add<ConfirmationDialog>();
-        _retry_dialog->set_name("RetryDialog");
-        _retry_dialog->set_title("Servidor indisponível");
-        _retry_dialog->set_ok_button_text("Tentar novamente");
-        _retry_dialog->set_cancel_button_text("Cancelar");
-        _retry_dialog->confirmed.connect(*this, [this] { _on_retry_confirmed(); });
-    }
-    _retry_dialog->set_text(message);
-    _retry_dialog->popup_centered({ 380, 0 });
+    kit::show_retry_dialog(*this, _retry_dialog, message, [this] { _on_retry_confirmed(); });
 }
 
 void ClassSelect::_on_retry_confirmed() {

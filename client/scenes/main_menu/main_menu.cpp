@@ -297,16 +297,7 @@ void MainMenu::_on_disconnected() {
 }
 
 void MainMenu::_show_retry_dialog(const std::string& text) {
-    if (!_retry_dialog) {
-        _retry_dialog = add<ConfirmationDialog>();
-        _retry_dialog->set_name("RetryDialog");
-        _retry_dialog->set_title("Servidor indisponível");
-        _retry_dialog->set_ok_button_text("Tentar novamente");
-        _retry_dialog->set_cancel_button_text("Cancelar");
-        _retry_dialog->confirmed.connect(*this, [this] { _on_retry_confirmed(); });
-    }
-    _retry_dialog->set_text(text);
-    _retry_dialog->popup_centered({ 380, 0 });
+    kit::show_retry_dialog(*this, _retry_dialog, text, [this] { _on_retry_confirmed(); });
 }
 
 void MainMenu::_on_retry_confirmed() {
@@ -371,17 +362,22 @@ void MainMenu::_submit() {
     }
 }
 
-void MainMenu::_on_web_login_submitted(const std::string& username, const std::string& password) {
-    _mode = "login";
+bool MainMenu::_begin_web_submission(const char* mode, const std::string& username, const std::string& password) {
+    _mode = mode;
     WebInputBridge& page = web_input_bridge();
     if (!net().is_connected_to_server()) {
         page.set_error("Servidor indisponível. Tente novamente.");
-        return;
+        return false;
     }
     tree()->set_meta("net_username", username);
     tree()->set_meta("net_password", password);
     page.set_error("");
     page.set_submit_disabled(true);
+    return true;
+}
+
+void MainMenu::_on_web_login_submitted(const std::string& username, const std::string& password) {
+    if (!_begin_web_submission("login", username, password)) return;
     Record msg = Record::object();
     msg["type"] = "auth_login";
     msg["username"] = username;
@@ -391,16 +387,7 @@ void MainMenu::_on_web_login_submitted(const std::string& username, const std::s
 
 void MainMenu::_on_web_register_submitted(const std::string& username, const std::string& password,
                                           const std::string& email) {
-    _mode = "register";
-    WebInputBridge& page = web_input_bridge();
-    if (!net().is_connected_to_server()) {
-        page.set_error("Servidor indisponível. Tente novamente.");
-        return;
-    }
-    tree()->set_meta("net_username", username);
-    tree()->set_meta("net_password", password);
-    page.set_error("");
-    page.set_submit_disabled(true);
+    if (!_begin_web_submission("register", username, password)) return;
     net().send(_build_register_msg(username, password, email));
 }
 

@@ -78,6 +78,8 @@ private:
     void _set_error(const std::string& text);
     void _enable_submit();
     void _show_retry_dialog(const std::string& text);
+    // Shared start of both page-form submissions; false when there is no connection.
+    bool _begin_web_submission(const char* mode, const std::string& username, const std::string& password);
     void _on_retry_confirmed();
 
     void _show_net_config();

@@ -1,6 +1,7 @@
 #include "client/scenes/main_menu/screen_kit.hpp"
 
 #include "engine/render/texture.hpp"
+#include "engine/ui/accept_dialog.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/color_rect.hpp"
 #include "engine/ui/label.hpp"
@@ -84,6 +85,20 @@ engine::Button* add_button(engine::Node& parent, const std::string& text, const 
     b->set_focus_mode(engine::FocusMode::All);
     b->set_custom_minimum_size({ 0, min_height });
     return b;
+}
+
+void show_retry_dialog(engine::Node& screen, engine::ConfirmationDialog*& dialog, const std::string& text,
+                       std::function<void()> on_retry) {
+    if (!dialog) {
+        dialog = screen.add<engine::ConfirmationDialog>();
+        dialog->set_name("RetryDialog");
+        dialog->set_title("Servidor indisponível");
+        dialog->set_ok_button_text("Tentar novamente");
+        dialog->set_cancel_button_text("Cancelar");
+        dialog->confirmed.connect(screen, std::move(on_retry));
+    }
+    dialog->set_text(text);
+    dialog->popup_centered({ 380, 0 });
 }
 
 } // namespace vandor::screen_kit

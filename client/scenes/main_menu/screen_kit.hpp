@@ -5,12 +5,14 @@
 #include "engine/core/math.hpp"
 #include "engine/ui/style_box.hpp"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 namespace engine {
 class Button;
+class ConfirmationDialog;
 class Control;
 class Label;
 class Node;
@@ -45,5 +47,10 @@ engine::Label* add_label(engine::Node& parent, const std::string& text, int size
 // A button with text, an optional icon (missing pictures are skipped) and a minimum height.
 engine::Button* add_button(engine::Node& parent, const std::string& text, const std::string& icon_path = "",
                            float min_height = 34);
+
+// The "Servidor indisponível" dialog both screens offer after a lost connection, made once
+// and shown again with each new text; on_retry runs on "Tentar novamente".
+void show_retry_dialog(engine::Node& screen, engine::ConfirmationDialog*& dialog, const std::string& text,
+                       std::function<void()> on_retry);
 
 } // namespace vandor::screen_kit
