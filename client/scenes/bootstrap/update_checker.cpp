@@ -59,6 +59,15 @@ bool is_loopback_http(const std::string& url) {
     return false;
 }
 
+// A version is text; a number written without quotes still names a version.
+std::string version_text(const engine::Record& doc, const char* key) {
+    auto it = doc.find(key);
+    if (it == doc.end()) return {};
+    if (it->is_string()) return it->get<std::string>();
+    if (it->is_number()) return it->dump();
+    return {};
+}
+
 void remove_file(const char* path) {
     if (auto os = engine::files::os_path(path)) {
         std::error_code ec;
@@ -161,7 +170,7 @@ void UpdateChecker::on_version_answer() {
         shell_outdated.emit(engine::rec::s(_meta, "shell_update_url"));
         return;
     }
-    std::string offered = engine::rec::s(_meta, "pck_version");
+    std::string offered = version_text(_meta, "pck_version");
     if (offered.empty() || offered == Bootstrap::active_version()) {
         up_to_date.emit();
         return;
@@ -245,7 +254,7 @@ void UpdateChecker::on_download_end() {
     }
     engine::ConfigFile cfg;
     cfg.load(Bootstrap::STATE_CFG);
-    cfg.set_value("pck", "pending_version", engine::rec::s(_meta, "pck_version"));
+    cfg.set_value("pck", "pending_version", version_text(_meta, "pck_version"));
     cfg.save(Bootstrap::STATE_CFG);
     download_done.emit(_force);
 }

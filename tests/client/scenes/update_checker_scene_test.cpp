@@ -241,6 +241,9 @@ TEST_F(PackCycle, VersionAnswers) {
         { 200, R"({"min_shell_version":"999.0","shell_update_url":"https://store.example/vandor"})", "outdated" },
         { 200, R"({"pck_version":"1"})", "up_to_date" }, // equal to the baseline in use
         { 200, R"({"pck_version":""})", "up_to_date" },
+        // A version written as a number is still a version.
+        { 200, R"({"pck_version":1})", "up_to_date" },
+        { 200, R"({"pck_version":2})", "optional" },
     };
     for (auto& c : cases) {
         service.route("/android/version.json", { .status = c.status, .body = c.body });
