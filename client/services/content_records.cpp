@@ -372,9 +372,9 @@ MonsterConfig MonsterConfig::read(std::string_view type, const Record& r) {
     m.sprite = rec::s(r, "sprite");
     m.hframes = sheet_cells(r, "hframes", 9);
     m.vframes = sheet_cells(r, "vframes", 4);
-    const Record& d = rec::obj(r, "dir_rows");
-    m.has_dir_rows = !d.empty();
-    if (m.has_dir_rows) m.dir_rows = read_dir_rows(d, DirRows { 0, 3, 2, 1 });
+    // A dir_rows record, even an empty one, swaps the defaults of left and right.
+    m.has_dir_rows = rec::has(r, "dir_rows") && r.find("dir_rows")->is_object();
+    if (m.has_dir_rows) m.dir_rows = read_dir_rows(rec::obj(r, "dir_rows"), DirRows { 0, 3, 2, 1 });
     m.sprite_scale = opt_f(r, "sprite_scale");
     m.sprite_offset = read_vec2(r, "sprite_offset").value_or(engine::Vec2 { 0, 0 });
     m.color = read_color(r, "color").value_or(engine::Color { 1, 1, 1, 1 });

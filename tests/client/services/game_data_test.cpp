@@ -438,6 +438,29 @@ TEST(ContentRecords, MonsterDefaultsAndFacingRows) {
     EXPECT_EQ(m.loot_table[2].item.value("name", ""), "Pó");
 }
 
+TEST(ContentRecords, MonsterFacingRowsDependOnWhetherTheRecordIsThere) {
+    struct Case {
+        const char* record;
+        bool has_rows;
+        vandor::DirRows rows;
+    } cases[] = {
+        { "{}", false, { 0, 1, 2, 3 } },
+        { R"({"dir_rows": 5})", false, { 0, 1, 2, 3 } },
+        { R"({"dir_rows": [1, 2]})", false, { 0, 1, 2, 3 } },
+        // Present but empty: every member is missing, so right is row 1 and left row 3.
+        { R"({"dir_rows": {}})", true, { 0, 3, 2, 1 } },
+        { R"({"dir_rows": {"left": 1}})", true, { 0, 1, 2, 1 } },
+    };
+    for (const Case& c : cases) {
+        auto m = vandor::MonsterConfig::read("m", parse(c.record));
+        EXPECT_EQ(m.has_dir_rows, c.has_rows) << c.record;
+        EXPECT_EQ(m.dir_rows.up, c.rows.up) << c.record;
+        EXPECT_EQ(m.dir_rows.left, c.rows.left) << c.record;
+        EXPECT_EQ(m.dir_rows.down, c.rows.down) << c.record;
+        EXPECT_EQ(m.dir_rows.right, c.rows.right) << c.record;
+    }
+}
+
 TEST(ContentRecords, SheetSizesAndRangesFromBrokenFilesStayUsable) {
     auto m = vandor::MonsterConfig::read(
         "x", parse(R"({"hframes": 0, "vframes": 1e9, "dir_rows": {"up": -4, "down": 1e12},
