@@ -84,6 +84,7 @@ void NetworkManager::fresh_client() { _ws = std::make_unique<WebSocketClient>();
 NetworkManager::State NetworkManager::read_state() const { return from_ws(_ws->ready_state()); }
 
 void NetworkManager::connect_to_server(const std::string& url) {
+    ++_attempts;
     _url = url;
     if (_ws->ready_state() != WebSocketClient::State::Closed) {
         // The old connection is abandoned without its closing handshake; resetting _state
@@ -141,8 +142,12 @@ void NetworkManager::update(double game_delta) {
 
     const State now = read_state();
     if (now != _state) {
+        const uint64_t attempts = _attempts;
         report(now);
-        _state = now;
+        // A listener that called connect_to_server (a retry from inside `disconnected`) has
+        // already recorded the new client's state; the old one's must not overwrite it, or a
+        // quick failure of the new attempt would go unreported.
+        if (_attempts == attempts) _state = now;
     }
 
     if (now != State::Open) return;

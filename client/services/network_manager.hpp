@@ -87,6 +87,7 @@ private:
     int _latency_ms { 0 };
     double _ping_sent_at { 0 };
     double _ping_timer { 0 };
+    uint64_t _attempts { 0 }; // connect_to_server calls, to spot one made by a listener
     Clock _clock;
 };
 

@@ -334,6 +334,20 @@ TEST_F(NetworkManagerTest, AnAttemptThatFailsWithinOnePollIsStillReported) {
     EXPECT_EQ(events, std::vector<std::string> { "disconnected" });
 }
 
+TEST_F(NetworkManagerTest, ARetryStartedFromDisconnectedIsReportedWhenItFailsToo) {
+    RefusingPort port;
+    int retries = 0;
+    net.disconnected.connect(owner, [&] {
+        if (retries++ == 0) net.connect_to_server(port.url());
+    });
+    net.connect_to_server(port.url());
+    ASSERT_TRUE(pump([&] { return count("disconnected") == 1; }));
+    // The retry's refusal is ready by its first poll, as in the test above.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(pump([&] { return count("disconnected") == 2; }));
+    EXPECT_EQ(events, (std::vector<std::string> { "disconnected", "disconnected" }));
+}
+
 TEST_F(NetworkManagerTest, MalformedAddressLogsAndRaisesNothing) {
     net.connect_to_server("not an address");
     EXPECT_TRUE(capture.contains("NetworkManager: falha ao conectar em not an address (err 1)"));
