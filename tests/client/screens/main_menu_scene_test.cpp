@@ -489,6 +489,7 @@ TEST_F(PageForm, ErrorsReachThePageVerbatimAndTheLoginGoesThroughThePage) {
 TEST_F(PageForm, SubmissionWithoutAConnectionKeepsItsModeForTheNextConnection) {
     open_menu();
     ASSERT_TRUE(h->run_until([&] { return form_shown_by_page(); }));
+    const uint16_t port = server.server()->port();
     server.stop();
     ASSERT_TRUE(h->run_until([&] { return h->visible_dialog("Servidor indisponível") != nullptr; }));
     EXPECT_FALSE(form_shown_by_page());
@@ -497,7 +498,18 @@ TEST_F(PageForm, SubmissionWithoutAConnectionKeepsItsModeForTheNextConnection) {
     EXPECT_EQ(last_page_error(), "Servidor indisponível. Tente novamente.");
     EXPECT_FALSE(h->tree->has_meta("net_username"));
 
-    ASSERT_TRUE(server.restart());
+    // The same screen, connected again, shows the page form in that mode.
+    server.options().port = port;
+    ASSERT_TRUE(server.start());
+    ASSERT_NE(h->visible_dialog("Servidor indisponível"), nullptr);
+    h->click_button("Tentar novamente");
+    ASSERT_TRUE(h->run_until([&] { return form_shown_by_page(); }));
+    EXPECT_EQ(page->last_call("gdShowAuthForm")->args.at(0), Record("register"));
+
+    server.stop();
+    ASSERT_TRUE(h->run_until([&] { return net().state() == NetworkManager::State::Closed; }));
+    server.options().port = 0;
+    ASSERT_TRUE(server.start());
     h->tree->set_meta("net_server_url", server.url());
     h->open(make_main_menu()); // a new screen starts in login mode again
     ASSERT_TRUE(h->run_until([&] { return form_shown_by_page(); }));
