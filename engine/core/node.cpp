@@ -35,9 +35,12 @@ Node* Node::add_child(std::unique_ptr<Node> child) {
 }
 
 std::unique_ptr<Node> Node::remove_child(Node* child) {
-    auto it = std::find_if(_children.begin(), _children.end(), [&](auto& c) { return c.get() == child; });
-    if (it == _children.end()) return nullptr;
+    auto owns = [&](auto& c) { return c.get() == child; };
+    if (std::find_if(_children.begin(), _children.end(), owns) == _children.end()) return nullptr;
     if (child->_tree) child->propagate_exit();
+    // Exit handlers may add or remove children here, so the child is looked up again.
+    auto it = std::find_if(_children.begin(), _children.end(), owns);
+    if (it == _children.end()) return nullptr;
     std::unique_ptr<Node> out = std::move(*it);
     _children.erase(it);
     out->_parent = nullptr;
@@ -182,9 +185,15 @@ void Node::propagate_ready() {
 }
 
 void Node::propagate_exit() {
-    for (size_t i = _children.size(); i-- > 0;) _children[i]->propagate_exit();
+    // An exit handler may remove siblings, so the index is checked on every turn.
+    for (size_t i = _children.size(); i-- > 0;)
+        if (i < _children.size()) _children[i]->propagate_exit();
     tree_exiting.emit();
     exit_tree();
+    // A child added by those handlers joined the tree after its siblings left; it leaves too,
+    // or it would keep pointing at a tree it is no longer in.
+    for (size_t i = _children.size(); i-- > 0;)
+        if (i < _children.size() && _children[i]->_tree) _children[i]->propagate_exit();
     _tree = nullptr;
 }
 

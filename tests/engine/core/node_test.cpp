@@ -176,3 +176,84 @@ TEST_F(NodeTest, PausedSubtreeIsNotProcessed) {
     EXPECT_EQ(b->processed, 1);
     EXPECT_TRUE(b->is_paused());
 }
+
+namespace {
+
+// Exit handlers that change the parent's child list while a removal is under way.
+struct ExitChanger : Node {
+    enum class Does { AddSibling, RemoveSiblings, AddChild } does;
+    explicit ExitChanger(Does d)
+        : Node("Changer")
+        , does(d) { }
+    void exit_tree() override {
+        Node* p = parent();
+        switch (does) {
+        case Does::AddSibling:
+            for (int i = 0; i < 8; ++i) p->add<Node>("Late" + std::to_string(i));
+            break;
+        case Does::RemoveSiblings:
+            while (p->child_count() > 1) p->remove_child(p->child(0)).reset();
+            break;
+        case Does::AddChild: added = add<Probe>("Added"); break;
+        }
+    }
+    Node* added = nullptr;
+};
+
+} // namespace
+
+TEST_F(NodeTest, ExitHandlersMayChangeTheChildListDuringARemoval) {
+    // Removing the changer itself: its exit handler grows the parent's list under the removal.
+    auto* p = tree.root().add<Node>("P");
+    p->add<Node>("A");
+    auto* changer = p->add<ExitChanger>(ExitChanger::Does::AddSibling);
+    auto out = p->remove_child(changer);
+    EXPECT_EQ(out.get(), changer);
+    EXPECT_EQ(changer->parent(), nullptr);
+    EXPECT_EQ(p->child_count(), 9u);
+    EXPECT_EQ(p->find_child("Changer"), nullptr);
+
+    // Removing the grandparent: the changer, last to leave, removes the siblings not yet visited.
+    auto* g = tree.root().add<Node>("G");
+    auto* q = g->add<Node>("Q");
+    q->add<Probe>("S1");
+    q->add<Probe>("S2");
+    q->add<ExitChanger>(ExitChanger::Does::RemoveSiblings);
+    auto detached = tree.root().remove_child(g);
+    ASSERT_TRUE(detached);
+    EXPECT_FALSE(q->is_inside_tree());
+    EXPECT_EQ(q->child_count(), 1u);
+
+    // A child added by an exit handler leaves the tree with its parent.
+    auto* adder = tree.root().add<ExitChanger>(ExitChanger::Does::AddChild);
+    g_log.clear();
+    auto gone = tree.root().remove_child(adder);
+    ASSERT_NE(adder->added, nullptr);
+    EXPECT_FALSE(adder->added->is_inside_tree());
+    EXPECT_EQ(adder->added->tree(), nullptr);
+    EXPECT_EQ(g_log, (std::vector<std::string> { "enter Added", "ready Added", "exit Added" }));
+}
+
+TEST_F(NodeTest, ChangeSceneTwiceInOneFrameKeepsTheLastAndFreesTheRest) {
+    struct Switcher : Probe {
+        using Probe::Probe;
+        void process(double) override {
+            if (name() != "Old") return;
+            tree()->change_scene(std::make_unique<Probe>("First"));
+            tree()->change_scene(std::make_unique<Probe>("Second"));
+        }
+    };
+    tree.set_current_scene(std::make_unique<Switcher>("Old"));
+    g_log.clear();
+    tree.step(0.016);
+    ASSERT_NE(tree.current_scene(), nullptr);
+    EXPECT_EQ(tree.current_scene()->name(), "Second");
+    EXPECT_EQ(tree.root().child_count(), 1u);
+    EXPECT_EQ(g_log, (std::vector<std::string> { "free First", "exit Old", "free Old", "enter Second", "ready Second" }));
+
+    // Freeing the current scene leaves the tree without one.
+    tree.current_scene()->queue_free();
+    tree.step(0.016);
+    EXPECT_EQ(tree.current_scene(), nullptr);
+    EXPECT_EQ(tree.root().child_count(), 0u);
+}
