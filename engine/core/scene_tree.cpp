@@ -49,7 +49,8 @@ void SceneTree::collect(Node* n, std::vector<Node*>& out, bool for_input) const 
 }
 
 void SceneTree::step(double delta) {
-    if (delta < 0) delta = 0;
+    // A NaN would stick in the clocks and make every timed wait due at once, for good.
+    if (!(delta >= 0)) delta = 0;
     ++_frame;
     _last_real_delta = delta;
     _last_delta = delta * _time_scale;

@@ -48,7 +48,7 @@ public:
     void set_gui_handler(GuiHandler handler) { _gui_handler = std::move(handler); }
 
     double time_scale() const { return _time_scale; }
-    void set_time_scale(double scale) { _time_scale = scale < 0 ? 0 : scale; }
+    void set_time_scale(double scale) { _time_scale = scale >= 0 ? scale : 0; } // negative or NaN stops time
     double game_time() const { return _game_time; }
     double real_time() const { return _real_time; }
     double last_delta() const { return _last_delta; }           // scaled

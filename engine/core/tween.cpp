@@ -84,12 +84,13 @@ bool Tween::step(double game_delta, double real_delta) {
         return false;
     }
     while (true) {
-        auto& step = _steps[_current];
-        if (_done_in_step.size() != step.size()) _done_in_step.assign(step.size(), false);
+        // Everything by index: a callback may add tweeners to this tween, which moves the step
+        // lists. Tweeners joining the running step start out not done; the others keep their mark.
         bool all_done = true;
-        for (size_t i = 0; i < step.size(); ++i) {
+        for (size_t i = 0; i < _steps[_current].size(); ++i) {
+            if (_done_in_step.size() <= i) _done_in_step.resize(_steps[_current].size(), false);
             if (_done_in_step[i]) continue;
-            if (step[i]->advance(dt))
+            if (_steps[_current][i]->advance(dt))
                 _done_in_step[i] = true;
             else
                 all_done = false;

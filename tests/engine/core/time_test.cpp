@@ -229,3 +229,114 @@ TEST_F(TimeTest, TaskAwaitsAnotherTask) {
     run(3);
     EXPECT_EQ(log, (std::vector<std::string> { "child", "child done", "parent done" }));
 }
+
+TEST_F(TimeTest, TweenCallbacksMayAddTweenersAndTweensAsTheyRun) {
+    auto* n = tree.root().add<Node>("N");
+    int late = 0;
+    int spawned = 0;
+    Tween& tw = n->create_tween();
+    // The callback grows the very tween that runs it, well past its lists' first capacity.
+    tw.tween_callback([&] {
+        for (int i = 0; i < 20; ++i) tw.tween_callback([&] { ++late; });
+        for (int i = 0; i < 10; ++i) n->create_tween().tween_callback([&] { ++spawned; });
+    });
+    tw.parallel().tween_interval(0.15);
+    run(3);
+    EXPECT_EQ(late, 20);
+    EXPECT_EQ(spawned, 10);
+    EXPECT_EQ(tree.tween_count(), 0u);
+}
+
+TEST_F(TimeTest, TweenerJoiningTheRunningStepDoesNotReplayItsFinishedSiblings) {
+    auto* n = tree.root().add<Node>("N");
+    int calls = 0;
+    float value = 0;
+    Tween& tw = n->create_tween();
+    tw.tween_callback([&] { ++calls; });
+    tw.parallel().tween_interval(1.0);
+    run(1);
+    EXPECT_EQ(calls, 1);
+    tw.parallel().tween_method<float>([&](const float& v) { value = v; }, 0.0f, 1.0f, 0.5);
+    run(2);
+    EXPECT_EQ(calls, 1);
+    EXPECT_NEAR(value, 0.4f, 1e-4); // eased InOut at 0.4 of the way
+}
+
+TEST_F(TimeTest, NotANumberNeverReachesTheClocks) {
+    int fired = 0;
+    auto* t = tree.root().add<Timer>(1.0, true);
+    t->timeout.connect(*t, [&] { ++fired; });
+    t->start();
+    tree.step(std::nan(""));
+    tree.set_time_scale(std::nan(""));
+    run(3);
+    EXPECT_FALSE(std::isnan(tree.real_time()));
+    EXPECT_FALSE(std::isnan(tree.game_time()));
+    EXPECT_DOUBLE_EQ(tree.time_scale(), 0.0);
+    EXPECT_EQ(fired, 0);
+}
+
+namespace {
+
+Task long_child(int& stage) {
+    stage = 1;
+    co_await seconds(10);
+    stage = 2;
+}
+
+Task waiting_parent(int& stage) {
+    co_await long_child(stage);
+    stage = 3;
+}
+
+} // namespace
+
+TEST_F(TimeTest, FreeingTheOwnerCancelsATaskAndTheTaskItAwaits) {
+    auto* n = tree.root().add<Node>("N");
+    int stage = 0;
+    n->start_task(waiting_parent(stage));
+    run(1);
+    EXPECT_EQ(stage, 1);
+    n->queue_free();
+    run(1);
+    run(1, 20.0);
+    EXPECT_EQ(stage, 1);
+    EXPECT_EQ(tree.scheduler().pending(), 0u);
+}
+
+TEST_F(TimeTest, FirstOfOutlivesItsSignalAndMissesAnEmitBeforeTheWait) {
+    // The signal dies while the task waits: the timeout still ends the wait.
+    auto* n = tree.root().add<Node>("N");
+    auto sig = std::make_unique<Signal<>>();
+    std::vector<std::string> log;
+    n->start_task(wait_then(log, *sig, 0.25));
+    sig.reset();
+    run(4);
+    EXPECT_EQ(log, (std::vector<std::string> { "start", "timeout", "next frame" }));
+
+    // An endless wait on a signal that died is dropped with its owner.
+    auto* m = tree.root().add<Node>("M");
+    auto gone = std::make_unique<Signal<>>();
+    bool resumed = false;
+    m->start_task([](Signal<>& s, bool& flag) -> Task {
+        co_await wait_for(s);
+        flag = true;
+    }(*gone, resumed));
+    gone.reset();
+    m->queue_free();
+    run(2);
+    EXPECT_FALSE(resumed);
+
+    // A wait starts when it is awaited: an emit just before it is not seen.
+    auto* k = tree.root().add<Node>("K");
+    Signal<> early;
+    std::vector<std::string> log2;
+    early.connect([] { });
+    k->start_task([](Signal<>& s, std::vector<std::string>& out) -> Task {
+        s.emit();
+        bool got = co_await first_of(s, seconds(0.2));
+        out.push_back(got ? "signal" : "timeout");
+    }(early, log2));
+    run(3);
+    EXPECT_EQ(log2, (std::vector<std::string> { "timeout" }));
+}
