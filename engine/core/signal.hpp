@@ -4,6 +4,8 @@
 //  - Connecting during an emit is safe; the new handler first runs on the next emit.
 //  - Disconnecting during an emit is safe; a disconnected handler is not called again.
 //  - Nested emits complete before the outer emit goes on.
+//  - A signal must outlive its own emit: a handler may not destroy the signal it runs from
+//    (free the owning node with queue_free() instead).
 
 #include "engine/core/lifetime.hpp"
 
@@ -65,6 +67,15 @@ public:
 
     template <class... A> void emit(A&&... args) {
         const size_t n = _slots.size(); // handlers connected during this emit wait for the next one
+        // A handler that throws must not leave the signal marked as emitting: it would never
+        // drop a dead handler again.
+        struct Scope {
+            Signal& s;
+            ~Scope() {
+                --s._emitting;
+                s.compact();
+            }
+        } scope { *this };
         ++_emitting;
         for (size_t i = 0; i < n; ++i) {
             Slot* s = _slots[i].get(); // stable: slots are heap cells, the vector may grow meanwhile
@@ -76,8 +87,6 @@ public:
             if (s->once) kill(*s);
             s->fn(args...);
         }
-        --_emitting;
-        compact();
     }
 
 private:

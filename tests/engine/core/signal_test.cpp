@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -113,4 +114,17 @@ TEST(Signal, DeadOwnersDoNotPileUpOnAQuietSignal) {
         sig.connect(temp, [] { });
     }
     EXPECT_EQ(sig.connection_count(), 1u);
+}
+
+TEST(Signal, AHandlerThatThrowsDoesNotStopTheSignalDroppingHandlers) {
+    Signal<> sig;
+    auto held = std::make_shared<int>(1);
+    std::weak_ptr<int> watch = held;
+    ConnectionId id = sig.connect([held] { });
+    held.reset();
+    sig.connect([] { throw std::runtime_error("handler failed"); });
+    EXPECT_THROW(sig.emit(), std::runtime_error);
+    // Once the emit is over, a disconnected handler (and what it holds) goes at once.
+    sig.disconnect(id);
+    EXPECT_TRUE(watch.expired());
 }
