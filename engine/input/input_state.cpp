@@ -14,7 +14,7 @@ void InputState::feed(const InputEvent& e) {
         _mods = e.mods;
         break;
     case InputEvent::Type::MouseButton: {
-        if (e.button == MouseButton::None) break;
+        if (e.button == MouseButton::None || uint8_t(e.button) > 32) break;
         uint32_t bit = 1u << (uint8_t(e.button) - 1);
         _buttons = e.pressed ? (_buttons | bit) : (_buttons & ~bit);
         _mouse = e.position;

@@ -16,7 +16,10 @@ class InputState {
 public:
     void feed(const InputEvent& e);
     bool is_key_pressed(int32_t keycode) const { return _keys.contains(keycode); }
-    bool is_mouse_pressed(MouseButton b) const { return _buttons & (1u << (uint8_t(b) - 1)); }
+    bool is_mouse_pressed(MouseButton b) const {
+        // None (and anything out of range) is never held.
+        return b != MouseButton::None && uint8_t(b) <= 32 && (_buttons & (1u << (uint8_t(b) - 1)));
+    }
     Vec2 mouse_position() const { return _mouse; }
     uint16_t mods() const { return _mods; }
     bool is_touching(int finger) const { return _touches.contains(finger); }

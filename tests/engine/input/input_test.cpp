@@ -107,3 +107,14 @@ TEST(Keys, NamesRoundTrip) {
     EXPECT_EQ(keys::name(0), "");
     EXPECT_EQ(keys::from_name("NoSuchKey"), 0);
 }
+
+TEST(InputState, ButtonsOutsideTheMaskAreNeverHeld) {
+    InputState s;
+    // A code past the 32-bit mask must not land on another button's bit.
+    s.feed(InputEvent::mouse_button({}, MouseButton(33), true));
+    s.feed(InputEvent::mouse_button({}, MouseButton(32), true));
+    EXPECT_FALSE(s.is_mouse_pressed(MouseButton::Left));
+    EXPECT_TRUE(s.is_mouse_pressed(MouseButton(32)));
+    EXPECT_FALSE(s.is_mouse_pressed(MouseButton::None));
+    EXPECT_FALSE(s.is_mouse_pressed(MouseButton(33)));
+}
