@@ -30,7 +30,8 @@ Color Color::from_html(const char* text, Color fallback) {
 }
 
 uint32_t Color::to_rgba8() const {
-    auto c = [](float f) { return uint32_t(std::clamp(f, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    // Written so that NaN gives 0: a NaN passes std::clamp, and its cast is undefined.
+    auto c = [](float f) { return f > 0.0f ? uint32_t(std::min(f, 1.0f) * 255.0f + 0.5f) : 0u; };
     return (c(r) << 24) | (c(g) << 16) | (c(b) << 8) | c(a);
 }
 

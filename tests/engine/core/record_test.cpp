@@ -101,3 +101,47 @@ TEST(Record, JsonDepthCountsNestingOutsideStringsAndBoundsParsing) {
     EXPECT_TRUE(parse_record_bounded("[[[]]]", 3));
     EXPECT_FALSE(parse_record_bounded("[[[]]]", 2));
 }
+
+TEST(Record, NumbersAtTheEdgesOfTheirRanges) {
+    constexpr int64_t MAX = std::numeric_limits<int64_t>::max();
+    constexpr int64_t MIN = std::numeric_limits<int64_t>::min();
+    Record r = Record::parse(R"({"max": 9223372036854775807, "min": -9223372036854775808,
+                                 "past": 9223372036854775808, "neg_zero": -0.0, "huge": 1e308,
+                                 "tiny": -1e308, "two63": 9.223372036854775808e18,
+                                 "minus_two63": -9.223372036854775808e18, "below": -0.999})");
+    r["inf"] = std::numeric_limits<double>::infinity();
+    r["minus_inf"] = -std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* key;
+        int64_t whole;
+        double real;
+    } cases[] = {
+        { "max", MAX, 9223372036854775807.0 },
+        { "min", MIN, -9223372036854775808.0 },
+        { "past", MAX, 9223372036854775808.0 },
+        { "neg_zero", 0, -0.0 },
+        { "huge", MAX, 1e308 },
+        { "tiny", MIN, -1e308 },
+        { "two63", MAX, 9.223372036854775808e18 },
+        { "minus_two63", MIN, -9.223372036854775808e18 },
+        { "below", 0, -0.999 },
+        { "inf", MAX, std::numeric_limits<double>::infinity() },
+        { "minus_inf", MIN, -std::numeric_limits<double>::infinity() },
+    };
+    for (auto& c : cases) {
+        EXPECT_EQ(rec::i(r, c.key, 7), c.whole) << c.key;
+        EXPECT_EQ(rec::f(r, c.key, 7), c.real) << c.key;
+    }
+    EXPECT_EQ(rec::clamp_int(MAX, 0, 10), 10);
+    EXPECT_EQ(rec::clamp_int(MIN, -5, 10), -5);
+}
+
+TEST(Color, FromHtmlRejectsEveryOtherShapeAndBytesClampNaN) {
+    const Color fb(0.5f, 0.5f, 0.5f, 0.5f);
+    for (const char* bad : { "", "#", "##fff", "#ffff", "#fffff", "#1234567", "#12345g", " #fff", "#fff ", "0x12ab" })
+        EXPECT_EQ(Color::from_html(bad, fb), fb) << bad;
+    EXPECT_EQ(Color::from_html(nullptr, fb), fb);
+    EXPECT_EQ(Color::from_html("#A0b1C2").to_rgba8(), 0xA0B1C2FFu);
+    EXPECT_EQ(Color::from_html("#0f08").to_rgba8(), 0xFFFFFFFFu); // four digits are not a colour
+    EXPECT_EQ(Color(std::nanf(""), 2.0f, -1.0f, std::numeric_limits<float>::infinity()).to_rgba8(), 0x00FF00FFu);
+}
