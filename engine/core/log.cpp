@@ -59,6 +59,16 @@ Capture::~Capture() {
     g_sink = std::move(_previous);
 }
 
+std::vector<Capture::Line> Capture::lines() const {
+    std::lock_guard lock(g_mutex);
+    return _lines;
+}
+
+void Capture::clear() {
+    std::lock_guard lock(g_mutex);
+    _lines.clear();
+}
+
 bool Capture::contains(std::string_view fragment) const { return count(fragment) > 0; }
 
 int Capture::count(std::string_view fragment) const {

@@ -35,10 +35,11 @@ public:
         Level level;
         std::string text;
     };
-    const std::vector<Line>& lines() const { return _lines; }
+    // A copy: other threads (the stand-in server's) may still be logging into it.
+    std::vector<Line> lines() const;
     bool contains(std::string_view fragment) const;
     int count(std::string_view fragment) const;
-    void clear() { _lines.clear(); }
+    void clear();
 
 private:
     std::vector<Line> _lines;

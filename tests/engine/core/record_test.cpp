@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <thread>
 
 using namespace engine;
 
@@ -144,4 +147,26 @@ TEST(Color, FromHtmlRejectsEveryOtherShapeAndBytesClampNaN) {
     EXPECT_EQ(Color::from_html("#A0b1C2").to_rgba8(), 0xA0B1C2FFu);
     EXPECT_EQ(Color::from_html("#0f08").to_rgba8(), 0xFFFFFFFFu); // four digits are not a colour
     EXPECT_EQ(Color(std::nanf(""), 2.0f, -1.0f, std::numeric_limits<float>::infinity()).to_rgba8(), 0x00FF00FFu);
+}
+
+TEST(Log, CaptureCanBeReadWhileAnotherThreadLogs) {
+    log::Capture cap;
+    constexpr int N = 2000;
+    std::thread writer([] {
+        for (int i = 0; i < N; ++i) log::print("line " + std::to_string(i));
+    });
+    size_t seen = 0;
+    bool in_order = true;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (seen < size_t(N) && std::chrono::steady_clock::now() < deadline) {
+        auto lines = cap.lines();
+        for (size_t i = 0; i < lines.size(); ++i)
+            in_order = in_order && lines[i].text == "line " + std::to_string(i);
+        seen = lines.size();
+    }
+    writer.join();
+    EXPECT_TRUE(in_order);
+    EXPECT_EQ(cap.count("line "), N);
+    cap.clear();
+    EXPECT_TRUE(cap.lines().empty());
 }
