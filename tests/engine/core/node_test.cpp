@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace engine;
@@ -256,4 +257,35 @@ TEST_F(NodeTest, ChangeSceneTwiceInOneFrameKeepsTheLastAndFreesTheRest) {
     tree.step(0.016);
     EXPECT_EQ(tree.current_scene(), nullptr);
     EXPECT_EQ(tree.root().child_count(), 0u);
+}
+
+TEST_F(NodeTest, QueueFreeOutsideTheTreeWaitsForTheTreeAndReparentInProcessKeepsTheNode) {
+    auto outside = std::make_unique<Probe>("Outside");
+    outside->queue_free();
+    tree.step(0.016); // not in a tree: nothing frees it
+    EXPECT_TRUE(outside->is_queued_for_deletion());
+    NodeRef<Probe> ref(outside.get());
+    tree.root().add_child(std::move(outside));
+    EXPECT_TRUE(ref.valid());
+    tree.step(0.016);
+    EXPECT_FALSE(ref.valid());
+
+    struct Mover : Probe {
+        using Probe::Probe;
+        Node* to = nullptr;
+        void process(double d) override {
+            Probe::process(d);
+            if (Node* target = std::exchange(to, nullptr)) reparent(target);
+        }
+    };
+    auto* a = tree.root().add<Node>("A");
+    auto* b = tree.root().add<Node>("B");
+    auto* m = a->add<Mover>("M");
+    auto* kid = m->add<Probe>("Kid");
+    m->to = b;
+    tree.step(0.016);
+    EXPECT_EQ(m->parent(), b);
+    EXPECT_EQ(m->processed, 1);
+    EXPECT_EQ(kid->processed, 1); // once, although it moved during the walk
+    EXPECT_TRUE(kid->is_inside_tree());
 }
