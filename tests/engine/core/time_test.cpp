@@ -340,3 +340,21 @@ TEST_F(TimeTest, FirstOfOutlivesItsSignalAndMissesAnEmitBeforeTheWait) {
     run(3);
     EXPECT_EQ(log2, (std::vector<std::string> { "timeout" }));
 }
+
+TEST_F(TimeTest, SetParallelJoinsEveryTweenerUntilChainStartsTheNextStep) {
+    auto* n = tree.root().add<Node>("N");
+    std::vector<std::string> log;
+    Tween& tw = n->create_tween();
+    tw.set_parallel();
+    tw.tween_interval(0.2);
+    tw.tween_callback([&] { log.push_back("a@" + std::to_string(tree.frame())); });
+    tw.tween_interval(0.4);
+    tw.chain().tween_callback([&] { log.push_back("c@" + std::to_string(tree.frame())); });
+    tw.tween_callback([&] { log.push_back("d@" + std::to_string(tree.frame())); });
+    tw.set_parallel(false);
+    tw.tween_interval(0.1);
+    tw.tween_callback([&] { log.push_back("e@" + std::to_string(tree.frame())); });
+    run(8);
+    // a runs with the first step; c and d together once its longest tweener (0.4 s) ends; e after 0.1 s more.
+    EXPECT_EQ(log, (std::vector<std::string> { "a@1", "c@4", "d@4", "e@5" }));
+}
