@@ -158,8 +158,10 @@ void Node::prune_tasks() {
 Tween& Node::create_tween() {
     if (!_tree) {
         log::error("Node::create_tween: '" + _name + "' is not in the tree");
+        // Callers chain onto the result; a shared dead tween takes the calls and is emptied
+        // on each use, so what they add never runs and never piles up.
         static Tween dead;
-        dead.kill();
+        dead.discard();
         return dead;
     }
     return _tree->create_tween(this);

@@ -120,6 +120,12 @@ public:
     Tween& bind(const Lifetime& owner) { _owner = owner.life_token(); _bound = true; return *this; }
 
     void kill() { _killed = true; }
+    // Kills the tween and drops its tweeners (and what their functions hold).
+    void discard() {
+        _killed = true;
+        _steps.clear();
+        _done_in_step.clear();
+    }
     void pause() { _paused = true; }
     void play() { _paused = false; }
     bool is_running() const { return !_killed && !_finished && !_paused; }

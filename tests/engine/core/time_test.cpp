@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -357,4 +358,16 @@ TEST_F(TimeTest, SetParallelJoinsEveryTweenerUntilChainStartsTheNextStep) {
     run(8);
     // a runs with the first step; c and d together once its longest tweener (0.4 s) ends; e after 0.1 s more.
     EXPECT_EQ(log, (std::vector<std::string> { "a@1", "c@4", "d@4", "e@5" }));
+}
+
+TEST_F(TimeTest, TweenOfANodeOutsideTheTreeNeverRunsAndHoldsNothing) {
+    Node loose("Loose");
+    auto held = std::make_shared<int>(0);
+    int calls = 0;
+    loose.create_tween().tween_callback([held, &calls] { ++calls; });
+    EXPECT_EQ(held.use_count(), 2);
+    loose.create_tween(); // the next use empties the dead tween
+    EXPECT_EQ(held.use_count(), 1);
+    run(5);
+    EXPECT_EQ(calls, 0);
 }
