@@ -51,25 +51,25 @@ void Task::run(Node* owner) {
     _h.resume();
 }
 
-bool detail::schedule(Task::promise_type& p, std::shared_ptr<Wait> w, TimedSpec spec) {
+bool detail::schedule(Task::promise_type& p, std::shared_ptr<Wait> w, Duration duration) {
     SceneTree* tree = p.owner ? p.owner->tree() : nullptr;
     if (!tree) {
         log::error("Task: a wait outside the scene tree never resumes");
         return true; // stays suspended until its owner is freed
     }
-    tree->scheduler().add(std::move(w), spec, tree->frame(), tree->game_time(), tree->real_time());
+    tree->scheduler().add(std::move(w), duration, tree->frame(), tree->game_time(), tree->real_time());
     return true;
 }
 
-void TaskScheduler::add(std::shared_ptr<detail::Wait> w, detail::TimedSpec spec, uint64_t frame, double game_time,
+void TaskScheduler::add(std::shared_ptr<detail::Wait> w, detail::Duration duration, uint64_t frame, double game_time,
                         double real_time) {
     double due = 0;
-    switch (spec.kind) {
-    case detail::WaitKind::Frames: due = double(frame) + spec.amount; break;
-    case detail::WaitKind::GameTime: due = game_time + spec.amount; break;
-    case detail::WaitKind::RealTime: due = real_time + spec.amount; break;
+    switch (duration.kind) {
+    case detail::WaitKind::Frames: due = double(frame) + duration.amount; break;
+    case detail::WaitKind::GameTime: due = game_time + duration.amount; break;
+    case detail::WaitKind::RealTime: due = real_time + duration.amount; break;
     }
-    _pending.push_back({ std::move(w), spec.kind, due });
+    _pending.push_back({ std::move(w), duration.kind, due });
 }
 
 void TaskScheduler::run(uint64_t frame, double game_time, double real_time) {

@@ -106,22 +106,22 @@ namespace detail {
 
 enum class WaitKind { Frames, GameTime, RealTime };
 
-struct TimedSpec {
+struct Duration {
     WaitKind kind;
     double amount; // frames or seconds
 };
 
 // Registers a suspension with the owner's tree. False when the owner is not in a tree.
-bool schedule(Task::promise_type& p, std::shared_ptr<Wait> w, TimedSpec spec);
+bool schedule(Task::promise_type& p, std::shared_ptr<Wait> w, Duration duration);
 
 struct TimedAwaiter {
-    TimedSpec spec;
-    bool await_ready() const { return spec.amount <= 0 && spec.kind != WaitKind::Frames; }
+    Duration duration;
+    bool await_ready() const { return duration.amount <= 0 && duration.kind != WaitKind::Frames; }
     bool await_suspend(Task::Handle h) {
         auto w = std::make_shared<Wait>();
         w->handle = h;
         h.promise().wait = w;
-        return schedule(h.promise(), w, spec);
+        return schedule(h.promise(), w, duration);
     }
     void await_resume() const { }
 };
@@ -138,7 +138,7 @@ namespace detail {
 
 template <class... A> struct FirstOfAwaiter {
     Signal<A...>& signal;
-    TimedSpec timeout;
+    Duration timeout;
     std::shared_ptr<Wait> w;
 
     bool await_ready() const { return false; }
@@ -164,7 +164,7 @@ template <class... A> struct FirstOfAwaiter {
 
 // Waits for the signal or the timeout, whichever comes first; true when it was the signal.
 template <class... A> detail::FirstOfAwaiter<A...> first_of(Signal<A...>& signal, detail::TimedAwaiter timeout) {
-    return { signal, timeout.spec, {} };
+    return { signal, timeout.duration, {} };
 }
 // Waits for the next emit of the signal, however long that takes.
 template <class... A> detail::FirstOfAwaiter<A...> wait_for(Signal<A...>& signal) {
@@ -174,7 +174,7 @@ template <class... A> detail::FirstOfAwaiter<A...> wait_for(Signal<A...>& signal
 // The tree's list of timed suspensions; resumed in the tree's task phase.
 class TaskScheduler {
 public:
-    void add(std::shared_ptr<detail::Wait> w, detail::TimedSpec spec, uint64_t frame, double game_time,
+    void add(std::shared_ptr<detail::Wait> w, detail::Duration duration, uint64_t frame, double game_time,
              double real_time);
     // Resumes every suspension that is due. Waits added while resuming wait for a later call.
     void run(uint64_t frame, double game_time, double real_time);
