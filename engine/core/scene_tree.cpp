@@ -143,20 +143,29 @@ void SceneTree::run_frees() {
     }
 }
 
+namespace {
+
+// Depth-first in tree order; stops once `limit` nodes are found (0: no limit).
+void find_in_group(const Node* n, std::string_view group, size_t limit, std::vector<Node*>& out) {
+    if (n->is_in_group(group)) out.push_back(const_cast<Node*>(n));
+    for (auto& c : n->children()) {
+        if (limit && out.size() >= limit) return;
+        find_in_group(c.get(), group, limit, out);
+    }
+}
+
+} // namespace
+
 std::vector<Node*> SceneTree::nodes_in_group(std::string_view group) const {
     std::vector<Node*> out;
-    // Depth-first in tree order.
-    std::function<void(Node*)> walk = [&](Node* n) {
-        if (n->is_in_group(group)) out.push_back(n);
-        for (auto& c : n->_children) walk(c.get());
-    };
-    walk(_root.get());
+    find_in_group(_root.get(), group, 0, out);
     return out;
 }
 
 Node* SceneTree::first_node_in_group(std::string_view group) const {
-    auto all = nodes_in_group(group);
-    return all.empty() ? nullptr : all.front();
+    std::vector<Node*> out;
+    find_in_group(_root.get(), group, 1, out);
+    return out.empty() ? nullptr : out.front();
 }
 
 size_t SceneTree::tween_count() const {

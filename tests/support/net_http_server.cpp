@@ -171,13 +171,11 @@ void HttpTestServer::stop() {
 uint16_t HttpTestServer::port() const { return _impl->server->port(); }
 
 std::string HttpTestServer::url(std::string_view path) const {
-    return std::string(_impl->tls ? "https://" : "http://") + "127.0.0.1:" + std::to_string(port()) +
-           std::string(path);
+    return loopback_url(_impl->tls ? "https" : "http", "127.0.0.1", port(), path);
 }
 
 std::string HttpTestServer::url_localhost(std::string_view path) const {
-    return std::string(_impl->tls ? "https://" : "http://") + "localhost:" + std::to_string(port()) +
-           std::string(path);
+    return loopback_url(_impl->tls ? "https" : "http", "localhost", port(), path);
 }
 
 std::vector<HttpTestServer::Request> HttpTestServer::requests() const {

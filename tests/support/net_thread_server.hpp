@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace testkit {
 
@@ -30,5 +32,10 @@ private:
 
 // A loopback port on which nothing listens (bound once and released), for refused connections.
 uint16_t unused_loopback_port();
+
+// "<scheme>://<host>:<port><path>", the address of one of the loopback test servers.
+inline std::string loopback_url(std::string_view scheme, std::string_view host, uint16_t port, std::string_view path) {
+    return std::string(scheme) + "://" + std::string(host) + ":" + std::to_string(port) + std::string(path);
+}
 
 } // namespace testkit

@@ -159,13 +159,11 @@ void WsTestServer::stop() { _impl->server->stop(); }
 uint16_t WsTestServer::port() const { return _impl->server->port(); }
 
 std::string WsTestServer::url(std::string_view path) const {
-    return std::string(_impl->tls ? "wss://" : "ws://") + "127.0.0.1:" + std::to_string(port()) +
-           std::string(path);
+    return loopback_url(_impl->tls ? "wss" : "ws", "127.0.0.1", port(), path);
 }
 
 std::string WsTestServer::url_localhost(std::string_view path) const {
-    return std::string(_impl->tls ? "wss://" : "ws://") + "localhost:" + std::to_string(port()) +
-           std::string(path);
+    return loopback_url(_impl->tls ? "wss" : "ws", "localhost", port(), path);
 }
 
 std::vector<std::string> WsTestServer::received() const {
