@@ -2,7 +2,7 @@
 // The content tables, read once at start-up through res:// (so a mounted content pack's table
 // replaces the built-in one) and held unchanged for the whole run.
 
-#include "client/services/content_records.hpp"
+#include "common/content_records.hpp"
 #include "engine/core/record.hpp"
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "client/services/content_records.hpp"
+#include "common/content_records.hpp"
 
 #include <algorithm>
 #include <cctype>
