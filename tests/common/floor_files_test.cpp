@@ -1,4 +1,5 @@
 #include "common/floor_files.hpp"
+#include "grid_rows.hpp"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -6,21 +7,8 @@
 #include <vector>
 
 using namespace vandor;
-
-namespace {
-
-using Rows = std::vector<std::vector<int>>;
-
-Rows rows_of(const TileGrid& g) {
-    Rows out;
-    for (int y = 0; y < g.h; ++y) {
-        auto r = g.row(y);
-        out.emplace_back(r.begin(), r.end());
-    }
-    return out;
-}
-
-} // namespace
+using test::Rows;
+using test::rows_of;
 
 TEST(FloorFiles, Names) {
     EXPECT_EQ(floor_mini_file(-2), "world_floor-2_mini.json");

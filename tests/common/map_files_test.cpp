@@ -1,4 +1,5 @@
 #include "common/map_files.hpp"
+#include "grid_rows.hpp"
 
 #include <climits>
 #include <gtest/gtest.h>
@@ -6,19 +7,10 @@
 #include <vector>
 
 using namespace vandor;
+using test::Rows;
+using test::rows_of;
 
 namespace {
-
-using Rows = std::vector<std::vector<int>>;
-
-Rows rows_of(const TileGrid& g) {
-    Rows out;
-    for (int y = 0; y < g.h; ++y) {
-        auto r = g.row(y);
-        out.emplace_back(r.begin(), r.end());
-    }
-    return out;
-}
 
 MapConfig map_with(std::initializer_list<const char*> connections) {
     Record r = Record::object();
