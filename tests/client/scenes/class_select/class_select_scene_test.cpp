@@ -5,7 +5,7 @@
 #include "client/scenes/main_menu/main_menu.hpp"
 #include "engine/ui/accept_dialog.hpp"
 #include "engine/ui/texture_rect.hpp"
-#include "screen_harness.hpp"
+#include "support/screen_harness.hpp"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
