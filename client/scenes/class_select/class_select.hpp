@@ -41,6 +41,8 @@ public:
     int pending_char_id() const { return _pending_char_id; }
     int64_t retry_deadline_ms() const { return _retry_deadline_ms; }
     bool list_view_visible() const;
+    // The server messages the screen handles.
+    const MessageTable& messages() const { return _messages; }
 
 protected:
     void ready() override;

@@ -50,6 +50,8 @@ public:
     const std::string& server_url() const { return _server_url; }
     bool uses_web_overlay() const { return _use_web_overlay; }
     bool suppressing_disconnect_modal() const { return _suppress_disconnect_modal; }
+    // The server messages the screen handles.
+    const MessageTable& messages() const { return _messages; }
 
     // The server address file: the production address when missing, unreadable or without the key.
     static std::string _load_server_url();

@@ -102,6 +102,18 @@ struct CharacterScreen : ::testing::Test {
     }
 };
 
+TEST_F(CharacterScreen, HandlesItsFiveMessageTypesAndIgnoresEveryOtherType) {
+    h->open(make_class_select());
+    ASSERT_NE(screen(), nullptr);
+    EXPECT_EQ(screen()->messages().types(),
+              (std::vector<std::string> { "auth_error", "auth_ok", "char_list", "error", "world_enter" }));
+    net().handle_frame(R"({"type":"chunk_load","cx":0})");
+    net().handle_frame(R"({"type":"auth_register"})");
+    h->frame();
+    EXPECT_NE(screen(), nullptr);
+    EXPECT_EQ(list_message(), "");
+}
+
 TEST_F(CharacterScreen, ListShowsTheAccountsCharactersInOrder) {
     seed_three();
     log_in();

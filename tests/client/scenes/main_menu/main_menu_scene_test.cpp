@@ -60,6 +60,18 @@ struct LoginScreen : ::testing::Test {
     }
 };
 
+TEST_F(LoginScreen, HandlesItsFourRepliesAndIgnoresEveryOtherType) {
+    open_menu();
+    EXPECT_EQ(menu()->messages().types(), (std::vector<std::string> { "auth_error", "auth_ok", "char_list", "error" }));
+    ASSERT_TRUE(wait_connected());
+    net().handle_frame(R"({"type":"world_enter","your_id":3})");
+    net().handle_frame(R"({"type":"kicked","reason":"x"})");
+    h->frame();
+    EXPECT_EQ(status(), "Conectado");
+    EXPECT_FALSE(error_line()->is_visible_in_tree());
+    EXPECT_FALSE(h->tree->has_meta("net_world_enter"));
+}
+
 TEST_F(LoginScreen, OpensConnectingThenShowsTheFormInGreen) {
     open_menu();
     EXPECT_EQ(status(), "Conectando ao servidor...");
