@@ -35,7 +35,6 @@ namespace kit = screen_kit;
 
 namespace {
 
-const char* const UNAVAILABLE_TEXT = "O servidor está indisponível no momento.\nDeseja tentar novamente?";
 constexpr const char* ICON_BACK = "res://assets/UI/icons/icon_arrow_left.png";
 constexpr const char* ICON_PLAY = "res://assets/UI/icons/icon_play.png";
 
@@ -120,7 +119,7 @@ void ClassSelect::exit_tree() {
 void ClassSelect::process(double) {
     if (_retry_in_progress && _retry_deadline_ms != 0 && now_ms() >= _retry_deadline_ms) {
         _end_retry();
-        _show_retry_dialog(UNAVAILABLE_TEXT);
+        _show_retry_dialog(kit::UNAVAILABLE_TEXT);
     }
 }
 
@@ -172,10 +171,7 @@ void ClassSelect::_build_list_view() {
             column->add_child(_make_char_card(c));
     }
 
-    _list_message = kit::add_label(*box, "", 13, kit::ERROR_RED, true);
-    _list_message->set_name("ListMessage");
-    _list_message->set_autowrap(true);
-    _list_message->set_custom_minimum_size({ 460, 0 });
+    _list_message = kit::add_message_line(*box, "ListMessage", 460);
 
     auto* footer = box->add<HBoxContainer>();
     footer->set_separation(8);
@@ -276,10 +272,7 @@ void ClassSelect::_build_create_view() {
         cards->add_child(_make_class_card(cfg));
     }
 
-    _create_message = kit::add_label(*box, "", 13, kit::ERROR_RED, true);
-    _create_message->set_name("CreateMessage");
-    _create_message->set_autowrap(true);
-    _create_message->set_custom_minimum_size({ 460, 0 });
+    _create_message = kit::add_message_line(*box, "CreateMessage", 460);
 
     auto* footer = box->add<HBoxContainer>();
     auto* back = kit::add_button(*footer, " Voltar", ICON_BACK);
@@ -424,7 +417,7 @@ void ClassSelect::_on_auth_ok(const Record&) {
 void ClassSelect::_on_auth_error(const Record&) {
     if (!_retry_in_progress) return;
     _end_retry();
-    _show_retry_dialog(UNAVAILABLE_TEXT);
+    _show_retry_dialog(kit::UNAVAILABLE_TEXT);
 }
 
 void ClassSelect::_on_char_list(const Record& msg) {
@@ -452,7 +445,7 @@ void ClassSelect::_on_error(const Record& msg) {
 void ClassSelect::_on_disconnected() {
     if (!_retry_in_progress) return;
     _end_retry();
-    _show_retry_dialog(UNAVAILABLE_TEXT);
+    _show_retry_dialog(kit::UNAVAILABLE_TEXT);
 }
 
 void ClassSelect::_show_retry_dialog(const std::string& message) {

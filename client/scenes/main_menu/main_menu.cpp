@@ -37,7 +37,6 @@ namespace kit = screen_kit;
 
 namespace {
 
-const char* const UNAVAILABLE_TEXT = "O servidor está indisponível no momento.\nDeseja tentar novamente?";
 constexpr const char* SIGNUP_ORIGIN_ITEM = "vandor_signup_origin";
 // The page writes the sign-up origin; a runaway item is not worth parsing.
 constexpr size_t MAX_SIGNUP_ORIGIN_BYTES = 16 * 1024;
@@ -252,11 +251,7 @@ void MainMenu::_build_form(VBoxContainer* box) {
     _email_edit->set_name("EmailEdit");
     _email_edit->text_submitted.connect(*this, [this](const std::string&) { _submit(); });
 
-    _error_label = kit::add_label(*box, "", 13, kit::ERROR_RED, true);
-    _error_label->set_name("ErrorLabel");
-    _error_label->set_autowrap(true);
-    _error_label->set_custom_minimum_size({ 340, 0 });
-    _error_label->hide();
+    _error_label = kit::add_message_line(*box, "ErrorLabel", 340);
 
     _submit_btn = kit::add_button(*box, "Entrar", "", 40);
     _submit_btn->set_name("SubmitButton");
@@ -287,7 +282,7 @@ void MainMenu::_on_disconnected() {
     }
     _set_status("Servidor indisponível.", STATUS_RED);
     _enable_submit();
-    _show_retry_dialog(UNAVAILABLE_TEXT);
+    _show_retry_dialog(kit::UNAVAILABLE_TEXT);
 }
 
 void MainMenu::_show_retry_dialog(const std::string& text) {
@@ -337,7 +332,7 @@ void MainMenu::_submit() {
         return;
     }
     if (!net().is_connected_to_server()) {
-        _show_retry_dialog(UNAVAILABLE_TEXT);
+        _show_retry_dialog(kit::UNAVAILABLE_TEXT);
         return;
     }
     _set_error("");
