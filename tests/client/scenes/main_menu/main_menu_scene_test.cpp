@@ -230,6 +230,19 @@ TEST_F(LoginScreen, RegistrationWithAndWithoutEmail) {
     }
 }
 
+TEST_F(LoginScreen, AServerChoiceThatCannotBeSavedIsLoggedAsAWarning) {
+    // A folder where the file should be: the write fails.
+    std::filesystem::create_directories(std::filesystem::path(h->user.path()) / "network_config.cfg");
+    engine::log::Capture log;
+    MainMenu::_save_server_url(MainMenu::NET_URL_LOCALHOST);
+    int warnings = 0;
+    for (const auto& line : log.lines())
+        warnings += line.level == engine::log::Level::Warning &&
+                    line.text.find("network_config.cfg não gravado") != std::string::npos;
+    EXPECT_EQ(warnings, 1);
+    EXPECT_EQ(MainMenu::_load_server_url(), PRODUCTION_URL);
+}
+
 TEST_F(LoginScreen, ServerSwitchWritesTheFileReconnectsAndShowsNoDialogForItsOwnDrop) {
     open_menu();
     ASSERT_TRUE(wait_connected());
