@@ -13,7 +13,8 @@ void MapGrid::set(int x, int y, int id) {
 void MapGrid::set_marker(int x, int y, int marker, int ground) {
     if (!inside(x, y)) return;
     tiles.set(x, y, marker);
-    deco.set(x, y, ground);
+    // 0 in a decoration grid means none, so stone floor shows as stone brick under a marker.
+    deco.set(x, y, ground == 0 ? 41 : ground);
 }
 
 int MapGrid::ground(int x, int y) const {
