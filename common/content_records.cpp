@@ -558,6 +558,16 @@ WorldData WorldData::read(const Record& r) {
     return w;
 }
 
+template <typename T> static std::vector<const T*> on_floor(const std::vector<T>& all, int floor) {
+    std::vector<const T*> out;
+    for (const auto& v : all)
+        if (v.floor == floor) out.push_back(&v);
+    return out;
+}
+
+std::vector<const MapObject*> WorldData::objects_on_floor(int floor) const { return on_floor(objects, floor); }
+std::vector<const NpcPlacement*> WorldData::npcs_on_floor(int floor) const { return on_floor(npcs, floor); }
+
 // ---- RegionTier ----
 
 RegionTier RegionTier::read(const Record& r) {

@@ -306,6 +306,9 @@ struct WorldData {
     std::vector<WorldConnection> connections;
 
     static WorldData read(const Record& r);
+    // The objects and NPCs of one floor (`floor` 0 when absent), in table order.
+    std::vector<const MapObject*> objects_on_floor(int floor) const;
+    std::vector<const NpcPlacement*> npcs_on_floor(int floor) const;
 };
 
 struct RegionTier {
