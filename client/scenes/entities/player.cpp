@@ -7,6 +7,7 @@
 #include "client/scenes/game/world.hpp"
 #include "client/services/events.hpp"
 #include "client/services/game_data.hpp"
+#include "client/services/named_values.hpp"
 #include "client/services/services.hpp"
 #include "common/tile_rules.hpp"
 #include "engine/core/log.hpp"
@@ -64,7 +65,7 @@ void Player::load_from_net(const Record& r) {
     player_xp = rec::i(r, "xp", 0);
     player_gold = rec::i(r, "gold", 0);
 
-    const ClassConfig cls = game_data().class_config(player_class);
+    const ClassConfig& cls = game_data().class_config(player_class);
     const int gained = level - 1;
     player_damage = cls.base_damage.value_or(5) + gained * cls.damage_per_level.value_or(0);
     if (rec::has(r, "max_hp")) {
@@ -138,7 +139,7 @@ void Player::read_inventory_rows(const Record& rows) {
 void Player::fill_empty_hotbar() {
     for (const Record& slot : hotbar)
         if (!is_empty_slot(slot)) return;
-    const ClassConfig cls = game_data().class_config(player_class);
+    const ClassConfig& cls = game_data().class_config(player_class);
     for (size_t i = 0; i < cls.spells.size() && i < size_t(HOTBAR_SLOTS); ++i)
         hotbar[i] = Record { { "type", "spell" }, { "spell_key", cls.spells[i] } };
 }
@@ -157,7 +158,7 @@ void Player::announce_stats() {
 }
 
 void Player::refresh_sprite() {
-    const ClassConfig cls = game_data().class_config(player_class);
+    const ClassConfig& cls = game_data().class_config(player_class);
     if (_sprite) {
         _sprite->queue_free();
         _sprite = nullptr;
@@ -180,9 +181,7 @@ void Player::set_grid_pos(Vec2i tile, bool instant) {
 }
 
 Record Player::get_net_snapshot() const {
-    Record s = Record::object();
-    if (tree() && tree()->has_meta("net_world_enter") && tree()->get_meta("net_world_enter").is_object())
-        s = tree()->get_meta("net_world_enter");
+    Record s = tree() ? NamedValues(*tree()).get(named::net_world_enter) : Record::object();
     s["name"] = player_name;
     s["class"] = player_class;
     s["level"] = player_level;
@@ -304,7 +303,7 @@ void Player::enable_spawn_protection(double duration) {
 void Player::gain_xp(int64_t amount) {
     player_xp += amount;
     events().player_xp_changed.emit(player_xp, xp_to_next_level());
-    const ClassConfig cls = game_data().class_config(player_class);
+    const ClassConfig& cls = game_data().class_config(player_class);
     while (player_xp >= xp_to_next_level()) {
         player_xp -= xp_to_next_level();
         ++player_level;

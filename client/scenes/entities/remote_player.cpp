@@ -32,7 +32,7 @@ void RemotePlayer::setup(int id, const std::string& name_str, const std::string&
     set_position(cell_center(grid_pos));
     if (p_max_hp > 0) current_hp = max_hp = p_max_hp;
     if (p_hp >= 0) current_hp = p_hp;
-    const ClassConfig cls = game_data().class_config(class_key);
+    const ClassConfig& cls = game_data().class_config(class_key);
     const std::string sheet = p_is_gm ? std::string("res://assets/gm_sprite.png") : cls.sprite;
     auto sprite = make_sheet_sprite(sheet, cls.hframes.value_or(9), cls.vframes, cls.dir_rows.down);
     sprite->set_scale({ float(cls.sprite_scale), float(cls.sprite_scale) });
@@ -49,7 +49,7 @@ void RemotePlayer::move_to(int x, int y, const std::string& dir) {
 
 void RemotePlayer::_apply_facing(const std::string& dir) {
     if (!_sprite) return;
-    const ClassConfig cls = game_data().class_config(player_class);
+    const ClassConfig& cls = game_data().class_config(player_class);
     set_sheet_row(*_sprite, sheet_row_for(cls.dir_rows, dir));
 }
 

@@ -10,6 +10,7 @@
 #include "client/scenes/ui/game_ui.hpp"
 #include "client/services/events.hpp"
 #include "client/services/game_data.hpp"
+#include "client/services/named_values.hpp"
 #include "client/services/services.hpp"
 #include "common/map_files.hpp"
 #include "engine/core/log.hpp"
@@ -98,8 +99,8 @@ Player* World::player() const { return _player.get(); }
 GameUI* World::game_ui() const { return _ui.get(); }
 
 int World::local_character_id() const {
-    if (!tree() || !tree()->has_meta("net_world_enter")) return -1;
-    return rec::clamp_int(rec::i(tree()->get_meta("net_world_enter"), "your_id", -1), INT32_MIN, INT32_MAX);
+    if (!tree()) return -1;
+    return read_int(NamedValues(*tree()).get(named::net_world_enter), "your_id", -1);
 }
 
 void World::set_map_id(std::string id) {
@@ -131,8 +132,7 @@ engine::Task World::setup(std::string p_map_id, Vec2i entry_cell, int save_slot,
     _save_slot = save_slot;
     _spawn_pos = entry_cell;
     connect_event_handlers();
-    const Record& record = game_data().map_record(map_id);
-    const MapConfig map = MapConfig::read(map_id, record);
+    const MapConfig& map = game_data().map_config(map_id);
     _parse_map(map.file);
     _parse_deco(map.file);
     _add_background();
@@ -160,7 +160,7 @@ engine::Task World::setup(std::string p_map_id, Vec2i entry_cell, int save_slot,
     Events& ev = events();
     ev.minimap_loaded.emit(grid, map_width, map_height);
     ev.minimap_deco_loaded.emit(deco);
-    ev.minimap_objects_loaded.emit(rec::list(record, "objects"));
+    ev.minimap_objects_loaded.emit(rec::list(game_data().map_record(map_id), "objects"));
     ev.minimap_exits_loaded.emit(exits);
     ev.map_name_changed.emit(map.name);
 }
@@ -261,15 +261,13 @@ void World::_spawn_player(Vec2i entry_pos) {
     p->add_to_group("player");
     p->world_ref.reset(this);
     p->set_grid_pos(entry_pos, true);
-    const Record& record = tree() && tree()->has_meta("net_world_enter") ? tree()->get_meta("net_world_enter")
-                                                                        : rec::empty_obj();
-    p->load_from_net(record);
+    p->load_from_net(tree() ? NamedValues(*tree()).get(named::net_world_enter) : rec::empty_obj());
     _player.reset(p);
 }
 
 Enemy* World::_spawn_enemy(const Record& sp) {
     const std::string type = rec::s(sp, "type", "rat");
-    if (!rec::has(game_data().monsters, type)) return nullptr;
+    if (!game_data().monster_configs().contains(type)) return nullptr;
     if (!rec::has(sp, "x") || !rec::has(sp, "y")) return nullptr;
     auto* e = static_cast<Enemy*>(_enemies->add_child(std::make_unique<Enemy>()));
     e->world_ref.reset(this);

@@ -126,7 +126,7 @@ std::vector<Vec2i> World::_get_exit_positions(const MapConfig& map) const {
 bool World::check_map_transition(Vec2i cell) {
     if (!is_passable(cell.x, cell.y)) return false;
     if (map_id.starts_with("world_floor")) return false;
-    const MapConfig map = game_data().map_config(map_id);
+    const MapConfig& map = game_data().map_config(map_id);
     std::string_view key;
     switch (*tile_at(cell.x, cell.y)) {
     case T_TELEPORT_IN: key = "teleport_in"; break;

@@ -176,7 +176,7 @@ void World::spawn_server_monster(const Record& data) {
     const int sid = read_int(data, "id", -1);
     if (sid < 0) return;
     const std::string type = rec::has(data, "mtype") ? rec::s(data, "mtype") : rec::s(data, "type");
-    if (type.empty() || !rec::has(game_data().monsters, type)) return;
+    if (type.empty() || !game_data().monster_configs().contains(type)) return;
     _monster_types[sid] = type;
     const Vec2i tile { read_int(data, "x", 0), read_int(data, "y", 0) };
     if (Enemy* e = get_server_monster(sid)) {
@@ -192,8 +192,9 @@ void World::spawn_server_monster(const Record& data) {
         return;
     }
     if (!rec::b(data, "alive", true)) return;
-    const MonsterConfig cfg = game_data().monster_config(type);
+    const MonsterConfig& cfg = game_data().monster_config(type);
     Enemy* e = build_server_monster(sid, type, cfg, tile);
+    // A record without health starts a server monster at 1 (the typed record would give 20).
     const int health = rec::has(game_data().monster(type), "health") ? cfg.health : 1;
     e->current_hp = read_int(data, "hp", health);
     e->max_hp = read_int(data, "max_hp", health);
@@ -251,10 +252,10 @@ void World::respawn_server_monster(int sid, const std::string& mtype, int x, int
     if (type.empty())
         if (auto it = _monster_types.find(sid); it != _monster_types.end()) type = it->second;
     if (type.empty() && sid >= 0) {
-        const MapConfig map = game_data().map_config(map_id);
+        const MapConfig& map = game_data().map_config(map_id);
         if (size_t(sid) < map.spawn_points.size()) type = map.spawn_points[size_t(sid)].type;
     }
-    if (type.empty() || !rec::has(game_data().monsters, type)) return;
+    if (type.empty() || !game_data().monster_configs().contains(type)) return;
     _monster_types[sid] = type;
     Enemy* e = build_server_monster(sid, type, game_data().monster_config(type), { x, y });
     e->current_hp = hp;
