@@ -56,8 +56,13 @@ protected:
         _base = fs::temp_directory_path() /
                 ("vandor_world_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name());
         fs::remove_all(_base);
-        fs::create_directories(content() / "data" / "maps");
         fs::create_directories(_base / "user");
+        if (real_content) {
+            ASSERT_TRUE(engine::files::init({ VANDOR_SOURCE_DIR, (_base / "user").string() }));
+            start();
+            return;
+        }
+        fs::create_directories(content() / "data" / "maps");
         fs::copy(shared_assets() / "assets", content() / "assets", fs::copy_options::recursive);
         const fs::path data = fs::path(VANDOR_SOURCE_DIR) / "data";
         for (const char* table : { "monsters.json", "classes.json", "items.json", "npcs.json", "spells.json" })
@@ -66,6 +71,9 @@ protected:
         put("data/maps/maps.json", "{}");
         put("data/maps/world_data.json", "{}");
         ASSERT_TRUE(engine::files::init({ content().string(), (_base / "user").string() }));
+        start();
+    }
+    void start() {
         engine::clear_texture_cache();
         engine::reset_viewport();
         vandor::Services::reset_for_tests();
@@ -154,6 +162,8 @@ protected:
 
     std::unique_ptr<engine::SceneTree> tree;
     vandor::World* world { nullptr };
+    // The repository's own content instead of a folder of the test's (set before SetUp).
+    bool real_content { false };
     uint64_t clock_us { 1'000'000'000 };
 
 private:
