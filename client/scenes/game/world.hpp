@@ -127,7 +127,8 @@ public:
     engine::Task _populate_tilemaps();
     engine::TileMapLayer* _ensure_deco_layer();
     engine::Sprite2D* _spawn_deco_sprite(std::string_view kind, Vec2i cell, engine::Node* parent);
-    void _ensure_deco_marker(int wx, int wy, std::string_view kind);
+    // `streamed`: placed by a chunk, so it goes when that chunk is unloaded.
+    void _ensure_deco_marker(int wx, int wy, std::string_view kind, bool streamed = false);
     void _despawn_deco_marker(int wx, int wy);
     void _clear_all_deco_markers();
     size_t deco_marker_count() const { return _deco_marker_spawns.size(); }
@@ -306,7 +307,11 @@ private:
     engine::NodeRef<Player> _player;
 
     std::unordered_map<int64_t, int> _entity_grid; // cell -> monsters standing on it
-    std::unordered_map<int64_t, engine::NodeRef<engine::Sprite2D>> _deco_marker_spawns;
+    struct DecoMarker {
+        engine::NodeRef<engine::Sprite2D> sprite;
+        bool streamed { false };
+    };
+    std::unordered_map<int64_t, DecoMarker> _deco_marker_spawns;
     std::unordered_map<int64_t, engine::NodeRef<engine::AnimatedSprite2D>> _teleport_anims;
     std::vector<engine::NodeRef<Chest>> _chests;
     std::vector<engine::NodeRef<Door>> _doors;

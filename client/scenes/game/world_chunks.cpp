@@ -6,6 +6,7 @@
 #include "client/scenes/game/chunk_debug_overlay.hpp"
 #include "engine/core/log.hpp"
 #include "engine/render/animated_sprite_2d.hpp"
+#include "engine/render/sprite_2d.hpp"
 #include "engine/render/sprite_frames.hpp"
 #include "engine/render/texture.hpp"
 #include "engine/render/tile_map_layer.hpp"
@@ -104,7 +105,7 @@ void World::_apply_chunk_sync(const ChunkData& chunk) {
         }
         if (std::string_view kind = marker_deco_kind(t); !kind.empty()) {
             layer->erase_cell(cell);
-            if (!below) _ensure_deco_marker(wx, wy, kind);
+            if (!below) _ensure_deco_marker(wx, wy, kind, true);
             continue;
         }
         if (!below && is_marker_id(old_id)) _despawn_deco_marker(wx, wy);
@@ -132,7 +133,7 @@ void World::apply_deco_values(const ChunkCells& values, int ox, int oy) {
         const int v = values[size_t(i)];
         if (v > 0 && is_marker_id(v)) {
             deco->erase_cell({ wx, wy });
-            _ensure_deco_marker(wx, wy, marker_deco_kind(v));
+            _ensure_deco_marker(wx, wy, marker_deco_kind(v), true);
         } else if (v > 0) {
             deco->set_cell({ wx, wy }, 0, { v, 0 });
         } else {
@@ -155,7 +156,19 @@ void World::unload_chunk(int cx, int cy, int chunk_floor) {
     for (int i = 0; i < CHUNK_CELLS; ++i) {
         const Vec2i cell { int(x0 + i % CHUNK_SIZE), int(y0 + i / CHUNK_SIZE) };
         layer->erase_cell(cell);
+        if (below) continue;
         if (deco) deco->erase_cell(cell);
+        // The chunk's sprites go with its ground: left standing they would float over the
+        // backdrop and pile up, one for every tree the player ever passed.
+        const int64_t key = cell_key(cell);
+        if (auto m = _deco_marker_spawns.find(key); m != _deco_marker_spawns.end() && m->second.streamed) {
+            free_node(m->second.sprite.get());
+            _deco_marker_spawns.erase(m);
+        }
+        if (auto t = _teleport_anims.find(key); t != _teleport_anims.end()) {
+            free_node(t->second.get());
+            _teleport_anims.erase(t);
+        }
     }
 }
 

@@ -202,28 +202,29 @@ engine::Sprite2D* World::_spawn_deco_sprite(std::string_view kind, Vec2i cell, e
 
 engine::Sprite2D* World::deco_marker_at(Vec2i cell) const {
     auto it = _deco_marker_spawns.find(cell_key(cell));
-    return it == _deco_marker_spawns.end() ? nullptr : it->second.get();
+    return it == _deco_marker_spawns.end() ? nullptr : it->second.sprite.get();
 }
 
-void World::_ensure_deco_marker(int wx, int wy, std::string_view kind) {
+void World::_ensure_deco_marker(int wx, int wy, std::string_view kind, bool streamed) {
     const int64_t key = cell_key({ wx, wy });
     if (auto it = _deco_marker_spawns.find(key); it != _deco_marker_spawns.end()) {
-        if (it->second) return;
+        if (it->second.sprite) return;
         _deco_marker_spawns.erase(it);
     }
-    if (engine::Sprite2D* s = _spawn_deco_sprite(kind, { wx, wy }, _objects)) _deco_marker_spawns.emplace(key, s);
+    if (engine::Sprite2D* s = _spawn_deco_sprite(kind, { wx, wy }, _objects))
+        _deco_marker_spawns.emplace(key, DecoMarker { s, streamed });
 }
 
 void World::_despawn_deco_marker(int wx, int wy) {
     auto it = _deco_marker_spawns.find(cell_key({ wx, wy }));
     if (it == _deco_marker_spawns.end()) return;
-    free_node(it->second.get());
+    free_node(it->second.sprite.get());
     _deco_marker_spawns.erase(it);
 }
 
 void World::_clear_all_deco_markers() {
-    for (auto& [key, ref] : _deco_marker_spawns)
-        free_node(ref.get());
+    for (auto& [key, marker] : _deco_marker_spawns)
+        free_node(marker.sprite.get());
     _deco_marker_spawns.clear();
 }
 

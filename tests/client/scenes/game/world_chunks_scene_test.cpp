@@ -149,7 +149,8 @@ TEST_F(WorldChunks, UnloadingDropsQueuedCopiesAndErasesCellsButKeepsTheGrid) {
     frame();
     EXPECT_EQ(w->ground_layer()->used_cell_count(), 0u);
 
-    w->_apply_chunk_sync(chunk(0, 0, 0, { 2, 1024 }, { 5, 1024 }));
+    w->_apply_chunk_sync(chunk(0, 0, 0, { 96, 1, 8, 1, 2, 1022 }, { 5, 1024 }));
+    w->_ensure_deco_marker(9, 9, "lamp"); // a world-data decoration on the chunk
     w->unload_chunk(0, 0, 0);
     EXPECT_FALSE(w->is_chunk_loaded(0, 0, 0));
     EXPECT_EQ(w->ground_layer()->used_cell_count(), 0u);
@@ -157,6 +158,13 @@ TEST_F(WorldChunks, UnloadingDropsQueuedCopiesAndErasesCellsButKeepsTheGrid) {
     EXPECT_EQ(grid(w, 5, 5), 2);
     EXPECT_TRUE(w->is_passable(5, 5));
     EXPECT_EQ(w->_chunk_cache.size(), 1u);
+    // The chunk's own sprites go with its ground; the world data's stay.
+    EXPECT_EQ(w->deco_marker_at({ 0, 0 }), nullptr);
+    EXPECT_EQ(w->teleport_anim_count(), 0u);
+    EXPECT_NE(w->deco_marker_at({ 9, 9 }), nullptr);
+    w->_apply_chunk_sync(chunk(0, 0, 0, { 96, 1, 8, 1, 2, 1022 }));
+    EXPECT_NE(w->deco_marker_at({ 0, 0 }), nullptr) << "and come back with it";
+    EXPECT_EQ(w->teleport_anim_count(), 1u);
 }
 
 TEST_F(WorldChunks, TheGridGrowsAsChunksArriveWithRowsOfDifferentLengths) {
