@@ -74,6 +74,9 @@ World::World()
     _walls_below = make_layer(*this, "TileMapWallsBelow", -1);
     _walls_below->set_modulate(BELOW_TINT);
     _ground = make_layer(*this, "TileMapGround", 0);
+    // Every tile of the shown floor is opaque (void and markers erase their cell), so the floor
+    // below is drawn only where the shown floor has no tile.
+    _ground_below->set_covered_by(_ground);
     _walls = make_layer(*this, "TileMapWalls", 0);
     _entities = add<engine::Node2D>("Entities");
     _entities->set_y_sort_enabled(true);

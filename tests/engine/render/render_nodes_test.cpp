@@ -299,6 +299,32 @@ TEST_F(RenderNodes, CurrentCameraIsPerTreeAndHandsOver) {
     EXPECT_EQ(Camera2D::current(&tree), nullptr);
 }
 
+TEST_F(RenderNodes, ATileLayerCoveredByAnotherDrawsOnlyWhereTheOtherHasNoTile) {
+    auto ts = std::make_shared<TileSet>();
+    ts->texture = sheet(32, 16);
+    auto* below = scene().add<TileMapLayer>("Below");
+    auto* above = scene().add<TileMapLayer>("Above");
+    for (auto* l : { below, above })
+        l->set_tile_set(ts);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            below->set_cell({ x, y }, 0, { 1, 0 });
+    above->set_cell({ 0, 0 });
+    above->set_cell({ 3, 3 });
+    above->set_cell({ 40, 40 }); // another chunk, nothing beneath it
+    below->set_covered_by(above);
+    renderer->build_frame(tree);
+    EXPECT_EQ(below->last_drawn_cells(), 14u);
+    EXPECT_EQ(above->last_drawn_cells(), 2u);
+    above->erase_cell({ 0, 0 });
+    renderer->build_frame(tree);
+    EXPECT_EQ(below->last_drawn_cells(), 15u);
+    above->queue_free(); // a cover that is gone covers nothing
+    tree.step(0);
+    renderer->build_frame(tree);
+    EXPECT_EQ(below->last_drawn_cells(), 16u);
+}
+
 TEST_F(RenderNodes, TileLayerSetEraseClearAndDrawsOnlyVisibleCells) {
     auto ts = std::make_shared<TileSet>();
     ts->texture = sheet(160, 16); // ten tiles of 16
