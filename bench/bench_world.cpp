@@ -206,7 +206,9 @@ void BM_CrossTheSurface(benchmark::State& state) {
         std::set<std::pair<int, int>> wanted_prev;
         size_t peak_loaded = 0, peak_cells = 0, peak_markers = 0, peak_cache = 0, peak_nodes = 0, steps = 0;
         const int rows = (surface.tiles.h + 31) / 32;
+        size_t rss_after_first_row = 0;
         for (int row = 0; row < rows; ++row) {
+            if (row == 1) rss_after_first_row = rss_bytes();
             const int y = row * 32 + 16;
             for (int i = 0; i < surface.tiles.w; ++i) {
                 const int x = row % 2 == 0 ? i : surface.tiles.w - 1 - i;
@@ -246,7 +248,11 @@ void BM_CrossTheSurface(benchmark::State& state) {
         state.counters["peak_cached_chunks"] = double(peak_cache);
         state.counters["peak_object_nodes"] = double(peak_nodes);
         state.counters["grid_cells"] = double(grid_cells);
-        state.counters["rss_growth_MB"] = double(rss_bytes() - std::min(rss_bytes(), rss_start)) / 1e6;
+        const size_t rss_end = rss_bytes();
+        state.counters["rss_growth_MB"] = double(rss_end - std::min(rss_end, rss_start)) / 1e6;
+        // After the first row everything is warm: what grows from there on is the grid alone.
+        state.counters["rss_growth_after_first_row_MB"] =
+            double(rss_end - std::min(rss_end, rss_after_first_row)) / 1e6;
         World::set_clock(nullptr);
     }
 }
