@@ -21,7 +21,6 @@
 #include "engine/render/viewport.hpp"
 
 #include <benchmark/benchmark.h>
-
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -44,7 +43,9 @@ void start_content() {
     static bool started = false;
     if (started) return;
     started = true;
-    const std::string user = (std::filesystem::temp_directory_path() / ("vandor_bench_world_" + std::to_string(getpid()))).string();
+    const std::string user =
+        (std::filesystem::temp_directory_path() / ("vandor_bench_world_" + std::to_string(getpid())))
+            .string();
     std::filesystem::create_directories(user);
     engine::files::init({ VANDOR_SOURCE_DIR, user });
     engine::log::set_sink([](engine::log::Level, std::string_view) {});
@@ -149,12 +150,13 @@ void BM_EngineFrame5x5TwoFloors(benchmark::State& state) {
     const char* types[] = { "rat", "wolf", "goblin", "skeleton", "bat" };
     for (int i = 0; i < 500 && !open.empty(); ++i) {
         Vec2i c = open[size_t(i * 7) % open.size()];
-        s.world->spawn_server_monster(Record { { "id", i }, { "mtype", types[i % 5] }, { "x", c.x }, { "y", c.y } });
+        s.world->spawn_server_monster(
+            Record { { "id", i }, { "mtype", types[i % 5] }, { "x", c.x }, { "y", c.y } });
     }
     for (int i = 0; i < 50 && !open.empty(); ++i) {
         Vec2i c = open[size_t(i * 13 + 5) % open.size()];
-        s.world->spawn_remote_player(
-            Record { { "id", 100 + i }, { "name", "P" }, { "class", "paladin" }, { "x", c.x }, { "y", c.y } });
+        s.world->spawn_remote_player(Record {
+            { "id", 100 + i }, { "name", "P" }, { "class", "paladin" }, { "x", c.x }, { "y", c.y } });
     }
     auto* cam = s.world->add<engine::Camera2D>("Camera");
     cam->set_position(cell_center(TEMPLE));
@@ -178,8 +180,8 @@ void BM_EngineFrame5x5TwoFloors(benchmark::State& state) {
     }
     state.counters["monsters"] = double(s.world->server_monster_count());
     state.counters["players"] = double(s.world->remote_player_count());
-    state.counters["tiles_drawn"] =
-        double(s.world->ground_layer()->last_drawn_cells() + s.world->ground_below_layer()->last_drawn_cells());
+    state.counters["tiles_drawn"] = double(s.world->ground_layer()->last_drawn_cells() +
+                                           s.world->ground_below_layer()->last_drawn_cells());
     state.counters["items_drawn"] = double(renderer->stats().items);
 }
 // The zoom in hundredths: the game's close view, and the whole 5 x 5 chunks on screen.

@@ -114,7 +114,8 @@ struct Renderer::Collector {
         if (bounds && !on_screen(next.xform, *bounds, ctx.clip)) {
             ++culled;
         } else {
-            groups[ctx.group].entries.push_back({ next.z, counter++, ci, next.xform, next.modulate, ctx.clip });
+            groups[ctx.group].entries.push_back(
+                { next.z, counter++, ci, next.xform, next.modulate, ctx.clip });
         }
         if (auto cr = ci->children_clip_rect()) next.clip = clip_for(ctx, next.xform, *cr);
         return true;
@@ -160,7 +161,8 @@ struct Renderer::Collector {
         std::vector<SortedChild> list = std::move(sort_scratch[sort_depth]);
         list.clear();
         gather_sorted(n, ctx, list);
-        std::stable_sort(list.begin(), list.end(), [](const SortedChild& a, const SortedChild& b) { return a.y < b.y; });
+        std::stable_sort(list.begin(), list.end(),
+                         [](const SortedChild& a, const SortedChild& b) { return a.y < b.y; });
         ++sort_depth;
         for (const SortedChild& s : list)
             visit(s.node, s.ctx);

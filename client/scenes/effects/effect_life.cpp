@@ -30,7 +30,11 @@ void fade_and_free(engine::CanvasItem& item, double seconds) {
     engine::CanvasItem* it = &item;
     const engine::Color c = item.modulate();
     auto& tw = item.create_tween();
-    tw.tween_method<float>([it, c](const float& a) { it->set_modulate({ c.r, c.g, c.b, a }); }, c.a, 0.0f, seconds);
+    tw.tween_method<float>(
+        [it, c](const float& a) {
+            it->set_modulate({ c.r, c.g, c.b, a });
+        },
+        c.a, 0.0f, seconds);
     tw.tween_callback([it] { it->queue_free(); });
 }
 

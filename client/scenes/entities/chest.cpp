@@ -20,7 +20,8 @@ int Chest::OPEN_TILE(std::string_view chest_type) { return chest_open_tile(chest
 Chest::Chest()
     : Node2D("Chest") {}
 
-void Chest::setup(int gx, int gy, const std::string& ctype, const std::vector<ChestLoot>& loot_data, World* wr) {
+void Chest::setup(int gx, int gy, const std::string& ctype, const std::vector<ChestLoot>& loot_data,
+                  World* wr) {
     grid_pos = { gx, gy };
     chest_type = ctype;
     loot = loot_data;
@@ -39,7 +40,8 @@ void Chest::setup(int gx, int gy, const std::string& ctype, const std::vector<Ch
 }
 
 void Chest::paint() {
-    if (World* w = world_ref.get()) w->set_chest_tile(grid_pos, is_open ? OPEN_TILE(chest_type) : CLOSED_TILE(chest_type));
+    if (World* w = world_ref.get())
+        w->set_chest_tile(grid_pos, is_open ? OPEN_TILE(chest_type) : CLOSED_TILE(chest_type));
 }
 
 void Chest::grant_loot(const Record& server_loot) {

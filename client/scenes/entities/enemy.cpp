@@ -73,7 +73,9 @@ void Enemy::apply_server_hp(int hp, int max_hp_, int dmg, bool is_local_attacker
     current_hp = hp;
     max_hp = max_hp_;
     _update_hp_bar();
-    if (dmg > 0) events().damage_float_spawned.emit(position(), std::to_string(dmg), engine::Color { 1.0f, 0.2706f, 0.0f });
+    if (dmg > 0)
+        events().damage_float_spawned.emit(position(), std::to_string(dmg),
+                                           engine::Color { 1.0f, 0.2706f, 0.0f });
     if (is_local_attacker && hp <= 0) _killed_by_local = true;
 }
 

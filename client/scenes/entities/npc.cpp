@@ -35,8 +35,10 @@ void NPC::setup(const std::string& ptype, const NpcConfig& cfg, engine::Vec2i gp
 
 engine::Task NPC::build_visual() {
     co_await engine::next_frame();
-    const std::string path = !npc_cfg.sprite.empty() ? npc_cfg.sprite : "res://assets/npcs/" + npc_type + ".png";
-    if (engine::TextureRef tex = npc_type.empty() && npc_cfg.sprite.empty() ? nullptr : engine::load_texture(path);
+    const std::string path =
+        !npc_cfg.sprite.empty() ? npc_cfg.sprite : "res://assets/npcs/" + npc_type + ".png";
+    if (engine::TextureRef tex =
+            npc_type.empty() && npc_cfg.sprite.empty() ? nullptr : engine::load_texture(path);
         tex && tex->height() > 0) {
         constexpr float HEIGHT = 16.0f * 1.306f;
         const float scale = float(npc_cfg.scale);

@@ -58,7 +58,8 @@ void Player::load_from_net(const Record& r) {
     is_gm = rec::b(r, "is_gm");
     int level = rec::clamp_int(rec::i(r, "level", 1), INT32_MIN, INT32_MAX);
     if (level <= 0) {
-        engine::log::warn(fmt::sprintf("Player.load_from_net: level invalido %d, normalizando para 1", level));
+        engine::log::warn(
+            fmt::sprintf("Player.load_from_net: level invalido %d, normalizando para 1", level));
         level = 1;
     }
     player_level = level;
@@ -87,7 +88,8 @@ void Player::load_from_net(const Record& r) {
         equipment = rec::obj(r, "equipment");
         hotbar = Record::array();
         for (const Record& slot : rec::list(r, "hotbar"))
-            if (hotbar.size() < size_t(HOTBAR_SLOTS)) hotbar.push_back(slot.is_object() ? slot : Record::object());
+            if (hotbar.size() < size_t(HOTBAR_SLOTS))
+                hotbar.push_back(slot.is_object() ? slot : Record::object());
         while (hotbar.size() < size_t(HOTBAR_SLOTS))
             hotbar.push_back(Record::object());
     }
@@ -151,10 +153,9 @@ void Player::announce_stats() {
     ev.player_xp_changed.emit(player_xp, xp_to_next_level());
     ev.player_gold_changed.emit(player_gold);
     ev.player_class_changed.emit(player_class, player_level);
-    ev.player_skills_changed.emit(int(std::min<int64_t>(weapon_skill, INT32_MAX)),
-                                  int(std::min<int64_t>(shielding_skill, INT32_MAX)),
-                                  int(std::min<int64_t>(magic_skill, INT32_MAX)),
-                                  int(std::min<int64_t>(distance_skill, INT32_MAX)));
+    ev.player_skills_changed.emit(
+        int(std::min<int64_t>(weapon_skill, INT32_MAX)), int(std::min<int64_t>(shielding_skill, INT32_MAX)),
+        int(std::min<int64_t>(magic_skill, INT32_MAX)), int(std::min<int64_t>(distance_skill, INT32_MAX)));
 }
 
 void Player::refresh_sprite() {
@@ -248,7 +249,8 @@ void Player::apply_authoritative_pos(int x, int y, int floor_) {
     const Vec2i tile { x, y };
     if (tile == grid_pos) return;
     const bool walking = !_walk_path.empty() || _walk_goal != Vec2i { -1, -1 };
-    if (std::abs(x - grid_pos.x) + std::abs(y - grid_pos.y) <= 1 && _move_seq - _last_ack_seq <= 2 && walking) {
+    if (std::abs(x - grid_pos.x) + std::abs(y - grid_pos.y) <= 1 && _move_seq - _last_ack_seq <= 2 &&
+        walking) {
         grid_pos = tile;
         events().player_grid_moved.emit(tile);
         return;
@@ -274,7 +276,9 @@ void Player::apply_pvp_hit(int hp_remaining, int known_damage) {
     const int shown = known_damage >= 0 ? known_damage : player_hp - hp_remaining;
     player_hp = std::max(0, hp_remaining);
     events().player_health_changed.emit(player_hp, player_max_hp);
-    if (shown > 0) events().damage_float_spawned.emit(position(), std::to_string(shown), engine::Color { 1.0f, 0.2f, 0.2f });
+    if (shown > 0)
+        events().damage_float_spawned.emit(position(), std::to_string(shown),
+                                           engine::Color { 1.0f, 0.2f, 0.2f });
     if (player_hp == 0 && !is_dead) die();
 }
 

@@ -22,8 +22,8 @@ public:
 
     RemotePlayer();
 
-    void setup(int id, const std::string& name_str, const std::string& class_key, int x, int y, int p_max_hp = 100,
-               const std::string& dir = "", int p_hp = -1, bool p_is_gm = false);
+    void setup(int id, const std::string& name_str, const std::string& class_key, int x, int y,
+               int p_max_hp = 100, const std::string& dir = "", int p_hp = -1, bool p_is_gm = false);
     void move_to(int x, int y, const std::string& dir = "");
     void _apply_facing(const std::string& dir);
     void update_skull(int skull);

@@ -11,7 +11,8 @@ int sheet_row_for(const DirRows& rows, std::string_view facing) {
     return rows.down;
 }
 
-std::unique_ptr<engine::Sprite2D> make_sheet_sprite(const std::string& path, int hframes, int vframes, int row) {
+std::unique_ptr<engine::Sprite2D> make_sheet_sprite(const std::string& path, int hframes, int vframes,
+                                                    int row) {
     auto sprite = std::make_unique<engine::Sprite2D>("Sprite");
     if (!path.empty()) sprite->set_texture(engine::load_texture(path));
     sprite->set_hframes(hframes);

@@ -16,7 +16,8 @@ int sheet_row_for(const DirRows& rows, std::string_view facing);
 
 // A sprite of the sheet at `path` (nothing drawn when it does not load), showing the resting
 // frame of the row: columns / 2, as the walk cycle rests between steps.
-std::unique_ptr<engine::Sprite2D> make_sheet_sprite(const std::string& path, int hframes, int vframes, int row);
+std::unique_ptr<engine::Sprite2D> make_sheet_sprite(const std::string& path, int hframes, int vframes,
+                                                    int row);
 // Shows the resting frame of another row.
 void set_sheet_row(engine::Sprite2D& sprite, int row);
 

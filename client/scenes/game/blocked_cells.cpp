@@ -24,7 +24,9 @@ bool BlockedCells::has_door(engine::Vec2i cell) const {
     return it != _cells.end() && it->second.door;
 }
 
-void BlockedCells::add_wall(engine::Vec2i cell, uint64_t wall_id) { _cells[key(cell)].walls.push_back(wall_id); }
+void BlockedCells::add_wall(engine::Vec2i cell, uint64_t wall_id) {
+    _cells[key(cell)].walls.push_back(wall_id);
+}
 
 bool BlockedCells::remove_wall(engine::Vec2i cell, uint64_t wall_id) {
     auto it = _cells.find(key(cell));

@@ -123,8 +123,9 @@ void World::connect_event_handlers() {
     ev.respawn_requested.connect(*this, [this] { _on_respawn_requested(); });
     ev.spell_effect_spawned.connect(*this, [this](Vec2 pos, const std::string& el, const std::string& type,
                                                   double r) { _on_spell_effect(pos, el, type, r); });
-    ev.damage_float_spawned.connect(
-        *this, [this](Vec2 pos, const std::string& text, engine::Color c) { _on_damage_float(pos, text, c); });
+    ev.damage_float_spawned.connect(*this, [this](Vec2 pos, const std::string& text, engine::Color c) {
+        _on_damage_float(pos, text, c);
+    });
     ev.item_dropped.connect(*this, [this](const Record& item, Vec2 pos) { _on_item_dropped(item, pos); });
 }
 
@@ -142,7 +143,8 @@ engine::Task World::setup(std::string p_map_id, Vec2i entry_cell, int save_slot,
     co_await _populate_tilemaps();
     _spawn_teleport_anims();
     for (const MapObject& obj : map.objects)
-        if (obj.x && obj.y && deco_sprite(obj.type)) _spawn_deco_sprite(obj.type, { *obj.x, *obj.y }, _entities);
+        if (obj.x && obj.y && deco_sprite(obj.type))
+            _spawn_deco_sprite(obj.type, { *obj.x, *obj.y }, _entities);
     _add_ui();
     _spawn_player(entry_cell);
     place_map_content(map);
@@ -189,6 +191,10 @@ void World::setup_world_chunked(int world_x, int world_y, int p_floor, int save_
     _spawn_world_npcs(_floor);
     _spawn_world_objects(_floor);
 
+    announce_floor();
+}
+
+void World::announce_floor() {
     Record objects = Record::array();
     for (const Record& o : rec::list(game_data().world_data, "objects"))
         if (rec::i(o, "floor", 0) == _floor) objects.push_back(o);
@@ -220,16 +226,11 @@ void World::transition_floor(int new_floor, int new_wx, int new_wy) {
     if (new_wx >= 0 && new_wy >= 0) {
         const int n = _apply_cached_chunks_near(new_floor, new_wx, new_wy);
         if (n > 0)
-            engine::log::print(fmt::sprintf("[chunk-cache] pre-applied %d cached chunks for floor %d at (%d,%d)", n,
-                                            new_floor, new_wx, new_wy));
+            engine::log::print(
+                fmt::sprintf("[chunk-cache] pre-applied %d cached chunks for floor %d at (%d,%d)", n,
+                             new_floor, new_wx, new_wy));
     }
-    Record objects = Record::array();
-    for (const Record& o : rec::list(game_data().world_data, "objects"))
-        if (rec::i(o, "floor", 0) == _floor) objects.push_back(o);
-    Events& ev = events();
-    ev.minimap_floor_changed.emit(_floor);
-    ev.minimap_objects_loaded.emit(objects);
-    ev.map_name_changed.emit(floor_display_name(_floor));
+    announce_floor();
 }
 
 void World::hide_or_free_floor_leftovers() {
@@ -240,7 +241,8 @@ void World::hide_or_free_floor_leftovers() {
     for (const auto& c : _entities->children()) {
         Node* n = c.get();
         if (n == _objects || n == _enemies || n == _ground_items) continue;
-        if (n->is_in_group("player") || n->is_in_group("remote_players") || n->is_in_group("enemies")) continue;
+        if (n->is_in_group("player") || n->is_in_group("remote_players") || n->is_in_group("enemies"))
+            continue;
         if (n->is_in_group("dead_bodies") || n->name() == DEAD_BODY_NODE || n->name() == TELEPORT_NODE) {
             to_free.push_back(n);
             continue;

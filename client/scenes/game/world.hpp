@@ -166,7 +166,8 @@ public:
     // Event-bus handlers.
     void _on_respawn_requested();
     void _on_damage_float(Vec2 pos, const std::string& text, engine::Color color);
-    void _on_spell_effect(Vec2 pos, const std::string& element, const std::string& effect_type, double radius_tiles);
+    void _on_spell_effect(Vec2 pos, const std::string& element, const std::string& effect_type,
+                          double radius_tiles);
     void _on_item_dropped(const Record& item, Vec2 pos);
     void _spawn_fire_explosion_fx(Vec2 pos);
 
@@ -190,7 +191,9 @@ public:
     std::deque<ChunkData> _chunk_queue;
     ChunkCache _chunk_cache;
 
-    bool is_chunk_loaded(int cx, int cy, int floor) const { return _loaded_chunks.contains(chunk_key(cx, cy, floor)); }
+    bool is_chunk_loaded(int cx, int cy, int floor) const {
+        return _loaded_chunks.contains(chunk_key(cx, cy, floor));
+    }
     void apply_chunk(ChunkData chunk);
     void _apply_chunk_sync(const ChunkData& chunk);
     static ChunkCells _decode_chunk_tiles(const ChunkData& chunk) { return decode_chunk_tiles(chunk); }
@@ -234,10 +237,12 @@ public:
 
     // ======================= effects =======================
     void spawn_zone_effect(const Record& data);
-    void spawn_monster_attack_effect(Vec2 from_pos, Vec2 to_pos, const std::string& mtype, const std::string& element);
+    void spawn_monster_attack_effect(Vec2 from_pos, Vec2 to_pos, const std::string& mtype,
+                                     const std::string& element);
     // What a monster's attack draws, by its type and element.
     enum class MonsterAttackFx { None, Arrow, FireExplosion, StaffBolt, TentacleSlam };
-    static MonsterAttackFx monster_attack_fx(std::string_view mtype, std::string_view element, float distance_tiles);
+    static MonsterAttackFx monster_attack_fx(std::string_view mtype, std::string_view element,
+                                             float distance_tiles);
     void _process_camera_shake();
     engine::NodeRef<engine::Camera2D> _shake_cam;
     Vec2 _shake_orig_offset;
@@ -272,6 +277,8 @@ private:
 
     void connect_event_handlers();
     void set_map_id(std::string id);
+    // Tells the maps and the interface the floor shown and its objects.
+    void announce_floor();
     void place_map_content(const MapConfig& map);
     void place_door(const MapObject& obj, engine::Node* parent);
     Chest* place_chest(const MapObject& obj, engine::Node* parent);

@@ -1,9 +1,8 @@
 // Chunk streaming: the queue drained within a per-frame budget, applying a chunk to the grid and
 // the layers, unloading, the cache of recently applied chunks, the reset on a floor change, the
 // teleport markers and the debug overlay.
-#include "client/scenes/game/world.hpp"
-
 #include "client/scenes/game/chunk_debug_overlay.hpp"
+#include "client/scenes/game/world.hpp"
 #include "engine/core/log.hpp"
 #include "engine/render/animated_sprite_2d.hpp"
 #include "engine/render/sprite_2d.hpp"
@@ -34,8 +33,9 @@ std::shared_ptr<engine::SpriteFrames> teleport_frames(int tid) {
     static std::shared_ptr<engine::SpriteFrames> frames[2];
     std::shared_ptr<engine::SpriteFrames>& f = frames[tid == T_TELEPORT_OUT ? 1 : 0];
     if (!f) {
-        engine::TextureRef sheet = engine::load_texture(tid == T_TELEPORT_OUT ? "res://assets/Tiles/teleport_out_anim.png"
-                                                                              : "res://assets/Tiles/teleport_in_anim.png");
+        engine::TextureRef sheet =
+            engine::load_texture(tid == T_TELEPORT_OUT ? "res://assets/Tiles/teleport_out_anim.png"
+                                                       : "res://assets/Tiles/teleport_in_anim.png");
         if (!sheet) return nullptr;
         f = std::make_shared<engine::SpriteFrames>();
         f->add_animation("default");

@@ -1,10 +1,9 @@
 // The world's own visual effects: floating combat texts, element bursts, the fire explosion, and
 // the entry points through which the controller replays other players' effects and monsters'
 // attacks. Everything here is display only and changes no game state.
-#include "client/scenes/game/world.hpp"
-
 #include "client/scenes/effects/effect_life.hpp"
 #include "client/scenes/effects/spell_effect.hpp"
+#include "client/scenes/game/world.hpp"
 #include "client/services/game_settings.hpp"
 #include "client/services/services.hpp"
 #include "engine/core/random.hpp"
@@ -52,9 +51,16 @@ void World::_on_damage_float(Vec2 pos, const std::string& text, Color color) {
     if (!label->is_inside_tree()) return;
     auto& tw = label->create_tween();
     tw.set_parallel(true);
-    tw.tween_method<float>([label, start](const float& dy) { label->set_position(start + Vec2 { 0, -dy }); }, 0.0f,
-                           16.0f, 0.8);
-    tw.tween_method<float>([label, color](const float& a) { label->set_modulate({ 1, 1, 1, a }); }, 1.0f, 0.0f, 0.8);
+    tw.tween_method<float>(
+        [label, start](const float& dy) {
+            label->set_position(start + Vec2 { 0, -dy });
+        },
+        0.0f, 16.0f, 0.8);
+    tw.tween_method<float>(
+        [label, color](const float& a) {
+            label->set_modulate({ 1, 1, 1, a });
+        },
+        1.0f, 0.0f, 0.8);
     tw.chain().tween_callback([label] { label->queue_free(); });
 }
 
@@ -86,7 +92,8 @@ void World::_spawn_fire_explosion_fx(Vec2 pos) {
         Vec2 e { float(rng.randf_range(-1, 1)), float(rng.randf_range(-1, 1)) };
         e = e.normalized();
         const Vec2 to = pos + e * float(rng.randf_range(18, 42));
-        spark->create_tween().tween_method<Vec2>([spark](const Vec2& p) { spark->set_position(p); }, pos, to, 0.45);
+        spark->create_tween().tween_method<Vec2>([spark](const Vec2& p) { spark->set_position(p); }, pos, to,
+                                                 0.45);
         fade_and_free(*spark, 0.45);
     }
 }
@@ -98,8 +105,8 @@ void World::spawn_zone_effect(const Record& data) {
     if (kind == "spell") {
         const Vec2i tile { rec::clamp_int(rec::i(data, "x", 0), INT32_MIN, INT32_MAX),
                            rec::clamp_int(rec::i(data, "y", 0), INT32_MIN, INT32_MAX) };
-        _on_spell_effect(cell_center(tile), rec::s(data, "element", "physical"), rec::s(data, "fx", "attack_impact"),
-                         rec::f(data, "radius", 0.0));
+        _on_spell_effect(cell_center(tile), rec::s(data, "element", "physical"),
+                         rec::s(data, "fx", "attack_impact"), rec::f(data, "radius", 0.0));
     }
 }
 
@@ -121,7 +128,8 @@ void World::spawn_monster_attack_effect(Vec2 from_pos, Vec2 to_pos, const std::s
     if (rec::b(settings().video, "disable_monster_fx", false)) return;
     const float distance = (to_pos - from_pos).length() / float(TILE_SIZE);
     // The arrow, the staff bolt and the tentacle slam come with the spell visuals.
-    if (monster_attack_fx(mtype, element, distance) == MonsterAttackFx::FireExplosion) _spawn_fire_explosion_fx(to_pos);
+    if (monster_attack_fx(mtype, element, distance) == MonsterAttackFx::FireExplosion)
+        _spawn_fire_explosion_fx(to_pos);
 }
 
 void World::_process_camera_shake() {

@@ -2,14 +2,13 @@
 // items, placed from a fixed map's record or from the world data of one floor; the server's door
 // states, chest answers, ground items and ground effects; the exits of a fixed map and the
 // transition test of a step.
-#include "client/scenes/game/world.hpp"
-
 #include "client/scenes/effects/effect_life.hpp"
 #include "client/scenes/entities/chest.hpp"
 #include "client/scenes/entities/door.hpp"
 #include "client/scenes/entities/enemy.hpp"
 #include "client/scenes/entities/ground_item.hpp"
 #include "client/scenes/entities/npc.hpp"
+#include "client/scenes/game/world.hpp"
 #include "client/services/events.hpp"
 #include "client/services/game_data.hpp"
 #include "client/services/services.hpp"
@@ -129,10 +128,18 @@ bool World::check_map_transition(Vec2i cell) {
     const MapConfig& map = game_data().map_config(map_id);
     std::string_view key;
     switch (*tile_at(cell.x, cell.y)) {
-    case T_TELEPORT_IN: key = "teleport_in"; break;
-    case T_TELEPORT_OUT: key = "teleport_out"; break;
-    case T_STAIR_DOWN: key = "stair_down"; break;
-    case T_STAIR_UP: key = "stair_up"; break;
+    case T_TELEPORT_IN:
+        key = "teleport_in";
+        break;
+    case T_TELEPORT_OUT:
+        key = "teleport_out";
+        break;
+    case T_STAIR_DOWN:
+        key = "stair_down";
+        break;
+    case T_STAIR_UP:
+        key = "stair_up";
+        break;
     default:
         if (cell.x <= 0)
             key = "west_border";

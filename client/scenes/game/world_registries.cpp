@@ -1,11 +1,10 @@
 // The registries of what the server reports as living in the world: other players by character
 // id (with the moves that arrive before their spawn), monsters by server id (with the last type
 // seen for each id), and the spell walls that block cells for a while.
-#include "client/scenes/game/world.hpp"
-
 #include "client/scenes/entities/enemy.hpp"
 #include "client/scenes/entities/player.hpp"
 #include "client/scenes/entities/remote_player.hpp"
+#include "client/scenes/game/world.hpp"
 #include "client/services/game_data.hpp"
 #include "client/services/services.hpp"
 #include "engine/core/log.hpp"

@@ -1,7 +1,6 @@
 // The tile model: the grid, passability, the entity grid, reading a fixed map's files, the
 // backdrop, drawing a fixed map, the decoration layer and the decoration sprites and markers.
 #include "client/scenes/game/world.hpp"
-
 #include "common/map_files.hpp"
 #include "common/map_packed_data.hpp"
 #include "engine/core/log.hpp"
@@ -128,12 +127,16 @@ void World::draw_fixed_row(int y) {
         const int id = x < int(row.size()) ? row[size_t(x)] : T_VOID;
         const TileDraw d = tile_draw(id);
         switch (d.kind) {
-        case TileDrawKind::Erase: _ground->erase_cell({ x, y }); break;
+        case TileDrawKind::Erase:
+            _ground->erase_cell({ x, y });
+            break;
         case TileDrawKind::Marker:
             _ground->erase_cell({ x, y });
             _ensure_deco_marker(x, y, d.marker);
             break;
-        case TileDrawKind::Tile: _ground->set_cell({ x, y }, 0, { d.column, 0 }); break;
+        case TileDrawKind::Tile:
+            _ground->set_cell({ x, y }, 0, { d.column, 0 });
+            break;
         }
     }
 }

@@ -66,7 +66,8 @@ MiniMap::Rgb MiniMap::tile_color(int id) {
 void MiniMap::enter_tree() {
     Events& ev = events();
     ev.minimap_floor_changed.connect(*this, [this](int floor) { _on_floor_changed(floor); });
-    ev.minimap_loaded.connect(*this, [this](const engine::Record& m, int w, int h) { _on_map_loaded(m, w, h); });
+    ev.minimap_loaded.connect(*this,
+                              [this](const engine::Record& m, int w, int h) { _on_map_loaded(m, w, h); });
 }
 
 TileGrid MiniMap::_read_floor_data_mini(int f) {

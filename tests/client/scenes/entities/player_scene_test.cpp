@@ -10,14 +10,26 @@ class PlayerLoad : public WorldFixture {};
 } // namespace
 
 TEST_F(PlayerLoad, TheRecordGivesStatsFromTheClassAndTheInventoryFromItsRows) {
-    tree->set_meta("net_world_enter", Record {
-        { "your_id", 3 }, { "class", "knight" }, { "level", 0 }, { "gold", 12 }, { "attack_mode", 2 },
-        { "inventory", Record::array({
-            Record { { "slot", "backpack" }, { "slot_index", 2 }, { "item_data", Record { { "name", "Espada" } } } },
-            Record { { "slot", "backpack" }, { "slot_index", 0 }, { "item_data", Record { { "name", "Poção" } } } },
-            Record { { "slot", "weapon" }, { "item_data", Record { { "name", "Machado" } } } },
-            Record { { "slot", "hotbar" }, { "slot_index", 40 }, { "item_data", Record { { "type", "spell" } } } },
-            Record { { "slot", "bolso" }, { "item_data", Record { { "name", "?" } } } } }) } });
+    tree->set_meta(
+        "net_world_enter",
+        Record { { "your_id", 3 },
+                 { "class", "knight" },
+                 { "level", 0 },
+                 { "gold", 12 },
+                 { "attack_mode", 2 },
+                 { "inventory",
+                   Record::array(
+                       { Record { { "slot", "backpack" },
+                                  { "slot_index", 2 },
+                                  { "item_data", Record { { "name", "Espada" } } } },
+                         Record { { "slot", "backpack" },
+                                  { "slot_index", 0 },
+                                  { "item_data", Record { { "name", "Poção" } } } },
+                         Record { { "slot", "weapon" }, { "item_data", Record { { "name", "Machado" } } } },
+                         Record { { "slot", "hotbar" },
+                                  { "slot_index", 40 },
+                                  { "item_data", Record { { "type", "spell" } } } },
+                         Record { { "slot", "bolso" }, { "item_data", Record { { "name", "?" } } } } }) } });
     engine::log::Capture log;
     World* w = build_chunked(0, { 10, 12 });
     Player* p = w->player();

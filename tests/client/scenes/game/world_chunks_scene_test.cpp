@@ -101,7 +101,7 @@ TEST_F(WorldChunks, MarkersReplaceTilesUntilAPlainIdTakesTheirCell) {
     w->_apply_chunk_sync(chunk(0, 0, 0, { 96, 1, 116, 1, 8, 1, 0, 1021 }));
     EXPECT_FALSE(w->ground_layer()->has_cell({ 0, 0 }));
     ASSERT_NE(w->deco_marker_at({ 0, 0 }), nullptr);
-    EXPECT_NE(w->deco_marker_at({ 1, 0 }), nullptr); // stairs are markers...
+    EXPECT_NE(w->deco_marker_at({ 1, 0 }), nullptr);   // stairs are markers...
     EXPECT_EQ(w->teleport_anim_at({ 1, 0 }), nullptr); // ...without a teleport marker
     EXPECT_EQ(shown(w->ground_layer(), { 2, 0 }), 0);
     engine::AnimatedSprite2D* tp = w->teleport_anim_at({ 2, 0 });
@@ -133,7 +133,7 @@ TEST_F(WorldChunks, DecorationRunsSetEraseOrLeaveTheDecorationLayer) {
     ASSERT_NE(w->deco_layer(), nullptr);
     EXPECT_EQ(shown(w->deco_layer(), { 1, 0 }), 5);
     EXPECT_EQ(shown(w->deco_layer(), { 2, 0 }), -1);
-    EXPECT_NE(w->deco_marker_at({ 2, 0 }), nullptr); // a marker id among the decorations
+    EXPECT_NE(w->deco_marker_at({ 2, 0 }), nullptr);   // a marker id among the decorations
     w->_apply_chunk_sync(chunk(0, 0, 0, { 2, 1024 })); // no deco_rle: left as it is
     EXPECT_EQ(shown(w->deco_layer(), { 1, 0 }), 5);
     w->_apply_chunk_sync(chunk(0, 0, 0, { 2, 1024 }, { 0, 1024 }));

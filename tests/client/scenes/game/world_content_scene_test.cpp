@@ -64,7 +64,9 @@ protected:
         TileGrid deco;
     };
     static Floor read_floor_files(int f) {
-        auto load = [](const std::string& name) { return engine::files::read_text("res://data/maps/" + name); };
+        auto load = [](const std::string& name) {
+            return engine::files::read_text("res://data/maps/" + name);
+        };
         Floor out { read_floor(f, load), {} };
         if (auto text = load(floor_map_file(f))) out.deco = parse_deco_json(*text);
         return out;
@@ -73,7 +75,8 @@ protected:
     static void stream_around(World* w, const Floor& floor, int f, Vec2i at) {
         for (int cy = chunk_of_tile(at.y) - 2; cy <= chunk_of_tile(at.y) + 2; ++cy)
             for (int cx = chunk_of_tile(at.x) - 2; cx <= chunk_of_tile(at.x) + 2; ++cx)
-                w->_apply_chunk_sync(encode_chunk(floor.tiles, cx, cy, f, floor.deco.empty() ? nullptr : &floor.deco));
+                w->_apply_chunk_sync(
+                    encode_chunk(floor.tiles, cx, cy, f, floor.deco.empty() ? nullptr : &floor.deco));
     }
 
     std::unique_ptr<engine::Renderer> renderer;
@@ -114,7 +117,8 @@ TEST_F(WorldContent, TheSurfaceAroundTheTempleStreamsInFromItsFloorFiles) {
     EXPECT_EQ(w->_loaded_chunks.size(), 50u);
     // The grid holds the surface exactly as the floor file has it.
     for (Vec2i c : { TEMPLE, Vec2i { 250, 230 }, Vec2i { 330, 290 } })
-        EXPECT_EQ(w->tile_at(c.x, c.y).value_or(-1), chunk_tile_id(surface.tiles.at(c.x, c.y))) << c.x << "," << c.y;
+        EXPECT_EQ(w->tile_at(c.x, c.y).value_or(-1), chunk_tile_id(surface.tiles.at(c.x, c.y)))
+            << c.x << "," << c.y;
     EXPECT_TRUE(w->is_passable(TEMPLE.x, TEMPLE.y));
     EXPECT_GT(w->deco_marker_count(), 20u);
     EXPECT_GE(w->teleport_anim_count(), 1u);

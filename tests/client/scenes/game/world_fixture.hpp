@@ -41,8 +41,8 @@ inline const fs::path& shared_assets() {
         const fs::path src = fs::path(VANDOR_SOURCE_DIR) / "assets";
         for (const char* sub : { "Tiles", "monsters", "classes", "npcs", "items" })
             fs::copy(src / sub, d / "assets" / sub, fs::copy_options::recursive);
-        for (const char* f : { "dead-body-arqueiro.png", "dead-body-gladiador.png", "dead-body-mago.png",
-                               "gm_sprite.png" })
+        for (const char* f :
+             { "dead-body-arqueiro.png", "dead-body-gladiador.png", "dead-body-mago.png", "gm_sprite.png" })
             fs::copy(src / f, d / "assets" / f);
         return d;
     }();
@@ -53,8 +53,8 @@ class WorldFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        _base = fs::temp_directory_path() /
-                ("vandor_world_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name());
+        _base = fs::temp_directory_path() / ("vandor_world_" + std::to_string(::getpid()) + "_" +
+                                             info->test_suite_name() + "_" + info->name());
         fs::remove_all(_base);
         fs::create_directories(_base / "user");
         if (real_content) {
@@ -65,7 +65,8 @@ protected:
         fs::create_directories(content() / "data" / "maps");
         fs::copy(shared_assets() / "assets", content() / "assets", fs::copy_options::recursive);
         const fs::path data = fs::path(VANDOR_SOURCE_DIR) / "data";
-        for (const char* table : { "monsters.json", "classes.json", "items.json", "npcs.json", "spells.json" })
+        for (const char* table :
+             { "monsters.json", "classes.json", "items.json", "npcs.json", "spells.json" })
             fs::copy(data / table, content() / "data" / table);
         fs::copy(data / "maps" / "region_tiers.json", content() / "data" / "maps" / "region_tiers.json");
         put("data/maps/maps.json", "{}");
@@ -99,8 +100,8 @@ protected:
     void reload_tables() { vandor::game_data().load(); }
 
     vandor::World* make_world() {
-        auto* w = static_cast<vandor::World*>(
-            tree->current_scene()->add_child(std::make_unique<vandor::World>()));
+        auto* w =
+            static_cast<vandor::World*>(tree->current_scene()->add_child(std::make_unique<vandor::World>()));
         world = w;
         return w;
     }

@@ -41,7 +41,8 @@ TEST_F(WorldFloors, TheBuildPlacesTheFloorAndAnnouncesItWithoutAGrid) {
     Events& ev = events();
     ev.minimap_loaded.connect([&](const Record&, int, int) { heard.push_back("minimap_loaded"); });
     ev.minimap_floor_changed.connect([&](int f) { heard.push_back("floor " + std::to_string(f)); });
-    ev.minimap_objects_loaded.connect([&](const Record& o) { heard.push_back("objects " + std::to_string(o.size())); });
+    ev.minimap_objects_loaded.connect(
+        [&](const Record& o) { heard.push_back("objects " + std::to_string(o.size())); });
     ev.map_name_changed.connect([&](const std::string& n) { heard.push_back("name " + n); });
     tree->set_meta("net_world_enter", Record { { "your_id", 7 }, { "name", "Ana" } });
     World* w = build_chunked(0, { 280, 251 });

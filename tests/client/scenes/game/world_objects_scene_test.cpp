@@ -17,7 +17,8 @@ class WorldObjects : public WorldFixture {
 protected:
     // A 6 by 5 grass map; the borders and objects come from the record.
     World* fixed(const std::string& record, const std::string& rows = "") {
-        put("data/maps/m.txt", rows.empty() ? "2 2 2 2 2 2\n2 2 2 2 2 2\n2 2 2 2 2 2\n2 2 2 2 2 2\n2 2 2 2 2 2\n" : rows);
+        put("data/maps/m.txt",
+            rows.empty() ? "2 2 2 2 2 2\n2 2 2 2 2 2\n2 2 2 2 2 2\n2 2 2 2 2 2\n2 2 2 2 2 2\n" : rows);
         put("data/maps/maps.json", "{\"m\": {\"file\": \"maps/m.txt\", " + record + "}}");
         reload_tables();
         return build_fixed("m", { 2, 2 });
@@ -57,7 +58,7 @@ TEST_F(WorldObjects, ChestTilesByTypeAndTheServersAnswers) {
         std::string type;
         int closed, open;
     };
-    const std::vector<Case> cases = { { "wood", 64, 65 }, { "iron", 66, 67 },    { "gold", 68, 69 },
+    const std::vector<Case> cases = { { "wood", 64, 65 },    { "iron", 66, 67 },  { "gold", 68, 69 },
                                       { "ancient", 70, 70 }, { "mimic", 71, 71 }, { "crystal", 64, 65 } };
     for (const Case& c : cases) {
         EXPECT_EQ(Chest::CLOSED_TILE(c.type), c.closed) << c.type;
@@ -73,11 +74,12 @@ TEST_F(WorldObjects, ChestTilesByTypeAndTheServersAnswers) {
     std::vector<std::string> log;
     events().battle_log_message.connect([&](const std::string& l) { log.push_back(l); });
     w->deny_chest_at(1, 1);
-    w->open_chest_at(1, 1, Record::array({ Record { { "name", "Poção de Vida" }, { "quantity", 3 } },
-                                           Record::object() }));
+    w->open_chest_at(
+        1, 1, Record::array({ Record { { "name", "Poção de Vida" }, { "quantity", 3 } }, Record::object() }));
     w->open_chest_at(4, 1);
     w->open_chest_at(5, 5); // no chest there
-    EXPECT_EQ(log, (std::vector<std::string> { "O baú já foi aberto.", "Você abriu o baú e coletou: Poção de Vida x3.",
+    EXPECT_EQ(log, (std::vector<std::string> { "O baú já foi aberto.",
+                                               "Você abriu o baú e coletou: Poção de Vida x3.",
                                                "O baú está vazio." }));
     ASSERT_EQ(w->player()->backpack.size(), 1u);
     EXPECT_EQ(rec::i(w->player()->backpack[0], "quantity"), 3);
@@ -126,7 +128,8 @@ TEST_F(WorldObjects, AGroundEffectCoversADiscOfCellsForItsDurationAndIsClamped) 
     w->spawn_ground_dot_visual(2, 2, 1 << 30, "fire", std::nan(""));
     const size_t clamped = effects();
     EXPECT_GT(clamped, 100u);
-    EXPECT_LE(clamped, size_t((2 * World::MAX_GROUND_EFFECT_RADIUS + 1) * (2 * World::MAX_GROUND_EFFECT_RADIUS + 1)));
+    EXPECT_LE(clamped,
+              size_t((2 * World::MAX_GROUND_EFFECT_RADIUS + 1) * (2 * World::MAX_GROUND_EFFECT_RADIUS + 1)));
     frames(2);
     EXPECT_EQ(effects(), 0u);
 }
@@ -134,19 +137,24 @@ TEST_F(WorldObjects, AGroundEffectCoversADiscOfCellsForItsDurationAndIsClamped) 
 TEST_F(WorldObjects, AFixedMapPlacesItsNpcsDoorsChestsDecorationsAndItems) {
     std::vector<std::string> heard;
     events().minimap_loaded.connect([&](const Record& g, int w, int h) {
-        heard.push_back("loaded " + std::to_string(g.size()) + " " + std::to_string(w) + "x" + std::to_string(h));
+        heard.push_back("loaded " + std::to_string(g.size()) + " " + std::to_string(w) + "x" +
+                        std::to_string(h));
     });
     events().minimap_deco_loaded.connect([&](const Record&) { heard.push_back("deco"); });
-    events().minimap_objects_loaded.connect([&](const Record& o) { heard.push_back("objects " + std::to_string(o.size())); });
-    events().minimap_exits_loaded.connect([&](const Record& e) { heard.push_back("exits " + std::to_string(e.size())); });
+    events().minimap_objects_loaded.connect(
+        [&](const Record& o) { heard.push_back("objects " + std::to_string(o.size())); });
+    events().minimap_exits_loaded.connect(
+        [&](const Record& e) { heard.push_back("exits " + std::to_string(e.size())); });
     events().map_name_changed.connect([&](const std::string& n) { heard.push_back("name " + n); });
-    World* w = fixed(R"("name": "Vila", "npcs": [{"type": "banqueiro", "x": 1, "y": 3}, {"type": "ninguem", "x": 2, "y": 3}],
+    World* w = fixed(
+        R"("name": "Vila", "npcs": [{"type": "banqueiro", "x": 1, "y": 3}, {"type": "ninguem", "x": 2, "y": 3}],
                         "objects": [{"type": "lamp", "x": 4, "y": 4}, {"type": "door", "x": 5, "y": 2},
                                     {"type": "chest", "x": 4, "y": 2}, {"type": "statue", "x": 1, "y": 1}],
                         "item_spawns": [{"item_id": "pocao_de_vida", "qty": 3, "x": 3, "y": 3},
                                         {"item_id": "nada", "x": 3, "y": 3}],
                         "connections": {"east_border": {"map": "mapa_leste"}})");
-    EXPECT_EQ(heard, (std::vector<std::string> { "loaded 5 6x5", "deco", "objects 4", "exits 5", "name Vila" }));
+    EXPECT_EQ(heard,
+              (std::vector<std::string> { "loaded 5 6x5", "deco", "objects 4", "exits 5", "name Vila" }));
     std::vector<NPC*> npcs = children_of<NPC>(w->entities());
     ASSERT_EQ(npcs.size(), 2u);
     EXPECT_EQ(npcs[1]->npc_name, "Ninguem") << "a type without a record is a plain NPC";
@@ -183,7 +191,8 @@ TEST_F(WorldObjects, ExitsAndTheStepTestOntoThem) {
     EXPECT_EQ(exits[0], (Vec2i { 0, 0 }));
     EXPECT_EQ(exits[3], (Vec2i { 0, 0 }));
     std::vector<std::pair<std::string, Vec2i>> sent;
-    events().map_transition_requested.connect([&](const std::string& m, Vec2i at) { sent.emplace_back(m, at); });
+    events().map_transition_requested.connect(
+        [&](const std::string& m, Vec2i at) { sent.emplace_back(m, at); });
     EXPECT_TRUE(w->check_map_transition({ 0, 0 })) << "a corner counts as west";
     EXPECT_FALSE(w->check_map_transition({ 0, 2 })) << "a teleport whose key the record lacks";
     EXPECT_FALSE(w->check_map_transition({ 0, 1 })) << "blocked";

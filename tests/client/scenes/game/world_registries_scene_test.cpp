@@ -37,7 +37,8 @@ TEST_F(WorldRegistries, RemotePlayersSpawnMoveAndDespawnByCharacterId) {
 
     // A move that arrives before the spawn places the player there, facing its way.
     w->move_remote_player(5, 4, 2, "west");
-    w->spawn_remote_player(Record { { "id", 5 }, { "name", "Bia" }, { "class", "knight" }, { "x", 1 }, { "y", 1 } });
+    w->spawn_remote_player(
+        Record { { "id", 5 }, { "name", "Bia" }, { "class", "knight" }, { "x", 1 }, { "y", 1 } });
     RemotePlayer* bia = w->get_remote_player(5);
     ASSERT_NE(bia, nullptr);
     EXPECT_EQ(bia->grid_pos, (Vec2i { 4, 2 }));
@@ -50,7 +51,8 @@ TEST_F(WorldRegistries, RemotePlayersSpawnMoveAndDespawnByCharacterId) {
     run_seconds(0.2);
     EXPECT_EQ(bia->position(), cell_center({ 5, 2 }));
     // A second spawn replaces the first.
-    w->spawn_remote_player(Record { { "id", 5 }, { "name", "Bia" }, { "max_hp", 80 }, { "hp", 30 }, { "skull", 2 } });
+    w->spawn_remote_player(
+        Record { { "id", 5 }, { "name", "Bia" }, { "max_hp", 80 }, { "hp", 30 }, { "skull", 2 } });
     RemotePlayer* again = w->get_remote_player(5);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->current_hp, 30);
@@ -139,13 +141,15 @@ TEST_F(WorldRegistries, ServerMonstersAreKeptByIdAndRememberTheirType) {
 
 TEST_F(WorldRegistries, ACompanionRecordFindsItsOwner) {
     World* w = build_fixed("m");
-    w->spawn_server_monster(Record { { "id", 1 }, { "mtype", "wolf" }, { "is_companion", true }, { "owner_id", 7 } });
+    w->spawn_server_monster(
+        Record { { "id", 1 }, { "mtype", "wolf" }, { "is_companion", true }, { "owner_id", 7 } });
     Enemy* pet = w->get_server_monster(1);
     ASSERT_NE(pet, nullptr);
     EXPECT_TRUE(pet->is_companion);
     EXPECT_TRUE(pet->is_in_group("companions"));
     EXPECT_EQ(w->player()->companion.get(), pet);
-    w->spawn_server_monster(Record { { "id", 2 }, { "mtype", "wolf" }, { "is_companion", true }, { "owner_id", 99 } });
+    w->spawn_server_monster(
+        Record { { "id", 2 }, { "mtype", "wolf" }, { "is_companion", true }, { "owner_id", 99 } });
     EXPECT_TRUE(w->get_server_monster(2)->is_companion);
     EXPECT_EQ(w->get_server_monster(2)->companion_owner.get(), nullptr);
 }

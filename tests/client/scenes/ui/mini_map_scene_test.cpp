@@ -18,7 +18,9 @@ protected:
         friend void PrintTo(const Report& r, std::ostream* os) { *os << r.percent << " " << r.label; }
     };
     void listen() {
-        events().minimap_preload_progress.connect([this](double p, const std::string& l) { reports.push_back({ p, l }); });
+        events().minimap_preload_progress.connect([this](double p, const std::string& l) {
+            reports.push_back({ p, l });
+        });
         events().minimap_preload_done.connect([this] { reports.push_back({ -1, "done" }); });
     }
     std::vector<Report> reports;
@@ -38,10 +40,14 @@ TEST_F(MiniMaps, ThePreloadReadsAndBakesEachFloorOnFileOneFrameAStep) {
     EXPECT_TRUE(reports.empty()) << "the preload starts once the frame's work is done";
     frames(8);
     const std::vector<Report> expected = {
-        { 0.0, "Lendo Superfície..." },          { 1.0 / 6, "Renderizando Superfície..." },
-        { 2.0 / 6, "Lendo Subterrâneo -1..." }, { 3.0 / 6, "Renderizando Subterrâneo -1..." },
-        { 4.0 / 6, "Lendo 1º Andar..." },       { 5.0 / 6, "Renderizando 1º Andar..." },
-        { 1.0, "Carregando..." },               { -1, "done" },
+        { 0.0, "Lendo Superfície..." },
+        { 1.0 / 6, "Renderizando Superfície..." },
+        { 2.0 / 6, "Lendo Subterrâneo -1..." },
+        { 3.0 / 6, "Renderizando Subterrâneo -1..." },
+        { 4.0 / 6, "Lendo 1º Andar..." },
+        { 5.0 / 6, "Renderizando 1º Andar..." },
+        { 1.0, "Carregando..." },
+        { -1, "done" },
     };
     EXPECT_EQ(reports, expected);
     EXPECT_EQ(mm->_floor_textures.size(), 3u);
@@ -74,7 +80,8 @@ TEST_F(MiniMaps, TheCurrentFloorIsListedEvenWithoutAFileAndAFixedMapStartsNoPrel
 
     build_chunked(3);
     frames(5);
-    EXPECT_EQ(reports, (std::vector<Report> { { 0.0, "Lendo 3º Andar..." }, { 1.0, "Carregando..." }, { -1, "done" } }));
+    EXPECT_EQ(reports, (std::vector<Report> {
+                           { 0.0, "Lendo 3º Andar..." }, { 1.0, "Carregando..." }, { -1, "done" } }));
 }
 
 TEST_F(MiniMaps, TileColours) {
