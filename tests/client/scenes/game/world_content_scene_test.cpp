@@ -85,6 +85,7 @@ protected:
 } // namespace
 
 TEST_F(WorldContent, TheVillageOfVandorStandsOnItsTiles) {
+    tree->set_meta("net_world_enter", Record { { "your_id", 1 }, { "class", "knight" }, { "name", "Ana" } });
     World* w = build_fixed("mapa_vandor", { 40, 30 });
     ASSERT_EQ(w->map_width, 80);
     ASSERT_EQ(w->map_height, 60);
@@ -103,6 +104,11 @@ TEST_F(WorldContent, TheVillageOfVandorStandsOnItsTiles) {
     shoot("world_mapa_vandor.png");
     camera_at(w, { 40 * 16, 28 * 16 }, 3.0f);
     shoot("world_mapa_vandor_square.png");
+    // Figures and trees are drawn by how far down they stand: the player just south of the
+    // northern tree line stands in front of its trees.
+    w->player()->set_grid_pos({ 20, 1 }, true);
+    camera_at(w, cell_center({ 20, 2 }), 6.0f);
+    shoot("world_mapa_vandor_tree_line.png");
 }
 
 TEST_F(WorldContent, TheSurfaceAroundTheTempleStreamsInFromItsFloorFiles) {
