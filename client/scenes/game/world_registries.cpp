@@ -38,10 +38,12 @@ void World::place_spell_wall(const Record& tiles, double duration) {
         }
         const uint64_t id = _next_wall_id++;
         _closed_doors.add_wall(cell, id);
-        // One mark per cell while walls stand on it on this floor.
+        // One mark per cell while walls stand on it on this floor (a mark hidden by a floor
+        // change belongs to the floor that was left, even when the player comes back).
         engine::NodeRef<engine::Node> mark;
         for (const SpellWall& w : _spell_walls)
-            if (w.cell == cell && w.floor == _floor && w.mark) {
+            if (auto* m = dynamic_cast<engine::CanvasItem*>(w.mark.get());
+                w.cell == cell && w.floor == _floor && m && m->visible()) {
                 mark = w.mark;
                 break;
             }
