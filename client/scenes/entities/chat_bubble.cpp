@@ -1,24 +1,85 @@
 #include "client/scenes/entities/chat_bubble.hpp"
 
+#include "client/scenes/entities/overhead_display.hpp"
 #include "engine/core/tween.hpp"
-#include "engine/render/camera_2d.hpp"
-#include "engine/render/label_2d.hpp"
 #include "engine/render/node_2d.hpp"
+#include "engine/ui/box_container.hpp"
+#include "engine/ui/label.hpp"
 #include "engine/ui/utf8.hpp"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace vandor {
 
 namespace {
 
-constexpr size_t MAX_CHARS = 200;
-constexpr size_t CUT_CHARS = 197;
-constexpr size_t WRAP_CHARS = 50;
-
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
+std::vector<std::string> split_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (true) {
+        const size_t nl = text.find('\n', start);
+        lines.push_back(text.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
+        if (nl == std::string::npos) break;
+        start = nl + 1;
+    }
+    return lines;
+}
+
 } // namespace
+
+std::string wrap_chat_text(std::string_view text, int width) {
+    const size_t w = size_t(std::max(width, 1));
+    if (engine::utf8::length(text) <= w) return std::string(text);
+    std::vector<std::string> lines;
+    std::string line;
+    size_t line_len = 0;
+    auto close = [&] {
+        lines.push_back(std::move(line));
+        line.clear();
+        line_len = 0;
+    };
+    size_t p = 0;
+    while (p <= text.size()) {
+        size_t q = text.find(' ', p);
+        if (q == std::string_view::npos) q = text.size();
+        std::string_view word = text.substr(p, q - p);
+        p = q + 1;
+        if (word.empty()) continue;
+        size_t len = engine::utf8::length(word);
+        if (len > w) {
+            if (line_len > 0) close();
+            while (len > w) {
+                const std::string_view piece = engine::utf8::first(word, w);
+                lines.emplace_back(piece);
+                word.remove_prefix(piece.size());
+                len -= w;
+            }
+        }
+        if (line_len == 0) {
+            line = std::string(word);
+            line_len = len;
+        } else if (line_len + 1 + len <= w) {
+            line += ' ';
+            line += word;
+            line_len += 1 + len;
+        } else {
+            close();
+            line = std::string(word);
+            line_len = len;
+        }
+    }
+    if (line_len > 0) close();
+    std::string out;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i) out += '\n';
+        out += lines[i];
+    }
+    return out;
+}
 
 std::string chat_bubble_text(std::string_view text) {
     size_t b = 0, e = text.size();
@@ -26,69 +87,55 @@ std::string chat_bubble_text(std::string_view text) {
         ++b;
     while (e > b && is_blank(text[e - 1]))
         --e;
+    // Plain text only: no control characters from another player reach the label.
     std::string t = engine::utf8::sanitize(text.substr(b, e - b), false);
     if (t.empty()) return {};
-    if (engine::utf8::length(t) > MAX_CHARS) t = std::string(engine::utf8::first(t, CUT_CHARS)) + "...";
-    if (engine::utf8::length(t) <= WRAP_CHARS) return t;
-    // Words between blanks, packed into lines of at most 50; a longer word is cut into pieces.
-    std::string out, line;
-    size_t line_len = 0;
-    auto flush = [&] {
-        if (line.empty()) return;
-        if (!out.empty()) out += '\n';
-        out += line;
-        line.clear();
-        line_len = 0;
-    };
-    size_t p = 0;
-    while (p < t.size()) {
-        while (p < t.size() && is_blank(t[p]))
-            ++p;
-        size_t q = p;
-        while (q < t.size() && !is_blank(t[q]))
-            ++q;
-        std::string_view word(t.data() + p, q - p);
-        p = q;
-        while (!word.empty()) {
-            size_t n = engine::utf8::length(word);
-            std::string_view piece = n > WRAP_CHARS ? engine::utf8::first(word, WRAP_CHARS) : word;
-            size_t plen = std::min(n, WRAP_CHARS);
-            if (line_len > 0 && line_len + 1 + plen > WRAP_CHARS) flush();
-            if (line_len > 0) {
-                line += ' ';
-                ++line_len;
-            }
-            line += piece;
-            line_len += plen;
-            word.remove_prefix(piece.size());
-        }
-    }
-    flush();
-    return out;
+    if (engine::utf8::length(t) > CHAT_BUBBLE_MAX_CHARS)
+        t = std::string(engine::utf8::first(t, CHAT_BUBBLE_CUT_CHARS)) + "...";
+    return wrap_chat_text(t, CHAT_BUBBLE_WRAP);
 }
 
-void show_chat_bubble_over(engine::Node2D& figure, const std::string& text, engine::Color colour) {
+engine::Node* show_chat_bubble_over(engine::Node2D& figure, const std::string& text, engine::Color colour) {
     const std::string shown = chat_bubble_text(text);
-    if (shown.empty()) return;
-    if (engine::Node* old = figure.find_child("ChatBubble")) old->queue_free();
-    const engine::Camera2D* cam = figure.tree() ? engine::Camera2D::current(figure.tree()) : nullptr;
-    const float zoom = cam ? cam->zoom().x : 4.5f;
-    auto label = std::make_unique<engine::Label2D>("ChatBubble");
-    label->set_text(shown);
-    label->set_font_size(int(5.0f * zoom));
-    label->set_color(colour);
-    label->set_outline_size(std::max(int(zoom * 1.5f), 3));
-    label->set_outline_color({ 0, 0, 0, 1 });
-    label->set_v_align(engine::VAlign::Bottom);
-    label->set_scale({ 1.0f / zoom, 1.0f / zoom });
-    label->set_position({ 0, -30.0f });
-    label->set_z_index(100);
-    auto* l = static_cast<engine::Label2D*>(figure.add_child(std::move(label)));
-    if (!l->is_inside_tree()) return;
-    auto& tw = l->create_tween();
-    tw.tween_interval(4.5);
-    tw.tween_method<float>([l](const float& a) { l->set_modulate({ 1, 1, 1, a }); }, 1.0f, 0.0f, 0.5);
-    tw.tween_callback([l] { l->queue_free(); });
+    if (shown.empty()) return nullptr;
+    if (engine::Node* old = figure.find_child("ChatBubble")) {
+        // Renamed at once, so the new bubble takes the name while the old one waits to be freed.
+        old->set_name("ChatBubbleGone");
+        old->queue_free();
+    }
+    const float z = overhead_zoom(figure);
+    const float s = 1.0f / z;
+    const std::vector<std::string> lines = split_lines(shown);
+    size_t longest = 0;
+    for (const std::string& l : lines)
+        longest = std::max(longest, engine::utf8::length(l));
+
+    auto box = std::make_unique<engine::VBoxContainer>();
+    box->set_name("ChatBubble");
+    box->set_separation(0);
+    box->set_mouse_filter(engine::MouseFilter::Ignore);
+    box->set_z_index(100);
+    auto* label = box->add<engine::Label>(shown);
+    const int f = int(5.0f * z);
+    label->add_theme_font_size_override("font_size", f);
+    label->add_theme_color_override("font_color", colour);
+    label->add_theme_color_override("font_outline_color", { 0, 0, 0, 1 });
+    label->add_theme_constant_override("outline_size", std::max(int(1.5f * z), 3));
+    label->set_horizontal_alignment(engine::HAlign::Center);
+    label->set_mouse_filter(engine::MouseFilter::Ignore);
+    // Placed from an estimate of the text's size, centred with its bottom 30 px above the figure.
+    const float w = float(longest) * float(f) * 0.55f;
+    const float h = float(f) * 1.5f * float(lines.size());
+    auto* b = static_cast<engine::VBoxContainer*>(figure.add_child(std::move(box)));
+    b->set_scale({ s, s });
+    b->set_position({ -w * 0.5f * s, -30.0f - h * s });
+    if (!b->is_inside_tree()) return b;
+    auto& tw = b->create_tween();
+    tw.tween_interval(CHAT_BUBBLE_SECONDS);
+    tw.tween_method<float>([b](const float& a) { b->set_modulate({ 1, 1, 1, a }); }, 1.0f, 0.0f,
+                           CHAT_BUBBLE_FADE);
+    tw.tween_callback([b] { b->queue_free(); });
+    return b;
 }
 
 } // namespace vandor

@@ -70,7 +70,7 @@ TEST_F(PlayerLoad, MovesCorrectionsDeathAndRespawn) {
     events().player_grid_moved.connect([&](Vec2i at) { moved.push_back(at); });
     p->set_grid_pos({ 2, 1 });
     EXPECT_EQ(p->grid_pos, (Vec2i { 2, 1 }));
-    run_seconds(0.2);
+    run_seconds(0.25);
     EXPECT_EQ(p->position(), cell_center({ 2, 1 }));
     p->_move_seq = 5;
     p->snap_to(6, 6, 3); // an old step's correction

@@ -1,0 +1,28 @@
+#include "client/net/player_messages.hpp"
+
+#include "client/net/transport_messages.hpp"
+
+namespace vandor::msg {
+
+engine::Record player_move(const std::string& direction, int seq) {
+    engine::Record m = with_type("player_move");
+    m["direction"] = direction;
+    m["seq"] = seq;
+    return m;
+}
+
+engine::Record player_turn(const std::string& direction) {
+    engine::Record m = with_type("player_turn");
+    m["direction"] = direction;
+    return m;
+}
+
+engine::Record pickup_item(int x, int y, const std::string& item_name) {
+    engine::Record m = with_type("pickup_item");
+    m["x"] = x;
+    m["y"] = y;
+    m["item_name"] = item_name;
+    return m;
+}
+
+} // namespace vandor::msg
