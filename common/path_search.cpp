@@ -5,8 +5,12 @@
 namespace vandor {
 
 PathSearch::PathSearch(int radius)
-    : _radius(std::clamp(radius, 1, 4096))
-    , _side(2 * _radius + 1) {}
+    : _radius(std::clamp(radius, 1, MAX_RADIUS))
+    , _row_shift(2) {
+    // Rows a power of two long (at least one block), holding the window's 2 x radius + 1 cells.
+    while ((1 << _row_shift) < 2 * _radius + 1)
+        ++_row_shift;
+}
 
 int64_t PathSearch::default_cap(Vec2i from, Vec2i to) {
     // Far goals from the network must not overflow: the cap saturates long before.
@@ -15,63 +19,35 @@ int64_t PathSearch::default_cap(Vec2i from, Vec2i to) {
     return std::min(m * 200 + 1000, MAX_ITERATIONS);
 }
 
-void PathSearch::begin(Vec2i from, std::span<const Vec2i> monsters, bool avoid_monsters) {
-    if (_cells.empty()) _cells.resize(size_t(_side) * size_t(_side));
+void PathSearch::begin(Vec2i from) {
+    if (_cells.empty()) {
+        const size_t rows = size_t(2 * _radius + 1 + 3) & ~size_t(3); // whole blocks
+        _cells.resize(rows << _row_shift);
+        _stamps.resize((rows / 4) << (_row_shift - 2));
+        _ready.resize(_stamps.size());
+    }
     if (++_generation == 0) {
-        // After four billion searches the stamps come round again: start from clean tables.
-        std::fill(_cells.begin(), _cells.end(), Cell {});
+        // After four billion searches the stamps come round again: no block may pass for filled.
+        std::fill(_stamps.begin(), _stamps.end(), 0u);
+        std::fill(_ready.begin(), _ready.end(), 0u);
         _generation = 1;
     }
     _origin = from;
     _heap.clear();
-    if (!avoid_monsters) return;
-    for (Vec2i m : monsters)
-        if (in_window(m)) cell(m).flags |= MONSTER;
 }
 
-std::vector<engine::Vec2i> PathSearch::path_to(Vec2i from, Vec2i end) {
+std::vector<engine::Vec2i> PathSearch::path_to(int ex, int ey) {
     std::vector<Vec2i> path;
-    Vec2i t = end;
-    while (t != from) {
-        path.push_back(t);
-        const Cell& c = cell(t);
-        if (c.pred == NO_PRED || path.size() > _cells.size()) return {};
-        t = t - NEIGHBOURS[c.pred];
+    int x = ex, y = ey;
+    while (x != 0 || y != 0) {
+        path.push_back({ _origin.x + x, _origin.y + y });
+        const uint32_t pred = pred_of(_cells[index(wx(x), wx(y))]);
+        if (pred == NO_PRED || path.size() > _cells.size()) return {};
+        x -= NEIGHBOURS[pred].x;
+        y -= NEIGHBOURS[pred].y;
     }
     std::reverse(path.begin(), path.end());
     return path;
-}
-
-void PathSearch::heap_push(std::vector<HeapEntry>& heap, int64_t key, Vec2i tile) {
-    heap.push_back({ key, tile });
-    size_t i = heap.size() - 1;
-    while (i > 0) {
-        const size_t parent = (i - 1) / 2;
-        if (heap[parent].key <= heap[i].key) break;
-        std::swap(heap[parent], heap[i]);
-        i = parent;
-    }
-}
-
-PathSearch::HeapEntry PathSearch::heap_pop(std::vector<HeapEntry>& heap) {
-    const HeapEntry top = heap.front();
-    const HeapEntry last = heap.back();
-    heap.pop_back();
-    if (heap.empty()) return top;
-    heap[0] = last;
-    size_t i = 0;
-    const size_t n = heap.size();
-    while (true) {
-        const size_t left = 2 * i + 1;
-        const size_t right = left + 1;
-        size_t smallest = i;
-        if (left < n && heap[left].key < heap[smallest].key) smallest = left;
-        if (right < n && heap[right].key < heap[smallest].key) smallest = right;
-        if (smallest == i) break;
-        std::swap(heap[i], heap[smallest]);
-        i = smallest;
-    }
-    return top;
 }
 
 } // namespace vandor

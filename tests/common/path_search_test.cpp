@@ -153,15 +153,15 @@ TEST(PathSearch, TheHeapKeepsItsSmallestOnTopAndTakesEqualKeysInItsOwnOrder) {
     std::vector<PathSearch::HeapEntry> heap;
     const int keys[] = { 5, 3, 8, 3, 1, 9, 3 };
     for (int i = 0; i < 7; ++i)
-        PathSearch::heap_push(heap, keys[i], { i, 0 });
-    std::vector<int64_t> popped;
+        PathSearch::heap_push(heap, { keys[i], int16_t(i), 0 });
+    std::vector<int32_t> popped;
     std::vector<int> order;
     while (!heap.empty()) {
         const auto e = PathSearch::heap_pop(heap);
         popped.push_back(e.key);
-        order.push_back(e.tile.x);
+        order.push_back(e.dx);
     }
-    EXPECT_EQ(popped, (std::vector<int64_t> { 1, 3, 3, 3, 5, 8, 9 }));
+    EXPECT_EQ(popped, (std::vector<int32_t> { 1, 3, 3, 3, 5, 8, 9 }));
     // Equal keys leave in the order that the sift rules give, which the paths above rely on.
     EXPECT_EQ(order, (std::vector<int> { 4, 1, 3, 6, 0, 2, 5 }));
 }

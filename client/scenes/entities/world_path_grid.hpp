@@ -12,10 +12,12 @@ namespace vandor {
 struct WorldPathGrid {
     const World& world;
 
+    // The world's is_passable, reading the tile once: walls are told from their id before the
+    // closed-door set is asked.
     PathCell cell(int x, int y) const {
-        if (!world.is_passable(x, y)) return PathCell::Blocked;
         const std::optional<int> id = world.tile_at(x, y);
-        return id && is_teleport_id(*id) ? PathCell::Teleport : PathCell::Open;
+        if (!id || !is_passable_id(*id) || world._closed_doors.contains({ x, y })) return PathCell::Blocked;
+        return is_teleport_id(*id) ? PathCell::Teleport : PathCell::Open;
     }
 };
 
