@@ -23,6 +23,17 @@ inline void set_color(DrawVertex& v, const Color& c) {
 
 inline bool finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
+// A texel edge as a texture coordinate (0..1). SDL's software renderer turns coordinates back into
+// texels by multiplying and truncating, so the coordinate must not fall a rounding step short of
+// the edge: 47 * (1 / 47.0f) is just below 1, and a 47-texel line of text was stretched from 46.
+inline float texel_edge(float texel, float side) {
+    if (!std::isfinite(texel)) return 0;
+    const float t = std::clamp(texel, 0.0f, side);
+    float u = t / side;
+    if (u * side < t) u = std::nextafter(u, 2.0f);
+    return std::min(u, 1.0f);
+}
+
 // Segments for a curve of this radius (in screen pixels) over this angle.
 int curve_segments(float screen_radius, float angle) {
     float n = std::sqrt(std::max(screen_radius, 0.0f)) * 2.5f * std::abs(angle) / TAU * 4.0f;
@@ -188,13 +199,10 @@ void Canvas::draw_texture_region(const Texture* tex, Rect2 dest, Rect2 src, Colo
                                  bool flip_v) {
     ++_out->commands;
     if (!tex || tex->width() == 0 || tex->height() == 0) return;
-    const float iw = 1.0f / float(tex->width()), ih = 1.0f / float(tex->height());
-    Vec2 uv0 { src.position.x * iw, src.position.y * ih };
-    Vec2 uv1 { src.end().x * iw, src.end().y * ih };
     // A region reaching outside the texture is cut at its edge (SDL samples nothing beyond it).
-    auto unit = [](float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; };
-    uv0 = { unit(uv0.x), unit(uv0.y) };
-    uv1 = { unit(uv1.x), unit(uv1.y) };
+    const float w = float(tex->width()), h = float(tex->height());
+    Vec2 uv0 { texel_edge(src.position.x, w), texel_edge(src.position.y, h) };
+    Vec2 uv1 { texel_edge(src.end().x, w), texel_edge(src.end().y, h) };
     if (flip_h) std::swap(uv0.x, uv1.x);
     if (flip_v) std::swap(uv0.y, uv1.y);
     const Vec2 a = dest.position, b = dest.end();
