@@ -24,6 +24,10 @@ class SceneTree;
 struct InputEvent;
 class Tween;
 
+// What a node is, for the walks that visit many nodes every frame (drawing, hit-testing) and
+// would otherwise cast each one; the classes named set it in their constructors.
+enum class NodeKind : uint8_t { Plain, CanvasItem, CanvasLayer, Control };
+
 class Node : public Lifetime {
 public:
     Node() = default;
@@ -35,6 +39,7 @@ public:
 
     const std::string& name() const { return _name; }
     void set_name(std::string name) { _name = std::move(name); }
+    NodeKind node_kind() const { return _kind; }
 
     // --- tree structure ---
     Node* parent() const { return _parent; }
@@ -99,6 +104,8 @@ public:
     Signal<> ready_signal;
 
 protected:
+    void set_node_kind(NodeKind k) { _kind = k; }
+
     virtual void enter_tree() { }
     virtual void exit_tree() { }
     virtual void ready() { }
@@ -117,16 +124,18 @@ private:
     void prune_tasks();
 
     std::string _name;
+    std::vector<std::string> _groups;
+    std::vector<Task> _tasks;
+    // What every frame's walks read, last: next to the fields of the class built on it.
     Node* _parent { nullptr };
     SceneTree* _tree { nullptr };
     std::vector<std::unique_ptr<Node>> _children;
-    std::vector<std::string> _groups;
-    std::vector<Task> _tasks;
     bool _ready_done { false };
     bool _queued_free { false };
     bool _process_enabled { true };
     bool _input_enabled { true };
     bool _paused { false };
+    NodeKind _kind { NodeKind::Plain };
 };
 
 // A weak handle: remembers a node across frames and answers whether it still lives.

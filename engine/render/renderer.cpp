@@ -8,6 +8,7 @@
 #include "engine/render/canvas.hpp"
 #include "engine/render/canvas_item.hpp"
 #include "engine/render/canvas_layer.hpp"
+#include "engine/render/font.hpp"
 #include "engine/render/sdl_backend.hpp"
 #include "engine/render/viewport.hpp"
 
@@ -17,18 +18,22 @@
 namespace engine {
 
 struct Renderer::Collector {
+    // All the drawing needs of an item, taken on the walk: the draw loop then touches the item
+    // only through draw() (items are scattered in memory; a second read of each is a cache miss).
     struct Entry {
-        int z;
-        uint32_t order;
         CanvasItem* item;
         Transform2D xform;
-        Color modulate;
-        int clip; // index into clips, -1 for none
+        Color modulate;      // inherited, times the item's own self_modulate
+        int z;
+        int clip;            // index into clips, -1 for none
+        int8_t filter;       // -1: each texture's own
+        bool custom_draw;    // has on_draw
     };
     struct Group {
         int layer;
         uint32_t seq;
-        std::vector<Entry> entries;
+        std::vector<Entry> entries; // tree order
+        std::vector<uint32_t> order; // draw order: by z, tree order within a z
     };
     struct Ctx {
         size_t group;
@@ -42,8 +47,8 @@ struct Renderer::Collector {
     size_t used { 0 };
     std::vector<ClipRect> clips;
     std::vector<size_t> order;
+    std::vector<std::pair<int, uint32_t>> z_counts; // distinct z values and their counts
     Rect2 screen;
-    uint32_t counter { 0 };
     size_t culled { 0 };
 
     size_t new_group(int layer) {
@@ -94,10 +99,11 @@ struct Renderer::Collector {
     void visit(Node* n, const Ctx& ctx) {
         if (n->is_queued_for_deletion()) return;
         Ctx next = ctx;
-        if (auto* layer = dynamic_cast<CanvasLayer*>(n)) {
+        if (n->node_kind() == NodeKind::CanvasLayer) {
+            auto* layer = static_cast<CanvasLayer*>(n);
             if (!layer->visible()) return;
             next = { new_group(layer->layer()), layer->transform(), Color::white(), 0, -1 };
-        } else if (auto* ci = dynamic_cast<CanvasItem*>(n)) {
+        } else if (CanvasItem* ci = as_canvas_item(n)) {
             if (!ci->visible()) return;
             next.xform = ctx.xform * ci->transform();
             // A NaN or infinite position or scale (from bad data) would reach the rasteriser.
@@ -110,15 +116,175 @@ struct Renderer::Collector {
             if (bounds && !on_screen(next.xform, *bounds, ctx.clip)) {
                 ++culled;
             } else {
-                groups[ctx.group].entries.push_back(
-                    { next.z, counter++, ci, next.xform, next.modulate, ctx.clip });
+                const auto f = ci->texture_filter();
+                groups[ctx.group].entries.push_back({ ci, next.xform, next.modulate * ci->self_modulate(), next.z,
+                                                      ctx.clip, int8_t(f ? int(*f) : -1), bool(ci->on_draw) });
             }
             if (auto cr = ci->children_clip_rect()) next.clip = clip_for(ctx, next.xform, *cr);
         }
-        for (const auto& child : n->children())
-            visit(child.get(), next);
+        // Items lie scattered in memory and the walk would wait on each: the next sibling is
+        // asked for while this one's subtree is walked.
+        const auto& kids = n->children();
+        for (size_t i = 0; i < kids.size(); ++i) {
+            if (i + 1 < kids.size()) prefetch_node(kids[i + 1].get());
+            visit(kids[i].get(), next);
+        }
+    }
+
+    static void prefetch_node(const Node* n) {
+        const char* at = reinterpret_cast<const char*>(n);
+        __builtin_prefetch(at); // the vtable pointer
+        // The tree links and flags at the node's end, a canvas item's fields after them.
+        for (size_t off = sizeof(Node) - 16; off < sizeof(CanvasItem) + 32; off += 64)
+            __builtin_prefetch(at + off);
+    }
+
+    // Draw order of a group: by z, tree order within a z. A counting sort over the few z values
+    // a frame uses (stable, linear), where a comparison sort of every item would dominate.
+    void sort_by_z(Group& g) {
+        const auto& e = g.entries;
+        g.order.resize(e.size());
+        z_counts.clear();
+        bool sorted = true;
+        size_t last = 0;
+        for (size_t i = 0; i < e.size(); ++i) {
+            const int z = e[i].z;
+            if (i > 0 && z < e[i - 1].z) sorted = false;
+            if (z_counts.empty() || z_counts[last].first != z) {
+                last = 0;
+                while (last < z_counts.size() && z_counts[last].first != z)
+                    ++last;
+                if (last == z_counts.size()) z_counts.emplace_back(z, 0);
+            }
+            ++z_counts[last].second;
+        }
+        if (sorted) {
+            for (size_t i = 0; i < e.size(); ++i)
+                g.order[i] = uint32_t(i);
+            return;
+        }
+        std::sort(z_counts.begin(), z_counts.end());
+        uint32_t at = 0;
+        for (auto& [z, count] : z_counts) {
+            const uint32_t n = count;
+            count = at; // from here on: where the next item of this z goes
+            at += n;
+        }
+        last = 0;
+        for (size_t i = 0; i < e.size(); ++i) {
+            const int z = e[i].z;
+            if (z_counts[last].first != z)
+                last = size_t(std::lower_bound(z_counts.begin(), z_counts.end(), std::make_pair(z, 0u),
+                                               [](const auto& a, const auto& b) { return a.first < b.first; }) -
+                              z_counts.begin());
+            g.order[z_counts[last].second++] = uint32_t(i);
+        }
     }
 };
+
+namespace {
+
+bool overlap(const DrawBatch& a, const DrawBatch& b) {
+    return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
+}
+
+} // namespace
+
+void merge_batches(DrawList& list, DrawBuffer<int>& scratch_indices, std::vector<DrawBatch>& scratch_batches) {
+    // A batch moves back onto the nearest earlier batch it can share, when nothing drawn between
+    // them overlaps it: those are then drawn after it instead of before, which changes no pixel
+    // because they do not touch. Looked for a few batches back, which is where interleaved
+    // textures (names between sprites, different sheets side by side) leave them.
+    constexpr size_t REACH = 24;
+    auto& in = list.batches;
+    if (in.size() < 2) return;
+    struct Out {
+        DrawBatch batch;
+        std::vector<uint32_t> parts; // batches of `in` it draws, in order
+    };
+    static thread_local std::vector<Out> out;
+    out.clear();
+    bool moved = false;
+    for (uint32_t i = 0; i < in.size(); ++i) {
+        const DrawBatch& b = in[i];
+        if (b.index_count == 0) continue;
+        size_t target = out.size();
+        for (size_t k = out.size(); k-- > 0 && out.size() - k <= REACH;) {
+            if (can_share(out[k].batch, b.texture, b.filter, b.clipped, b.clip)) {
+                target = k;
+                break;
+            }
+            if (overlap(out[k].batch, b)) break;
+        }
+        if (target == out.size()) {
+            out.push_back({ b, { i } });
+            continue;
+        }
+        Out& t = out[target];
+        if (target + 1 != out.size()) moved = true;
+        if (!t.batch.texture) {
+            t.batch.texture = b.texture;
+            t.batch.filter = b.filter;
+        }
+        t.batch.x0 = std::min(t.batch.x0, b.x0);
+        t.batch.y0 = std::min(t.batch.y0, b.y0);
+        t.batch.x1 = std::max(t.batch.x1, b.x1);
+        t.batch.y1 = std::max(t.batch.y1, b.y1);
+        t.parts.push_back(i);
+    }
+    // The batches that only join their predecessor (a page taking flat shapes before it) need no
+    // new index order; any other move does.
+    scratch_batches.clear();
+    if (!moved) {
+        for (Out& o : out) {
+            DrawBatch nb = o.batch;
+            const DrawBatch& first = in[o.parts.front()];
+            const DrawBatch& lastb = in[o.parts.back()];
+            nb.first_vertex = first.first_vertex;
+            nb.first_index = first.first_index;
+            nb.vertex_count = lastb.first_vertex + lastb.vertex_count - first.first_vertex;
+            nb.index_count = lastb.first_index + lastb.index_count - first.first_index;
+            scratch_batches.push_back(nb);
+        }
+        // Indices count from each batch's first vertex: those of the later parts move up.
+        for (Out& o : out)
+            for (size_t p = 1; p < o.parts.size(); ++p) {
+                const DrawBatch& part = in[o.parts[p]];
+                const int shift = int(part.first_vertex - in[o.parts.front()].first_vertex);
+                for (uint32_t k = 0; k < part.index_count; ++k)
+                    list.indices[part.first_index + k] += shift;
+            }
+        in.swap(scratch_batches);
+        return;
+    }
+    // Batches moved: the indices are laid out again in the new order (the vertices stay; a
+    // batch then spans the vertices from its first part's to its last part's).
+    scratch_indices.clear();
+    scratch_indices.reserve(list.indices.size());
+    for (Out& o : out) {
+        DrawBatch nb = o.batch;
+        uint32_t v0 = UINT32_MAX, v1 = 0;
+        for (uint32_t p : o.parts) {
+            v0 = std::min(v0, in[p].first_vertex);
+            v1 = std::max(v1, in[p].first_vertex + in[p].vertex_count);
+        }
+        nb.first_vertex = v0;
+        nb.vertex_count = v1 - v0;
+        nb.first_index = uint32_t(scratch_indices.size());
+        for (uint32_t p : o.parts) {
+            const DrawBatch& part = in[p];
+            const int shift = int(part.first_vertex - v0);
+            int* to = scratch_indices.grow(part.index_count);
+            const int* from = list.indices.data() + part.first_index;
+            for (uint32_t k = 0; k < part.index_count; ++k)
+                to[k] = from[k] + shift;
+        }
+        nb.index_count = uint32_t(scratch_indices.size()) - nb.first_index;
+        scratch_batches.push_back(nb);
+    }
+    list.indices.swap(scratch_indices);
+    in.swap(scratch_batches);
+}
 
 Renderer::Renderer(std::unique_ptr<RenderBackend> backend)
     : _backend(std::move(backend))
@@ -162,13 +328,13 @@ void Renderer::set_vsync(bool on) { _backend->set_vsync(on); }
 SDL_Renderer* Renderer::sdl_renderer() const { return _backend->sdl(); }
 
 const DrawList& Renderer::build_frame(SceneTree& tree) {
+    trim_glyph_atlas(); // between frames: nothing drawn refers to it now
     Collector& c = *_collector;
     const Vec2 out = output_size();
     if (out.x >= 1 && out.y >= 1) viewport().set_pixel_size(out);
     c.screen = Rect2({}, out);
     c.used = 0;
     c.clips.clear();
-    c.counter = 0;
     c.culled = 0;
 
     Transform2D world;
@@ -187,22 +353,25 @@ const DrawList& Renderer::build_frame(SceneTree& tree) {
     _list.clear_color = _clear;
     Canvas canvas(_list);
     canvas.set_screen_rect(c.screen);
+    canvas.set_glyph_text(true);
     size_t items = 0;
     for (size_t gi : c.order) {
-        auto& entries = c.groups[gi].entries;
-        std::stable_sort(entries.begin(), entries.end(),
-                         [](const Collector::Entry& a, const Collector::Entry& b) { return a.z < b.z; });
-        for (const auto& e : entries) {
+        Collector::Group& g = c.groups[gi];
+        c.sort_by_z(g);
+        for (size_t oi = 0; oi < g.order.size(); ++oi) {
+            const Collector::Entry& e = g.entries[g.order[oi]];
+            if (oi + 2 < g.order.size()) // as on the walk: ask for an item before it is drawn
+                Collector::prefetch_node(g.entries[g.order[oi + 2]].item);
             canvas._clips.clear();
             canvas._xforms.clear();
             if (e.clip >= 0) canvas._clips.push_back(c.clips[size_t(e.clip)]);
             canvas.set_transform(e.xform);
-            canvas.set_modulate(e.modulate * e.item->self_modulate());
-            canvas.set_texture_filter(e.item->texture_filter());
+            canvas.set_modulate(e.modulate);
+            canvas.set_texture_filter(e.filter < 0 ? std::nullopt : std::optional(TextureFilter(e.filter)));
             e.item->draw(canvas);
-            if (e.item->on_draw) {
+            if (e.custom_draw) {
                 canvas.set_transform(e.xform);
-                canvas.set_modulate(e.modulate * e.item->self_modulate());
+                canvas.set_modulate(e.modulate);
                 e.item->on_draw(canvas);
             }
             ++items;
@@ -212,6 +381,7 @@ const DrawList& Renderer::build_frame(SceneTree& tree) {
     _stats.items = items;
     _stats.culled = c.culled;
     _stats.commands = _list.commands;
+    merge_batches(_list, _scratch_indices, _scratch_batches);
     _stats.batches = _list.batches.size();
     _stats.vertices = _list.vertices.size();
     _stats.indices = _list.indices.size();

@@ -72,6 +72,8 @@ private:
     std::unique_ptr<RenderBackend> _backend;
     std::unique_ptr<Collector> _collector;
     DrawList _list;
+    DrawBuffer<int> _scratch_indices;
+    std::vector<DrawBatch> _scratch_batches;
     DrawStats _stats;
     Color _clear { 0, 0, 0, 1 };
     bool _capture_next { false };

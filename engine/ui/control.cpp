@@ -10,11 +10,13 @@
 namespace engine {
 
 Control::Control() {
+    set_node_kind(NodeKind::Control);
     visibility_changed.connect(*this, [this] { on_visibility(); });
 }
 
 Control::Control(std::string name)
     : CanvasItem(std::move(name)) {
+    set_node_kind(NodeKind::Control);
     visibility_changed.connect(*this, [this] { on_visibility(); });
 }
 

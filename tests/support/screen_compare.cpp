@@ -89,7 +89,7 @@ ScreenDiff compare_to_reference(const engine::Image& frame, const std::string& n
             }
         }
     // Anti-aliasing touches a small share of a picture's pixels; a moved or missing shape more.
-    const int allowed_on_edge = std::max(24, ref.width() * ref.height() / 4000);
+    const int allowed_on_edge = std::max(8, ref.width() * ref.height() / 10000);
     out.matches = out.off_edge == 0 && out.on_edge <= allowed_on_edge;
     out.report = name + ": " + std::to_string(out.off_edge) + " pixels differ off edges, " +
                  std::to_string(out.on_edge) + " on edges (at most " + std::to_string(allowed_on_edge) +

@@ -160,3 +160,16 @@ TEST_F(WorldPixels, MagnifiedCrowdLooksAsBefore) {
     build(1.75f);
     expect_same("world_crowd_zoomed.png");
 }
+
+TEST_F(WorldPixels, ComparisonCatchesANameMovedByAPixelOrRecoloured) {
+    build(1.0f);
+    auto* plate = scene->get_node_as<Node2D>("Entities/C9/Nameplate");
+    ASSERT_NE(plate, nullptr);
+    plate->set_position(plate->position() + Vec2 { 1, 0 });
+    renderer->draw_frame(tree);
+    EXPECT_FALSE(testkit::compare_to_reference(renderer->read_pixels(), "world_crowd.png").matches);
+    plate->set_position(plate->position() - Vec2 { 1, 0 });
+    plate->get_node_as<Label2D>("Name")->set_color(Color(1, 0.32f, 0.3f));
+    renderer->draw_frame(tree);
+    EXPECT_FALSE(testkit::compare_to_reference(renderer->read_pixels(), "world_crowd.png").matches);
+}
