@@ -40,6 +40,9 @@ public:
     const std::string& name() const { return _name; }
     void set_name(std::string name) { _name = std::move(name); }
     NodeKind node_kind() const { return _kind; }
+    // Controls in this subtree, this node included, while it is in a tree: the interface's
+    // walks (hit-testing, layout, focus order) skip the subtrees that hold none.
+    uint32_t control_count() const { return _controls; }
 
     // --- tree structure ---
     Node* parent() const { return _parent; }
@@ -84,12 +87,12 @@ public:
     bool is_queued_for_deletion() const { return _queued_free; }
 
     // --- processing ---
-    void set_process(bool on) { _process_enabled = on; }
+    void set_process(bool on);
     bool is_processing() const { return _process_enabled; }
-    void set_process_input(bool on) { _input_enabled = on; }
+    void set_process_input(bool on);
     bool is_processing_input() const { return _input_enabled; }
     // A paused node (and its subtree) gets no process() or input while paused.
-    void set_paused(bool paused) { _paused = paused; }
+    void set_paused(bool paused);
     bool is_paused() const;
 
     // --- waits and animation bound to this node's life ---
@@ -136,6 +139,9 @@ private:
     bool _input_enabled { true };
     bool _paused { false };
     NodeKind _kind { NodeKind::Plain };
+    uint32_t _controls { 0 };
+    uint64_t _serial { ++_made }; // tells a node from a later one made at the same address
+    static inline uint64_t _made { 0 };
 };
 
 // A weak handle: remembers a node across frames and answers whether it still lives.
