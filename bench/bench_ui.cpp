@@ -107,6 +107,7 @@ static void BM_GameInterface4000Controls108VisibleFrameUnchanged(benchmark::Stat
     }
     state.counters["controls"] = ui.controls;
     state.counters["items"] = double(ui.renderer->stats().items);
+    state.counters["batches"] = double(ui.renderer->stats().batches);
 }
 BENCHMARK(BM_GameInterface4000Controls108VisibleFrameUnchanged)->Unit(benchmark::kMicrosecond);
 
@@ -142,6 +143,7 @@ static void BM_GameInterface200ControlsEnterAndLeaveFrame(benchmark::State& stat
         ui.renderer->draw_frame(ui.tree);
     }
     state.counters["items"] = double(ui.renderer->stats().items);
+    state.counters["batches"] = double(ui.renderer->stats().batches);
 }
 BENCHMARK(BM_GameInterface200ControlsEnterAndLeaveFrame)->Unit(benchmark::kMicrosecond);
 

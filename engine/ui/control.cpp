@@ -50,8 +50,9 @@ void Control::on_visibility() {
     if (auto* p = parent_control(); p && !_top_level) p->update_minimum_size();
     if (!visible()) {
         if (auto* g = gui()) g->control_hidden(this);
-    } else {
-        queue_layout();
+    } else if (auto* g = gui()) {
+        // Nothing under it was laid out while it was hidden: all of it is, before it is drawn.
+        g->queue_layout_subtree(this);
     }
     visibility_changed_in_tree();
 }

@@ -77,6 +77,14 @@ GuiRoot::~GuiRoot() = default;
 
 void GuiRoot::queue_layout(Control* c) { _pending_layout.emplace_back(c); }
 
+void GuiRoot::queue_layout_subtree(Control* c) { _pending_subtrees.emplace_back(c); }
+
+void GuiRoot::settle(Control* c) {
+    c->layout_now();
+    for (auto& ch : c->children())
+        if (Control* child = as_control(ch.get()); child && child->visible()) settle(child);
+}
+
 void GuiRoot::relayout_all(Node* n) {
     // Hidden controls are laid out when they are shown; subtrees without controls hold nothing.
     for (auto& ch : n->children()) {
@@ -98,6 +106,12 @@ void GuiRoot::update_layout() {
     if (_layout_all) {
         _layout_all = false;
         relayout_all(&_tree->root());
+    }
+    if (!_pending_subtrees.empty()) {
+        std::vector<NodeRef<Control>> shown_again;
+        shown_again.swap(_pending_subtrees);
+        for (auto& ref : shown_again)
+            if (Control* c = ref.get(); c && c->tree() == _tree && c->is_visible_in_tree()) settle(c);
     }
     // Laying out may change minimum sizes (wrapped text) and queue more; a few rounds settle it.
     for (int round = 0; round < 8 && !_pending_layout.empty(); ++round) {

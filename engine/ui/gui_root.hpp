@@ -39,6 +39,9 @@ public:
     // Lays out every control whose layout changed (and all of them after a viewport resize).
     void update_layout();
     void queue_layout(Control* c);
+    // Lays out the control and everything shown under it (a control shown again: what changed
+    // under it while it was hidden waited).
+    void queue_layout_subtree(Control* c);
 
     // The topmost control under a window point that the pointer can reach (filter not Ignore).
     Control* control_at(Vec2 window_pos) const;
@@ -115,12 +118,14 @@ private:
     void finish_drag(Vec2 window_pos);
     void move_preview(Vec2 window_pos);
     void relayout_all(Node* n);
+    void settle(Control* c);
 
     SceneTree* _tree;
     NodeRef<Control> _focus;
     NodeRef<Control> _hover;
     NodeRef<Control> _capture; // the control that took the press, gets motion and release
     std::vector<NodeRef<Control>> _pending_layout;
+    std::vector<NodeRef<Control>> _pending_subtrees;
     std::vector<NodeRef<Control>> _modals;
     std::vector<NodeRef<Control>> _popups;
     Vec2 _layout_viewport;

@@ -1,6 +1,7 @@
 #include "engine/ui/style_box.hpp"
 
 #include "engine/render/canvas.hpp"
+#include "engine/render/texture_atlas.hpp"
 
 #include <cstring>
 #include <unordered_map>
@@ -119,6 +120,8 @@ void StyleBoxFlat::bake() const {
     }
     _baked.texture = texture_from_image(std::move(img));
     _baked.texture->set_filter(TextureFilter::Linear);
+    // Onto the shared atlas: panels, buttons and their text then draw in a few batches.
+    TextureAtlas::pack(_baked.texture);
     _baked.patch = { el + cl, et + ct, cr + er, cb + eb };
     _baked.extend = { el, et, er, eb };
 }
