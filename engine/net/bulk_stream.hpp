@@ -131,7 +131,10 @@ private:
                               _waiting.clear();
                               for (auto& w : waiting)
                                   w(ec);
-                              if (!ec) write_out();
+                              // What came meanwhile waits for the owner's flush, with what is
+                              // still to come in this poll; a teardown waiting goes on now.
+                              if (!ec && _out.size() > 0 && _after_flush.empty()) _flush_wanted = true;
+                              else if (!ec && _out.size() > 0) write_out();
                               else run_after_flush();
                           });
     }

@@ -418,6 +418,7 @@ int WebSocketClient::send_text(std::string_view text) {
     st.outbound.emplace_back(text);
     st.outbound_bytes += text.size();
     m.session->kick_write();
+    m.session->flush(); // leaves now; the frames sent until that write is done go together
     return NET_OK;
 }
 
@@ -446,6 +447,7 @@ void WebSocketClient::close(int code, std::string_view reason) {
     st.close_pending = true;
     st.state = State::Closing;
     m.session->kick_write();
+    m.session->flush();
 }
 
 int WebSocketClient::close_code() const { return _impl->st.close_code; }
