@@ -60,6 +60,7 @@ struct DrawStats {
     size_t vertices { 0 };
     size_t indices { 0 };
     size_t uploads { 0 }; // textures uploaded this frame
+    bool presented { false }; // false: the window already showed this very picture
 };
 
 // A growable array of plain values that appends without initialising first: the frame writes

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string_view>
 
 namespace engine {
 
@@ -388,8 +390,48 @@ const DrawList& Renderer::build_frame(SceneTree& tree) {
     return _list;
 }
 
+namespace {
+
+// A digest of everything a frame shows: its geometry, its batches (textures with the version of
+// their pixels, filters, clips), the clear colour and the output size.
+uint64_t digest(const DrawList& list, Vec2 size) {
+    auto bytes = [](const void* p, size_t n) {
+        return std::hash<std::string_view>()(std::string_view(static_cast<const char*>(p), n));
+    };
+    uint64_t h = bytes(list.vertices.data(), list.vertices.size() * sizeof(DrawVertex));
+    auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull + 0x9E3779B97F4A7C15ull; };
+    mix(bytes(list.indices.data(), list.indices.size() * sizeof(int)));
+    for (const DrawBatch& b : list.batches) {
+        mix(uint64_t(reinterpret_cast<uintptr_t>(b.texture)));
+        mix(b.texture ? b.texture->version() : 0);
+        mix(uint64_t(b.filter) | uint64_t(b.clipped) << 8);
+        mix(uint64_t(uint32_t(b.clip.x)) << 32 | uint32_t(b.clip.y));
+        mix(uint64_t(uint32_t(b.clip.w)) << 32 | uint32_t(b.clip.h));
+        mix(uint64_t(b.first_vertex) << 32 | b.vertex_count);
+        mix(uint64_t(b.first_index) << 32 | b.index_count);
+    }
+    mix(bytes(&list.clear_color, sizeof list.clear_color));
+    mix(bytes(&size, sizeof size));
+    return h;
+}
+
+} // namespace
+
 void Renderer::draw_frame(SceneTree& tree) {
     build_frame(tree);
+    if (_backend->kind() == BackendKind::Window && !_capture_next) {
+        // Drawing the same picture again is the costly part of a still screen (on a software
+        // GL above all): the window keeps showing it instead.
+        const uint64_t d = digest(_list, output_size());
+        if (d == _shown && !_redraw) {
+            _stats.uploads = 0;
+            _stats.presented = false;
+            return;
+        }
+        _shown = d;
+    }
+    _redraw = false;
+    _stats.presented = true;
     _stats.uploads = _backend->submit(_list);
     if (_capture_next) {
         _captured = _backend->read_pixels();
