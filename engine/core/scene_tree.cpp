@@ -65,6 +65,23 @@ void SceneTree::node_joining(const Node* n) {
     if (_walking > 0 && !_departed.empty()) std::erase(_departed, n);
 }
 
+template <class F> void SceneTree::with_walk(bool for_input, F&& body) {
+    Walk& w = for_input ? _input_walk : _process_walk;
+    if (w.in_use) { // a handler driving frames or input of its own: a walk of its own
+        std::vector<Step> own;
+        collect(_root.get(), own, for_input);
+        body(own);
+        return;
+    }
+    walk(for_input);
+    w.in_use = true;
+    struct Release {
+        Walk& w;
+        ~Release() { w.in_use = false; }
+    } release { w };
+    body(w.nodes);
+}
+
 template <class F> void SceneTree::run_walk(const std::vector<Step>& list, bool backwards, F&& call) {
     // Nodes are called in the walk's order; one that left the tree meanwhile (freed, moved away)
     // is skipped, one that joined waits for the next walk.
@@ -93,31 +110,13 @@ void SceneTree::step(double delta) {
     _real_time += delta;
     _game_time += _last_delta;
 
-    // Process, in tree order. The kept walk is borrowed: a nested step (a test driving frames
-    // from a handler) builds its own.
-    {
-        Walk& w = _process_walk;
-        std::vector<Step> own;
-        const std::vector<Step>* list = &own;
-        if (!w.in_use) {
-            walk(false);
-            w.in_use = true;
-            list = &w.nodes;
-        } else {
-            collect(_root.get(), own, false);
-        }
-        struct Release {
-            Walk& w;
-            bool mine;
-            ~Release() {
-                if (mine) w.in_use = false;
-            }
-        } release { w, list == &w.nodes };
-        run_walk(*list, false, [&](Node* n) {
+    // Process, in tree order.
+    with_walk(false, [&](const std::vector<Step>& list) {
+        run_walk(list, false, [&](Node* n) {
             n->process(_last_delta);
             return true;
         });
-    }
+    });
     process_frame.emit();
 
     // Tweens (by index: a tween's callback may create tweens).
@@ -140,41 +139,26 @@ void SceneTree::step(double delta) {
 }
 
 void SceneTree::push_input(InputEvent& event) {
-    // Last child first; the kept walk is borrowed as in step (an input handler may push input).
-    Walk& w = _input_walk;
-    std::vector<Step> own;
-    const std::vector<Step>* list = &own;
-    if (!w.in_use) {
-        walk(true);
-        w.in_use = true;
-        list = &w.nodes;
-    } else {
-        collect(_root.get(), own, true);
-    }
-    struct Release {
-        Walk& w;
-        bool mine;
-        ~Release() {
-            if (mine) w.in_use = false;
-        }
-    } release { w, list == &w.nodes };
-    // One walk for both passes, so that a node that leaves during input() is not called again.
-    ++_walking;
-    struct Done {
-        SceneTree& t;
-        ~Done() {
-            if (--t._walking == 0) t._departed.clear();
-        }
-    } done { *this };
-    run_walk(*list, true, [&](Node* n) {
-        n->input(event);
-        return !event.handled;
-    });
-    if (!event.handled && _gui_handler && _gui_handler(event)) event.handled = true;
-    if (event.handled) return;
-    run_walk(*list, true, [&](Node* n) {
-        n->unhandled_input(event);
-        return !event.handled;
+    // Last child first, input() then the interface then unhandled_input(), over one walk, so
+    // that a node that leaves during input() is not called again.
+    with_walk(true, [&](const std::vector<Step>& list) {
+        ++_walking;
+        struct Done {
+            SceneTree& t;
+            ~Done() {
+                if (--t._walking == 0) t._departed.clear();
+            }
+        } done { *this };
+        run_walk(list, true, [&](Node* n) {
+            n->input(event);
+            return !event.handled;
+        });
+        if (!event.handled && _gui_handler && _gui_handler(event)) event.handled = true;
+        if (event.handled) return;
+        run_walk(list, true, [&](Node* n) {
+            n->unhandled_input(event);
+            return !event.handled;
+        });
     });
 }
 

@@ -108,6 +108,8 @@ private:
         if (_walking > 0) _departed.push_back(n);
     }
     void node_joining(const Node* n);
+    // Runs `body` over the kept walk, or over a walk of its own when the kept one is in use.
+    template <class F> void with_walk(bool for_input, F&& body);
     template <class F> void run_walk(const std::vector<Step>& list, bool backwards, F&& call);
 
     std::unique_ptr<Node> _root;
