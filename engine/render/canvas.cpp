@@ -275,6 +275,76 @@ void Canvas::draw_texture_region(const Texture* tex, Rect2 dest, Rect2 src, Colo
     emit_quad(from, filter, a, { b.x, a.y }, b, { a.x, b.y }, uv0, uv1, modulate);
 }
 
+void Canvas::draw_texture_regions(const Texture* tex, std::span<const std::pair<Rect2, Rect2>> regions,
+                                  Color modulate) {
+    _out->commands += regions.size();
+    if (!tex || tex->width() == 0 || tex->height() == 0 || regions.empty()) return;
+    const Transform2D& t = _xform;
+    if (!t.is_axis_aligned()) { // turned: one at a time
+        for (const auto& [dest, src] : regions)
+            draw_texture_region(tex, dest, src, modulate);
+        _out->commands -= regions.size();
+        return;
+    }
+    const TextureFilter filter = _filter.value_or(tex->filter());
+    const Texture* from = tex->atlas_page() ? tex->atlas_page() : tex;
+    const Vec2 o = tex->atlas_offset();
+    const float w = float(tex->width()), h = float(tex->height());
+    const Color m = modulate * _modulate;
+    const uint8_t cr = byte(m.r), cg = byte(m.g), cb = byte(m.b), ca = byte(m.a);
+    const bool clipped = !_clips.empty();
+    DrawList& l = *_out;
+    DrawBatch* b = nullptr;
+    for (const auto& [dest, src] : regions) {
+        const float x0 = t.x.x * dest.position.x + t.origin.x, x1 = t.x.x * dest.end().x + t.origin.x;
+        const float y0 = t.y.y * dest.position.y + t.origin.y, y1 = t.y.y * dest.end().y + t.origin.y;
+        const float minx = std::min(x0, x1), maxx = std::max(x0, x1), miny = std::min(y0, y1), maxy = std::max(y0, y1);
+        if (!std::isfinite(minx + maxx + miny + maxy)) continue;
+        if (_screen.size.x > 0 && (maxx < _screen.position.x || maxy < _screen.position.y ||
+                                   minx > _screen.end().x || miny > _screen.end().y))
+            continue;
+        Vec2 uv0, uv1;
+        if (from != tex) {
+            auto in = [](float v, float side) { return std::isfinite(v) ? std::clamp(v, 0.0f, side) : 0.0f; };
+            uv0 = { (o.x + in(src.position.x, w)) * PAGE_TEXEL, (o.y + in(src.position.y, h)) * PAGE_TEXEL };
+            uv1 = { (o.x + in(src.end().x, w)) * PAGE_TEXEL, (o.y + in(src.end().y, h)) * PAGE_TEXEL };
+        } else {
+            uv0 = { texel_edge(src.position.x, w), texel_edge(src.position.y, h) };
+            uv1 = { texel_edge(src.end().x, w), texel_edge(src.end().y, h) };
+        }
+        if (!b) { // the batch is found once: every region shares it
+            b = l.batches.empty() ? nullptr : &l.batches.back();
+            if (!b || !can_share(*b, from, filter, clipped, clipped ? _clips.back() : ClipRect {})) {
+                l.batches.push_back({ from, filter, clipped, clipped ? _clips.back() : ClipRect {},
+                                      uint32_t(l.vertices.size()), 0, uint32_t(l.indices.size()), 0 });
+                b = &l.batches.back();
+            } else if (!b->texture) {
+                b->texture = from;
+                b->filter = filter;
+            }
+        }
+        const int base = int(b->vertex_count);
+        b->vertex_count += 4;
+        b->index_count += 6;
+        b->x0 = std::min(b->x0, minx);
+        b->y0 = std::min(b->y0, miny);
+        b->x1 = std::max(b->x1, maxx);
+        b->y1 = std::max(b->y1, maxy);
+        DrawVertex* v = l.vertices.grow(4);
+        v[0] = { x0, y0, cr, cg, cb, ca, uv0.x, uv0.y };
+        v[1] = { x1, y0, cr, cg, cb, ca, uv1.x, uv0.y };
+        v[2] = { x1, y1, cr, cg, cb, ca, uv1.x, uv1.y };
+        v[3] = { x0, y1, cr, cg, cb, ca, uv0.x, uv1.y };
+        int* ix = l.indices.grow(6);
+        ix[0] = base;
+        ix[1] = base + 1;
+        ix[2] = base + 2;
+        ix[3] = base;
+        ix[4] = base + 2;
+        ix[5] = base + 3;
+    }
+}
+
 void Canvas::draw_rect(Rect2 r, Color color, bool filled, float width) {
     ++_out->commands;
     const Vec2 a = r.position, b = r.end();

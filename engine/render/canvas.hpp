@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <span>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -30,6 +31,11 @@ public:
     // form is for hot paths whose texture is owned by the drawing node for the whole frame.
     void draw_texture_region(const Texture* tex, Rect2 dest, Rect2 src_region,
                              Color modulate = Color::white(), bool flip_h = false, bool flip_v = false);
+
+    // Many regions of one texture at once, as (destination, source) pairs: a tile layer's
+    // cells. The same as a draw_texture_region each, with the per-draw work done once.
+    void draw_texture_regions(const Texture* tex, std::span<const std::pair<Rect2, Rect2>> regions,
+                              Color modulate = Color::white());
 
     // --- shapes ---
     void draw_rect(Rect2 rect, Color color, bool filled = true, float width = 1);
