@@ -7,6 +7,7 @@
 #include "engine/core/scene_tree.hpp"
 #include "engine/input/input_event.hpp"
 #include "engine/render/canvas_layer.hpp"
+#include "engine/render/font.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/viewport.hpp"
 #include "engine/ui/box_container.hpp"
@@ -96,10 +97,19 @@ struct GameInterface {
     }
 };
 
+// Without its fonts a frame has no text to lay out or draw: a figure taken then would flatter
+// the interface (run from the repository root).
+bool fonts_missing(benchmark::State& state) {
+    if (Font::get(14).valid()) return false;
+    state.SkipWithError("fonts did not load (run from the repository root)");
+    return true;
+}
+
 } // namespace
 
 // Target: under 150 us.
 static void BM_GameInterface4000Controls108VisibleFrameUnchanged(benchmark::State& state) {
+    if (fonts_missing(state)) return;
     GameInterface ui;
     for (auto _ : state) {
         ui.tree.step(1.0 / 60.0);
@@ -113,6 +123,7 @@ BENCHMARK(BM_GameInterface4000Controls108VisibleFrameUnchanged)->Unit(benchmark:
 
 // Target: under 20 us.
 static void BM_GameInterface4000Controls108VisiblePointerMotion(benchmark::State& state) {
+    if (fonts_missing(state)) return;
     GameInterface ui;
     float x = 30;
     for (auto _ : state) {
@@ -127,6 +138,7 @@ BENCHMARK(BM_GameInterface4000Controls108VisiblePointerMotion)->Unit(benchmark::
 // A frame of the same interface in which 200 controls enter (damage numbers, tooltips, list rows
 // made afresh) and the 200 of the frame before leave.
 static void BM_GameInterface200ControlsEnterAndLeaveFrame(benchmark::State& state) {
+    if (fonts_missing(state)) return;
     GameInterface ui;
     Node* hud = ui.tree.root().get_node("Ui/Hud");
     std::vector<NodeRef<Control>> made;
@@ -149,6 +161,7 @@ BENCHMARK(BM_GameInterface200ControlsEnterAndLeaveFrame)->Unit(benchmark::kMicro
 
 // 500 small controls all on screen at once (a grid of slots and labels).
 static void BM_Window500VisibleControlsFrameUnchanged(benchmark::State& state) {
+    if (fonts_missing(state)) return;
     reset_viewport();
     viewport().set_size({ 1280, 720 });
     SceneTree tree;
@@ -174,6 +187,7 @@ BENCHMARK(BM_Window500VisibleControlsFrameUnchanged)->Unit(benchmark::kMicroseco
 
 // Target: under 1 ms per frame when nothing changes.
 static void BM_Window500ControlsFrameUnchanged(benchmark::State& state) {
+    if (fonts_missing(state)) return;
     reset_viewport();
     viewport().set_size({ 1280, 720 });
     SceneTree tree;
@@ -191,6 +205,7 @@ BENCHMARK(BM_Window500ControlsFrameUnchanged)->Unit(benchmark::kMicrosecond);
 
 // The same window laid out again every frame (a resize each frame).
 static void BM_Window500ControlsRelayout(benchmark::State& state) {
+    if (fonts_missing(state)) return;
     reset_viewport();
     viewport().set_size({ 1280, 720 });
     SceneTree tree;
@@ -207,6 +222,7 @@ BENCHMARK(BM_Window500ControlsRelayout)->Unit(benchmark::kMicrosecond);
 
 // Hit-testing one pointer motion over the window.
 static void BM_Window500ControlsPointerMotion(benchmark::State& state) {
+    if (fonts_missing(state)) return;
     reset_viewport();
     viewport().set_size({ 1280, 720 });
     SceneTree tree;
@@ -223,6 +239,7 @@ BENCHMARK(BM_Window500ControlsPointerMotion)->Unit(benchmark::kMicrosecond);
 
 // 1,000 lines into a chat log that keeps 200, then one frame of it.
 static void BM_RichTextAppend1000Lines200Limit(benchmark::State& state) {
+    if (fonts_missing(state)) return;
     reset_viewport();
     viewport().set_size({ 1280, 720 });
     SceneTree tree;

@@ -200,91 +200,93 @@ void merge_batches(DrawList& list, DrawBuffer<int>& scratch_indices, std::vector
     constexpr size_t REACH = 24;
     auto& in = list.batches;
     if (in.size() < 2) return;
-    struct Out {
-        DrawBatch batch;
-        std::vector<uint32_t> parts; // batches of `in` it draws, in order
-    };
-    static thread_local std::vector<Out> out;
+    static thread_local std::vector<DrawBatch> out;  // the merged batches (bounds and texture)
+    static thread_local std::vector<uint32_t> into;  // for each batch of `in`, its batch in `out`
     out.clear();
+    into.assign(in.size(), UINT32_MAX);
     bool moved = false;
     for (uint32_t i = 0; i < in.size(); ++i) {
         const DrawBatch& b = in[i];
         if (b.index_count == 0) continue;
         size_t target = out.size();
         for (size_t k = out.size(); k-- > 0 && out.size() - k <= REACH;) {
-            if (can_share(out[k].batch, b.texture, b.filter, b.clipped, b.clip)) {
+            if (can_share(out[k], b.texture, b.filter, b.clipped, b.clip)) {
                 target = k;
                 break;
             }
-            if (overlap(out[k].batch, b)) break;
+            if (overlap(out[k], b)) break;
         }
+        into[i] = uint32_t(target);
         if (target == out.size()) {
-            out.push_back({ b, { i } });
+            out.push_back(b);
             continue;
         }
-        Out& t = out[target];
+        DrawBatch& t = out[target];
         if (target + 1 != out.size()) moved = true;
-        if (!t.batch.texture) {
-            t.batch.texture = b.texture;
-            t.batch.filter = b.filter;
+        if (!t.texture) {
+            t.texture = b.texture;
+            t.filter = b.filter;
         }
-        t.batch.x0 = std::min(t.batch.x0, b.x0);
-        t.batch.y0 = std::min(t.batch.y0, b.y0);
-        t.batch.x1 = std::max(t.batch.x1, b.x1);
-        t.batch.y1 = std::max(t.batch.y1, b.y1);
-        t.parts.push_back(i);
+        t.x0 = std::min(t.x0, b.x0);
+        t.y0 = std::min(t.y0, b.y0);
+        t.x1 = std::max(t.x1, b.x1);
+        t.y1 = std::max(t.y1, b.y1);
     }
-    // The batches that only join their predecessor (a page taking flat shapes before it) need no
-    // new index order; any other move does.
-    scratch_batches.clear();
+    if (out.size() == in.size()) return; // nothing joined
+    // Each merged batch spans its parts' vertices (those of other batches in between are not
+    // indexed); indices count from its first vertex. Without moves the parts are consecutive and
+    // their indices stay where they are; with moves they are laid out again in the new order.
+    for (DrawBatch& o : out) {
+        o.first_vertex = UINT32_MAX;
+        o.vertex_count = 0;
+        o.index_count = 0;
+    }
+    for (uint32_t i = 0; i < in.size(); ++i) {
+        if (into[i] == UINT32_MAX) continue;
+        DrawBatch& o = out[into[i]];
+        const uint32_t end = std::max(o.first_vertex == UINT32_MAX ? 0 : o.first_vertex + o.vertex_count,
+                                      in[i].first_vertex + in[i].vertex_count);
+        o.first_vertex = std::min(o.first_vertex, in[i].first_vertex);
+        o.vertex_count = end - o.first_vertex;
+    }
     if (!moved) {
-        for (Out& o : out) {
-            DrawBatch nb = o.batch;
-            const DrawBatch& first = in[o.parts.front()];
-            const DrawBatch& lastb = in[o.parts.back()];
-            nb.first_vertex = first.first_vertex;
-            nb.first_index = first.first_index;
-            nb.vertex_count = lastb.first_vertex + lastb.vertex_count - first.first_vertex;
-            nb.index_count = lastb.first_index + lastb.index_count - first.first_index;
-            scratch_batches.push_back(nb);
+        for (uint32_t i = 0; i < in.size(); ++i) {
+            if (into[i] == UINT32_MAX) continue;
+            DrawBatch& o = out[into[i]];
+            if (o.index_count == 0) o.first_index = in[i].first_index;
+            const int shift = int(in[i].first_vertex - o.first_vertex);
+            if (shift)
+                for (uint32_t k = 0; k < in[i].index_count; ++k)
+                    list.indices[in[i].first_index + k] += shift;
+            o.index_count += in[i].index_count;
         }
-        // Indices count from each batch's first vertex: those of the later parts move up.
-        for (Out& o : out)
-            for (size_t p = 1; p < o.parts.size(); ++p) {
-                const DrawBatch& part = in[o.parts[p]];
-                const int shift = int(part.first_vertex - in[o.parts.front()].first_vertex);
-                for (uint32_t k = 0; k < part.index_count; ++k)
-                    list.indices[part.first_index + k] += shift;
-            }
+        scratch_batches.assign(out.begin(), out.end());
         in.swap(scratch_batches);
         return;
     }
-    // Batches moved: the indices are laid out again in the new order (the vertices stay; a
-    // batch then spans the vertices from its first part's to its last part's).
+    // Where each merged batch's indices start in the new order.
+    std::vector<uint32_t> sizes(out.size(), 0);
+    for (uint32_t i = 0; i < in.size(); ++i)
+        if (into[i] != UINT32_MAX) sizes[into[i]] += in[i].index_count;
+    uint32_t at = 0;
+    for (size_t k = 0; k < out.size(); ++k) {
+        out[k].first_index = at;
+        at += sizes[k];
+    }
     scratch_indices.clear();
-    scratch_indices.reserve(list.indices.size());
-    for (Out& o : out) {
-        DrawBatch nb = o.batch;
-        uint32_t v0 = UINT32_MAX, v1 = 0;
-        for (uint32_t p : o.parts) {
-            v0 = std::min(v0, in[p].first_vertex);
-            v1 = std::max(v1, in[p].first_vertex + in[p].vertex_count);
-        }
-        nb.first_vertex = v0;
-        nb.vertex_count = v1 - v0;
-        nb.first_index = uint32_t(scratch_indices.size());
-        for (uint32_t p : o.parts) {
-            const DrawBatch& part = in[p];
-            const int shift = int(part.first_vertex - v0);
-            int* to = scratch_indices.grow(part.index_count);
-            const int* from = list.indices.data() + part.first_index;
-            for (uint32_t k = 0; k < part.index_count; ++k)
-                to[k] = from[k] + shift;
-        }
-        nb.index_count = uint32_t(scratch_indices.size()) - nb.first_index;
-        scratch_batches.push_back(nb);
+    int* to = scratch_indices.grow(at);
+    for (uint32_t i = 0; i < in.size(); ++i) {
+        if (into[i] == UINT32_MAX) continue;
+        DrawBatch& o = out[into[i]];
+        const int shift = int(in[i].first_vertex - o.first_vertex);
+        const int* from = list.indices.data() + in[i].first_index;
+        int* dst = to + o.first_index + o.index_count;
+        for (uint32_t k = 0; k < in[i].index_count; ++k)
+            dst[k] = from[k] + shift;
+        o.index_count += in[i].index_count;
     }
     list.indices.swap(scratch_indices);
+    scratch_batches.assign(out.begin(), out.end());
     in.swap(scratch_batches);
 }
 
