@@ -1,6 +1,7 @@
 #include "engine/net/websocket_client.hpp"
 
 #include "engine/core/log.hpp"
+#include "engine/net/bulk_stream.hpp"
 #include "engine/net/net_url.hpp"
 
 #include <algorithm>
@@ -78,13 +79,16 @@ public:
     virtual void start(const WsAddress& address) = 0;
     virtual void kick_write() = 0;
     virtual void kick_read() = 0;
+    virtual void flush() = 0;
     virtual void abort() = 0;
 
     ClientState* owner;
 };
 
 template <bool SECURE> class Session final : public SessionBase {
-    using Next = std::conditional_t<SECURE, beast::ssl_stream<beast::tcp_stream>, beast::tcp_stream>;
+    // The stream is met in bulk (net_detail::BulkStream), over TLS when there is TLS.
+    using Next = net_detail::BulkStream<
+        std::conditional_t<SECURE, beast::ssl_stream<beast::tcp_stream>, beast::tcp_stream>>;
 
 public:
     Session(ClientState* owner, asio::io_context& ioc, std::shared_ptr<ssl::context> tls)
@@ -130,6 +134,8 @@ public:
         _ws.async_read(_buffer, [self = self()](beast::error_code ec, size_t) { self->on_read(ec); });
     }
 
+    void flush() override { _ws.next_layer().flush(); }
+
     void abort() override {
         owner = nullptr;
         beast::error_code ec;
@@ -170,7 +176,7 @@ private:
         beast::error_code ignored;
         beast::get_lowest_layer(_ws).socket().set_option(tcp::no_delay(true), ignored);
         if constexpr (SECURE) {
-            auto& tls_stream = _ws.next_layer();
+            auto& tls_stream = _ws.next_layer().next_layer();
             if (!_address.host_is_ip) {
                 // Servers that host several names pick the certificate by this.
                 SSL_set_tlsext_host_name(tls_stream.native_handle(), _address.host.c_str());
@@ -378,6 +384,12 @@ void WebSocketClient::poll() {
     Impl& m = *_impl;
     m.ioc.restart();
     m.ioc.poll();
+    // What was written meanwhile leaves together, and what that completes at once runs now.
+    if (m.session) {
+        m.session->flush();
+        m.ioc.restart();
+        m.ioc.poll();
+    }
     if (m.st.state == State::Closed && m.session && !m.session->owner) m.session.reset();
 }
 
@@ -406,6 +418,7 @@ int WebSocketClient::send_text(std::string_view text) {
     st.outbound.emplace_back(text);
     st.outbound_bytes += text.size();
     m.session->kick_write();
+    m.session->flush(); // leaves now; the frames sent until that write is done go together
     return NET_OK;
 }
 
@@ -434,6 +447,7 @@ void WebSocketClient::close(int code, std::string_view reason) {
     st.close_pending = true;
     st.state = State::Closing;
     m.session->kick_write();
+    m.session->flush();
 }
 
 int WebSocketClient::close_code() const { return _impl->st.close_code; }
