@@ -48,7 +48,10 @@ void Enemy::setup(const std::string& mtype, const MonsterConfig& cfg, Vec2i gpos
     if (World* w = world_ref.get()) w->set_entity_pos({ -1, -1 }, gpos);
     show_frame();
 
-    _nameplate = static_cast<Nameplate*>(add_child(std::make_unique<Nameplate>(enemy_name, label_zoom(*this), 0)));
+    // The name takes the other players' black outline: green text on grass is unreadable without.
+    const float zoom = label_zoom(*this);
+    _nameplate = static_cast<Nameplate*>(
+        add_child(std::make_unique<Nameplate>(enemy_name, zoom, Nameplate::outline_for(zoom))));
     _update_hp_bar();
 }
 

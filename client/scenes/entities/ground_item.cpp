@@ -27,12 +27,28 @@ constexpr float LABEL_Y = 7.0f;
 constexpr float LABEL_SCALE = 0.25f;
 constexpr float LABEL_BOX_H = 14.0f;
 
+// On a pile only the item on top (the last one placed, drawn over the others) shows its name:
+// names drawn over each other can be read by no one. `leaving` is an item on its way out.
+void label_top_of_pile(const engine::Node* parent, engine::Vec2i tile, const GroundItem* leaving) {
+    if (!parent) return;
+    GroundItem* top = nullptr;
+    for (const auto& c : parent->children()) {
+        auto* g = dynamic_cast<GroundItem*>(c.get());
+        if (!g || g == leaving || g->is_queued_for_deletion() || g->grid_pos() != tile) continue;
+        if (top && top->_lbl) top->_lbl->set_visible(false);
+        top = g;
+    }
+    if (top && top->_lbl) top->_lbl->set_visible(true);
+}
+
 } // namespace
 
 GroundItem::GroundItem()
     : Interactable("GroundItem") {}
 
 void GroundItem::enter_tree() { add_to_group("ground_items"); }
+
+void GroundItem::exit_tree() { label_top_of_pile(parent(), grid_pos(), this); }
 
 engine::Vec2i GroundItem::grid_pos() const { return pixel_to_cell(position()); }
 
@@ -86,6 +102,7 @@ engine::Task GroundItem::_build_visual(int wait_frames) {
         _lbl->set_z_index(2);
     }
     _built = true;
+    label_top_of_pile(parent(), grid_pos(), nullptr);
     process(0.0);
 }
 

@@ -11,6 +11,7 @@
 
 #include "engine/render/node_2d.hpp"
 
+#include <algorithm>
 #include <string>
 
 namespace engine {
@@ -34,6 +35,8 @@ public:
 
     // outline: the name's black outline in screen pixels (0 for none).
     Nameplate(const std::string& name, float zoom, int outline);
+    // The outline that keeps a name readable over any ground: max(int(zoom x 1.2), 4).
+    static int outline_for(float zoom) { return std::max(int(zoom * 1.2f), 4); }
 
     // Fill width = fraction (clamped to 0..1) of the bar.
     void set_fill(float fraction, engine::Color color);

@@ -105,7 +105,7 @@ void RemotePlayer::_build_sprite() {
 void RemotePlayer::_build_nameplate() {
     const float zoom = label_zoom(*this);
     _nameplate = static_cast<Nameplate*>(
-        add_child(std::make_unique<Nameplate>(char_name, zoom, std::max(int(zoom * 1.2f), 4))));
+        add_child(std::make_unique<Nameplate>(char_name, zoom, Nameplate::outline_for(zoom))));
     _skull = static_cast<engine::Sprite2D*>(add_child(make_skull_icon()));
     if (skull_type != SKULL_NONE) show_skull(*_skull, skull_type);
     _update_hp_bar();

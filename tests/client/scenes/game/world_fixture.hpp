@@ -39,7 +39,7 @@ inline const fs::path& shared_assets() {
         fs::remove_all(d);
         fs::create_directories(d / "assets");
         const fs::path src = fs::path(VANDOR_SOURCE_DIR) / "assets";
-        for (const char* sub : { "Tiles", "monsters", "classes", "npcs", "items" })
+        for (const char* sub : { "Tiles", "monsters", "classes", "npcs", "items", "fonts", "UI" })
             fs::copy(src / sub, d / "assets" / sub, fs::copy_options::recursive);
         for (const char* f :
              { "dead-body-arqueiro.png", "dead-body-gladiador.png", "dead-body-mago.png", "gm_sprite.png" })
