@@ -35,7 +35,8 @@ void start_content() {
     if (started) return;
     started = true;
     const std::string user =
-        (std::filesystem::temp_directory_path() / ("vandor_bench_entities_" + std::to_string(getpid()))).string();
+        (std::filesystem::temp_directory_path() / ("vandor_bench_entities_" + std::to_string(getpid())))
+            .string();
     std::filesystem::create_directories(user);
     engine::files::init({ VANDOR_SOURCE_DIR, user });
     engine::log::set_sink([](engine::log::Level, std::string_view) {});
@@ -55,13 +56,17 @@ void BM_EntitiesFrame(benchmark::State& state) {
     const char* types[] = { "rat", "wolf", "goblin", "skeleton", "bat" };
     for (int i = 0; i < MONSTERS; ++i) {
         const Vec2i c = monster_home(i);
-        world->spawn_server_monster(Record { { "id", i }, { "mtype", types[i % 5] }, { "x", c.x }, { "y", c.y } });
+        world->spawn_server_monster(
+            Record { { "id", i }, { "mtype", types[i % 5] }, { "x", c.x }, { "y", c.y } });
     }
     const char* classes[] = { "knight", "paladin", "sorcerer" };
     for (int i = 0; i < PLAYERS; ++i) {
         const Vec2i c = player_home(i);
-        world->spawn_remote_player(Record {
-            { "id", 100 + i }, { "name", "Jogador" }, { "class", classes[i % 3] }, { "x", c.x }, { "y", c.y } });
+        world->spawn_remote_player(Record { { "id", 100 + i },
+                                            { "name", "Jogador" },
+                                            { "class", classes[i % 3] },
+                                            { "x", c.x },
+                                            { "y", c.y } });
         if (i % 5 == 0) events().buff_applied.emit(100 + i, "haste", 0.3, 600.0);
     }
     // The whole crowd in view: 100 x 40 tiles on 1280 x 720.

@@ -11,7 +11,7 @@
 namespace engine {
 class Node;
 class Node2D;
-}
+} // namespace engine
 
 namespace vandor {
 

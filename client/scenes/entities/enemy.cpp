@@ -225,7 +225,8 @@ std::optional<engine::Color> Enemy::mark_color() const {
 
 void Enemy::draw(engine::Canvas& canvas) {
     if (_dying) return;
-    if (std::optional<engine::Color> c = mark_color()) canvas.draw_rect({ { -8, -8 }, { 16, 16 } }, *c, false, 2.0f);
+    if (std::optional<engine::Color> c = mark_color())
+        canvas.draw_rect({ { -8, -8 }, { 16, 16 } }, *c, false, 2.0f);
 }
 
 } // namespace vandor

@@ -66,8 +66,7 @@ void GroundItem::setup(const engine::Record& data, engine::Vec2 spawn_pos) {
     // Items arriving together get their pictures five per frame, over at most 11 frames.
     const int n = _spawn_counter++;
     const int wait = (n / BATCH_SIZE) % 11;
-    if (is_inside_tree())
-        start_task(_build_visual(wait));
+    if (is_inside_tree()) start_task(_build_visual(wait));
 }
 
 engine::Task GroundItem::_build_visual(int wait_frames) {
@@ -77,7 +76,8 @@ engine::Task GroundItem::_build_visual(int wait_frames) {
     const std::string icon = name.empty() ? std::string() : game_data().icon_path(name);
     // The engine's texture cache loads each path once and remembers a path that failed.
     engine::TextureRef tex = icon.empty() ? nullptr : engine::load_texture(icon);
-    const engine::Vec2 size = tex && tex->width() > 0 && tex->height() > 0 ? tex->size() : engine::Vec2 { 32, 32 };
+    const engine::Vec2 size =
+        tex && tex->width() > 0 && tex->height() > 0 ? tex->size() : engine::Vec2 { 32, 32 };
     const float s = TARGET_WORLD_SIZE / std::max(size.x, size.y);
     _shadow = add<engine::Sprite2D>("Shadow");
     _shadow->set_texture(tex);
@@ -174,7 +174,8 @@ void GroundItem::interact(Player* player) {
 }
 
 void GroundItem::_open_pile_inspector(engine::Vec2 screen_pos) {
-    auto* inspector = tree() ? dynamic_cast<PileInspector*>(tree()->first_node_in_group("pile_inspector")) : nullptr;
+    auto* inspector =
+        tree() ? dynamic_cast<PileInspector*>(tree()->first_node_in_group("pile_inspector")) : nullptr;
     if (!inspector) return;
     Player* p = local_player();
     const World* w = p ? p->world_ref.get() : nullptr;

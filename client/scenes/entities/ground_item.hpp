@@ -3,9 +3,9 @@
 // "ground_items"; several on one tile make a pile. The world places them for the server's ground
 // items, for dropped items and for a fixed map's item spawns, and frees them; an item never
 // removes itself. It shows the item's icon over a shadow and its name in the colour of its type,
-// bobbing gently; on a pile only the item on top shows its name. A tap or a left click picks it up (walking there first when the player is too
-// far); a long press (400 ms) or a right click opens the pile inspector for its tile. A touch that
-// leaves the tile before the long press is up cancels it.
+// bobbing gently; on a pile only the item on top shows its name. A tap or a left click picks it up (walking
+// there first when the player is too far); a long press (400 ms) or a right click opens the pile inspector
+// for its tile. A touch that leaves the tile before the long press is up cancels it.
 //
 // Pictures of items arriving together are built five per frame, over at most 11 frames.
 

@@ -12,7 +12,8 @@ using engine::InputEvent;
 
 std::optional<engine::Vec2> Interactable::world_point(const InputEvent& event) const {
     if (!event.is_pointer() || !tree()) return std::nullopt;
-    if (const engine::GuiRoot* gui = engine::GuiRoot::find(tree()); gui && gui->takes_pointer_at(event.position))
+    if (const engine::GuiRoot* gui = engine::GuiRoot::find(tree());
+        gui && gui->takes_pointer_at(event.position))
         return std::nullopt;
     return canvas_transform().affine_inverse().xform(event.position);
 }

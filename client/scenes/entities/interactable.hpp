@@ -19,7 +19,7 @@ class Player;
 class Interactable : public engine::Node2D {
 public:
     static constexpr int64_t INTERACT_DEBOUNCE_MS = 250;
-    static constexpr float PRESS_RADIUS = 12.0f; // pixels from the centre, 0.75 of a tile
+    static constexpr float PRESS_RADIUS = 12.0f;  // pixels from the centre, 0.75 of a tile
     static constexpr float INTERACT_RANGE = 1.5f; // tiles
 
     using Node2D::Node2D;

@@ -59,6 +59,8 @@ void Nameplate::set_fill_color(engine::Color color) { _fill->set_color(color); }
 
 void Nameplate::set_name_color(engine::Color color) { _name->set_color(color); }
 
-float Nameplate::fill_fraction() const { return _bar->size().x > 0 ? _fill->size().x / _bar->size().x : 0.0f; }
+float Nameplate::fill_fraction() const {
+    return _bar->size().x > 0 ? _fill->size().x / _bar->size().x : 0.0f;
+}
 
 } // namespace vandor

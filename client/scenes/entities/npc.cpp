@@ -227,15 +227,18 @@ void NPC::_show_speech_bubble(const std::string& text) {
     _bubble.reset(bubble);
     const engine::Vec2 size = bubble->world_size();
     // Above the name when it is shown, else a little above the head.
-    const float top = _nameplate ? _nameplate->position().y - _nameplate->text_size().y * _nameplate->scale().y -
-                                       size.y - 2.0f
+    const float top = _nameplate ? _nameplate->position().y -
+                                       _nameplate->text_size().y * _nameplate->scale().y - size.y - 2.0f
                                  : -size.y - 12.0f;
     bubble->set_position({ -size.x * 0.5f, top });
     if (!bubble->is_inside_tree()) return;
     auto& tw = bubble->create_tween();
     tw.tween_interval(BUBBLE_TIME);
-    tw.tween_method<float>([bubble](const float& a) { bubble->set_modulate({ 1, 1, 1, a }); }, 1.0f, 0.0f,
-                           BUBBLE_FADE);
+    tw.tween_method<float>(
+        [bubble](const float& a) {
+            bubble->set_modulate({ 1, 1, 1, a });
+        },
+        1.0f, 0.0f, BUBBLE_FADE);
     tw.tween_callback([bubble] { bubble->queue_free(); });
 }
 

@@ -388,7 +388,8 @@ void Player::try_pickup() {
     int best_d = 0;
     for (engine::Node* n : tree() ? tree()->nodes_in_group("ground_items") : std::vector<engine::Node*> {}) {
         auto* g = dynamic_cast<GroundItem*>(n);
-        if (!g || g->is_queued_for_deletion() || !is_item(g->item_data) || rec::s(g->item_data, "name").empty())
+        if (!g || g->is_queued_for_deletion() || !is_item(g->item_data) ||
+            rec::s(g->item_data, "name").empty())
             continue;
         const Vec2i t = g->grid_pos();
         const int dx = t.x - grid_pos.x, dy = t.y - grid_pos.y;

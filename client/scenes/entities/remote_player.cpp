@@ -38,13 +38,20 @@ const AuraKind SHIELD { { "shield", "mana_shield", "armor_boost" },
                         1.5,
                         0.12f,
                         0.08f };
-const AuraKind BERSERKER {
-    { "damage_boost", nullptr, nullptr }, { 1.0f, 0.2f, 0.15f, 0.22f }, { 1.0f, 0.2f, 0.15f, 0.08f }, 10.0f, 0.8, 0.15f,
-    0.1f
-};
-const AuraKind HASTE {
-    { "haste", nullptr, nullptr }, { 0.2f, 0.9f, 0.6f, 0.2f }, { 0.2f, 0.9f, 0.6f, 0.07f }, 11.0f, 0.6, 0.14f, 0.1f
-};
+const AuraKind BERSERKER { { "damage_boost", nullptr, nullptr },
+                           { 1.0f, 0.2f, 0.15f, 0.22f },
+                           { 1.0f, 0.2f, 0.15f, 0.08f },
+                           10.0f,
+                           0.8,
+                           0.15f,
+                           0.1f };
+const AuraKind HASTE { { "haste", nullptr, nullptr },
+                       { 0.2f, 0.9f, 0.6f, 0.2f },
+                       { 0.2f, 0.9f, 0.6f, 0.07f },
+                       11.0f,
+                       0.6,
+                       0.14f,
+                       0.1f };
 
 } // namespace
 
@@ -55,11 +62,10 @@ RemotePlayer::RemotePlayer()
 
 void RemotePlayer::enter_tree() {
     add_to_group("remote_players");
-    events().buff_applied.connect(*this, [this](int id, const std::string& type, double, double) {
-        _on_buff_applied(id, type);
-    });
-    events().buff_expired_remote.connect(*this,
-                                         [this](int id, const std::string& type) { _on_buff_expired(id, type); });
+    events().buff_applied.connect(
+        *this, [this](int id, const std::string& type, double, double) { _on_buff_applied(id, type); });
+    events().buff_expired_remote.connect(
+        *this, [this](int id, const std::string& type) { _on_buff_expired(id, type); });
 }
 
 void RemotePlayer::exit_tree() {
@@ -216,8 +222,8 @@ std::optional<engine::Color> RemotePlayer::mark_color() const {
 
 void RemotePlayer::draw(engine::Canvas& canvas) {
     if (std::optional<engine::Color> c = mark_color())
-        canvas.draw_rect({ { -TILE_SIZE / 2.0f, -TILE_SIZE / 2.0f }, { float(TILE_SIZE), float(TILE_SIZE) } }, *c,
-                         false, 2.0f);
+        canvas.draw_rect({ { -TILE_SIZE / 2.0f, -TILE_SIZE / 2.0f }, { float(TILE_SIZE), float(TILE_SIZE) } },
+                         *c, false, 2.0f);
 }
 
 void RemotePlayer::show_chat_bubble(const std::string& text, engine::Color color) {

@@ -21,12 +21,13 @@ GameUI::GameUI()
 
 void GameUI::enter_tree() {
     Events& ev = events();
-    ev.shop_opened.connect(*this, [this](const Record& cfg, const std::string& type) { _open_shop(cfg, type); });
+    ev.shop_opened.connect(*this,
+                           [this](const Record& cfg, const std::string& type) { _open_shop(cfg, type); });
     ev.market_opened.connect(*this, [this](const Record& cfg) { _open_market(cfg); });
     ev.transport_opened.connect(*this, [this](const Record& cfg) { _open_transport(cfg); });
     ev.bank_opened.connect(*this, [this](const Record& cfg) { _open_bank(cfg); });
-    ev.quest_offered.connect(*this,
-                             [this](const Record& quests, const std::string& name) { _open_quest_dialog(quests, name); });
+    ev.quest_offered.connect(
+        *this, [this](const Record& quests, const std::string& name) { _open_quest_dialog(quests, name); });
 }
 
 void GameUI::exit_tree() {
@@ -55,7 +56,7 @@ void GameUI::_open_bank(const Record& npc_cfg) {
 
 void GameUI::_open_quest_dialog(const Record& quests, const std::string& npc_name) {
     engine::log::print("GameUI: missoes de " + npc_name + " pedidas (" +
-                      std::to_string(quests.is_array() ? quests.size() : 0) + ")");
+                       std::to_string(quests.is_array() ? quests.size() : 0) + ")");
 }
 
 } // namespace vandor

@@ -35,8 +35,8 @@ void PileInspector::request_pile(int x, int y, int floor_, engine::Vec2 screen_p
     // Beside the press, kept on the screen.
     const engine::Vec2 view = engine::viewport().size();
     const float px = std::clamp(screen_pos.x + 12.0f, 4.0f, std::max(4.0f, view.x - WIDTH - 4.0f));
-    const float py =
-        std::clamp(screen_pos.y - ASSUMED_HEIGHT * 0.5f, 4.0f, std::max(4.0f, view.y - ASSUMED_HEIGHT - 4.0f));
+    const float py = std::clamp(screen_pos.y - ASSUMED_HEIGHT * 0.5f, 4.0f,
+                                std::max(4.0f, view.y - ASSUMED_HEIGHT - 4.0f));
     set_position({ px, py });
     set_visible(true);
     _query_timer = QUERY_TIMEOUT;
@@ -69,7 +69,8 @@ void PileInspector::process(double delta) {
     if (_query_timer <= 0) return;
     _query_timer -= delta;
     if (_query_timer > 0) return;
-    events().battle_log_message.emit("[color=#cc7755]Nao foi possivel inspecionar a pilha — muito longe.[/color]");
+    events().battle_log_message.emit(
+        "[color=#cc7755]Nao foi possivel inspecionar a pilha — muito longe.[/color]");
     close();
 }
 

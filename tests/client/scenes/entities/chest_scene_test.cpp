@@ -56,8 +56,9 @@ TEST_F(Chests, APressBesideThePlayerAsksTheServerAndShowsTheChestOpenAtOnce) {
     EXPECT_FALSE(click(cell_center({ 3, 2 })));
 
     // chest_ok with the server's loot, as the dispatcher hands it on.
-    world->open_chest_at(3, 2, Record::array({ Record { { "name", "Poção de Vida" }, { "quantity", 3 } },
-                                               Record::object(), Record { { "name", "Elmo" } } }));
+    world->open_chest_at(3, 2,
+                         Record::array({ Record { { "name", "Poção de Vida" }, { "quantity", 3 } },
+                                         Record::object(), Record { { "name", "Elmo" } } }));
     EXPECT_EQ(battle_log.back(), "Você abriu o baú e coletou: Poção de Vida x3, Elmo.");
     ASSERT_EQ(rec::list(events().opened_chests, "m").size(), 1u);
     EXPECT_EQ(player()->backpack.size(), 2u);

@@ -125,8 +125,8 @@ TEST_F(Monsters, StepsFaceTheirWayByTheTableAndWalkThroughTheRow) {
         std::string dir;
         int row;
     } cases[] = {
-        { "plano", { 4, 4 }, "", 1 },   { "plano", { 6, 4 }, "", 3 },   { "meio", { 4, 4 }, "", 3 },
-        { "meio", { 6, 4 }, "", 1 },    { "rato", { 6, 5 }, "", 2 },    { "rato", { 4, 3 }, "", 0 },
+        { "plano", { 4, 4 }, "", 1 },     { "plano", { 6, 4 }, "", 3 }, { "meio", { 4, 4 }, "", 3 },
+        { "meio", { 6, 4 }, "", 1 },      { "rato", { 6, 5 }, "", 2 },  { "rato", { 4, 3 }, "", 0 },
         { "rato", { 6, 5 }, "right", 3 }, // a diagonal with a direction faces it
         { "rato", { 6, 4 }, "north", 3 }, // an unknown direction keeps the step's facing
         { "rato", { 5, 4 }, "left", 1 },  // turning in place

@@ -5,15 +5,14 @@
 // saved to build/artifacts/. Without a camera a window point is the world point itself.
 
 #include "client/net/transport_messages.hpp"
-#include "client/services/network_manager.hpp"
 #include "client/scenes/game/world_fixture.hpp"
+#include "client/services/network_manager.hpp"
 #include "engine/input/input_event.hpp"
 #include "engine/render/camera_2d.hpp"
 #include "engine/render/renderer.hpp"
 #include "support/net_wait.hpp"
 #include "support/net_ws_server.hpp"
 
-#include <set>
 
 namespace entity_test {
 
@@ -28,10 +27,9 @@ protected:
 
     void SetUp() override {
         WorldFixture::SetUp();
-        tree->set_meta("net_world_enter", Record { { "your_id", LOCAL_ID },
-                                                   { "class", "knight" },
-                                                   { "name", "Ana" },
-                                                   { "gold", 20 } });
+        tree->set_meta(
+            "net_world_enter",
+            Record { { "your_id", LOCAL_ID }, { "class", "knight" }, { "name", "Ana" }, { "gold", 20 } });
     }
     void TearDown() override {
         vandor::net().disconnect_from_server();
@@ -50,8 +48,8 @@ protected:
             rows += "\n";
         }
         put("data/maps/m.txt", rows);
-        put("data/maps/maps.json",
-            "{\"m\": {\"file\": \"maps/m.txt\", \"name\": \"Campo\"" + (record.empty() ? "" : ", " + record) + "}}");
+        put("data/maps/maps.json", "{\"m\": {\"file\": \"maps/m.txt\", \"name\": \"Campo\"" +
+                                       (record.empty() ? "" : ", " + record) + "}}");
         reload_tables();
         return build_fixed("m", entry);
     }
@@ -98,12 +96,15 @@ protected:
         push(InputEvent::mouse_button(at, b, false));
         return taken;
     }
-    bool touch(Vec2 at, bool down, int finger = 0) { return push(InputEvent::touch(at, finger, down)).handled; }
+    bool touch(Vec2 at, bool down, int finger = 0) {
+        return push(InputEvent::touch(at, finger, down)).handled;
+    }
 
     // --- what was said ---
     std::vector<std::string> battle_log;
     void listen_to_battle_log() {
-        vandor::events().battle_log_message.connect(*world, [this](const std::string& l) { battle_log.push_back(l); });
+        vandor::events().battle_log_message.connect(
+            *world, [this](const std::string& l) { battle_log.push_back(l); });
     }
 
     // --- screenshots ---
@@ -120,18 +121,10 @@ protected:
             renderer = engine::Renderer::create_headless(640, 360);
             ASSERT_NE(renderer, nullptr);
             engine::viewport().set_pixel_size({ 640, 360 });
-            fs::create_directories(VANDOR_ARTIFACTS_DIR);
         }
         frame();
         renderer->draw_frame(*tree);
-        const std::string path = std::string(VANDOR_ARTIFACTS_DIR) + "/" + name;
-        ASSERT_TRUE(renderer->save_png(path)) << path;
-        engine::Image img = renderer->read_pixels();
-        std::set<uint32_t> colours;
-        for (int y = 0; y < img.height(); y += 3)
-            for (int x = 0; x < img.width(); x += 3)
-                colours.insert(img.get_pixel_rgba8(x, y));
-        EXPECT_GT(colours.size(), 20u) << name << " looks blank";
+        EXPECT_GT(save_screenshot(*renderer, name, 3), 20u) << name << " looks blank";
     }
 
     std::unique_ptr<testkit::WsTestServer> server;

@@ -23,7 +23,8 @@ protected:
         grass(); // the player at (2, 2)
         listen_to_battle_log();
     }
-    GroundItem* drop(Vec2i at, const std::string& name = "Poção de Vida", const std::string& type = "potion") {
+    GroundItem* drop(Vec2i at, const std::string& name = "Poção de Vida",
+                     const std::string& type = "potion") {
         world->spawn_server_ground_item(at.x, at.y, Record { { "name", name }, { "type", type } });
         return children_of<GroundItem>(world->ground_items_node()).back();
     }
@@ -122,7 +123,9 @@ TEST_F(GroundItems, ATapPicksUpBesideThePlayerAndWalksFromAfar) {
     EXPECT_TRUE(click(cell_center({ 3, 2 })));
     std::vector<Record> asked = sent("pickup_item");
     ASSERT_EQ(asked.size(), 1u) << "two taps 200 ms apart: one pickup";
-    EXPECT_EQ(asked[0], (Record { { "type", "pickup_item" }, { "x", 3 }, { "y", 2 }, { "item_name", "Poção de Vida" } }));
+    EXPECT_EQ(
+        asked[0],
+        (Record { { "type", "pickup_item" }, { "x", 3 }, { "y", 2 }, { "item_name", "Poção de Vida" } }));
     EXPECT_FALSE(beside->is_queued_for_deletion()) << "it stays until the server removes it";
 
     advance_ms(300);
@@ -181,7 +184,8 @@ TEST_F(GroundItems, ARightClickOrALongPressInspectsThePile) {
     // No answer within 5 s: "too far", and it closes.
     run_seconds(5.0);
     EXPECT_FALSE(inspector()->visible());
-    EXPECT_EQ(battle_log.back(), "[color=#cc7755]Nao foi possivel inspecionar a pilha — muito longe.[/color]");
+    EXPECT_EQ(battle_log.back(),
+              "[color=#cc7755]Nao foi possivel inspecionar a pilha — muito longe.[/color]");
 }
 
 TEST_F(GroundItems, ATouchThatEndsOffTheItemCancelsItsLongPress) {

@@ -31,10 +31,12 @@ protected:
         frames(2); // pictures and names
         listen_to_battle_log();
         Events& ev = events();
-        ev.market_opened.connect(*world, [this](const Record& r) { opened.push_back("market " + rec::s(r, "name")); });
-        ev.transport_opened.connect(*world,
-                                    [this](const Record& r) { opened.push_back("transport " + rec::s(r, "name")); });
-        ev.bank_opened.connect(*world, [this](const Record& r) { opened.push_back("bank " + rec::s(r, "name")); });
+        ev.market_opened.connect(
+            *world, [this](const Record& r) { opened.push_back("market " + rec::s(r, "name")); });
+        ev.transport_opened.connect(
+            *world, [this](const Record& r) { opened.push_back("transport " + rec::s(r, "name")); });
+        ev.bank_opened.connect(*world,
+                               [this](const Record& r) { opened.push_back("bank " + rec::s(r, "name")); });
         ev.shop_opened.connect(*world, [this](const Record& r, const std::string& type) {
             opened.push_back("shop " + rec::s(r, "name") + " " + type);
         });
@@ -70,7 +72,8 @@ TEST_F(Npcs, EachKindOfNpcOpensItsServiceAfterItsGreeting) {
         ASSERT_NE(n, nullptr) << c.type;
         n->interact(player());
         EXPECT_EQ(battle_log.back(),
-                  "[" + n->npc_name + "] " + (std::string(c.type) == "auctioneer" ? "Compre e venda!" : NPC::DEFAULT_GREETING));
+                  "[" + n->npc_name + "] " +
+                      (std::string(c.type) == "auctioneer" ? "Compre e venda!" : NPC::DEFAULT_GREETING));
         if (*c.service)
             EXPECT_EQ(opened, (std::vector<std::string> { c.service })) << c.type;
         else
@@ -91,8 +94,10 @@ TEST_F(Npcs, TheInnkeeperSellsTheRestBesideItsShop) {
     p->player_hp = 30;
     p->player_mp = 2;
     std::vector<std::string> order;
-    events().player_health_changed.connect(*world, [&](int hp, int) { order.push_back("hp " + std::to_string(hp)); });
-    events().player_mana_changed.connect(*world, [&](int mp, int) { order.push_back("mp " + std::to_string(mp)); });
+    events().player_health_changed.connect(*world,
+                                           [&](int hp, int) { order.push_back("hp " + std::to_string(hp)); });
+    events().player_mana_changed.connect(*world,
+                                         [&](int mp, int) { order.push_back("mp " + std::to_string(mp)); });
     events().player_gold_changed.connect(*world,
                                          [&](int64_t g) { order.push_back("gold " + std::to_string(g)); });
     npc("innkeeper")->interact(p);
@@ -208,7 +213,8 @@ TEST_F(Npcs, Screenshot) {
         "guard": {"name": "Guarda Rui", "quests": [{"id": "bandidos"}]},
         "banqueiro": {"name": "Banqueiro Otávio", "greeting": "Seu ouro fica seguro comigo."}})");
     grass(R"("npcs": [{"type": "quest_giver", "x": 3, "y": 4}, {"type": "guard", "x": 6, "y": 4},
-                      {"type": "banqueiro", "x": 9, "y": 4}])", { 6, 6 });
+                      {"type": "banqueiro", "x": 9, "y": 4}])",
+          { 6, 6 });
     frames(2);
     events().active_quests["bandidos"] = Record::object();
     events().quest_started.emit(Record { { "id", "bandidos" } });

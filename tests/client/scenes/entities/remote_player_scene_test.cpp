@@ -90,7 +90,7 @@ TEST_F(RemotePlayers, MovesGlideFaceAndPlayTheirWalkFrames) {
     struct Case {
         const char* dir;
         int row;
-    } facings[] = { { "north", 0 }, { "nw", 0 }, { "ne", 0 }, { "west", 1 }, { "east", 3 },
+    } facings[] = { { "north", 0 }, { "nw", 0 }, { "ne", 0 }, { "west", 1 },    { "east", 3 },
                     { "south", 2 }, { "sw", 2 }, { "se", 2 }, { "sideways", 2 } };
     for (const Case& c : facings) {
         world->apply_remote_facing(5, c.dir);
@@ -122,8 +122,8 @@ TEST_F(RemotePlayers, MovesGlideFaceAndPlayTheirWalkFrames) {
     EXPECT_EQ(bia->_anim_frame, 0);
 
     // A game master is drawn with the game master's sheet cut by its class's layout.
-    RemotePlayer* gm = spawn(
-        Record { { "id", 6 }, { "name", "GM" }, { "class", "sorcerer" }, { "is_gm", true }, { "dir", "west" } });
+    RemotePlayer* gm = spawn(Record {
+        { "id", 6 }, { "name", "GM" }, { "class", "sorcerer" }, { "is_gm", true }, { "dir", "west" } });
     ASSERT_NE(gm->_sprite->texture(), nullptr);
     EXPECT_EQ(gm->_sprite->texture()->size(), (Vec2 { 288, 128 }));
     EXPECT_EQ(gm->_sprite->hframes(), 9);
@@ -159,7 +159,8 @@ TEST_F(RemotePlayers, BuffAurasFollowTheReportedBuffsOfTheirOwnId) {
     auto auras = [&] {
         std::vector<AuraNode*> out;
         for (const auto& c : bia->children())
-            if (auto* a = dynamic_cast<AuraNode*>(c.get()); a && !a->is_queued_for_deletion()) out.push_back(a);
+            if (auto* a = dynamic_cast<AuraNode*>(c.get()); a && !a->is_queued_for_deletion())
+                out.push_back(a);
         return out;
     };
     events().buff_applied.emit(6, "damage_boost", 0.5, 10.0);
@@ -252,7 +253,8 @@ TEST_F(RemotePlayers, Screenshot) {
                                         { "skull", 1 } });
     caio->set_pvp_target(true);
     events().buff_applied.emit(6, "shield", 40, 30.0);
-    spawn(Record { { "id", 9 }, { "name", "Lia" }, { "class", "knight" }, { "x", 6 }, { "y", 6 }, { "dir", "east" } });
+    spawn(Record {
+        { "id", 9 }, { "name", "Lia" }, { "class", "knight" }, { "x", 6 }, { "y", 6 }, { "dir", "east" } });
     frames(3);
     camera_at(cell_center({ 6, 4 }) + Vec2 { 8, 0 });
     shoot("entities_remote_player.png");
