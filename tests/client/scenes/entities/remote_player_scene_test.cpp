@@ -233,6 +233,11 @@ TEST_F(RemotePlayers, AHitToZeroLeavesOneCorpseAndEndsTheCharacterAtTheFramesEnd
     EXPECT_EQ(corpses().size(), 1u);
     spawn(Record { { "id", 5 }, { "name", "Bia" }, { "class", "sorcerer" }, { "x", 1 }, { "y", 1 } });
     EXPECT_EQ(world->get_remote_player(5)->current_hp, 100);
+    // player_despawn: gone at once, without a corpse.
+    world->despawn_remote_player(5);
+    EXPECT_EQ(world->get_remote_player(5), nullptr);
+    EXPECT_EQ(children_of<RemotePlayer>(world->entities()).size(), 0u);
+    EXPECT_EQ(corpses().size(), 1u);
 }
 
 TEST_F(RemotePlayers, Screenshot) {
