@@ -223,6 +223,15 @@ Control* GuiRoot::control_at(Vec2 window_pos) const {
     return hits.empty() ? nullptr : hits.front();
 }
 
+bool GuiRoot::takes_pointer_at(Vec2 window_pos) const {
+    if (has_popup() || top_modal()) return true;
+    std::vector<Control*> hits;
+    hits_at(window_pos, hits);
+    for (Control* c : hits)
+        if (c->mouse_filter() == MouseFilter::Stop) return true;
+    return false;
+}
+
 bool GuiRoot::deliver(Control* c, InputEvent& event, Vec2 window_pos) {
     InputEvent local = event;
     if (event.is_pointer()) local.position = c->screen_transform().affine_inverse().xform(window_pos);

@@ -45,6 +45,10 @@ public:
 
     // The topmost control under a window point that the pointer can reach (filter not Ignore).
     Control* control_at(Vec2 window_pos) const;
+    // Whether a press at a window point would stay with the interface: a control that stops the
+    // pointer lies under it, an open popup or a modal window takes it. Things drawn in the world
+    // that test presses themselves ask this first, so a control above them keeps its click.
+    bool takes_pointer_at(Vec2 window_pos) const;
 
     Control* focus_owner() const { return _focus.get(); }
     void set_focus(Control* c);

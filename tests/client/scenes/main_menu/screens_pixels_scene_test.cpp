@@ -4,7 +4,7 @@
 #include "client/scenes/class_select/class_select.hpp"
 #include "client/scenes/main_menu/main_menu.hpp"
 #include "engine/render/renderer.hpp"
-#include "screen_harness.hpp"
+#include "support/screen_harness.hpp"
 #include "support/screen_compare.hpp"
 
 #include <gtest/gtest.h>
