@@ -48,17 +48,17 @@ bool AuthLimiter::is_locked(const std::string& key, Clock::time_point now) {
     return e && e->locked_until > now;
 }
 
-void AuthLimiter::count_failure(const std::string& key, Clock::time_point now) {
+bool AuthLimiter::count_failure(const std::string& key, Clock::time_point now) {
     Entry& e = _table.touch(key);
-    if (e.locked_until > now) return; // already locked; the lockout does not grow
+    if (e.locked_until > now) return false; // already locked; the lockout does not grow
     if (e.count == 0 || now - e.window_start > _limits.window) {
         e.count = 0;
         e.window_start = now;
     }
-    if (++e.count >= _limits.max_failures) {
-        e.locked_until = now + _limits.lockout;
-        e.count = 0;
-    }
+    if (++e.count < _limits.max_failures) return false;
+    e.locked_until = now + _limits.lockout;
+    e.count = 0;
+    return true;
 }
 
 bool AuthLimiter::locked(const std::string& address, std::string_view name) {
@@ -71,11 +71,13 @@ bool AuthLimiter::locked(const std::string& address, std::string_view name) {
              now - known->last_success < KNOWN_ADDRESS_FOR);
 }
 
-void AuthLimiter::failed(const std::string& address, std::string_view name) {
+AuthLimiter::Started AuthLimiter::failed(const std::string& address, std::string_view name) {
     const auto now = _now();
     std::lock_guard lock(_mutex);
-    count_failure(address_key(address), now);
-    if (!name.empty()) count_failure(name_key(name), now);
+    Started started;
+    started.address = count_failure(address_key(address), now);
+    if (!name.empty()) started.name = count_failure(name_key(name), now);
+    return started;
 }
 
 void AuthLimiter::succeeded(const std::string& address, std::string_view name) {

@@ -15,6 +15,9 @@
 
 namespace server {
 
+// What a locked-out attempt hears.
+inline constexpr const char* LOCKED_OUT_TEXT = "Muitas tentativas. Aguarde um minuto.";
+
 struct AuthLimits {
     int max_failures { 5 };
     std::chrono::seconds window { 300 };
@@ -32,8 +35,12 @@ public:
 
     // True while the address, or the account name for this address, is locked out.
     bool locked(const std::string& address, std::string_view name);
-    // A refused login or registration.
-    void failed(const std::string& address, std::string_view name);
+    // A refused login or registration. Tells which lockouts it started (for the log).
+    struct Started {
+        bool address { false };
+        bool name { false };
+    };
+    Started failed(const std::string& address, std::string_view name);
     // A login or registration that succeeded: the address is one of the account's now.
     void succeeded(const std::string& address, std::string_view name);
     // Counts a sign-up of the address; false (nothing counted) when it has used its allowance.
@@ -49,7 +56,8 @@ private:
         Clock::time_point last_success {};
     };
     bool is_locked(const std::string& key, Clock::time_point now);
-    void count_failure(const std::string& key, Clock::time_point now);
+    // True when this failure started a lockout.
+    bool count_failure(const std::string& key, Clock::time_point now);
 
     AuthLimits _limits;
     std::function<Clock::time_point()> _now;

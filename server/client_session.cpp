@@ -21,7 +21,6 @@ constexpr const char* EMPTY_CREDENTIALS = "Preencha usuário e senha.";
 constexpr const char* NAME_TAKEN = "Este nome de usuário já está em uso.";
 constexpr const char* SERVER_FAILURE = "Erro no servidor. Tente novamente.";
 constexpr const char* SERVER_BUSY = "Servidor ocupado, tente novamente em instantes.";
-constexpr const char* TOO_MANY_ATTEMPTS = "Muitas tentativas. Aguarde um minuto.";
 constexpr const char* TOO_MANY_SIGNUPS = "Muitas contas criadas deste endereço. Tente novamente mais tarde.";
 constexpr size_t MAX_ORIGIN_ENTRIES = 16;
 constexpr size_t MAX_ORIGIN_KEY = 64;
@@ -231,7 +230,7 @@ void ClientSession::on_login(const Record& msg) {
     const std::string username = names::trim_blanks(engine::rec::s(msg, "username"));
     const std::string password = engine::rec::s(msg, "password");
     if (username.empty() || password.empty()) return refuse_auth(username, EMPTY_CREDENTIALS);
-    if (_ctx.auth.locked(_group, username)) return send_auth_error(TOO_MANY_ATTEMPTS);
+    if (_ctx.auth.locked(_group, username)) return send_auth_error(LOCKED_OUT_TEXT);
 
     auto slot = _ctx.hashes_per_address.try_acquire(_group, _ctx.options.hash_jobs_per_address);
     if (!slot) return send_auth_error(SERVER_BUSY);
@@ -259,7 +258,7 @@ void ClientSession::on_register(const Record& msg) {
     const std::string password = engine::rec::s(msg, "password");
     const std::string email = names::trim_blanks(engine::rec::s(msg, "email"));
     if (username.empty() || password.empty()) return refuse_auth(username, EMPTY_CREDENTIALS);
-    if (_ctx.auth.locked(_group, username)) return send_auth_error(TOO_MANY_ATTEMPTS);
+    if (_ctx.auth.locked(_group, username)) return send_auth_error(LOCKED_OUT_TEXT);
     for (const std::string& problem :
          { names::username_error(username), names::password_error(password), names::email_error(email) })
         if (!problem.empty()) return refuse_auth(username, problem);
@@ -303,15 +302,21 @@ void ClientSession::login_as(const AccountRow& account) {
 }
 
 void ClientSession::refuse_auth(const std::string& username, const std::string& message) {
-    _ctx.auth.failed(_group, username);
+    const auto started = _ctx.auth.failed(_group, username);
     _ctx.log.print("auth", fmt::format("[server] refused authentication from {}", _peer));
+    const auto& o = _ctx.options;
+    if (started.address)
+        _ctx.log.warn("lockout", fmt::format("[server] {} locked out for {} s after {} refused attempts", _group,
+                                             o.auth_lockout_s, o.auth_failures));
+    if (started.name)
+        _ctx.log.warn("lockout", fmt::format("[server] an account name is locked out for {} s after {} refused "
+                                             "attempts (the last from {})",
+                                             o.auth_lockout_s, o.auth_failures, _group));
     send_auth_error(message);
 }
 
 void ClientSession::send_auth_error(const std::string& message) {
-    if (message == TOO_MANY_ATTEMPTS)
-        _ctx.log.warn("lockout", fmt::format("[server] {} is locked out after too many refused attempts", _group));
-    else if (message == SERVER_BUSY)
+    if (message == SERVER_BUSY)
         _ctx.log.warn("busy", fmt::format("[server] password hashing is full; turned away a login from {}", _peer));
     send(Record { { "type", "auth_error" }, { "message", message } });
 }

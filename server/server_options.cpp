@@ -1,5 +1,6 @@
 #include "server/server_options.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
@@ -131,13 +132,14 @@ bool parse_options(const std::vector<std::string>& args, ServerOptions& out, boo
 std::string usage_text() {
     const ServerOptions defaults;
     std::string out = "usage: vandor-server [options]\n";
-    for (const auto& o : option_table()) {
-        std::string left = std::string("  ") + o.flag + " " + o.value_name;
-        if (left.size() < 34) left.resize(34, ' ');
-        out += left + " " + o.help + " (default " + o.get(defaults) + ")\n";
-    }
-    out += "  --debug                            log debug lines\n";
-    out += "  --help                             this text\n";
+    auto row = [&out](std::string left, const std::string& help) {
+        left.resize(std::max<size_t>(left.size(), 34), ' ');
+        out += left + " " + help + "\n";
+    };
+    for (const auto& o : option_table())
+        row(std::string("  ") + o.flag + " " + o.value_name, std::string(o.help) + " (default " + o.get(defaults) + ")");
+    row("  --debug", "log debug lines");
+    row("  --help", "this text");
     return out;
 }
 

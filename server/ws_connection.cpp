@@ -38,6 +38,19 @@ std::string printable(std::string_view text) {
     return out;
 }
 
+// The answer to a message over its address's rate, before the connection closes: a login or
+// registration hears what any refused attempt hears in a lockout.
+std::string rate_refusal(std::string_view text) {
+    constexpr size_t LOOKED_AT = 4096; // a larger message is not parsed only to be refused
+    std::optional<engine::Record> msg;
+    if (text.size() <= LOOKED_AT) msg = engine::parse_record_bounded(text, 4);
+    const std::string type = msg && msg->is_object() ? engine::rec::s(*msg, "type") : std::string();
+    if (type == "auth_login" || type == "auth_register")
+        return engine::to_json(engine::Record { { "type", "auth_error" }, { "message", LOCKED_OUT_TEXT } });
+    return engine::to_json(engine::Record {
+        { "type", "error" }, { "code", "too_many_messages" }, { "message", "Muitas mensagens. Aguarde um minuto." } });
+}
+
 class WsConnection : public std::enable_shared_from_this<WsConnection> {
 public:
     WsConnection(tcp::socket socket, ServerContext& ctx, asio::thread_pool& workers, std::string peer,
@@ -57,7 +70,11 @@ public:
     }
 
     ~WsConnection() {
+        // The places in the per-address counts go before the totals, so whoever sees the
+        // totals drop finds the places free.
+        _connection_slot.release();
         if (_handshake_slot) --_ctx.handshakes;
+        _handshake_slot.release();
         _ctx.send_queue_bytes -= static_cast<int64_t>(_out_bytes);
         if (_live_id) _ctx.live.remove(_live_id);
         --_ctx.connections;
@@ -205,14 +222,15 @@ private:
         const auto& o = _ctx.options;
         if (_phase == Phase::FirstMessage)
             arm_at(Phase::Login, _upgraded_at + milliseconds(o.login_timeout_ms));
-        if (!_ctx.message_rate.take(_group)) {
-            _by_limit = true;
-            return request_close(POLICY, "too many messages",
-                                 fmt::format("{} sent more than {} messages a second", _group, o.messages_per_second));
-        }
         // Text or binary, the frame is read as UTF-8 text.
         std::string text = beast::buffers_to_string(_buffer.data());
         _buffer.consume(_buffer.size());
+        if (!_ctx.message_rate.take(_group)) {
+            _by_limit = true;
+            queue_write(rate_refusal(text));
+            return request_close(POLICY, "too many messages",
+                                 fmt::format("{} sent more than {} messages a second", _group, o.messages_per_second));
+        }
         if (engine::json_depth(text, o.max_json_depth) > o.max_json_depth) {
             _ctx.log.warn("frame", fmt::format("[server] dropped a frame from {} nested deeper than {} levels ({} bytes)",
                                                _peer, o.max_json_depth, bytes));

@@ -1,10 +1,7 @@
 #include "engine/core/log.hpp"
 #include "server_test_base.hpp"
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -145,22 +142,12 @@ TEST_F(ServerTest, TwoHundredClientsLogInAtOnce) {
     EXPECT_EQ(fx.server()->online_accounts(), static_cast<size_t>(N));
 }
 
-// A fake clock for the attempt counters: tests move it instead of waiting.
-struct FakeClock {
-    std::shared_ptr<std::atomic<int64_t>> ms = std::make_shared<std::atomic<int64_t>>(0);
-    std::function<server::Clock::time_point()> fn() const {
-        return [ms = ms] { return server::Clock::time_point(std::chrono::milliseconds(ms->load())); };
-    }
-    void advance(std::chrono::milliseconds d) const { *ms += d.count(); }
-};
-
 // The shipped limits on refused attempts, over real sockets: they count per address, so a
 // new connection does not start afresh, and they lapse with the lockout.
 TEST(ServerLogin, RefusedAttemptsLockTheAddressOutAcrossConnections) {
     testkit::ServerFixture fx { SERVER_FIXTURE_CONTENT };
     const server::ServerOptions shipped;
-    fx.options().auth_failures = shipped.auth_failures;
-    fx.options().auth_lockout_s = shipped.auth_lockout_s;
+    ship_limits(fx.options());
     FakeClock clock;
     fx.hooks().now = clock.fn();
     ASSERT_TRUE(fx.start());
@@ -170,10 +157,7 @@ TEST(ServerLogin, RefusedAttemptsLockTheAddressOutAcrossConnections) {
         ASSERT_TRUE(testkit::register_account(owner, "alice", "segredo1").ok);
     }
     auto attempt = [&](const std::string& from, const std::string& user, const std::string& password) {
-        WsTestClient c;
-        c.bind_to(from);
-        EXPECT_TRUE(c.connect(fx.url())) << c.last_error();
-        return testkit::login(c, user, password);
+        return testkit::login(*connect_from(from, fx.url()), user, password);
     };
     // Each guess on a connection of its own, with names known and unknown.
     for (int i = 0; i < shipped.auth_failures; ++i) {
@@ -195,29 +179,14 @@ TEST(ServerLogin, RefusedAttemptsLockTheAddressOutAcrossConnections) {
 // connections are answered, and the login completes once hashing goes on.
 TEST(ServerConcurrency, AHashUnderWayHoldsUpNobody) {
     testkit::ServerFixture fx { SERVER_FIXTURE_CONTENT };
-    std::mutex m;
-    std::condition_variable cv;
-    bool hashing = false, release = false;
-    fx.hooks().before_hash = [&] {
-        std::unique_lock lock(m);
-        hashing = true;
-        cv.notify_all();
-        cv.wait(lock, [&] { return release; });
-    };
+    HashGate gate;
+    fx.hooks().before_hash = gate.hook();
     ASSERT_TRUE(fx.start());
-    auto let_go = [&] {
-        std::lock_guard lock(m);
-        release = true;
-        cv.notify_all();
-    };
     WsTestClient slow, quick;
     ASSERT_TRUE(slow.connect(fx.url()));
     ASSERT_TRUE(quick.connect(fx.url()));
     slow.send(Record { { "type", "auth_register" }, { "username", "alice" }, { "password", "segredo1" } });
-    {
-        std::unique_lock lock(m);
-        ASSERT_TRUE(cv.wait_for(lock, 5s, [&] { return hashing; }));
-    }
+    ASSERT_TRUE(gate.wait_started(1));
     for (int i = 0; i < 3; ++i) {
         quick.send(Record { { "type", "ping" }, { "t", i } });
         auto pong = quick.recv(5s);
@@ -233,7 +202,7 @@ TEST(ServerConcurrency, AHashUnderWayHoldsUpNobody) {
     auto refused = quick.recv_type("error");
     ASSERT_TRUE(refused);
     EXPECT_EQ((*refused)["code"], "not_logged_in");
-    let_go();
+    gate.open();
     EXPECT_TRUE(slow.recv_type("char_list", 10s));
 }
 

@@ -74,7 +74,10 @@ struct WsTestClient::Impl {
             }
             inbox.push_back(beast::buffers_to_string(buffer.data()));
             buffer.consume(buffer.size());
-            read_loop();
+            if (read_wanted)
+                read_loop();
+            else
+                reading = false;
         });
     }
 
@@ -126,7 +129,7 @@ void WsTestClient::bind_to(std::string local_address) { _impl->local_address = s
 
 void WsTestClient::set_receive_buffer(int bytes) { _impl->receive_buffer = bytes; }
 
-void WsTestClient::set_reading(bool reading) { _impl->read_wanted = reading; }
+void WsTestClient::stop_reading() { _impl->read_wanted = false; }
 
 WsTestClient::~WsTestClient() {
     if (_impl->open) close(500ms);

@@ -27,8 +27,9 @@ public:
     void bind_to(std::string local_address);
     // Before connect: the socket's receive buffer in bytes (a small one fills soon).
     void set_receive_buffer(int bytes);
-    // Before connect: false makes a client that never reads what the server sends.
-    void set_reading(bool reading);
+    // From now on nothing more is read from the socket (before connect: never anything), so
+    // the server's frames pile up: a client that does not read.
+    void stop_reading();
 
     // url: ws://host:port/path
     bool connect(const std::string& url, std::chrono::milliseconds timeout = 5s);
