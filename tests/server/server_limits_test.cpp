@@ -3,8 +3,6 @@
 #include "engine/core/log.hpp"
 #include "server_test_base.hpp"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -122,23 +120,6 @@ TEST_F(ServerLimits, AClosedConnectionsQueuedHashIsNotComputed) {
     EXPECT_EQ(gate.started(), 2);
 }
 
-// A raw TCP connection from a loopback address that sends nothing (a half-open upgrade).
-int raw_connect(const std::string& from, uint16_t port) {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in local {};
-    local.sin_family = AF_INET;
-    inet_pton(AF_INET, from.c_str(), &local.sin_addr);
-    bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
-    sockaddr_in to {};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
 
 // True once the server has closed the socket (waits at most the timeout).
 bool closed_by_server(int fd, std::chrono::milliseconds timeout) {

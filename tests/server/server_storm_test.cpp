@@ -5,11 +5,9 @@
 #include "server_test_base.hpp"
 
 #include <algorithm>
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <fstream>
 #include <malloc.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <thread>
@@ -132,24 +130,6 @@ TEST(ServerStorm, WrongLoginsAtTheRealHashCostHoldUpNoPlayer) {
     EXPECT_LT(ms_since(t0), 2000);
 }
 
-// A raw, non-blocking TCP connection from a loopback address.
-int raw_connect(const std::string& from, uint16_t port) {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in local {};
-    local.sin_family = AF_INET;
-    inet_pton(AF_INET, from.c_str(), &local.sin_addr);
-    bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
-    sockaddr_in to {};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
-        close(fd);
-        return -1;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-    return fd;
-}
 
 TEST(ServerStorm, HalfOpenUpgradesTricklingBytesAreClosedWhileAPlayerLogsIn) {
     testkit::ServerFixture fx { SERVER_FIXTURE_CONTENT };
@@ -161,8 +141,10 @@ TEST(ServerStorm, HalfOpenUpgradesTricklingBytesAreClosedWhileAPlayerLogsIn) {
     const std::string request = "GET /ws HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nX-Slow: ";
     std::vector<int> fds;
     std::vector<size_t> sent(N, 0);
-    for (int i = 0; i < N; ++i)
+    for (int i = 0; i < N; ++i) {
         fds.push_back(raw_connect("127.0.0.2", fx.server()->port()));
+        if (fds.back() >= 0) fcntl(fds.back(), F_SETFL, fcntl(fds.back(), F_GETFL) | O_NONBLOCK);
+    }
     ASSERT_EQ(std::count(fds.begin(), fds.end(), -1), 0);
     std::vector<bool> closed(N, false);
     auto trickle_and_check = [&] {

@@ -5,12 +5,16 @@
 #include "support/net_wait.hpp"
 #include "support/ws_test_client.hpp"
 
+#include <arpa/inet.h>
 #include <atomic>
 #include <condition_variable>
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
+#include <netinet/in.h>
 #include <string>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #define SERVER_FIXTURE_CONTENT VANDOR_SOURCE_DIR "/tests/server/fixtures/content"
 
@@ -114,4 +118,23 @@ inline int64_t character_with_big_inventory(testkit::WsTestClient& c, const std:
     c.send(engine::Record { { "type", "char_save" }, { "inventory", rows } });
     EXPECT_TRUE(c.recv_type("save_ack", std::chrono::seconds(10)));
     return engine::rec::i(*we, "your_id");
+}
+
+// A raw TCP connection to the server from a loopback address that sends nothing yet (a
+// half-open upgrade); -1 when it cannot connect.
+inline int raw_connect(const std::string& from, uint16_t port) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in local {};
+    local.sin_family = AF_INET;
+    inet_pton(AF_INET, from.c_str(), &local.sin_addr);
+    sockaddr_in to {};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
 }
