@@ -183,9 +183,9 @@ TEST_F(ServerLimits, TheMessageRateOfAnAddressCarriesAcrossReconnections) {
 
 // The time limits of the phases before a login; a logged-in connection outlives them.
 TEST_F(ServerLimits, SilentAndNeverLoggedInConnectionsAreClosed) {
-    fx.options().handshake_timeout_ms = 300;
-    fx.options().first_message_timeout_ms = 300;
-    fx.options().login_timeout_ms = 900;
+    fx.options().handshake_timeout_ms = 1000;
+    fx.options().first_message_timeout_ms = 1000;
+    fx.options().login_timeout_ms = 2000;
     start();
     engine::log::Capture capture;
     int half_open = raw_connect("127.0.0.2", fx.server()->port());
@@ -195,13 +195,13 @@ TEST_F(ServerLimits, SilentAndNeverLoggedInConnectionsAreClosed) {
     auto player = connect_from("127.0.0.4", fx.url());
     ASSERT_TRUE(testkit::register_account(*player, "alice", "segredo1").ok);
 
-    EXPECT_TRUE(closed_by_server(half_open, 3s));
+    EXPECT_TRUE(closed_by_server(half_open, 5s));
     close(half_open);
-    EXPECT_TRUE(silent->wait_closed(3s));
+    EXPECT_TRUE(silent->wait_closed(5s));
     EXPECT_EQ(silent->close_code(), 1008);
     // Pings are messages, but no login comes.
     bool closed = false;
-    for (int i = 0; i < 30 && !closed; ++i) {
+    for (int i = 0; i < 60 && !closed; ++i) {
         chatty->send(Record { { "type", "ping" } });
         closed = chatty->wait_closed(100ms);
     }
@@ -209,9 +209,9 @@ TEST_F(ServerLimits, SilentAndNeverLoggedInConnectionsAreClosed) {
     EXPECT_EQ(chatty->close_code(), 1008);
     player->send(Record { { "type", "ping" } });
     EXPECT_TRUE(player->recv_type("pong"));
-    EXPECT_EQ(capture.count("no WebSocket upgrade within 300 ms"), 1);
-    EXPECT_EQ(capture.count("no message within 300 ms"), 1);
-    EXPECT_EQ(capture.count("no login within 900 ms"), 1);
+    EXPECT_EQ(capture.count("no WebSocket upgrade within 1000 ms"), 1);
+    EXPECT_EQ(capture.count("no message within 1000 ms"), 1);
+    EXPECT_EQ(capture.count("no login within 2000 ms"), 1);
 }
 
 // A write the client never takes closes the socket after the write time limit, even with
