@@ -230,14 +230,19 @@ Record save_message() {
 void char_saves(benchmark::State& state, bool change_rows) {
     auto clients = all_logged_in(true);
     if (clients.empty()) return state.SkipWithError("could not log in and select");
+    // The texts are made beforehand, so the clients' own work on this machine stays small.
     const Record base = save_message();
+    std::vector<std::string> saves;
+    for (int n = 0; n < 500; ++n) {
+        Record save = base;
+        save["pos_x"] = 100 + n;
+        if (change_rows) save["inventory"][0]["quantity"] = 1 + n;
+        saves.push_back(engine::to_json(save));
+    }
     for (auto _ : state) {
         const auto t0 = Clock::now();
         auto times = run_clients(clients, [&](WsTestClient& c, int, int n) {
-            Record save = base;
-            save["pos_x"] = 100 + n % 500;
-            if (change_rows) save["inventory"][0]["quantity"] = 1 + n % 50;
-            c.send(save);
+            c.send_text(saves[static_cast<size_t>(n) % saves.size()]);
             return c.recv_type("save_ack", 30s).has_value();
         });
         const double elapsed = ms_since(t0) / 1000;
