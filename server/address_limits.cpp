@@ -54,16 +54,20 @@ void AddressCounter::give_back(const std::string& group) {
     if (it != _held.end() && --it->second <= 0) _held.erase(it);
 }
 
-MessageRate::MessageRate(int per_second, int burst, size_t entries, std::function<Clock::time_point()> now)
+MessageRate::MessageRate(int per_second, int burst, size_t entries, std::function<Clock::time_point()> now,
+                         std::function<void()> on_full)
     : _per_second(std::max(1, per_second))
     , _burst(std::max(1, burst))
     , _now(now ? std::move(now) : [] { return Clock::now(); })
+    , _on_full(std::move(on_full))
     , _buckets(entries) {}
 
 bool MessageRate::take(const std::string& group) {
     const auto now = _now();
     std::lock_guard lock(_mutex);
+    const size_t evicted = _buckets.evictions();
     Bucket& b = _buckets.touch(group);
+    if (_buckets.evictions() != evicted && _on_full) _on_full();
     if (b.tokens < 0) {
         b.tokens = _burst;
     } else {

@@ -55,7 +55,9 @@ private:
 // A token bucket per address group: per_second tokens a second, at most burst saved up.
 class MessageRate {
 public:
-    MessageRate(int per_second, int burst, size_t entries, std::function<Clock::time_point()> now);
+    // on_full runs when the table is full and a group had to go to make room.
+    MessageRate(int per_second, int burst, size_t entries, std::function<Clock::time_point()> now,
+                std::function<void()> on_full = {});
     // Takes one token; false when the group has none left.
     bool take(const std::string& group);
 
@@ -67,6 +69,7 @@ private:
     double _per_second;
     double _burst;
     std::function<Clock::time_point()> _now;
+    std::function<void()> _on_full;
     std::mutex _mutex;
     LruTable<Bucket> _buckets;
 };

@@ -38,10 +38,18 @@ AuthLimits AuthLimits::from(const ServerOptions& o) {
     return l;
 }
 
-AuthLimiter::AuthLimiter(AuthLimits limits, std::function<Clock::time_point()> now)
+AuthLimiter::AuthLimiter(AuthLimits limits, std::function<Clock::time_point()> now, std::function<void()> on_full)
     : _limits(limits)
     , _now(now ? std::move(now) : [] { return Clock::now(); })
+    , _on_full(std::move(on_full))
     , _table(limits.entries) {}
+
+AuthLimiter::Entry& AuthLimiter::touch(const std::string& key) {
+    const size_t evicted = _table.evictions();
+    Entry& e = _table.touch(key);
+    if (_table.evictions() != evicted && _on_full) _on_full();
+    return e;
+}
 
 bool AuthLimiter::is_locked(const std::string& key, Clock::time_point now) {
     const Entry* e = _table.find(key);
@@ -49,7 +57,7 @@ bool AuthLimiter::is_locked(const std::string& key, Clock::time_point now) {
 }
 
 bool AuthLimiter::count_failure(const std::string& key, Clock::time_point now) {
-    Entry& e = _table.touch(key);
+    Entry& e = touch(key);
     if (e.locked_until > now) return false; // already locked; the lockout does not grow
     if (e.count == 0 || now - e.window_start > _limits.window) {
         e.count = 0;
@@ -83,13 +91,13 @@ AuthLimiter::Started AuthLimiter::failed(const std::string& address, std::string
 void AuthLimiter::succeeded(const std::string& address, std::string_view name) {
     const auto now = _now();
     std::lock_guard lock(_mutex);
-    _table.touch(known_key(address, name)).last_success = now;
+    touch(known_key(address, name)).last_success = now;
 }
 
 bool AuthLimiter::take_signup(const std::string& address) {
     const auto now = _now();
     std::lock_guard lock(_mutex);
-    Entry& e = _table.touch(signup_key(address));
+    Entry& e = touch(signup_key(address));
     if (e.count == 0 || now - e.window_start > _limits.signup_window) {
         e.count = 0;
         e.window_start = now;

@@ -31,7 +31,8 @@ struct AuthLimits {
 
 class AuthLimiter {
 public:
-    AuthLimiter(AuthLimits limits, std::function<Clock::time_point()> now);
+    // on_full runs when the table is full and an entry had to go to make room.
+    AuthLimiter(AuthLimits limits, std::function<Clock::time_point()> now, std::function<void()> on_full = {});
 
     // True while the address, or the account name for this address, is locked out.
     bool locked(const std::string& address, std::string_view name);
@@ -55,12 +56,14 @@ private:
         Clock::time_point locked_until {};
         Clock::time_point last_success {};
     };
+    Entry& touch(const std::string& key);
     bool is_locked(const std::string& key, Clock::time_point now);
     // True when this failure started a lockout.
     bool count_failure(const std::string& key, Clock::time_point now);
 
     AuthLimits _limits;
     std::function<Clock::time_point()> _now;
+    std::function<void()> _on_full;
     mutable std::mutex _mutex;
     LruTable<Entry> _table;
 };

@@ -176,7 +176,12 @@ bool ClientSession::write_then(DbWriter::Work work, std::function<void(StoreResu
             then(r);
         });
     });
-    if (queued) pause();
+    if (queued)
+        pause();
+    else
+        _ctx.log.warn("db-full", fmt::format("[server] the database writer has {} writes waiting; turned away a "
+                                             "request from {}",
+                                             _ctx.options.db_queue, _peer));
     return queued;
 }
 

@@ -25,6 +25,7 @@ public:
         if (_index.size() >= _capacity) {
             _index.erase(_order.back().first);
             _order.pop_back();
+            ++_evictions;
         }
         _order.emplace_front(key, Value {});
         _index.emplace(key, _order.begin());
@@ -38,11 +39,14 @@ public:
     }
 
     size_t size() const { return _index.size(); }
+    // Entries dropped to make room, so far.
+    size_t evictions() const { return _evictions; }
     size_t capacity() const { return _capacity; }
 
 private:
     using Entry = std::pair<std::string, Value>;
     size_t _capacity;
+    size_t _evictions { 0 };
     std::list<Entry> _order; // most recent first
     std::unordered_map<std::string, typename std::list<Entry>::iterator> _index;
 };

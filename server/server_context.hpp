@@ -54,19 +54,22 @@ struct ServerContext {
     Database db;
     ClassTable classes;
     AccountSessions sessions;
+    slog::Limited log;
     AuthLimiter auth;
     MessageRate message_rate;
     AddressCounter connections_per_address;
     AddressCounter handshakes_per_address;
     AddressCounter hashes_per_address;
     HashPool hashing;
-    slog::Limited log;
     ConnectionSet live;
 
     std::atomic<int> connections { 0 }; // accepted and not yet ended, handshakes included
     std::atomic<int> handshakes { 0 };  // of those, not yet upgraded
     std::atomic<int64_t> send_queue_bytes { 0 };
     std::atomic<int64_t> recv_queue_bytes { 0 };
+
+private:
+    void table_full(const char* what);
 };
 
 } // namespace server

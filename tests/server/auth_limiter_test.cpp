@@ -11,8 +11,9 @@ using server::Clock;
 
 struct Fixture {
     Clock::time_point now { Clock::time_point(1h) };
+    int full { 0 };
     AuthLimiter make(AuthLimits limits = {}) {
-        return AuthLimiter(limits, [this] { return now; });
+        return AuthLimiter(limits, [this] { return now; }, [this] { ++full; });
     }
 };
 
@@ -77,6 +78,7 @@ TEST(AuthLimiter, AStormFromManyAddressesKeepsTheTableBounded) {
                            std::to_string(i % 256),
                        "name" + std::to_string(i));
     EXPECT_LE(limiter.entries(), 1000u);
+    EXPECT_GT(f.full, 0); // and says so
     // A name far longer than any account name is kept short as a key and still counted.
     const std::string huge(100000, 'z');
     for (int i = 0; i < 5; ++i)
