@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -107,6 +108,14 @@ double percentile_ms(std::vector<double> v, double p) {
 }
 
 double ms_since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+// CPU time of this whole process (server and clients), in microseconds.
+double process_cpu_us() {
+    rusage u {};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e6 +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+}
 
 // Runs one client loop per client for RUN_FOR; each call of step is one request and its
 // answer (false: stop). Returns the answers' round trips in ms.
@@ -241,6 +250,7 @@ void char_saves(benchmark::State& state, bool change_rows) {
     }
     for (auto _ : state) {
         const auto t0 = Clock::now();
+        const double cpu0 = process_cpu_us();
         auto times = run_clients(clients, [&](WsTestClient& c, int, int n) {
             c.send_text(saves[static_cast<size_t>(n) % saves.size()]);
             return c.recv_type("save_ack", 30s).has_value();
@@ -250,6 +260,8 @@ void char_saves(benchmark::State& state, bool change_rows) {
         state.SetIterationTime(elapsed);
         state.SetItemsProcessed(static_cast<int64_t>(times.size()));
         state.counters["saves_per_s"] = static_cast<double>(times.size()) / elapsed;
+        // Server and clients together: what one round trip costs on this machine.
+        state.counters["cpu_us_per_save"] = (process_cpu_us() - cpu0) / static_cast<double>(times.size());
         state.counters["ack_p50_ms"] = percentile_ms(times, 0.5);
         state.counters["ack_p99_ms"] = percentile_ms(times, 0.99);
     }

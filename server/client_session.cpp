@@ -364,7 +364,7 @@ void ClientSession::on_char_select(const Record& msg) {
 void ClientSession::enter(CharacterRecord c) {
     slog::print(fmt::format("[server] account {} entered the world as character {}", _account_id, c.id));
     send(world_enter_record(c, _ctx.classes.find(c.class_key)));
-    _character = std::move(c);
+    _character = std::make_shared<const CharacterRecord>(std::move(c));
 }
 
 void ClientSession::on_char_save(const Record& msg) {
@@ -374,15 +374,15 @@ void ClientSession::on_char_save(const Record& msg) {
     if (refused > 0)
         _ctx.log.warn("save", fmt::format("[server] char_save of character {}: {} fields refused", updated->id,
                                           refused));
-    // The rows are rewritten only when they changed; most saves move a character and no more.
-    const bool rows =
-        updated->inventory != _character->inventory || updated->opened_chests != _character->opened_chests;
-    auto store = [updated, rows](WriteTxn& tx) { return store::save_character(tx, *updated, rows); };
-    auto stored = [this, updated](StoreResult r) {
+    // The writer is given what is stored too, so it writes only the rows that changed.
+    auto store = [updated, stored = _character](WriteTxn& tx) {
+        return store::save_character(tx, *updated, stored.get());
+    };
+    auto done = [this, updated](StoreResult r) {
         if (!_character || _character->id != updated->id) return; // left meanwhile (a kick)
         switch (r) {
         case StoreResult::Ok:
-            _character = std::move(*updated);
+            _character = updated;
             return send(Record { { "type", "save_ack" } });
         case StoreResult::Missing:
             _character.reset();
@@ -391,7 +391,7 @@ void ClientSession::on_char_save(const Record& msg) {
             return send_error("save_failed", "Erro ao salvar o personagem.");
         }
     };
-    if (!write_then(store, stored)) send_error("server_busy", SERVER_BUSY);
+    if (!write_then(store, done)) send_error("server_busy", SERVER_BUSY);
 }
 
 void ClientSession::on_char_deselect() {

@@ -118,7 +118,8 @@ private:
 
     // Owned by the drain (one at a time).
     int64_t _account_id { 0 };
-    std::optional<CharacterRecord> _character;
+    // The character in play as the database holds it (shared with the write under way).
+    std::shared_ptr<const CharacterRecord> _character;
 };
 
 } // namespace server

@@ -2,6 +2,7 @@
 
 #include "server/server_log.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <fmt/format.h>
 #include <sqlite3.h>
@@ -286,7 +287,80 @@ StoreResult create_character(WriteTxn& tx, CharacterRecord& c, int max_per_accou
     return StoreResult::Ok;
 }
 
-StoreResult save_character(WriteTxn& tx, const CharacterRecord& c, bool with_rows) {
+namespace {
+
+// One kind of a character's rows (inventory or opened chests) as the writer stores them.
+template <typename Row> struct RowTable {
+    const char* insert;      // (character_id, seq, columns...)
+    const char* update;      // (columns..., character_id, seq)
+    const char* delete_from; // (character_id, seq)
+    void (*bind)(Query& q, const Row& row, int first);
+    int columns;
+};
+
+void bind_inventory(Query& q, const InventoryRow& row, int first) {
+    q.bind(first, row.slot).bind(first + 1, int64_t { row.slot_index }).bind(first + 2, row.item_name);
+    q.bind(first + 3, row.quantity).bind(first + 4, engine::to_json(row.item_data));
+}
+
+void bind_chest(Query& q, const ChestRow& row, int first) {
+    q.bind(first, row.map_id).bind(first + 1, int64_t { row.x }).bind(first + 2, int64_t { row.y });
+}
+
+const RowTable<InventoryRow> INVENTORY_ROWS {
+    "INSERT INTO inventory_rows (character_id, seq, slot, slot_index, item_name, quantity, item_data) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?)",
+    "UPDATE inventory_rows SET slot = ?, slot_index = ?, item_name = ?, quantity = ?, item_data = ? "
+    "WHERE character_id = ? AND seq = ?",
+    "DELETE FROM inventory_rows WHERE character_id = ? AND seq >= ?", bind_inventory, 5
+};
+
+const RowTable<ChestRow> CHEST_ROWS {
+    "INSERT INTO opened_chests (character_id, seq, map_id, x, y) VALUES (?, ?, ?, ?, ?)",
+    "UPDATE opened_chests SET map_id = ?, x = ?, y = ? WHERE character_id = ? AND seq = ?",
+    "DELETE FROM opened_chests WHERE character_id = ? AND seq >= ?", bind_chest, 3
+};
+
+// Writes rows so that the table holds exactly `rows` in order. With `stored` (what it holds
+// now) only the differences are written; a difference that finds the table otherwise than
+// stored said makes it start over and rewrite everything.
+template <typename Row>
+bool write_rows(WriteTxn& tx, const RowTable<Row>& table, int64_t id, const std::vector<Row>& rows,
+                const std::vector<Row>* stored) {
+    size_t from = 0; // rows before this are in place
+    if (stored) {
+        const size_t common = std::min(rows.size(), stored->size());
+        bool matches = true;
+        for (size_t i = 0; i < common && matches; ++i) {
+            if (rows[i] == (*stored)[i]) continue;
+            Query up = tx.query(table.update);
+            table.bind(up, rows[i], 1);
+            up.bind(table.columns + 1, id).bind(table.columns + 2, static_cast<int64_t>(i));
+            matches = up.step() == SQLITE_DONE && tx.changes() == 1;
+        }
+        if (matches) from = common;
+    }
+    {
+        Query del = tx.query(table.delete_from);
+        del.bind(1, id).bind(2, static_cast<int64_t>(from));
+        if (del.step() != SQLITE_DONE) return false;
+    }
+    Query ins = tx.query(table.insert);
+    for (size_t i = from; i < rows.size(); ++i) {
+        ins.bind(1, id).bind(2, static_cast<int64_t>(i));
+        table.bind(ins, rows[i], 3);
+        if (ins.step() != SQLITE_DONE) {
+            slog::error(fmt::format("[server] save_character rows: {}", tx.error()));
+            return false;
+        }
+        ins.reset();
+    }
+    return true;
+}
+
+} // namespace
+
+StoreResult save_character(WriteTxn& tx, const CharacterRecord& c, const CharacterRecord* stored) {
     {
         Query st = tx.query(
             "UPDATE characters SET level = ?, xp = ?, hp = ?, mp = ?, gold = ?, attack_mode = ?, "
@@ -303,36 +377,10 @@ StoreResult save_character(WriteTxn& tx, const CharacterRecord& c, bool with_row
         }
         if (tx.changes() != 1) return StoreResult::Missing;
     }
-    if (!with_rows) return StoreResult::Ok;
-    {
-        Query del = tx.query("DELETE FROM inventory_rows WHERE character_id = ?");
-        del.bind(1, c.id);
-        if (del.step() != SQLITE_DONE) return StoreResult::Failed;
-        Query ins = tx.query("INSERT INTO inventory_rows (character_id, seq, slot, slot_index, item_name, "
-                             "quantity, item_data) VALUES (?, ?, ?, ?, ?, ?, ?)");
-        int64_t seq = 0;
-        for (const auto& row : c.inventory) {
-            ins.bind(1, c.id).bind(2, seq++).bind(3, row.slot).bind(4, int64_t { row.slot_index });
-            ins.bind(5, row.item_name).bind(6, row.quantity).bind(7, engine::to_json(row.item_data));
-            if (ins.step() != SQLITE_DONE) {
-                slog::error(fmt::format("[server] save_character rows: {}", tx.error()));
-                return StoreResult::Failed;
-            }
-            ins.reset();
-        }
-    }
-    {
-        Query del = tx.query("DELETE FROM opened_chests WHERE character_id = ?");
-        del.bind(1, c.id);
-        if (del.step() != SQLITE_DONE) return StoreResult::Failed;
-        Query ins = tx.query("INSERT INTO opened_chests (character_id, seq, map_id, x, y) VALUES (?, ?, ?, ?, ?)");
-        int64_t seq = 0;
-        for (const auto& ch : c.opened_chests) {
-            ins.bind(1, c.id).bind(2, seq++).bind(3, ch.map_id).bind(4, int64_t { ch.x }).bind(5, int64_t { ch.y });
-            if (ins.step() != SQLITE_DONE) return StoreResult::Failed;
-            ins.reset();
-        }
-    }
+    if (stored && stored->id != c.id) stored = nullptr;
+    if (!write_rows(tx, INVENTORY_ROWS, c.id, c.inventory, stored ? &stored->inventory : nullptr)) return StoreResult::Failed;
+    if (!write_rows(tx, CHEST_ROWS, c.id, c.opened_chests, stored ? &stored->opened_chests : nullptr))
+        return StoreResult::Failed;
     return StoreResult::Ok;
 }
 

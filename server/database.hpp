@@ -66,9 +66,11 @@ StoreResult create_account(WriteTxn& tx, const std::string& username, const std:
 StoreResult record_login(WriteTxn& tx, int64_t account_id);
 // Sets c.id on success; Limit when the account already has max_per_account characters.
 StoreResult create_character(WriteTxn& tx, CharacterRecord& c, int max_per_account);
-// The character's row; with rows, also its inventory and opened chests (rewritten whole).
-// The row must belong to c.account_id (Missing otherwise).
-StoreResult save_character(WriteTxn& tx, const CharacterRecord& c, bool with_rows);
+// The character's row, its inventory and its opened chests. stored is the character as the
+// database holds it, when known: then only the rows that differ are written; without it
+// (or when it turns out not to match) the rows are rewritten whole. The row must belong to
+// c.account_id (Missing otherwise).
+StoreResult save_character(WriteTxn& tx, const CharacterRecord& c, const CharacterRecord* stored);
 
 } // namespace store
 

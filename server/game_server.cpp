@@ -85,7 +85,7 @@ bool GameServer::start() {
     }
     impl->port = impl->acceptor->local_endpoint().port();
     impl->accept_next();
-    const int io_threads = thread_count(_options.io_threads, std::clamp(cores / 4, 1, 4), 64);
+    const int io_threads = thread_count(_options.io_threads, std::clamp(cores / 2, 1, 8), 64);
     for (int i = 0; i < io_threads; ++i)
         impl->io_threads.emplace_back([io = &impl->ioc] { io->run(); });
     impl->running = true;

@@ -19,7 +19,7 @@ struct ServerOptions {
     int max_characters_per_account { 8 };
 
     // Threads. 0 chooses from the number of cores.
-    int io_threads { 0 };     // sockets and frames: a quarter of the cores, 1 to 4
+    int io_threads { 0 };     // sockets and frames (JSON parsed here): half the cores, 1 to 8
     int worker_threads { 0 }; // protocol work and storage reads: one per core, 2 to 8
     int hash_threads { 0 };   // password hashing: one per core
 
