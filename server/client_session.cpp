@@ -117,10 +117,12 @@ void ClientSession::drain() {
                 return;
             }
         }
-        if (task)
-            task();
-        else
-            run_message(*msg);
+        guarded([&] {
+            if (task)
+                task();
+            else
+                handle(*msg);
+        });
     }
     // A full batch: give the worker back and carry on behind the other sessions.
     std::lock_guard lock(_mutex);
@@ -128,9 +130,9 @@ void ClientSession::drain() {
     schedule_locked();
 }
 
-void ClientSession::run_message(const Record& msg) {
+void ClientSession::guarded(const std::function<void()>& step) {
     try {
-        handle(msg);
+        step();
     } catch (const std::exception& e) {
         // Storage trouble or a bug must cost this message, not the server.
         slog::error(fmt::format("[server] message from {} failed: {}", _peer, e.what()));
@@ -149,9 +151,14 @@ void ClientSession::resume() {
 }
 
 template <typename Result>
-bool ClientSession::hash_then(AddressCounter::Slot slot, std::function<Result()> work,
-                              std::function<void(Result)> then) {
-    auto held = std::make_shared<AddressCounter::Slot>(std::move(slot));
+void ClientSession::hash_then(std::function<Result()> work, std::function<void(Result)> then) {
+    auto held = std::make_shared<AddressCounter::Slot>(
+        _ctx.hashes_per_address.try_acquire(_group, _ctx.options.hash_jobs_per_address));
+    if (!*held) {
+        _ctx.log.warn("busy", fmt::format("[server] {} has {} logins being hashed; turned away one more", _group,
+                                          _ctx.options.hash_jobs_per_address));
+        return send_auth_error(SERVER_BUSY);
+    }
     std::weak_ptr<ClientSession> weak = weak_from_this();
     const bool queued = _ctx.hashing.submit([weak, held, work = std::move(work), then = std::move(then)]() mutable {
         auto self = weak.lock();
@@ -164,8 +171,10 @@ bool ClientSession::hash_then(AddressCounter::Slot slot, std::function<Result()>
             then(std::move(result));
         });
     });
-    if (queued) pause();
-    return queued;
+    if (queued) return pause();
+    _ctx.log.warn("busy", fmt::format("[server] password hashing is full ({} waiting); turned away a login from {}",
+                                      _ctx.options.hash_queue, _peer));
+    send_auth_error(SERVER_BUSY);
 }
 
 bool ClientSession::write_then(DbWriter::Work work, std::function<void(StoreResult)> then) {
@@ -237,8 +246,6 @@ void ClientSession::on_login(const Record& msg) {
     if (username.empty() || password.empty()) return refuse_auth(username, EMPTY_CREDENTIALS);
     if (_ctx.auth.locked(_group, username)) return send_auth_error(LOCKED_OUT_TEXT);
 
-    auto slot = _ctx.hashes_per_address.try_acquire(_group, _ctx.options.hash_jobs_per_address);
-    if (!slot) return send_auth_error(SERVER_BUSY);
     std::optional<AccountRow> account;
     if (username.size() <= names::USERNAME_MAX) account = _ctx.db.find_account(username);
     const int iterations = _ctx.options.pbkdf2_iterations;
@@ -255,7 +262,7 @@ void ClientSession::on_login(const Record& msg) {
         if (!ok) return refuse_auth(username, BAD_CREDENTIALS);
         login_as(*account);
     };
-    if (!hash_then<bool>(std::move(slot), check, then)) send_auth_error(SERVER_BUSY);
+    hash_then<bool>(check, then);
 }
 
 void ClientSession::on_register(const Record& msg) {
@@ -269,8 +276,6 @@ void ClientSession::on_register(const Record& msg) {
         if (!problem.empty()) return refuse_auth(username, problem);
     if (_ctx.db.find_account(username)) return refuse_auth(username, NAME_TAKEN);
 
-    auto slot = _ctx.hashes_per_address.try_acquire(_group, _ctx.options.hash_jobs_per_address);
-    if (!slot) return send_auth_error(SERVER_BUSY);
     if (!_ctx.auth.take_signup(_group)) {
         _ctx.log.warn("signup", fmt::format("[server] sign-up limit reached for {}", _group));
         return send_auth_error(TOO_MANY_SIGNUPS);
@@ -289,7 +294,7 @@ void ClientSession::on_register(const Record& msg) {
         };
         if (!write_then(store, stored)) send_auth_error(SERVER_BUSY);
     };
-    if (!hash_then<std::string>(std::move(slot), make_hash, then)) send_auth_error(SERVER_BUSY);
+    hash_then<std::string>(make_hash, then);
 }
 
 void ClientSession::login_as(const AccountRow& account) {
@@ -321,8 +326,6 @@ void ClientSession::refuse_auth(const std::string& username, const std::string& 
 }
 
 void ClientSession::send_auth_error(const std::string& message) {
-    if (message == SERVER_BUSY)
-        _ctx.log.warn("busy", fmt::format("[server] password hashing is full; turned away a login from {}", _peer));
     send(Record { { "type", "auth_error" }, { "message", message } });
 }
 

@@ -13,7 +13,6 @@
 // player's messages (the world loop) can answer it directly.
 
 #include "engine/core/record.hpp"
-#include "server/address_limits.hpp"
 #include "server/character_record.hpp"
 #include "server/db_writer.hpp"
 
@@ -71,14 +70,14 @@ private:
     void post(std::function<void()> task);
     void schedule_locked();
     void drain();
-    void run_message(const engine::Record& msg);
+    // Runs a message's or a task's step; a throw costs that step an error answer, not the server.
+    void guarded(const std::function<void()>& step);
     void pause();
     void resume();
 
-    // Hands work to the hash pool (holding the address's hash slot) and goes on with then.
-    // False when the pool's queue is full; then nothing runs.
-    template <typename Result>
-    bool hash_then(AddressCounter::Slot slot, std::function<Result()> work, std::function<void(Result)> then);
+    // Hands work to the hash pool and goes on with then. When the address already has its
+    // share of hashing, or the pool's queue is full, it answers "busy" at once instead.
+    template <typename Result> void hash_then(std::function<Result()> work, std::function<void(Result)> then);
     // Hands a write to the database writer and goes on with then after the commit. False when
     // the writer's queue is full; then nothing runs.
     bool write_then(DbWriter::Work work, std::function<void(StoreResult)> then);
