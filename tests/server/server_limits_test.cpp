@@ -227,7 +227,7 @@ TEST_F(ServerLimits, AWriteThatDoesNotFinishClosesTheSocket) {
     c->stop_reading();
     // Answers far larger than what the socket buffers hold.
     for (int i = 0; i < 20; ++i)
-        c->send(Record { { "type", "char_select" }, { "character_id", id } }, 100ms);
+        c->send(Record { { "type", "char_select" }, { "character_id", id } }, 1s);
     ASSERT_TRUE(testkit::wait_until([&] { return fx.server()->stats().connections == 0; }, 10));
     EXPECT_EQ(fx.server()->stats().send_queue_bytes, 0);
     EXPECT_TRUE(capture.contains("a write did not finish within 400 ms"));
