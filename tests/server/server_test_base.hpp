@@ -101,20 +101,21 @@ inline std::unique_ptr<testkit::WsTestClient> connect_from(const std::string& fr
     return c;
 }
 
-// Registers the account, creates a character and saves it with a full backpack of large rows
-// (its world_enter is about 900 KB); returns its id.
-inline int64_t character_with_big_inventory(testkit::WsTestClient& c, const std::string& user) {
+// Registers the account, creates a character and saves it with a backpack of large rows
+// (as it ships, its world_enter is about 900 KB); returns its id.
+inline int64_t character_with_big_inventory(testkit::WsTestClient& c, const std::string& user, int rows_count = 300,
+                                            size_t row_bytes = 3000) {
     EXPECT_TRUE(testkit::register_account(c, user, "segredo1").ok);
     auto we = testkit::create_character(c, "Char " + user, "knight");
     EXPECT_TRUE(we && (*we)["type"] == "world_enter");
     if (!we) return 0;
     engine::Record rows = engine::Record::array();
-    for (int i = 0; i < 300; ++i)
+    for (int i = 0; i < rows_count; ++i)
         rows.push_back({ { "slot", "backpack" },
                          { "slot_index", i },
                          { "item_name", "Pedra" },
                          { "quantity", 1 },
-                         { "item_data", { { "note", std::string(3000, 'n') } } } });
+                         { "item_data", { { "note", std::string(row_bytes, 'n') } } } });
     c.send(engine::Record { { "type", "char_save" }, { "inventory", rows } });
     EXPECT_TRUE(c.recv_type("save_ack", std::chrono::seconds(10)));
     return engine::rec::i(*we, "your_id");
