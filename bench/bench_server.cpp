@@ -57,7 +57,8 @@ testkit::ServerFixture& shared_server() {
             makers.emplace_back([i] {
                 WsTestClient c;
                 c.bind_to(client_address(i));
-                if (!c.connect(fx->url()) || !testkit::register_account(c, client_user(i), "bench-password", "", 60s).ok ||
+                if (!c.connect(fx->url()) ||
+                    !testkit::register_account(c, client_user(i), "bench-password", "", 60s).ok ||
                     !testkit::create_character(c, "Bench " + std::to_string(i), "knight", 10s))
                     std::abort();
             });
@@ -107,7 +108,9 @@ double percentile_ms(std::vector<double> v, double p) {
     return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
 }
 
-double ms_since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+double ms_since(Clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
 
 // CPU time of this whole process (server and clients), in microseconds.
 double process_cpu_us() {
@@ -119,7 +122,8 @@ double process_cpu_us() {
 
 // Runs one client loop per client for RUN_FOR; each call of step is one request and its
 // answer (false: stop). Returns the answers' round trips in ms.
-template <typename Step> std::vector<double> run_clients(std::vector<std::unique_ptr<WsTestClient>>& clients, Step step) {
+template <typename Step>
+std::vector<double> run_clients(std::vector<std::unique_ptr<WsTestClient>>& clients, Step step) {
     std::mutex m;
     std::vector<double> all;
     std::atomic<bool> failed { false };
@@ -177,7 +181,8 @@ void BM_LoginDefaultCost(benchmark::State& state) {
         });
         const auto t0 = Clock::now();
         auto times = run_clients(clients, [](WsTestClient& c, int i, int) {
-            c.send(Record { { "type", "auth_login" }, { "username", client_user(i) }, { "password", "bench-password" } });
+            c.send(Record {
+                { "type", "auth_login" }, { "username", client_user(i) }, { "password", "bench-password" } });
             return c.recv_type("char_list", 60s).has_value();
         });
         const double elapsed = ms_since(t0) / 1000;
@@ -187,7 +192,8 @@ void BM_LoginDefaultCost(benchmark::State& state) {
         state.SetIterationTime(elapsed);
         state.SetItemsProcessed(static_cast<int64_t>(times.size()));
         state.counters["logins_per_s"] = static_cast<double>(times.size()) / elapsed;
-        state.counters["target_logins_per_s"] = 0.8 * std::max(1u, std::thread::hardware_concurrency()) / hash_s;
+        state.counters["target_logins_per_s"] =
+            0.8 * std::max(1u, std::thread::hardware_concurrency()) / hash_s;
         state.counters["hash_ms"] = hash_s * 1000;
         state.counters["login_p99_ms"] = percentile_ms(times, 0.99);
         state.counters["ping_p50_ms"] = percentile_ms(pings, 0.5);
@@ -201,11 +207,12 @@ BENCHMARK(BM_LoginDefaultCost)->Iterations(1)->UseManualTime()->Unit(benchmark::
 Record save_message() {
     Record inventory = Record::array();
     for (int i = 0; i < 12; ++i)
-        inventory.push_back({ { "slot", "backpack" },
-                              { "slot_index", i },
-                              { "item_name", "Poção" },
-                              { "quantity", i + 1 },
-                              { "item_data", { { "name", "Poção" }, { "quantity", i + 1 }, { "weight", 0.5 } } } });
+        inventory.push_back(
+            { { "slot", "backpack" },
+              { "slot_index", i },
+              { "item_name", "Poção" },
+              { "quantity", i + 1 },
+              { "item_data", { { "name", "Poção" }, { "quantity", i + 1 }, { "weight", 0.5 } } } });
     for (const char* slot : { "weapon", "shield", "head", "chest" })
         inventory.push_back({ { "slot", slot },
                               { "slot_index", 0 },
@@ -233,7 +240,8 @@ Record save_message() {
                     { "magic_skill", 0 },
                     { "distance_skill", 0 },
                     { "inventory", inventory },
-                    { "opened_chests", Record::array({ { { "map_id", "mapa_vandor" }, { "x", 3 }, { "y", 4 } } }) } };
+                    { "opened_chests",
+                      Record::array({ { { "map_id", "mapa_vandor" }, { "x", 3 }, { "y", 4 } } }) } };
 }
 
 void char_saves(benchmark::State& state, bool change_rows) {
@@ -275,7 +283,8 @@ BENCHMARK(BM_CharSaveRowsChanged)->Iterations(1)->UseManualTime()->Unit(benchmar
 
 // What one login costs in hashing at the server's default iteration count.
 void BM_Pbkdf2Default(benchmark::State& state) {
-    const std::string stored = server::password::hash("bench-password", server::ServerOptions {}.pbkdf2_iterations);
+    const std::string stored =
+        server::password::hash("bench-password", server::ServerOptions {}.pbkdf2_iterations);
     for (auto _ : state)
         benchmark::DoNotOptimize(server::password::verify("bench-password", stored));
 }

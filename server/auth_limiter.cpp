@@ -38,7 +38,8 @@ AuthLimits AuthLimits::from(const ServerOptions& o) {
     return l;
 }
 
-AuthLimiter::AuthLimiter(AuthLimits limits, std::function<Clock::time_point()> now, std::function<void()> on_full)
+AuthLimiter::AuthLimiter(AuthLimits limits, std::function<Clock::time_point()> now,
+                         std::function<void()> on_full)
     : _limits(limits)
     , _now(now ? std::move(now) : [] { return Clock::now(); })
     , _on_full(std::move(on_full))

@@ -32,7 +32,8 @@ struct AuthLimits {
 class AuthLimiter {
 public:
     // on_full runs when the table is full and an entry had to go to make room.
-    AuthLimiter(AuthLimits limits, std::function<Clock::time_point()> now, std::function<void()> on_full = {});
+    AuthLimiter(AuthLimits limits, std::function<Clock::time_point()> now,
+                std::function<void()> on_full = {});
 
     // True while the address, or the account name for this address, is locked out.
     bool locked(const std::string& address, std::string_view name);

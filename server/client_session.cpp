@@ -155,25 +155,27 @@ void ClientSession::hash_then(std::function<Result()> work, std::function<void(R
     auto held = std::make_shared<AddressCounter::Slot>(
         _ctx.hashes_per_address.try_acquire(_group, _ctx.options.hash_jobs_per_address));
     if (!*held) {
-        _ctx.log.warn("busy", fmt::format("[server] {} has {} logins being hashed; turned away one more", _group,
-                                          _ctx.options.hash_jobs_per_address));
+        _ctx.log.warn("busy", fmt::format("[server] {} has {} logins being hashed; turned away one more",
+                                          _group, _ctx.options.hash_jobs_per_address));
         return send_auth_error(SERVER_BUSY);
     }
     std::weak_ptr<ClientSession> weak = weak_from_this();
-    const bool queued = _ctx.hashing.submit([weak, held, work = std::move(work), then = std::move(then)]() mutable {
-        auto self = weak.lock();
-        if (!self || self->closed()) return; // its connection is gone: no hashing for it
-        if (self->_ctx.hooks.before_hash) self->_ctx.hooks.before_hash();
-        Result result = work();
-        held->release();
-        self->post([self, result = std::move(result), then = std::move(then)]() mutable {
-            self->resume();
-            then(std::move(result));
+    const bool queued =
+        _ctx.hashing.submit([weak, held, work = std::move(work), then = std::move(then)]() mutable {
+            auto self = weak.lock();
+            if (!self || self->closed()) return; // its connection is gone: no hashing for it
+            if (self->_ctx.hooks.before_hash) self->_ctx.hooks.before_hash();
+            Result result = work();
+            held->release();
+            self->post([self, result = std::move(result), then = std::move(then)]() mutable {
+                self->resume();
+                then(std::move(result));
+            });
         });
-    });
     if (queued) return pause();
-    _ctx.log.warn("busy", fmt::format("[server] password hashing is full ({} waiting); turned away a login from {}",
-                                      _ctx.options.hash_queue, _peer));
+    _ctx.log.warn("busy",
+                  fmt::format("[server] password hashing is full ({} waiting); turned away a login from {}",
+                              _ctx.options.hash_queue, _peer));
     send_auth_error(SERVER_BUSY);
 }
 
@@ -188,9 +190,10 @@ bool ClientSession::write_then(DbWriter::Work work, std::function<void(StoreResu
     if (queued)
         pause();
     else
-        _ctx.log.warn("db-full", fmt::format("[server] the database writer has {} writes waiting; turned away a "
-                                             "request from {}",
-                                             _ctx.options.db_queue, _peer));
+        _ctx.log.warn("db-full",
+                      fmt::format("[server] the database writer has {} writes waiting; turned away a "
+                                  "request from {}",
+                                  _ctx.options.db_queue, _peer));
     return queued;
 }
 
@@ -206,7 +209,8 @@ void ClientSession::close(uint16_t code, std::string reason) {
 
 void ClientSession::kick(std::string message) {
     post([this, message = std::move(message)] {
-        slog::print(fmt::format("[server] account {} logged in elsewhere; ending session of {}", _account_id, _peer));
+        slog::print(
+            fmt::format("[server] account {} logged in elsewhere; ending session of {}", _account_id, _peer));
         send(Record { { "type", "kicked" }, { "message", message } });
         // The account now belongs to the new session: drop it here without releasing the claim.
         _account_id = 0;
@@ -285,7 +289,9 @@ void ClientSession::on_register(const Record& msg) {
     auto make_hash = [password, iterations] { return password::hash(password, iterations); };
     auto then = [this, username, email, origin](std::string hash) {
         auto id = std::make_shared<int64_t>(0);
-        auto store = [=](WriteTxn& tx) { return store::create_account(tx, username, hash, email, origin, *id); };
+        auto store = [=](WriteTxn& tx) {
+            return store::create_account(tx, username, hash, email, origin, *id);
+        };
         auto stored = [this, id, username, hash](StoreResult r) {
             if (r == StoreResult::Taken) return refuse_auth(username, NAME_TAKEN);
             if (r != StoreResult::Ok) return send_auth_error(SERVER_FAILURE);
@@ -316,12 +322,13 @@ void ClientSession::refuse_auth(const std::string& username, const std::string& 
     _ctx.log.print("auth", fmt::format("[server] refused authentication from {}", _peer));
     const auto& o = _ctx.options;
     if (started.address)
-        _ctx.log.warn("lockout", fmt::format("[server] {} locked out for {} s after {} refused attempts", _group,
-                                             o.auth_lockout_s, o.auth_failures));
+        _ctx.log.warn("lockout", fmt::format("[server] {} locked out for {} s after {} refused attempts",
+                                             _group, o.auth_lockout_s, o.auth_failures));
     if (started.name)
-        _ctx.log.warn("lockout", fmt::format("[server] an account name is locked out for {} s after {} refused "
-                                             "attempts (the last from {})",
-                                             o.auth_lockout_s, o.auth_failures, _group));
+        _ctx.log.warn("lockout",
+                      fmt::format("[server] an account name is locked out for {} s after {} refused "
+                                  "attempts (the last from {})",
+                                  o.auth_lockout_s, o.auth_failures, _group));
     send_auth_error(message);
 }
 
@@ -331,7 +338,8 @@ void ClientSession::send_auth_error(const std::string& message) {
 
 void ClientSession::on_char_create(const Record& msg) {
     const std::string name = names::trim_blanks(engine::rec::s(msg, "name"));
-    if (auto problem = names::char_name_error(name); !problem.empty()) return send_error("invalid_name", problem);
+    if (auto problem = names::char_name_error(name); !problem.empty())
+        return send_error("invalid_name", problem);
     const ClassInfo* cls = _ctx.classes.find(engine::rec::s(msg, "class"));
     if (!cls) return send_error("invalid_class", "Classe inválida.");
 
@@ -345,11 +353,13 @@ void ClientSession::on_char_create(const Record& msg) {
         case StoreResult::Taken:
             return send_error("name_taken", "Já existe um personagem com esse nome.");
         case StoreResult::Limit:
-            return send_error("char_limit", fmt::sprintf("Limite de %d personagens por conta atingido.", max));
+            return send_error("char_limit",
+                              fmt::sprintf("Limite de %d personagens por conta atingido.", max));
         default:
             return send_error("server_error", SERVER_FAILURE);
         }
-        slog::print(fmt::format("[server] account {} created character {} ({})", _account_id, c->id, c->class_key));
+        slog::print(
+            fmt::format("[server] account {} created character {} ({})", _account_id, c->id, c->class_key));
         // The list first, so the client's stored list already holds the new character.
         send_char_list();
         enter(std::move(*c));
@@ -375,8 +385,8 @@ void ClientSession::on_char_save(const Record& msg) {
     auto updated = std::make_shared<CharacterRecord>(*_character);
     const int refused = apply_char_save(*updated, msg, _ctx.classes.find(updated->class_key));
     if (refused > 0)
-        _ctx.log.warn("save", fmt::format("[server] char_save of character {}: {} fields refused", updated->id,
-                                          refused));
+        _ctx.log.warn("save", fmt::format("[server] char_save of character {}: {} fields refused",
+                                          updated->id, refused));
     // The writer is given what is stored too, so it writes only the rows that changed.
     auto store = [updated, stored = _character](WriteTxn& tx) {
         return store::save_character(tx, *updated, stored.get());
@@ -398,7 +408,8 @@ void ClientSession::on_char_save(const Record& msg) {
 }
 
 void ClientSession::on_char_deselect() {
-    if (_character) slog::print(fmt::format("[server] account {} left character {}", _account_id, _character->id));
+    if (_character)
+        slog::print(fmt::format("[server] account {} left character {}", _account_id, _character->id));
     _character.reset();
     send_char_list();
 }

@@ -12,7 +12,8 @@ namespace server {
 namespace {
 
 int64_t unix_now() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -104,8 +105,8 @@ const std::string LIST_CHARACTERS =
 
 sqlite3* open_connection(const std::string& path) {
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+    int rc = sqlite3_open_v2(path.c_str(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         std::string msg = db ? sqlite3_errmsg(db) : "out of memory";
         sqlite3_close(db);
@@ -244,7 +245,11 @@ StoreResult create_account(WriteTxn& tx, const std::string& username, const std:
                            const std::string& email, const std::string& signup_origin_json, int64_t& id_out) {
     Query st = tx.query("INSERT INTO accounts (username, password_hash, email, signup_origin, created_at) "
                         "VALUES (?, ?, ?, ?, ?)");
-    st.bind(1, username).bind(2, password_hash).bind(3, email).bind(4, signup_origin_json).bind(5, unix_now());
+    st.bind(1, username)
+        .bind(2, password_hash)
+        .bind(3, email)
+        .bind(4, signup_origin_json)
+        .bind(5, unix_now());
     int rc = st.step();
     if (rc == SQLITE_CONSTRAINT) return StoreResult::Taken;
     if (rc != SQLITE_DONE) {
@@ -378,7 +383,8 @@ StoreResult save_character(WriteTxn& tx, const CharacterRecord& c, const Charact
         if (tx.changes() != 1) return StoreResult::Missing;
     }
     if (stored && stored->id != c.id) stored = nullptr;
-    if (!write_rows(tx, INVENTORY_ROWS, c.id, c.inventory, stored ? &stored->inventory : nullptr)) return StoreResult::Failed;
+    if (!write_rows(tx, INVENTORY_ROWS, c.id, c.inventory, stored ? &stored->inventory : nullptr))
+        return StoreResult::Failed;
     if (!write_rows(tx, CHEST_ROWS, c.id, c.opened_chests, stored ? &stored->opened_chests : nullptr))
         return StoreResult::Failed;
     return StoreResult::Ok;

@@ -3,9 +3,9 @@
 #include "server/server_log.hpp"
 
 #include <algorithm>
-#include <stdexcept>
 #include <fmt/format.h>
 #include <sqlite3.h>
+#include <stdexcept>
 #include <vector>
 
 namespace server {
@@ -14,7 +14,8 @@ namespace {
 // Runs one statement of the writer's own (prepared once); throws when it fails.
 void run_sql(StatementCache& cache, const char* sql) {
     Query q = cache.query(sql);
-    if (q.step() != SQLITE_DONE) throw std::runtime_error(fmt::format("{}: {}", sql, sqlite3_errmsg(cache.db())));
+    if (q.step() != SQLITE_DONE)
+        throw std::runtime_error(fmt::format("{}: {}", sql, sqlite3_errmsg(cache.db())));
 }
 
 } // namespace

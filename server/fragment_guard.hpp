@@ -4,9 +4,9 @@
 // WebSocket layer itself bounds a message's bytes, not its frames, and skips empty
 // continuation frames without telling, so a message could otherwise go on for ever.
 
-#include <boost/asio/async_result.hpp>
 #include <boost/asio/associated_allocator.hpp>
 #include <boost/asio/associated_executor.hpp>
+#include <boost/asio/async_result.hpp>
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/error.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -76,7 +76,9 @@ private:
             return boost::asio::get_associated_executor(handler, self->get_executor());
         }
         using allocator_type = boost::asio::associated_allocator_t<Handler>;
-        allocator_type get_allocator() const noexcept { return boost::asio::get_associated_allocator(handler); }
+        allocator_type get_allocator() const noexcept {
+            return boost::asio::get_associated_allocator(handler);
+        }
 
         void operator()(boost::system::error_code ec, std::size_t n) {
             if (!ec && !self->observe(buffers, n)) ec = boost::asio::error::message_size;
@@ -102,7 +104,8 @@ private:
 // The WebSocket layer closes the connection through these.
 void teardown(boost::beast::role_type role, FragmentGuard& stream, boost::system::error_code& ec);
 
-template <class Handler> void async_teardown(boost::beast::role_type role, FragmentGuard& stream, Handler&& handler) {
+template <class Handler>
+void async_teardown(boost::beast::role_type role, FragmentGuard& stream, Handler&& handler) {
     boost::beast::async_teardown(role, stream.next_layer(), std::forward<Handler>(handler));
 }
 

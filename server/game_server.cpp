@@ -20,7 +20,9 @@ namespace {
 namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
 
-int thread_count(int wanted, int automatic, int cap) { return wanted > 0 ? std::min(wanted, cap) : automatic; }
+int thread_count(int wanted, int automatic, int cap) {
+    return wanted > 0 ? std::min(wanted, cap) : automatic;
+}
 
 } // namespace
 
@@ -39,14 +41,15 @@ struct GameServer::Impl {
     bool running { false };
 
     void accept_next() {
-        acceptor->async_accept(asio::make_strand(ioc), [this](boost::system::error_code ec, tcp::socket socket) {
-            if (ec == asio::error::operation_aborted || !acceptor->is_open()) return;
-            if (!ec)
-                admit_connection(std::move(socket), *ctx, pool);
-            else
-                ctx->log.warn("accept", fmt::format("[server] accept failed: {}", ec.message()));
-            accept_next();
-        });
+        acceptor->async_accept(
+            asio::make_strand(ioc), [this](boost::system::error_code ec, tcp::socket socket) {
+                if (ec == asio::error::operation_aborted || !acceptor->is_open()) return;
+                if (!ec)
+                    admit_connection(std::move(socket), *ctx, pool);
+                else
+                    ctx->log.warn("accept", fmt::format("[server] accept failed: {}", ec.message()));
+                accept_next();
+            });
     }
 };
 
@@ -80,7 +83,8 @@ bool GameServer::start() {
     if (!ec) impl->acceptor->bind(endpoint, ec);
     if (!ec) impl->acceptor->listen(asio::socket_base::max_listen_connections, ec);
     if (ec) {
-        slog::error(fmt::format("[server] cannot listen on {}:{}: {}", _options.address, _options.port, ec.message()));
+        slog::error(fmt::format("[server] cannot listen on {}:{}: {}", _options.address, _options.port,
+                                ec.message()));
         return false;
     }
     impl->port = impl->acceptor->local_endpoint().port();

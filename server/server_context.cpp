@@ -22,9 +22,10 @@ ServerContext::ServerContext(ServerOptions opts, ServerHooks test_hooks, ClassTa
               static_cast<size_t>(std::max(1, options.hash_queue))) {}
 
 void ServerContext::table_full(const char* what) {
-    log.warn("limiter-full", fmt::format("[server] the table of {} is full ({} entries); the least recently used "
-                                         "go",
-                                         what, options.limiter_entries));
+    log.warn("limiter-full",
+             fmt::format("[server] the table of {} is full ({} entries); the least recently used "
+                         "go",
+                         what, options.limiter_entries));
 }
 
 } // namespace server

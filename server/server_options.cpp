@@ -49,21 +49,24 @@ const std::vector<OptionInfo>& option_table() {
         int_option<&O::io_threads, 0, 64>("--io-threads", "socket threads; 0: half the cores, 1 to 8"),
         int_option<&O::worker_threads, 0, 64>("--workers", "protocol threads; 0: one per core, 2 to 8"),
         int_option<&O::hash_threads, 0, 256>("--hash-threads", "password hashing threads; 0: one per core"),
-        int_option<&O::pbkdf2_iterations, 1, 10'000'000>("--pbkdf2-iterations",
-                                                         "PBKDF2-HMAC-SHA256 iterations for new password hashes"),
-        int_option<&O::hash_queue, 1, 1'000'000>("--hash-queue",
-                                                 "logins and sign-ups waiting for a hash thread; past it: busy"),
+        int_option<&O::pbkdf2_iterations, 1, 10'000'000>(
+            "--pbkdf2-iterations", "PBKDF2-HMAC-SHA256 iterations for new password hashes"),
+        int_option<&O::hash_queue, 1, 1'000'000>(
+            "--hash-queue", "logins and sign-ups waiting for a hash thread; past it: busy"),
         int_option<&O::hash_jobs_per_address, 1, 10'000>("--hash-per-address",
                                                          "of those, queued or running for one address"),
-        int_option<&O::auth_failures, 1, 1'000'000>("--auth-failures",
-                                                    "refused logins or sign-ups per address or account name..."),
-        int_option<&O::auth_window_s, 1, BIG>("--auth-window-s", "...within this many seconds start a lockout"),
+        int_option<&O::auth_failures, 1, 1'000'000>(
+            "--auth-failures", "refused logins or sign-ups per address or account name..."),
+        int_option<&O::auth_window_s, 1, BIG>("--auth-window-s",
+                                              "...within this many seconds start a lockout"),
         int_option<&O::auth_lockout_s, 1, BIG>("--auth-lockout-s", "seconds a lockout lasts"),
-        int_option<&O::signups_per_address, 1, 1'000'000>("--signups-per-address", "registrations per address..."),
+        int_option<&O::signups_per_address, 1, 1'000'000>("--signups-per-address",
+                                                          "registrations per address..."),
         int_option<&O::signup_window_s, 1, BIG>("--signup-window-s", "...within this many seconds"),
         int_option<&O::limiter_entries, 16, 100'000'000>("--limiter-entries",
                                                          "addresses and names the limits remember"),
-        int_option<&O::max_connections, 1, 1'000'000>("--max-connections", "connections at once, handshakes included"),
+        int_option<&O::max_connections, 1, 1'000'000>("--max-connections",
+                                                      "connections at once, handshakes included"),
         int_option<&O::max_connections_per_address, 1, 1'000'000>("--max-connections-per-address",
                                                                   "connections at once from one address"),
         int_option<&O::max_handshakes_per_address, 1, 1'000'000>(
@@ -80,15 +83,16 @@ const std::vector<OptionInfo>& option_table() {
                                                   "from asking a connection to close to its socket closed"),
         int_option<&O::max_frame_bytes, 1024, 64 << 20>("--max-frame-bytes", "bytes of one message"),
         int_option<&O::max_fragments, 1, 1'000'000>("--max-fragments", "WebSocket frames of one message"),
-        int_option<&O::max_json_depth, 1, 1000>("--max-json-depth", "nesting of arrays and objects in a message"),
+        int_option<&O::max_json_depth, 1, 1000>("--max-json-depth",
+                                                "nesting of arrays and objects in a message"),
         int_option<&O::recv_queue_messages, 1, 1'000'000>("--recv-queue-messages",
                                                           "messages of one connection waiting to be handled"),
         int_option<&O::recv_queue_bytes, 1024, BIG>("--recv-queue-bytes", "bytes of those"),
         int_option<&O::send_queue_frames, 1, 1'000'000>("--send-queue-frames",
                                                         "frames waiting to be sent to one connection"),
         int_option<&O::send_queue_bytes, 1024, BIG>("--send-queue-bytes", "bytes of those"),
-        int_option<&O::messages_per_second, 1, BIG>("--messages-per-second",
-                                                    "messages per second from one address, all its connections"),
+        int_option<&O::messages_per_second, 1, BIG>(
+            "--messages-per-second", "messages per second from one address, all its connections"),
         int_option<&O::message_burst, 1, BIG>("--message-burst", "messages one address may send at once"),
         int_option<&O::db_queue, 1, 10'000'000>("--db-queue", "writes waiting for the database writer"),
         int_option<&O::warnings_per_minute, 1, 1'000'000>("--warnings-per-minute",
@@ -137,7 +141,8 @@ std::string usage_text() {
         out += left + " " + help + "\n";
     };
     for (const auto& o : option_table())
-        row(std::string("  ") + o.flag + " " + o.value_name, std::string(o.help) + " (default " + o.get(defaults) + ")");
+        row(std::string("  ") + o.flag + " " + o.value_name,
+            std::string(o.help) + " (default " + o.get(defaults) + ")");
     row("  --debug", "log debug lines");
     row("  --help", "this text");
     return out;

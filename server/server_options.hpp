@@ -25,30 +25,30 @@ struct ServerOptions {
 
     // Passwords and the limits on trying them.
     int pbkdf2_iterations { 600000 };
-    int hash_queue { 256 };            // logins and sign-ups waiting for a hash thread
-    int hash_jobs_per_address { 4 };   // of those, queued or running for one address
-    int auth_failures { 5 };           // refused attempts per address or account name...
-    int auth_window_s { 300 };         // ...within this window start a lockout
+    int hash_queue { 256 };          // logins and sign-ups waiting for a hash thread
+    int hash_jobs_per_address { 4 }; // of those, queued or running for one address
+    int auth_failures { 5 };         // refused attempts per address or account name...
+    int auth_window_s { 300 };       // ...within this window start a lockout
     int auth_lockout_s { 60 };
-    int signups_per_address { 5 };     // registrations per address...
-    int signup_window_s { 3600 };      // ...within this window
-    int limiter_entries { 65536 };     // addresses and names the limits remember
+    int signups_per_address { 5 }; // registrations per address...
+    int signup_window_s { 3600 };  // ...within this window
+    int limiter_entries { 65536 }; // addresses and names the limits remember
 
     // Connections.
     int max_connections { 1024 }; // all at once, handshakes included
     int max_connections_per_address { 32 };
-    int max_handshakes_per_address { 8 }; // accepted but not yet upgraded to WebSocket
-    int handshake_timeout_ms { 10000 };    // from accept to the finished upgrade
+    int max_handshakes_per_address { 8 };   // accepted but not yet upgraded to WebSocket
+    int handshake_timeout_ms { 10000 };     // from accept to the finished upgrade
     int first_message_timeout_ms { 15000 }; // from the upgrade to the first message
-    int login_timeout_ms { 300000 };       // from the upgrade to a login
-    int idle_timeout_ms { 120000 };        // no frames and no answers to WebSocket pings
-    int write_timeout_ms { 20000 };        // one frame to the client
-    int close_timeout_ms { 5000 };         // from asking to close to the socket closed
+    int login_timeout_ms { 300000 };        // from the upgrade to a login
+    int idle_timeout_ms { 120000 };         // no frames and no answers to WebSocket pings
+    int write_timeout_ms { 20000 };         // one frame to the client
+    int close_timeout_ms { 5000 };          // from asking to close to the socket closed
 
     // Frames and queues of one connection.
     int max_frame_bytes { 1 << 20 };
-    int max_fragments { 1024 }; // WebSocket frames of one message (some clients send 4 KiB frames)
-    int max_json_depth { 32 }; // nesting of arrays and objects
+    int max_fragments { 1024 };       // WebSocket frames of one message (some clients send 4 KiB frames)
+    int max_json_depth { 32 };        // nesting of arrays and objects
     int recv_queue_messages { 1024 }; // messages waiting to be handled
     int recv_queue_bytes { 8 << 20 };
     int send_queue_frames { 4096 }; // frames waiting to be sent
@@ -56,8 +56,8 @@ struct ServerOptions {
     int messages_per_second { 200 }; // per address, over all its connections
     int message_burst { 400 };
 
-    int db_queue { 4096 };           // writes waiting for the database writer
-    int warnings_per_minute { 60 };  // of each kind; the rest are counted
+    int db_queue { 4096 };          // writes waiting for the database writer
+    int warnings_per_minute { 60 }; // of each kind; the rest are counted
 };
 
 using Clock = std::chrono::steady_clock;

@@ -34,7 +34,8 @@ int64_t Query::i(int col) const { return sqlite3_column_int64(_stmt, col); }
 
 std::string Query::s(int col) const {
     const auto* p = sqlite3_column_text(_stmt, col);
-    return p ? std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(_stmt, col)))
+    return p ? std::string(reinterpret_cast<const char*>(p),
+                           static_cast<size_t>(sqlite3_column_bytes(_stmt, col)))
              : std::string();
 }
 

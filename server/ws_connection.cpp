@@ -47,8 +47,9 @@ std::string rate_refusal(std::string_view text) {
     const std::string type = msg && msg->is_object() ? engine::rec::s(*msg, "type") : std::string();
     if (type == "auth_login" || type == "auth_register")
         return engine::to_json(engine::Record { { "type", "auth_error" }, { "message", LOCKED_OUT_TEXT } });
-    return engine::to_json(engine::Record {
-        { "type", "error" }, { "code", "too_many_messages" }, { "message", "Muitas mensagens. Aguarde um minuto." } });
+    return engine::to_json(engine::Record { { "type", "error" },
+                                            { "code", "too_many_messages" },
+                                            { "message", "Muitas mensagens. Aguarde um minuto." } });
 }
 
 class WsConnection : public std::enable_shared_from_this<WsConnection> {
@@ -80,8 +81,8 @@ public:
         --_ctx.connections;
         // The one line about this connection's end.
         const double seconds = std::chrono::duration<double>(Clock::now() - _started).count();
-        const std::string line = fmt::format("[server] connection from {} ended after {:.1f} s: {}", _peer, seconds,
-                                             _cause.empty() ? "closed" : _cause);
+        const std::string line = fmt::format("[server] connection from {} ended after {:.1f} s: {}", _peer,
+                                             seconds, _cause.empty() ? "closed" : _cause);
         if (_by_limit)
             _ctx.log.warn("close-limit", line);
         else
@@ -135,13 +136,12 @@ private:
         res->body() = status == http::status::not_found ? "not found\n" : "websocket upgrade expected\n";
         res->keep_alive(false);
         res->prepare_payload();
-        http::async_write(beast::get_lowest_layer(_ws), *res,
-                          [self = shared_from_this(), res](beast::error_code, size_t) {
-                              beast::error_code ignored;
-                              beast::get_lowest_layer(self->_ws).socket().shutdown(tcp::socket::shutdown_send,
-                                                                                   ignored);
-                              self->_deadline.cancel();
-                          });
+        http::async_write(
+            beast::get_lowest_layer(_ws), *res, [self = shared_from_this(), res](beast::error_code, size_t) {
+                beast::error_code ignored;
+                beast::get_lowest_layer(self->_ws).socket().shutdown(tcp::socket::shutdown_send, ignored);
+                self->_deadline.cancel();
+            });
     }
 
     void on_accept(beast::error_code ec) {
@@ -198,11 +198,13 @@ private:
             return abort(fmt::format("no WebSocket upgrade within {} ms", o.handshake_timeout_ms));
         case Phase::FirstMessage:
             _by_limit = true;
-            return request_close(POLICY, "no message", fmt::format("no message within {} ms", o.first_message_timeout_ms));
+            return request_close(POLICY, "no message",
+                                 fmt::format("no message within {} ms", o.first_message_timeout_ms));
         case Phase::Login:
             if (_session && _session->logged_in()) return;
             _by_limit = true;
-            return request_close(POLICY, "login timeout", fmt::format("no login within {} ms", o.login_timeout_ms));
+            return request_close(POLICY, "login timeout",
+                                 fmt::format("no login within {} ms", o.login_timeout_ms));
         case Phase::Closing:
             return abort(_cause.empty() ? "the close handshake did not finish" : _cause);
         }
@@ -212,8 +214,8 @@ private:
 
     void read_frame() {
         if (_close_requested) return; // read no more once asked to close
-        _ws.async_read(_buffer,
-                       [self = shared_from_this()](beast::error_code ec, size_t n) { self->on_frame(ec, n); });
+        _ws.async_read(
+            _buffer, [self = shared_from_this()](beast::error_code ec, size_t n) { self->on_frame(ec, n); });
     }
 
     void on_frame(beast::error_code ec, size_t bytes) {
@@ -228,19 +230,23 @@ private:
         if (!_ctx.message_rate.take(_group)) {
             _by_limit = true;
             queue_write(rate_refusal(text));
-            return request_close(POLICY, "too many messages",
-                                 fmt::format("{} sent more than {} messages a second", _group, o.messages_per_second));
+            return request_close(
+                POLICY, "too many messages",
+                fmt::format("{} sent more than {} messages a second", _group, o.messages_per_second));
         }
         if (engine::json_depth(text, o.max_json_depth) > o.max_json_depth) {
-            _ctx.log.warn("frame", fmt::format("[server] dropped a frame from {} nested deeper than {} levels ({} bytes)",
-                                               _peer, o.max_json_depth, bytes));
+            _ctx.log.warn(
+                "frame",
+                fmt::format("[server] dropped a frame from {} nested deeper than {} levels ({} bytes)", _peer,
+                            o.max_json_depth, bytes));
             return read_frame();
         }
         auto msg = engine::parse_record(text);
         if (!msg || !msg->is_object()) {
             // The content is not logged: it may be a broken login carrying a password.
-            _ctx.log.warn("frame", fmt::format("[server] dropped a frame from {} that is not a JSON object ({} bytes)",
-                                               _peer, bytes));
+            _ctx.log.warn("frame",
+                          fmt::format("[server] dropped a frame from {} that is not a JSON object ({} bytes)",
+                                      _peer, bytes));
         } else if (engine::rec::s(*msg, "type") == "ping") {
             // The transport's own keep-alive: answered at once, whatever the session is waiting for.
             engine::Record pong { { "type", "pong" } };
@@ -285,7 +291,8 @@ private:
             // A client that does not read must not grow the server: it could not take a close
             // frame either, so the socket goes now.
             _by_limit = true;
-            return abort(fmt::format("not reading: {} frames, {} bytes waiting to be sent", _out.size(), _out_bytes));
+            return abort(
+                fmt::format("not reading: {} frames, {} bytes waiting to be sent", _out.size(), _out_bytes));
         }
         if (!_writing) write_next();
     }
@@ -302,19 +309,21 @@ private:
             if (ec) return;
             if (auto self = weak.lock()) {
                 self->_by_limit = true;
-                self->abort(fmt::format("a write did not finish within {} ms", self->_ctx.options.write_timeout_ms));
+                self->abort(
+                    fmt::format("a write did not finish within {} ms", self->_ctx.options.write_timeout_ms));
             }
         });
         _ws.text(true);
-        _ws.async_write(asio::buffer(_out.front()), [self = shared_from_this()](beast::error_code ec, size_t) {
-            self->_write_timer.cancel();
-            if (!self->_out.empty()) self->drop_front();
-            if (ec) {
-                self->_writing = false;
-                return self->end(fmt::format("write failed: {}", ec.message()));
-            }
-            self->write_next();
-        });
+        _ws.async_write(asio::buffer(_out.front()),
+                        [self = shared_from_this()](beast::error_code ec, size_t) {
+                            self->_write_timer.cancel();
+                            if (!self->_out.empty()) self->drop_front();
+                            if (ec) {
+                                self->_writing = false;
+                                return self->end(fmt::format("write failed: {}", ec.message()));
+                            }
+                            self->write_next();
+                        });
     }
 
     void drop_front() {
@@ -352,8 +361,9 @@ private:
         websocket::close_reason cr(static_cast<websocket::close_code>(_close_code));
         cr.reason = _close_reason.substr(0, 120);
         _ws.async_close(cr, [self = shared_from_this()](beast::error_code ec) {
-            self->end(ec && ec != asio::error::operation_aborted ? fmt::format("close failed: {}", ec.message())
-                                                                  : self->_cause);
+            self->end(ec && ec != asio::error::operation_aborted
+                          ? fmt::format("close failed: {}", ec.message())
+                          : self->_cause);
         });
     }
 
@@ -414,13 +424,15 @@ void admit_connection(tcp::socket socket, ServerContext& ctx, asio::thread_pool&
     beast::error_code ec;
     const auto ep = socket.remote_endpoint(ec);
     const std::string group = ec ? std::string("?") : address_group(ep.address());
-    const std::string peer = ec ? std::string("?") : fmt::format("{}:{}", ep.address().to_string(), ep.port());
+    const std::string peer =
+        ec ? std::string("?") : fmt::format("{}:{}", ep.address().to_string(), ep.port());
     const auto& o = ctx.options;
     std::string refusal;
     AddressCounter::Slot connection, handshake;
     if (ctx.connections >= o.max_connections) {
         refusal = fmt::format("the server holds {} connections", o.max_connections);
-    } else if (!(connection = ctx.connections_per_address.try_acquire(group, o.max_connections_per_address))) {
+    } else if (!(connection =
+                     ctx.connections_per_address.try_acquire(group, o.max_connections_per_address))) {
         refusal = fmt::format("{} holds {} connections", group, o.max_connections_per_address);
     } else if (!(handshake = ctx.handshakes_per_address.try_acquire(group, o.max_handshakes_per_address))) {
         refusal = fmt::format("{} has {} handshakes under way", group, o.max_handshakes_per_address);

@@ -13,6 +13,7 @@ struct ServerContext;
 
 // Takes over an accepted socket: closes it at once when a connection limit is reached,
 // otherwise runs it until either side closes.
-void admit_connection(boost::asio::ip::tcp::socket socket, ServerContext& ctx, boost::asio::thread_pool& workers);
+void admit_connection(boost::asio::ip::tcp::socket socket, ServerContext& ctx,
+                      boost::asio::thread_pool& workers);
 
 } // namespace server

@@ -272,7 +272,8 @@ private:
             o->last_error = ec.message();
             if (ec.category() == websocket::make_error_code(websocket::error::closed).category())
                 // The peer broke a rule (a frame too big, bad text, bad framing): this side ended it.
-                log::warn("websocket " + where() + ": this client closed the connection: " + own_cause(ec, o->limits));
+                log::warn("websocket " + where() +
+                          ": this client closed the connection: " + own_cause(ec, o->limits));
             else
                 log::debug("websocket " + where() + ": connection lost: " + o->last_error);
         }
@@ -288,8 +289,8 @@ private:
         o->close_reason.clear();
         o->last_error = std::string(step) + ": " + ec.message();
         if (ec == beast::error::timeout)
-            log::warn(fmt::format("websocket {}: this client gave up: {} took longer than {:g} s", where(), step,
-                                  o->limits.handshake_timeout));
+            log::warn(fmt::format("websocket {}: this client gave up: {} took longer than {:g} s", where(),
+                                  step, o->limits.handshake_timeout));
         else
             log::debug("websocket " + where() + ": " + o->last_error);
         finish(o);

@@ -6,8 +6,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using boost::asio::ip::make_address;
-using server::AddressCounter;
 using server::address_group;
+using server::AddressCounter;
 using server::Clock;
 
 TEST(AddressGroup, IPv4WholeIPv6ByItsSlash64) {

@@ -13,7 +13,8 @@ struct Fixture {
     Clock::time_point now { Clock::time_point(1h) };
     int full { 0 };
     AuthLimiter make(AuthLimits limits = {}) {
-        return AuthLimiter(limits, [this] { return now; }, [this] { ++full; });
+        return AuthLimiter(
+            limits, [this] { return now; }, [this] { ++full; });
     }
 };
 

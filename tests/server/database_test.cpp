@@ -38,21 +38,24 @@ TEST(Database, SavedRowsReadBackExactlyWhateverTheEdit) {
     testkit::TempDir dir;
     Database db(dir.path() + "/d.db", 100);
     int64_t account = 0;
-    ASSERT_EQ(write(db, [&](WriteTxn& tx) { return server::store::create_account(tx, "a", "h", "", "{}", account); }),
-              StoreResult::Ok);
+    ASSERT_EQ(
+        write(db,
+              [&](WriteTxn& tx) { return server::store::create_account(tx, "a", "h", "", "{}", account); }),
+        StoreResult::Ok);
     CharacterRecord c;
     c.account_id = account;
     c.name = "Ana";
     c.class_key = "knight";
-    ASSERT_EQ(write(db, [&](WriteTxn& tx) { return server::store::create_character(tx, c, 8); }), StoreResult::Ok);
+    ASSERT_EQ(write(db, [&](WriteTxn& tx) { return server::store::create_character(tx, c, 8); }),
+              StoreResult::Ok);
 
     using Rows = std::vector<InventoryRow>;
     const Rows steps[] = {
-        { row("a", 0), row("b", 1), row("c", 2) }, // from none
-        { row("a", 0), row("b", 1, 5), row("c", 2) }, // one changed
+        { row("a", 0), row("b", 1), row("c", 2) },                              // from none
+        { row("a", 0), row("b", 1, 5), row("c", 2) },                           // one changed
         { row("a", 0), row("b", 1, 5), row("c", 2), row("d", 3), row("e", 4) }, // grown
-        { row("e", 0), row("a", 1) },                 // shrunk and changed
-        {},                                           // emptied
+        { row("e", 0), row("a", 1) },                                           // shrunk and changed
+        {},                                                                     // emptied
         { row("z", 9) },
     };
     CharacterRecord stored = c;
@@ -76,7 +79,8 @@ TEST(Database, SavedRowsReadBackExactlyWhateverTheEdit) {
     wrong.inventory = { row("ghost", 0), row("ghost", 1), row("ghost", 2) };
     CharacterRecord next = stored;
     next.inventory = { row("ghost", 0), row("real", 1), row("ghost", 2) };
-    ASSERT_EQ(write(db, [&](WriteTxn& tx) { return server::store::save_character(tx, next, &wrong); }), StoreResult::Ok);
+    ASSERT_EQ(write(db, [&](WriteTxn& tx) { return server::store::save_character(tx, next, &wrong); }),
+              StoreResult::Ok);
     EXPECT_EQ(db.load_character(c.id, account)->inventory, next.inventory);
     // Another account's character is not written.
     CharacterRecord foreign = next;

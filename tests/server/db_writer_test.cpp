@@ -63,10 +63,18 @@ TEST(DbWriter, EachWriteStandsOrFallsAloneAndIsReadableWhenDone) {
     EXPECT_TRUE(db.find_account("user3"));
     // A second write of a taken name is refused by its own result, the rest of its batch stays.
     Dones again;
-    db.write([](WriteTxn& tx) { int64_t id; return server::store::create_account(tx, "user3", "h", "", "{}", id); },
-             again.add());
-    db.write([](WriteTxn& tx) { int64_t id; return server::store::create_account(tx, "fresh", "h", "", "{}", id); },
-             again.add());
+    db.write(
+        [](WriteTxn& tx) {
+            int64_t id;
+            return server::store::create_account(tx, "user3", "h", "", "{}", id);
+        },
+        again.add());
+    db.write(
+        [](WriteTxn& tx) {
+            int64_t id;
+            return server::store::create_account(tx, "fresh", "h", "", "{}", id);
+        },
+        again.add());
     ASSERT_TRUE(again.wait_for(2));
     EXPECT_EQ(again.results[0], StoreResult::Taken);
     EXPECT_EQ(again.results[1], StoreResult::Ok);
@@ -96,7 +104,10 @@ TEST(DbWriter, AFullQueueRefusesAndStopWritesWhatWasQueued) {
         bool refused = false;
         for (int i = 0; i < 20 && !refused; ++i) {
             const std::string name = "q" + std::to_string(i);
-            if (db.write([name](WriteTxn& tx) { int64_t id; return server::store::create_account(tx, name, "h", "", "{}", id); }))
+            if (db.write([name](WriteTxn& tx) {
+                    int64_t id;
+                    return server::store::create_account(tx, name, "h", "", "{}", id);
+                }))
                 ++queued;
             else
                 refused = true;

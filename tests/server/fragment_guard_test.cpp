@@ -39,9 +39,10 @@ TEST(FragmentCounter, CountsTheDataFramesOfEachMessage) {
     // A message of three fragments, sizes of every length form, pings in between; then the
     // limit of three again for the next message, and one more fragment is too many.
     const std::string allowed = frame(1, false, 200) + frame(9, true, 4) + frame(0, false, 70000) +
-                                frame(0, true, 0) + frame(1, true, 10) + frame(2, false, 0) + frame(0, false, 0) +
-                                frame(10, true, 0) + frame(0, true, 5);
-    const std::string too_many = frame(1, false, 1) + frame(0, false, 0) + frame(0, false, 0) + frame(0, true, 0);
+                                frame(0, true, 0) + frame(1, true, 10) + frame(2, false, 0) +
+                                frame(0, false, 0) + frame(10, true, 0) + frame(0, true, 5);
+    const std::string too_many =
+        frame(1, false, 1) + frame(0, false, 0) + frame(0, false, 0) + frame(0, true, 0);
     for (bool bytewise : { false, true }) {
         FragmentCounter c;
         c.set_limit(3);

@@ -236,4 +236,3 @@ TEST(ServerSecrets, PasswordsAreNeitherLoggedNorStoredInTheClear) {
 }
 
 } // namespace
-

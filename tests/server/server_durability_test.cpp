@@ -18,8 +18,9 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 std::vector<std::string> process_args(const std::string& db, std::vector<std::string> more = {}) {
-    std::vector<std::string> args { "--port", "0", "--db", db, "--content", SERVER_FIXTURE_CONTENT,
-                                    "--pbkdf2-iterations", "1000" };
+    std::vector<std::string> args {
+        "--port", "0", "--db", db, "--content", SERVER_FIXTURE_CONTENT, "--pbkdf2-iterations", "1000"
+    };
     args.insert(args.end(), more.begin(), more.end());
     return args;
 }
@@ -116,7 +117,8 @@ TEST(ServerDurability, AKillAmidTheSavesOfTwentyClientsKeepsEveryAcknowledgedSav
     ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
     EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok");
     sqlite3_finalize(st);
-    ASSERT_EQ(sqlite3_prepare_v2(raw, "SELECT pos_x FROM characters WHERE id = ?", -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_prepare_v2(raw, "SELECT pos_x FROM characters WHERE id = ?", -1, &st, nullptr),
+              SQLITE_OK);
     int total_acked = 0;
     for (int i = 0; i < N; ++i) {
         sqlite3_reset(st);
@@ -144,14 +146,16 @@ TEST(ServerDurability, AKillAmidTheSavesOfTwentyClientsKeepsEveryAcknowledgedSav
 // SIGTERM while hashing has far more queued than it could do in seconds.
 TEST(ServerDurability, SigtermEndsTheServerWithinSecondsUnderLoad) {
     testkit::TempDir dir;
-    ServerProcess p(process_args(dir.path() + "/server.db", { "--pbkdf2-iterations", "600000", "--hash-threads", "2" }));
+    ServerProcess p(
+        process_args(dir.path() + "/server.db", { "--pbkdf2-iterations", "600000", "--hash-threads", "2" }));
     ASSERT_TRUE(p.start()) << p.output();
     // Sixty sign-ups from sixty addresses: about six seconds of hashing on two threads.
     std::vector<std::unique_ptr<WsTestClient>> clients;
     for (int i = 0; i < 60; ++i) {
         auto c = connect_from("127.0.2." + std::to_string(i + 1), p.url());
         ASSERT_TRUE(c->is_open());
-        c->send(Record { { "type", "auth_register" }, { "username", "user" + std::to_string(i) },
+        c->send(Record { { "type", "auth_register" },
+                         { "username", "user" + std::to_string(i) },
                          { "password", "segredo1" } });
         clients.push_back(std::move(c));
     }

@@ -23,7 +23,8 @@ protected:
         fx.hooks().now = clock.fn();
     }
     void start() { ASSERT_TRUE(fx.start()); }
-    testkit::AuthResult login_from(const std::string& from, const std::string& user, const std::string& password) {
+    testkit::AuthResult login_from(const std::string& from, const std::string& user,
+                                   const std::string& password) {
         return testkit::login(*connect_from(from, fx.url()), user, password);
     }
     testkit::AuthResult register_from(const std::string& from, const std::string& user) {
@@ -72,7 +73,8 @@ TEST_F(ServerLimits, FullHashingAnswersBusyAtOnce) {
     std::vector<std::unique_ptr<WsTestClient>> held;
     auto send_login = [&](const std::string& from) {
         held.push_back(connect_from(from, fx.url()));
-        held.back()->send(Record { { "type", "auth_login" }, { "username", "nobody" }, { "password", "x1y2z3" } });
+        held.back()->send(
+            Record { { "type", "auth_login" }, { "username", "nobody" }, { "password", "x1y2z3" } });
     };
     auto queued = [&](size_t n) {
         return testkit::wait_until([&] { return fx.server()->stats().hashes_queued == n; });
@@ -119,7 +121,6 @@ TEST_F(ServerLimits, AClosedConnectionsQueuedHashIsNotComputed) {
     // The one thread took the jobs in order: the closed connection's was skipped.
     EXPECT_EQ(gate.started(), 2);
 }
-
 
 // True once the server has closed the socket (waits at most the timeout).
 bool closed_by_server(int fd, std::chrono::milliseconds timeout) {

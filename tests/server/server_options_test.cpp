@@ -34,8 +34,8 @@ TEST(ServerOptions, ValuesAreCheckedAndSet) {
     ServerOptions o;
     bool debug = false, help = false;
     std::string error;
-    ASSERT_TRUE(server::parse_options({ "--port", "0", "--hash-queue", "12", "--db", "x.db", "--debug" }, o, debug,
-                                      help, error))
+    ASSERT_TRUE(server::parse_options({ "--port", "0", "--hash-queue", "12", "--db", "x.db", "--debug" }, o,
+                                      debug, help, error))
         << error;
     EXPECT_EQ(o.port, 0);
     EXPECT_EQ(o.hash_queue, 12);

@@ -31,7 +31,9 @@ void ship_everything(testkit::ServerFixture& fx) {
     o = shipped;
 }
 
-double ms_since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+double ms_since(Clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
 
 // Round trips of pings, in milliseconds.
 std::vector<double> ping_times(WsTestClient& c, int count, std::chrono::milliseconds gap = 0ms) {
@@ -70,7 +72,8 @@ TEST(ServerStorm, WrongLoginsAtTheRealHashCostHoldUpNoPlayer) {
 
     // 16 loops of wrong logins, each on a new connection, for 3 s.
     std::atomic<bool> storming { true };
-    std::atomic<int> attempts { 0 }, refused_connect { 0 }, silent { 0 }, invalid { 0 }, locked { 0 }, busy { 0 };
+    std::atomic<int> attempts { 0 }, refused_connect { 0 }, silent { 0 }, invalid { 0 }, locked { 0 },
+        busy { 0 };
     std::vector<std::thread> storm;
     for (int t = 0; t < 16; ++t)
         storm.emplace_back([&, t] {
@@ -104,7 +107,8 @@ TEST(ServerStorm, WrongLoginsAtTheRealHashCostHoldUpNoPlayer) {
     const double login_ms = ms_since(login_start);
     auto more = ping_times(*player, 60, 10ms);
     during.insert(during.end(), more.begin(), more.end());
-    std::this_thread::sleep_for(3s - std::chrono::milliseconds(static_cast<int>(ms_since(login_start))) - 300ms);
+    std::this_thread::sleep_for(3s - std::chrono::milliseconds(static_cast<int>(ms_since(login_start))) -
+                                300ms);
     storming = false;
     for (auto& t : storm)
         t.join();
@@ -118,9 +122,10 @@ TEST(ServerStorm, WrongLoginsAtTheRealHashCostHoldUpNoPlayer) {
     // A handful were checked; the rest got the lockout's answer at once.
     EXPECT_LE(invalid, server::ServerOptions {}.auth_failures + 16);
     EXPECT_GT(locked, attempts * 8 / 10) << "invalid " << invalid << " busy " << busy;
-    std::cout << "storm: " << attempts << " attempts (" << invalid << " checked, " << locked << " locked out, "
-              << busy << " busy), " << refused_connect << " connections refused; player login " << login_ms
-              << " ms, ping p99 " << percentile(during, 0.99) << " ms (before " << p99_before << " ms)\n";
+    std::cout << "storm: " << attempts << " attempts (" << invalid << " checked, " << locked
+              << " locked out, " << busy << " busy), " << refused_connect
+              << " connections refused; player login " << login_ms << " ms, ping p99 "
+              << percentile(during, 0.99) << " ms (before " << p99_before << " ms)\n";
 
     // As fast as before afterwards.
     auto after = connect_from("127.0.0.1", fx.url());
@@ -129,7 +134,6 @@ TEST(ServerStorm, WrongLoginsAtTheRealHashCostHoldUpNoPlayer) {
     EXPECT_TRUE(testkit::login(*after, "alice", "segredo1").ok);
     EXPECT_LT(ms_since(t0), 2000);
 }
-
 
 TEST(ServerStorm, HalfOpenUpgradesTricklingBytesAreClosedWhileAPlayerLogsIn) {
     testkit::ServerFixture fx { SERVER_FIXTURE_CONTENT };
@@ -193,7 +197,7 @@ TEST(ServerStorm, ClientsThatSendButNeverReadAreClosedAndTheirMemoryGoes) {
     testkit::ServerFixture fx { SERVER_FIXTURE_CONTENT };
     ship_everything(fx);
     fx.options().pbkdf2_iterations = 1000;
-    fx.options().signups_per_address = 100; // twenty accounts from one address
+    fx.options().signups_per_address = 100;    // twenty accounts from one address
     fx.options().messages_per_second = 100000; // the point here is reading, not the message rate
     fx.options().message_burst = 100000;
     ASSERT_TRUE(fx.start());
@@ -221,7 +225,8 @@ TEST(ServerStorm, ClientsThatSendButNeverReadAreClosedAndTheirMemoryGoes) {
         senders.emplace_back([&, i] {
             readers_not[i]->stop_reading();
             for (int k = 0; k < 100 && go; ++k)
-                if (!readers_not[i]->send(Record { { "type", "char_select" }, { "character_id", ids[i] } }, 200ms))
+                if (!readers_not[i]->send(Record { { "type", "char_select" }, { "character_id", ids[i] } },
+                                          200ms))
                     break;
         });
     const auto during = ping_times(*player, 50, 10ms);
@@ -237,7 +242,8 @@ TEST(ServerStorm, ClientsThatSendButNeverReadAreClosedAndTheirMemoryGoes) {
     readers_not.clear();
     malloc_trim(0);
     const int64_t after = resident_bytes();
-    std::cout << "resident: " << baseline / 1024 / 1024 << " MiB before, " << after / 1024 / 1024 << " MiB after\n";
+    std::cout << "resident: " << baseline / 1024 / 1024 << " MiB before, " << after / 1024 / 1024
+              << " MiB after\n";
     // 20 clients could have held 8 MiB of answers each; that is gone.
     EXPECT_LT(after, baseline + 32 * 1024 * 1024);
     player->send(Record { { "type", "ping" } });

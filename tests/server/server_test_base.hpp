@@ -1,8 +1,8 @@
 #pragma once
 // Shared set-up of the socket tests: a server on port 0 with the small fixture content.
 
-#include "support/server_fixture.hpp"
 #include "support/net_wait.hpp"
+#include "support/server_fixture.hpp"
 #include "support/ws_test_client.hpp"
 
 #include <arpa/inet.h>
@@ -103,8 +103,8 @@ inline std::unique_ptr<testkit::WsTestClient> connect_from(const std::string& fr
 
 // Registers the account, creates a character and saves it with a backpack of large rows
 // (as it ships, its world_enter is about 900 KB); returns its id.
-inline int64_t character_with_big_inventory(testkit::WsTestClient& c, const std::string& user, int rows_count = 300,
-                                            size_t row_bytes = 3000) {
+inline int64_t character_with_big_inventory(testkit::WsTestClient& c, const std::string& user,
+                                            int rows_count = 300, size_t row_bytes = 3000) {
     EXPECT_TRUE(testkit::register_account(c, user, "segredo1").ok);
     auto we = testkit::create_character(c, "Char " + user, "knight");
     EXPECT_TRUE(we && (*we)["type"] == "world_enter");

@@ -18,7 +18,8 @@ TEST(ServerWork, AClosedConnectionsQueuedMessagesAreDropped) {
         WsTestClient c;
         ASSERT_TRUE(c.connect(fx.url()));
         for (int i = 0; i <= 50; ++i)
-            c.send(Record { { "type", "auth_register" }, { "username", "queued" + std::to_string(i) },
+            c.send(Record { { "type", "auth_register" },
+                            { "username", "queued" + std::to_string(i) },
                             { "password", "segredo1" } });
         ASSERT_TRUE(gate.wait_started(1));
         ASSERT_TRUE(testkit::wait_until([&] { return fx.server()->stats().recv_queue_bytes > 0; }));

@@ -89,9 +89,8 @@ bool ServerProcess::start(std::chrono::milliseconds timeout) {
 
     std::unique_lock lock(_impl->mutex);
     const std::string marker = "listening on ws://";
-    const bool seen = _impl->changed.wait_for(lock, timeout, [&] {
-        return _impl->eof || _impl->output.find(marker) != std::string::npos;
-    });
+    const bool seen = _impl->changed.wait_for(
+        lock, timeout, [&] { return _impl->eof || _impl->output.find(marker) != std::string::npos; });
     const size_t at = _impl->output.find(marker);
     if (!seen || at == std::string::npos) return false;
     const size_t colon = _impl->output.find(':', at + marker.size());

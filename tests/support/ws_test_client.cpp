@@ -86,7 +86,8 @@ struct WsTestClient::Impl {
     }
 
     // Each part one frame of the same message, the last one final.
-    bool write_parts(const std::vector<std::string_view>& parts, bool binary, std::chrono::milliseconds timeout) {
+    bool write_parts(const std::vector<std::string_view>& parts, bool binary,
+                     std::chrono::milliseconds timeout) {
         if (!open) {
             error = "not open";
             return false;
@@ -98,15 +99,16 @@ struct WsTestClient::Impl {
         std::function<void()> write_next = [&] {
             const bool fin = next + 1 >= parts.size();
             std::string_view part = parts.empty() ? std::string_view() : parts[next];
-            ws.async_write_some(fin, asio::buffer(part.data(), part.size()), [&, fin](beast::error_code ec, size_t) {
-                ++next;
-                if (ec || fin) {
-                    result = ec;
-                    done = true;
-                } else {
-                    write_next();
-                }
-            });
+            ws.async_write_some(fin, asio::buffer(part.data(), part.size()),
+                                [&, fin](beast::error_code ec, size_t) {
+                                    ++next;
+                                    if (ec || fin) {
+                                        result = ec;
+                                        done = true;
+                                    } else {
+                                        write_next();
+                                    }
+                                });
         };
         write_next();
         if (!run_until([&] { return done; }, Clock::now() + timeout)) {

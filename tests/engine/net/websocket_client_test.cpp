@@ -293,7 +293,8 @@ TEST(WebSocketClient, InboundFrameLargerThanTheBufferEndsTheConnection) {
     ASSERT_TRUE(pump(c, [&] { return c.ready_state() == State::Closed; }));
     EXPECT_EQ(take_all(c), std::vector<std::string> { "small" });
     // The client says why it ended the connection itself.
-    EXPECT_TRUE(capture.contains("this client closed the connection: a frame over the 4096-byte inbound limit (1009)"));
+    EXPECT_TRUE(capture.contains(
+        "this client closed the connection: a frame over the 4096-byte inbound limit (1009)"));
     // The client told the server why: 1009, message too big.
     ASSERT_TRUE(testkit::wait_until([&] { return server.ended_connections() == 1; }));
     EXPECT_EQ(server.last_close_code(), 1009);
