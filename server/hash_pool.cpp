@@ -13,23 +13,22 @@
 namespace server {
 namespace {
 
-// Nice level of the hash threads: low enough that a woken network thread always wins the core.
-constexpr int HASH_NICE = 10;
-
-void lower_priority() {
+void lower_priority(int nice) {
 #ifdef __linux__
     // On Linux the nice value belongs to the thread.
-    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), HASH_NICE);
+    if (nice > 0) setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), nice);
+#else
+    (void)nice;
 #endif
 }
 
 } // namespace
 
-HashPool::HashPool(int threads, size_t max_queued)
+HashPool::HashPool(int threads, size_t max_queued, int nice)
     : _max_queued(std::max<size_t>(1, max_queued)) {
     threads = std::max(1, threads);
     for (int i = 0; i < threads; ++i)
-        _threads.emplace_back([this] { run(); });
+        _threads.emplace_back([this, nice] { run(nice); });
 }
 
 HashPool::~HashPool() { stop(); }
@@ -64,8 +63,8 @@ size_t HashPool::queued() const {
     return _jobs.size();
 }
 
-void HashPool::run() {
-    lower_priority();
+void HashPool::run(int nice) {
+    lower_priority(nice);
     for (;;) {
         std::function<void()> job;
         {

@@ -15,7 +15,8 @@ namespace server {
 
 class HashPool {
 public:
-    HashPool(int threads, size_t max_queued);
+    // nice: the threads' nice level (Linux), so a woken network thread wins the core.
+    HashPool(int threads, size_t max_queued, int nice = 10);
     ~HashPool();
     HashPool(const HashPool&) = delete;
     HashPool& operator=(const HashPool&) = delete;
@@ -28,7 +29,7 @@ public:
     int threads() const { return static_cast<int>(_threads.size()); }
 
 private:
-    void run();
+    void run(int nice);
 
     size_t _max_queued;
     mutable std::mutex _mutex;

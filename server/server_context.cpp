@@ -19,7 +19,7 @@ ServerContext::ServerContext(ServerOptions opts, ServerHooks test_hooks, ClassTa
                    static_cast<size_t>(std::max(16, options.limiter_entries)), hooks.now,
                    [this] { table_full("message rates"); })
     , hashing(options.hash_threads > 0 ? options.hash_threads : core_count(),
-              static_cast<size_t>(std::max(1, options.hash_queue))) {}
+              static_cast<size_t>(std::max(1, options.hash_queue)), options.hash_nice) {}
 
 void ServerContext::table_full(const char* what) {
     log.warn("limiter-full",

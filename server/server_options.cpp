@@ -49,6 +49,8 @@ const std::vector<OptionInfo>& option_table() {
         int_option<&O::io_threads, 0, 64>("--io-threads", "socket threads; 0: half the cores, 1 to 8"),
         int_option<&O::worker_threads, 0, 64>("--workers", "protocol threads; 0: one per core, 2 to 8"),
         int_option<&O::hash_threads, 0, 256>("--hash-threads", "password hashing threads; 0: one per core"),
+        int_option<&O::hash_nice, 0, 19>("--hash-nice",
+                                         "nice level of the hash threads; higher leaves more to the game"),
         int_option<&O::pbkdf2_iterations, 1, 10'000'000>(
             "--pbkdf2-iterations", "PBKDF2-HMAC-SHA256 iterations for new password hashes"),
         int_option<&O::hash_queue, 1, 1'000'000>(

@@ -22,6 +22,7 @@ struct ServerOptions {
     int io_threads { 0 };     // sockets and frames (JSON parsed here): half the cores, 1 to 8
     int worker_threads { 0 }; // protocol work and storage reads: one per core, 2 to 8
     int hash_threads { 0 };   // password hashing: one per core
+    int hash_nice { 10 };     // their nice level: busy hashing leaves the cores to the game
 
     // Passwords and the limits on trying them.
     int pbkdf2_iterations { 600000 };

@@ -20,7 +20,7 @@ using testkit::WsTestClient;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// A server with everything as it ships, on a temp database.
+// A server with everything as it ships (but the hash threads' priority), on a temp database.
 void ship_everything(testkit::ServerFixture& fx) {
     server::ServerOptions& o = fx.options();
     server::ServerOptions shipped;
@@ -28,6 +28,9 @@ void ship_everything(testkit::ServerFixture& fx) {
     shipped.port = o.port;
     shipped.db_path = o.db_path;
     shipped.content_dir = o.content_dir;
+    // Hash threads at the same priority as the rest: their lower one only helps the network
+    // threads, and on a machine shared with other tests it would slow the player's login.
+    shipped.hash_nice = 0;
     o = shipped;
 }
 
