@@ -1,5 +1,6 @@
 #include "server/char_save.hpp"
 
+#include "common/tile_rules.hpp"
 #include "server/character_record.hpp"
 #include "server/class_table.hpp"
 #include "server/name_rules.hpp"
@@ -77,8 +78,7 @@ bool valid_map_id(const std::string& map_id) {
     if (map_id.empty() || map_id.size() > MAX_MAP_ID) return false;
     for (char c : map_id)
         if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-')) return false;
-    int floor = 0;
-    if (world_floor_of(map_id, floor)) return floor >= MIN_FLOOR && floor <= MAX_FLOOR;
+    if (auto floor = vandor::world_floor_of(map_id)) return *floor >= MIN_FLOOR && *floor <= MAX_FLOOR;
     return map_id.rfind("world_floor", 0) != 0; // "world_floorx" is neither kind
 }
 

@@ -1,9 +1,9 @@
 #include "server/character_record.hpp"
 
+#include "common/tile_rules.hpp"
 #include "server/class_table.hpp"
 
 #include <algorithm>
-#include <charconv>
 
 namespace server {
 
@@ -18,18 +18,6 @@ CharacterRecord new_character(int64_t account_id, const std::string& name, const
     c.hp = cls.max_hp(1);
     c.mp = cls.max_mp(1);
     return c;
-}
-
-bool world_floor_of(const std::string& map_id, int& floor) {
-    constexpr std::string_view PREFIX = "world_floor";
-    if (map_id.size() <= PREFIX.size() || map_id.compare(0, PREFIX.size(), PREFIX) != 0) return false;
-    const char* begin = map_id.data() + PREFIX.size();
-    const char* end = map_id.data() + map_id.size();
-    int value = 0;
-    auto [ptr, ec] = std::from_chars(begin, end, value);
-    if (ec != std::errc() || ptr != end) return false;
-    floor = value;
-    return true;
 }
 
 Record summary_record(const CharacterRecord& c) {
@@ -59,8 +47,8 @@ Record world_enter_record(const CharacterRecord& c, const ClassInfo* cls) {
     for (const auto& ch : c.opened_chests)
         chests.push_back(Record { { "map_id", ch.map_id }, { "x", ch.x }, { "y", ch.y } });
 
-    int floor = 0;
-    const bool in_world = world_floor_of(c.map_id, floor);
+    const std::optional<int> world_floor = vandor::world_floor_of(c.map_id);
+    const bool in_world = world_floor.has_value();
 
     Record r = Record::object();
     r["type"] = "world_enter";
@@ -86,7 +74,7 @@ Record world_enter_record(const CharacterRecord& c, const ClassInfo* cls) {
     // position is never sent as (0, 0).
     r["world_x"] = in_world ? std::max(1, c.pos_x) : 0;
     r["world_y"] = in_world ? std::max(1, c.pos_y) : 0;
-    r["floor"] = in_world ? floor : 0;
+    r["floor"] = world_floor.value_or(0);
     r["map_id"] = c.map_id;
     r["pos"] = Record { { "x", c.pos_x }, { "y", c.pos_y } };
     r["pz_rects"] = Record::array();

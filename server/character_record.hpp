@@ -58,9 +58,6 @@ struct CharacterRecord {
 // A fresh level-1 character of the class, on the start map at full points.
 CharacterRecord new_character(int64_t account_id, const std::string& name, const ClassInfo& cls);
 
-// The world floor a map id names ("world_floor-2" -> -2), or false for a fixed map.
-bool world_floor_of(const std::string& map_id, int& floor);
-
 engine::Record summary_record(const CharacterRecord& c);
 // cls may be null when the class has left the content; the stored points then stand as maxima.
 engine::Record world_enter_record(const CharacterRecord& c, const ClassInfo* cls);

@@ -1,4 +1,4 @@
-# Runs artgen and musicgen twice into two folders and fails when any file differs.
+# Runs artgen, musicgen and mapgen twice into two folders and fails when any file differs.
 file(REMOVE_RECURSE ${WORK})
 foreach(run a b)
   execute_process(COMMAND ${ARTGEN} ${ROOT} --out ${WORK}/${run} RESULT_VARIABLE rc)
@@ -8,6 +8,10 @@ foreach(run a b)
   execute_process(COMMAND ${MUSICGEN} ${WORK}/${run}/assets/audio/music RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "musicgen failed: ${rc}")
+  endif()
+  execute_process(COMMAND ${MAPGEN} ${ROOT} --out ${WORK}/${run} RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "mapgen failed: ${rc}")
   endif()
 endforeach()
 file(GLOB_RECURSE files RELATIVE ${WORK}/a ${WORK}/a/*)

@@ -119,15 +119,13 @@ std::vector<std::string> duplicate_top_level_keys(const std::string& text) {
 } // namespace
 
 TEST_F(ContentTables, EveryShippedTableLoads) {
-    // Only the map tables may still be missing; every other table must load cleanly.
+    // Every table, the map tables included, loads without a complaint.
     for (const auto& line : _load_log) {
         EXPECT_EQ(line.find("JSON invalido"), std::string::npos) << line;
-        if (line.find("nao encontrou") != std::string::npos) {
-            EXPECT_TRUE(line.find("data/maps/maps.json") != std::string::npos ||
-                        line.find("data/maps/world_data.json") != std::string::npos)
-                << line;
-        }
+        EXPECT_EQ(line.find("nao encontrou"), std::string::npos) << line;
     }
+    EXPECT_FALSE(gd().maps_config.empty());
+    EXPECT_FALSE(gd().world_data.empty());
     EXPECT_FALSE(gd().monsters.empty());
     EXPECT_FALSE(gd().spells.empty());
     EXPECT_FALSE(gd().npcs.empty());

@@ -3,10 +3,15 @@
 //   1  a settings file through the settings loader, written back and read again
 //   2  a content table through every typed record reader
 //   3  a content table file through GameData's loader and its lookups
+//   4  a map or floor file through every grid reader
+//   5  a chunk_load message through the chunk reader and decoder
 
 #include "client/services/game_data.hpp"
 #include "client/services/network_manager.hpp"
 #include "client/services/settings_data.hpp"
+#include "common/chunk_codec.hpp"
+#include "common/floor_files.hpp"
+#include "common/map_files.hpp"
 #include "engine/core/lifetime.hpp"
 #include "engine/core/log.hpp"
 #include "engine/platform/files.hpp"
@@ -108,12 +113,40 @@ void game_data_loader(uint8_t which, std::string_view text) {
     std::filesystem::remove(w.content / file);
 }
 
+// Every grid a reader gives is whole: w * h ids, within the side limit.
+void check_grid(const TileGrid& g) {
+    if (g.empty() != g.ids.empty()) std::abort();
+    if (!g.empty() && (g.w > MAX_GRID_SIDE || g.h > MAX_GRID_SIDE || g.ids.size() != size_t(g.w) * size_t(g.h)))
+        std::abort();
+}
+
+void grid_readers(std::string_view text) {
+    check_grid(parse_text_map(text));
+    if (auto g = parse_json_map(text)) check_grid(*g);
+    check_grid(parse_deco_json(text));
+    check_grid(parse_floor_mini(text));
+    check_grid(parse_floor_text(text));
+}
+
+void chunk_reader(std::string_view text) {
+    auto msg = engine::parse_record_bounded(text, 16);
+    if (!msg) return;
+    ChunkData c = ChunkData::read(*msg);
+    if (c.tiles_rle.size() > MAX_RLE_ELEMENTS || c.deco_rle.size() > MAX_RLE_ELEMENTS) std::abort();
+    (void)c.is_valid();
+    DecodedChunk d = decode_chunk(c);
+    // What was decoded codes and decodes back to the same cells.
+    if (decode_rle(encode_rle(d.tiles)) != d.tiles || decode_rle(encode_rle(d.deco)) != d.deco) std::abort();
+    for (int t : d.tiles)
+        if (t < 0 || t >= TILE_COUNT) std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     World& w = world();
-    const uint8_t mode = data[0] % 4;
+    const uint8_t mode = data[0] % 6;
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
     switch (mode) {
     case 0:
@@ -133,6 +166,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
     case 3:
         if (!text.empty()) game_data_loader(uint8_t(text[0]), text.substr(1));
+        break;
+    case 4:
+        grid_readers(text);
+        break;
+    case 5:
+        chunk_reader(text);
         break;
     }
     return 0;

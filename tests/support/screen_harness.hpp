@@ -1,0 +1,266 @@
+#pragma once
+// A headless screen under test: a scene tree with the services attached, a temp user folder,
+// and a player's hands — clicks on buttons found by their text, typing into the focused field,
+// keys — delivered as input events. Frames advance 1/60 s of game time each; waits on the
+// network poll frames until a condition holds or a wall-clock deadline passes.
+
+#include "client/scenes/class_select/class_select.hpp"
+#include "client/scenes/main_menu/main_menu.hpp"
+#include "client/services/web_input_bridge.hpp"
+#include "client/services/network_manager.hpp"
+#include "client/services/services.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/scene_tree.hpp"
+#include "engine/input/input_event.hpp"
+#include "engine/input/input_state.hpp"
+#include "engine/platform/files.hpp"
+#include "engine/platform/os.hpp"
+#include "engine/platform/web_bridge.hpp"
+#include "engine/render/texture.hpp"
+#include "engine/render/viewport.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/control.hpp"
+#include "engine/ui/label.hpp"
+#include "engine/ui/line_edit.hpp"
+#include "engine/ui/window.hpp"
+#include "engine/render/renderer.hpp"
+#include "support/server_fixture.hpp"
+
+#include <SDL2/SDL_keycode.h>
+#include <chrono>
+#include <functional>
+#include <gtest/gtest.h>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace screens {
+
+template <class T, class F> void collect(engine::Node* n, const F& want, std::vector<T*>& out) {
+    if (!n) return;
+    if (auto* t = dynamic_cast<T*>(n); t && want(t)) out.push_back(t);
+    for (auto& c : n->children())
+        collect<T>(c.get(), want, out);
+}
+
+// A left click in the middle of the control, in window pixels, as a mouse would make it.
+inline void click_control(engine::SceneTree& tree, engine::Control* c) {
+    ASSERT_NE(c, nullptr);
+    tree.step(0); // lays out what changed since the last frame
+    engine::Vec2 at = c->screen_transform().xform({ c->size().x * 0.5f, c->size().y * 0.5f });
+    auto move = engine::InputEvent::mouse_motion(at);
+    engine::deliver(tree, move);
+    auto down = engine::InputEvent::mouse_button(at, engine::MouseButton::Left, true);
+    engine::deliver(tree, down);
+    auto up = engine::InputEvent::mouse_button(at, engine::MouseButton::Left, false);
+    engine::deliver(tree, up);
+}
+
+class ScreenHarness {
+public:
+    ScreenHarness() {
+        engine::files::init({ VANDOR_SOURCE_DIR, user.path() });
+        engine::reset_viewport();
+        engine::viewport().set_size({ 1280, 720 });
+        vandor::Services::reset_for_tests();
+        vandor::reset_web_input_bridge();
+        tree = std::make_unique<engine::SceneTree>();
+        vandor::Services::attach(*tree);
+    }
+    ~ScreenHarness() {
+        tree.reset();
+        vandor::Services::reset_for_tests();
+        vandor::reset_web_input_bridge();
+        vandor::ClassSelect::set_clock(nullptr);
+        engine::set_web_bridge(nullptr);
+        engine::os::set_os_name_override(std::nullopt);
+        engine::files::shutdown();
+    }
+    ScreenHarness(const ScreenHarness&) = delete;
+    ScreenHarness& operator=(const ScreenHarness&) = delete;
+
+    engine::Node* scene() const { return tree->current_scene(); }
+    template <class T> T* scene_as() const { return dynamic_cast<T*>(tree->current_scene()); }
+
+    void open(std::unique_ptr<engine::Node> screen) {
+        tree->set_current_scene(std::move(screen));
+        frame();
+    }
+
+    void frame(double dt = 1.0 / 60.0) { tree->step(dt); }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i)
+            frame();
+    }
+    // Steps frames until the condition holds; false when `seconds` of wall time pass first.
+    // `pace` adds a real pause per frame, for waits measured in game time that must let the
+    // network make progress meanwhile.
+    bool run_until(const std::function<bool()>& done, double seconds = 10.0,
+                   std::chrono::microseconds pace = std::chrono::microseconds(200)) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            frame();
+            std::this_thread::sleep_for(pace);
+        }
+        return true;
+    }
+
+    // --- finding things on screen ---
+    template <class T, class F> std::vector<T*> all(const F& want) const {
+        std::vector<T*> out;
+        screens::collect<T>(&tree->root(), want, out);
+        return out;
+    }
+    template <class T> std::vector<T*> all() const {
+        return all<T>([](T*) { return true; });
+    }
+    template <class T> T* named(const std::string& name) const {
+        auto v = all<T>([&](T* t) { return t->name() == name; });
+        return v.empty() ? nullptr : v.front();
+    }
+    // The visible buttons that carry this text.
+    std::vector<engine::Button*> buttons(const std::string& text) const {
+        return all<engine::Button>(
+            [&](engine::Button* b) { return b->text() == text && b->is_visible_in_tree(); });
+    }
+    engine::Button* button(const std::string& text, size_t index = 0) const {
+        auto v = buttons(text);
+        return index < v.size() ? v[index] : nullptr;
+    }
+    // Whether some visible label shows exactly this text.
+    bool shows_label(const std::string& text) const {
+        return !all<engine::Label>([&](engine::Label* l) {
+                    return l->text() == text && l->is_visible_in_tree();
+                }).empty();
+    }
+    engine::Label* label_named(const std::string& name) const { return named<engine::Label>(name); }
+    engine::Window* visible_dialog(const std::string& title) const {
+        auto v = all<engine::Window>(
+            [&](engine::Window* w) { return w->title() == title && w->is_visible_in_tree(); });
+        return v.empty() ? nullptr : v.front();
+    }
+
+    // --- the player's hands ---
+    void send(engine::InputEvent e) { engine::deliver(*tree, e); }
+    void click(engine::Control* c) { click_control(*tree, c); }
+    void click_button(const std::string& text, size_t index = 0) {
+        engine::Button* b = button(text, index);
+        ASSERT_NE(b, nullptr) << "no visible button \"" << text << "\"";
+        click(b);
+    }
+    void key(int32_t keycode, uint16_t mods = 0) {
+        send(engine::InputEvent::key(keycode, true, mods));
+        send(engine::InputEvent::key(keycode, false, mods));
+    }
+    void type(const std::string& text) { send(engine::InputEvent::text_input(text)); }
+    // Clicks into the field, empties it and types the text.
+    void fill(engine::LineEdit* field, const std::string& text) {
+        ASSERT_NE(field, nullptr);
+        click(field);
+        key(SDLK_a, engine::Mod::CTRL);
+        key(SDLK_BACKSPACE);
+        if (!text.empty()) type(text);
+    }
+    void fill(const std::string& field_name, const std::string& text) {
+        fill(named<engine::LineEdit>(field_name), text);
+    }
+
+    testkit::TempDir user;
+    std::unique_ptr<engine::SceneTree> tree;
+};
+
+// Every message the client receives, in order, for assertions on what the server answered.
+struct Inbox : engine::Lifetime {
+    std::vector<engine::Record> messages;
+    Inbox() {
+        vandor::net().message_received.connect(*this,
+                                               [this](const engine::Record& m) { messages.push_back(m); });
+    }
+    int count(const std::string& type) const {
+        int n = 0;
+        for (auto& m : messages)
+            if (engine::rec::s(m, "type") == type) ++n;
+        return n;
+    }
+};
+
+} // namespace screens
+
+namespace screens {
+
+struct SeededCharacter {
+    int id { -1 };
+    std::string name;
+    std::string cls;
+};
+
+// Registers an account on the server and creates its characters, over a test client of its own
+// that leaves before the screen logs in.
+inline std::vector<SeededCharacter>
+seed_account(const std::string& url, const std::string& user, const std::string& password,
+             const std::vector<std::pair<std::string, std::string>>& chars = {}) {
+    std::vector<SeededCharacter> out;
+    testkit::WsTestClient c;
+    EXPECT_TRUE(c.connect(url));
+    auto r = testkit::register_account(c, user, password);
+    EXPECT_TRUE(r.ok) << r.message;
+    for (auto& [name, cls] : chars) {
+        auto we = testkit::create_character(c, name, cls);
+        EXPECT_TRUE(we && engine::rec::s(*we, "type") == "world_enter")
+            << (we ? engine::to_json(*we) : "no reply");
+        out.push_back({ we ? int(engine::rec::i(*we, "your_id", -1)) : -1, name, cls });
+    }
+    c.close();
+    return out;
+}
+
+// Headless pictures of the screens, kept as build artefacts for people to look at; each must at
+// least not be blank.
+struct Screenshots : ::testing::Test {
+    testkit::ServerFixture server;
+    std::unique_ptr<ScreenHarness> h;
+    std::unique_ptr<engine::Renderer> renderer;
+
+    void SetUp() override {
+        ASSERT_TRUE(server.start());
+        h = std::make_unique<ScreenHarness>();
+        renderer = engine::Renderer::create_headless(1280, 720);
+        ASSERT_NE(renderer, nullptr);
+        std::filesystem::create_directories(VANDOR_ARTIFACTS_DIR);
+    }
+    void TearDown() override {
+        h.reset();
+        renderer.reset();
+    }
+
+    // Draws the current frame, saves it and checks that it holds a picture.
+    void shoot(const std::string& name) {
+        h->frame();
+        renderer->draw_frame(*h->tree);
+        const std::string path = std::string(VANDOR_ARTIFACTS_DIR) + "/" + name;
+        ASSERT_TRUE(renderer->save_png(path)) << path;
+        engine::Image img = renderer->read_pixels();
+        ASSERT_EQ(img.width(), 1280);
+        std::set<uint32_t> colours;
+        for (int y = 0; y < img.height(); y += 7)
+            for (int x = 0; x < img.width(); x += 7) {
+                engine::Color c = img.get_pixel(x, y);
+                colours.insert(uint32_t(c.r * 255) << 16 | uint32_t(c.g * 255) << 8 | uint32_t(c.b * 255));
+            }
+        EXPECT_GT(colours.size(), 40u) << name << " looks blank";
+    }
+    void open_connected_menu() {
+        h->tree->set_meta("net_server_url", server.url());
+        h->open(vandor::make_main_menu());
+        ASSERT_TRUE(h->run_until([&] {
+            auto* f = h->named<engine::Control>("Form");
+            return f && f->is_visible_in_tree();
+        }));
+    }
+};
+
+} // namespace screens
