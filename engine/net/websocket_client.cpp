@@ -15,6 +15,7 @@
 #include <boost/beast/websocket/ssl.hpp>
 #include <chrono>
 #include <deque>
+#include <fmt/format.h>
 #include <openssl/ssl.h>
 
 namespace engine {
@@ -46,6 +47,14 @@ std::string cut_reason(std::string_view reason) {
     while (n > 0 && (static_cast<unsigned char>(reason[n]) & 0xC0) == 0x80)
         --n;
     return std::string(reason.substr(0, n));
+}
+
+// Why this client failed a connection, with the status it sent for it.
+std::string own_cause(beast::error_code ec, const Limits& limits) {
+    if (ec == websocket::error::message_too_big)
+        return "a frame over the " + std::to_string(limits.inbound) + "-byte inbound limit (1009)";
+    if (ec == websocket::error::bad_frame_payload) return "a text frame that is not UTF-8 (1007)";
+    return ec.message() + " (1002)";
 }
 
 // Shared state of the client; the session of the current connection writes into it.
@@ -267,7 +276,12 @@ private:
             o->close_code = -1;
             o->close_reason.clear();
             o->last_error = ec.message();
-            log::debug("websocket " + where() + ": connection lost: " + o->last_error);
+            if (ec.category() == websocket::make_error_code(websocket::error::closed).category())
+                // The peer broke a rule (a frame too big, bad text, bad framing): this side ended it.
+                log::warn("websocket " + where() +
+                          ": this client closed the connection: " + own_cause(ec, o->limits));
+            else
+                log::debug("websocket " + where() + ": connection lost: " + o->last_error);
         }
         finish(o);
         beast::error_code ignored;
@@ -280,7 +294,11 @@ private:
         o->close_code = -1;
         o->close_reason.clear();
         o->last_error = std::string(step) + ": " + ec.message();
-        log::debug("websocket " + where() + ": " + o->last_error);
+        if (ec == beast::error::timeout)
+            log::warn(fmt::format("websocket {}: this client gave up: {} took longer than {:g} s", where(),
+                                  step, o->limits.handshake_timeout));
+        else
+            log::debug("websocket " + where() + ": " + o->last_error);
         finish(o);
         beast::error_code ignored;
         beast::get_lowest_layer(_ws).socket().close(ignored);
