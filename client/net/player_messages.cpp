@@ -17,12 +17,4 @@ engine::Record player_turn(const std::string& direction) {
     return m;
 }
 
-engine::Record pickup_item(int x, int y, const std::string& item_name) {
-    engine::Record m = with_type("pickup_item");
-    m["x"] = x;
-    m["y"] = y;
-    m["item_name"] = item_name;
-    return m;
-}
-
 } // namespace vandor::msg

@@ -1,6 +1,5 @@
 #pragma once
-// The messages of the local character's own movement and reach: its steps, its turns and the
-// items it picks up from the ground.
+// The messages of the local character's own movement: its steps and its turns.
 
 #include "engine/core/record.hpp"
 
@@ -13,7 +12,5 @@ namespace vandor::msg {
 engine::Record player_move(const std::string& direction, int seq);
 // player_turn {direction}: the character faces that way without moving.
 engine::Record player_turn(const std::string& direction);
-// pickup_item {x, y, item_name}: one item of the pile on that tile.
-engine::Record pickup_item(int x, int y, const std::string& item_name);
 
 } // namespace vandor::msg

@@ -1,10 +1,9 @@
 #include "client/scenes/entities/chat_bubble.hpp"
 
-#include "client/scenes/entities/overhead_display.hpp"
+#include "client/scenes/entities/nameplate.hpp"
 #include "engine/core/tween.hpp"
+#include "engine/render/label_2d.hpp"
 #include "engine/render/node_2d.hpp"
-#include "engine/ui/box_container.hpp"
-#include "engine/ui/label.hpp"
 #include "engine/ui/utf8.hpp"
 
 #include <algorithm>
@@ -16,18 +15,6 @@ namespace vandor {
 namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::vector<std::string> split_lines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (true) {
-        const size_t nl = text.find('\n', start);
-        lines.push_back(text.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
-        if (nl == std::string::npos) break;
-        start = nl + 1;
-    }
-    return lines;
-}
 
 } // namespace
 
@@ -103,39 +90,27 @@ engine::Node* show_chat_bubble_over(engine::Node2D& figure, const std::string& t
         old->set_name("ChatBubbleGone");
         old->queue_free();
     }
-    const float z = overhead_zoom(figure);
-    const float s = 1.0f / z;
-    const std::vector<std::string> lines = split_lines(shown);
-    size_t longest = 0;
-    for (const std::string& l : lines)
-        longest = std::max(longest, engine::utf8::length(l));
-
-    auto box = std::make_unique<engine::VBoxContainer>();
-    box->set_name("ChatBubble");
-    box->set_separation(0);
-    box->set_mouse_filter(engine::MouseFilter::Ignore);
-    box->set_z_index(100);
-    auto* label = box->add<engine::Label>(shown);
-    const int f = int(5.0f * z);
-    label->add_theme_font_size_override("font_size", f);
-    label->add_theme_color_override("font_color", colour);
-    label->add_theme_color_override("font_outline_color", { 0, 0, 0, 1 });
-    label->add_theme_constant_override("outline_size", std::max(int(1.5f * z), 3));
-    label->set_horizontal_alignment(engine::HAlign::Center);
-    label->set_mouse_filter(engine::MouseFilter::Ignore);
-    // Placed from an estimate of the text's size, centred with its bottom 30 px above the figure.
-    const float w = float(longest) * float(f) * 0.55f;
-    const float h = float(f) * 1.5f * float(lines.size());
-    auto* b = static_cast<engine::VBoxContainer*>(figure.add_child(std::move(box)));
-    b->set_scale({ s, s });
-    b->set_position({ -w * 0.5f * s, -30.0f - h * s });
-    if (!b->is_inside_tree()) return b;
-    auto& tw = b->create_tween();
+    const float zoom = label_zoom(figure);
+    auto label = std::make_unique<engine::Label2D>("ChatBubble");
+    label->set_text(shown);
+    label->set_font_size(int(5.0f * zoom));
+    label->set_color(colour);
+    label->set_outline_size(std::max(int(zoom * 1.5f), 3));
+    label->set_outline_color({ 0, 0, 0, 1 });
+    // Centred lines, the block centred over the figure with its bottom 30 px above its centre
+    // (above the nameplate), laid out in screen pixels and scaled back by the zoom.
+    label->set_h_align(engine::HAlign::Center);
+    label->set_v_align(engine::VAlign::Bottom);
+    label->set_scale({ 1.0f / zoom, 1.0f / zoom });
+    label->set_position({ 0, -30.0f });
+    label->set_z_index(100);
+    auto* l = static_cast<engine::Label2D*>(figure.add_child(std::move(label)));
+    if (!l->is_inside_tree()) return l;
+    auto& tw = l->create_tween();
     tw.tween_interval(CHAT_BUBBLE_SECONDS);
-    tw.tween_method<float>([b](const float& a) { b->set_modulate({ 1, 1, 1, a }); }, 1.0f, 0.0f,
-                           CHAT_BUBBLE_FADE);
-    tw.tween_callback([b] { b->queue_free(); });
-    return b;
+    tw.tween_method<float>([l](const float& a) { l->set_modulate({ 1, 1, 1, a }); }, 1.0f, 0.0f, CHAT_BUBBLE_FADE);
+    tw.tween_callback([l] { l->queue_free(); });
+    return l;
 }
 
 } // namespace vandor

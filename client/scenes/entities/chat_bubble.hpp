@@ -2,7 +2,8 @@
 // The chat bubble over a figure (the local player, another player): the text trimmed, cut to its
 // first 197 characters and "..." past 200, wrapped at 50, shown as plain text in a colour above
 // the nameplate, laid out in screen pixels at the camera's zoom and scaled back by it. A new
-// bubble replaces the one shown; a bubble stays 4.5 s and fades out over 0.5 s.
+// bubble replaces the one shown; a bubble stays 4.5 s and fades out over 0.5 s. The bubble is
+// the label "ChatBubble" of the figure.
 
 #include "engine/core/math.hpp"
 

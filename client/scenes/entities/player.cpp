@@ -5,6 +5,7 @@
 #include "client/scenes/entities/player.hpp"
 
 #include "client/scenes/entities/enemy.hpp"
+#include "client/scenes/entities/nameplate.hpp"
 #include "client/scenes/entities/remote_player.hpp"
 #include "client/scenes/game/world.hpp"
 #include "client/scenes/ui/outfit_menu.hpp"
@@ -17,7 +18,7 @@
 #include "engine/core/timer.hpp"
 #include "engine/render/sprite_2d.hpp"
 #include "engine/render/texture.hpp"
-#include "engine/ui/label.hpp"
+#include "engine/render/label_2d.hpp"
 #include "engine/ui/popup_menu.hpp"
 
 #include <cmath>
@@ -188,7 +189,7 @@ void Player::load_from_net(const Record& r) {
     distance_skill = rec::i(r, "distance_skill", distance_skill);
     if (const int skull = rec::clamp_int(rec::i(r, "skull", 0), INT32_MIN, INT32_MAX); skull != skull_type)
         update_skull(skull);
-    if (engine::Label* label = _name_label.get()) label->set_text(player_name);
+    if (Nameplate* np = _nameplate.get()) np->name_label()->set_text(player_name);
     _apply_class_sprite();
     _announce_stats();
 }

@@ -20,7 +20,7 @@
 //                          to a thing to use or a pile to pick from
 //   player_overhead.cpp    nameplate, bars, skull and chat bubble
 //   player_targeting.cpp   monster and player targets as far as the input needs them
-//   player_life.cpp        hits, stun, death, respawn, experience, backpack additions
+//   player_life.cpp        hits, stun, death, respawn, experience, the backpack and pickups
 
 #include "client/scenes/entities/tile_glide.hpp"
 #include "common/path_search.hpp"
@@ -41,9 +41,6 @@ namespace engine {
 class Sprite2D;
 class Timer;
 class Camera2D;
-class Label;
-class ColorRect;
-class VBoxContainer;
 struct InputEvent;
 } // namespace engine
 
@@ -52,6 +49,7 @@ namespace vandor {
 class World;
 class Enemy;
 class RemotePlayer;
+class Nameplate;
 
 class Player : public engine::Node2D {
 public:
@@ -83,8 +81,6 @@ public:
     static constexpr Vec2i NO_TILE { -1, -1 };
 
     // --- overhead display ---
-    static constexpr float NO_CAMERA_ZOOM = 4.5f;
-    static constexpr const char* SKULL_SHEET = "res://assets/UI/skull.png";
     enum Skull { SKULL_NONE = 0, SKULL_WHITE = 1, SKULL_YELLOW = 2, SKULL_RED = 3, SKULL_BLACK = 4 };
 
     Player();
@@ -163,6 +159,10 @@ public:
     void gain_xp(int64_t amount);
     void respawn(Vec2i tile);
     void _add_to_backpack(const Record& item_data);
+    // The pickup key: asks the server for the nearest named item within one tile.
+    void try_pickup();
+    // Reports health and mana to the server after a change made on the client.
+    void _sync_hp_to_server();
 
     // ======================= the record =======================
     engine::NodeRef<World> world_ref;
@@ -246,11 +246,9 @@ public:
     engine::Sprite2D* sprite() const { return _sprite; }
     engine::Timer* anim_timer() const { return _anim_timer; }
     engine::Timer* attack_cooldown() const { return _attack_cooldown; }
-    engine::VBoxContainer* nameplate() const;
+    Nameplate* nameplate() const;
     engine::Sprite2D* skull_sprite() const;
     engine::Node* chat_bubble() const;
-    // The zoom the overhead nodes are laid out for: the current camera's, else NO_CAMERA_ZOOM.
-    float overhead_zoom() const;
 
 protected:
     void enter_tree() override;
@@ -295,13 +293,11 @@ private:
     // What the action keys do; the combat, spell and item work gives them their bodies.
     void try_attack();
     void _cast_spell(const std::string& spell_key);
-    void _pickup_action();
     void _interact_action();
     void _use_hotbar_slot(int index);
 
     // --- overhead ---
     engine::Task _build_nameplate();
-    void _build_skull();
 
     // --- life ---
     void _die();
@@ -309,12 +305,7 @@ private:
     engine::Sprite2D* _sprite { nullptr };
     engine::Timer* _anim_timer { nullptr };
     engine::Timer* _attack_cooldown { nullptr };
-    engine::NodeRef<engine::VBoxContainer> _nameplate;
-    engine::NodeRef<engine::Label> _name_label;
-    engine::NodeRef<engine::ColorRect> _hp_bg;
-    engine::NodeRef<engine::ColorRect> _hp_fill;
-    engine::NodeRef<engine::ColorRect> _mp_bg;
-    engine::NodeRef<engine::ColorRect> _mp_fill;
+    engine::NodeRef<Nameplate> _nameplate;
     engine::NodeRef<engine::Sprite2D> _skull;
     engine::NodeRef<engine::Node> _chat_bubble;
     bool _events_connected { false };

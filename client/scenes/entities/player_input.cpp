@@ -1,7 +1,8 @@
 // Input that the interface left for the local character: the left press (own menu, another
 // player, a monster, or a walk to the tile), the held left button steering a walk, the right press
 // (own menu, a door or chest next to it, a player or monster target), Escape and the bound keys.
-// Movement keys are not events here: the step timer reads them as held keys.
+// Movement keys are not events here: the step timer reads them as held keys. The character is the
+// last to hear an event, so what it acts on needs no mark.
 #include "client/scenes/entities/chest.hpp"
 #include "client/scenes/entities/door.hpp"
 #include "client/scenes/entities/enemy.hpp"
@@ -33,7 +34,6 @@ void Player::unhandled_input(InputEvent& e) {
         _hold_press_ms = std::max<int64_t>(1, World::now_ms());
         _hold_active = false;
         _on_left_press(e.position);
-        e.handled = true;
         return;
     }
     if (e.is_mouse_release(MouseButton::Left) || (touch && !e.pressed)) {
@@ -47,7 +47,6 @@ void Player::unhandled_input(InputEvent& e) {
     }
     if (e.is_mouse_press(MouseButton::Right)) {
         _on_right_press(e.position);
-        e.handled = true;
         return;
     }
     if (e.type == InputEvent::Type::Key && e.pressed && !e.echo) _on_key_press(e.keycode);
@@ -132,7 +131,7 @@ void Player::_on_key_press(int32_t keycode) {
     if (bound("spell_1")) return _cast_spell(_class_spell(0));
     if (bound("spell_2")) return _cast_spell(_class_spell(1));
     if (bound("spell_3")) return _cast_spell(_class_spell(2));
-    if (bound("pickup")) return _pickup_action();
+    if (bound("pickup")) return try_pickup();
     if (bound("interact")) return _interact_action();
     if (bound("bag")) {
         events().bag_toggled.emit(true);

@@ -1,10 +1,14 @@
 // The local character's health as the server reports it, the stun, the spawn protection's time,
 // death and the respawn, experience and levels, and items added to the backpack.
+#include "client/net/entity_messages.hpp"
+#include "client/scenes/entities/ground_item.hpp"
 #include "client/scenes/entities/player.hpp"
 #include "client/services/events.hpp"
 #include "client/services/game_data.hpp"
+#include "client/services/network_manager.hpp"
 #include "client/services/services.hpp"
 #include "common/content_records.hpp"
+#include "engine/core/scene_tree.hpp"
 #include "engine/core/timer.hpp"
 
 #include <fmt/printf.h>
@@ -102,6 +106,34 @@ void Player::_add_to_backpack(const Record& item_data) {
     if (!equipment_type && !rec::has(copy, "quantity")) copy["quantity"] = 1;
     backpack.push_back(std::move(copy));
     events().inventory_updated.emit();
+}
+
+void Player::try_pickup() {
+    GroundItem* best = nullptr;
+    int best_d = 0;
+    for (engine::Node* n : tree() ? tree()->nodes_in_group("ground_items") : std::vector<engine::Node*> {}) {
+        auto* g = dynamic_cast<GroundItem*>(n);
+        if (!g || g->is_queued_for_deletion() || !g->item_data.is_object() || g->item_data.empty() ||
+            rec::s(g->item_data, "name").empty())
+            continue;
+        const Vec2i t = g->grid_pos();
+        const int dx = t.x - grid_pos.x, dy = t.y - grid_pos.y;
+        if (std::abs(dx) > 1 || std::abs(dy) > 1) continue;
+        if (!best || dx * dx + dy * dy < best_d) {
+            best = g;
+            best_d = dx * dx + dy * dy;
+        }
+    }
+    if (!best) {
+        events().battle_log_message.emit("Nada para pegar aqui.");
+        return;
+    }
+    const Vec2i t = best->grid_pos();
+    net().send(msg::pickup_item(t.x, t.y, rec::s(best->item_data, "name")));
+}
+
+void Player::_sync_hp_to_server() {
+    net().send(msg::player_hp_update(player_hp, player_max_hp, player_mp, player_max_mp));
 }
 
 } // namespace vandor

@@ -2,56 +2,55 @@
 // the two frames after it enters the tree, the name taking the health bar's colour, the skull
 // icon, and the chat bubble.
 #include "client/scenes/entities/chat_bubble.hpp"
-#include "client/scenes/entities/overhead_display.hpp"
+#include "client/scenes/entities/nameplate.hpp"
 #include "client/scenes/entities/player.hpp"
+#include "client/scenes/entities/skull_icon.hpp"
+#include "engine/render/label_2d.hpp"
 #include "engine/render/sprite_2d.hpp"
-#include "engine/ui/box_container.hpp"
-#include "engine/ui/color_rect.hpp"
-#include "engine/ui/label.hpp"
+
+#include <algorithm>
 
 namespace vandor {
 
+namespace {
+
+// The share a bar shows: value / max clamped to 0..1, a full bar when the maximum is 0 or less.
+float bar_share(int value, int max) {
+    if (max <= 0) return 1.0f;
+    return std::clamp(float(double(value) / double(max)), 0.0f, 1.0f);
+}
+
+} // namespace
+
 engine::Task Player::_build_nameplate() {
     co_await engine::next_frame(); // the task ends with the node if it is freed meanwhile
-    const float z = vandor::overhead_zoom(*this);
-    const Nameplate np = add_nameplate(*this, player_name, z, true);
-    _nameplate.reset(np.box);
-    _name_label.reset(np.name);
-    _hp_bg.reset(np.hp_bg);
-    _hp_fill.reset(np.hp_fill);
-    _mp_bg.reset(np.mp_bg);
-    _mp_fill.reset(np.mp_fill);
-    co_await engine::next_frame(); // the box has its size now
-    engine::VBoxContainer* box = _nameplate.get();
-    if (!box) co_return;
-    place_nameplate(*box, z);
-    _build_skull();
+    const float z = label_zoom(*this);
+    auto plate = std::make_unique<Nameplate>(player_name.empty() ? std::string("...") : player_name, z,
+                                             Nameplate::outline_for(z), true);
+    plate->set_modulate({ 1, 1, 1, 0 }); // shown once laid out, the next frame
+    _nameplate.reset(static_cast<Nameplate*>(add_child(std::move(plate))));
+    co_await engine::next_frame();
+    Nameplate* np = _nameplate.get();
+    if (!np) co_return;
+    np->set_modulate({ 1, 1, 1, 1 });
+    if (!_skull.get()) _skull.reset(static_cast<engine::Sprite2D*>(add_child(make_skull_icon())));
     if (skull_type != SKULL_NONE) update_skull(skull_type);
     _update_hp_bar();
     _update_mp_bar();
 }
 
 void Player::_update_hp_bar() {
-    engine::ColorRect* bg = _hp_bg.get();
-    engine::ColorRect* fill = _hp_fill.get();
-    if (!bg || !fill) return;
+    Nameplate* np = _nameplate.get();
+    if (!np) return;
     const float p = bar_share(player_hp, player_max_hp);
     const engine::Color c = health_color(p);
-    set_bar(*bg, *fill, p);
-    fill->set_color(c);
+    np->set_fill(p, c);
     // The name shows the state of health too.
-    if (engine::Label* name = _name_label.get()) name->add_theme_color_override("font_color", c);
+    np->set_name_color(c);
 }
 
 void Player::_update_mp_bar() {
-    engine::ColorRect* bg = _mp_bg.get();
-    engine::ColorRect* fill = _mp_fill.get();
-    if (!bg || !fill) return;
-    set_bar(*bg, *fill, bar_share(player_mp, player_max_mp));
-}
-
-void Player::_build_skull() {
-    if (!_skull.get()) _skull.reset(add_skull(*this));
+    if (Nameplate* np = _nameplate.get()) np->set_mana_fill(bar_share(player_mp, player_max_mp));
 }
 
 void Player::update_skull(int skull) {
@@ -65,9 +64,8 @@ void Player::show_chat_bubble(const std::string& text, engine::Color colour) {
 
 std::string Player::_wrap_chat_text(const std::string& text, int width) { return wrap_chat_text(text, width); }
 
-engine::VBoxContainer* Player::nameplate() const { return _nameplate.get(); }
+Nameplate* Player::nameplate() const { return _nameplate.get(); }
 engine::Sprite2D* Player::skull_sprite() const { return _skull.get(); }
 engine::Node* Player::chat_bubble() const { return _chat_bubble.get(); }
-float Player::overhead_zoom() const { return vandor::overhead_zoom(*this); }
 
 } // namespace vandor

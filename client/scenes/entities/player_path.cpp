@@ -6,7 +6,7 @@
 // A plain path (a click, a thing to use) is never planned again: a blocked step waits. A goal
 // walk (the minimap, a held pointer, a pile) plans at the end of the frame, avoiding monsters,
 // whenever its path runs short, is blocked or is used up.
-#include "client/net/player_messages.hpp"
+#include "client/net/entity_messages.hpp"
 #include "client/scenes/entities/chest.hpp"
 #include "client/scenes/entities/door.hpp"
 #include "client/scenes/entities/enemy.hpp"

@@ -35,8 +35,11 @@ void Player::_try_target_enemy_at(Vec2i tile) {
 
 void Player::_set_pvp_target(RemotePlayer* player) {
     if (events().is_in_pz(grid_pos.x, grid_pos.y)) return;
+    if (RemotePlayer* followed = _follow_player.get()) followed->set_follow_target(false);
+    if (RemotePlayer* old = _target_player.get()) old->set_pvp_target(false);
     _follow_player.reset();
     _target_player.reset(player);
+    if (player) player->set_pvp_target(true);
     events().pvp_target_changed.emit(player);
     if (!player) return;
     _walk_path.clear();
@@ -44,6 +47,8 @@ void Player::_set_pvp_target(RemotePlayer* player) {
 }
 
 void Player::_clear_pvp_target_and_follow() {
+    if (RemotePlayer* rp = _target_player.get()) rp->set_pvp_target(false);
+    if (RemotePlayer* rp = _follow_player.get()) rp->set_follow_target(false);
     _target_player.reset();
     _follow_player.reset();
     events().pvp_target_changed.emit(nullptr);
@@ -81,7 +86,6 @@ bool Player::_enemy_stands_on(Vec2i tile) const {
 
 void Player::try_attack() {}
 void Player::_cast_spell(const std::string&) {}
-void Player::_pickup_action() {}
 void Player::_interact_action() {}
 void Player::_use_hotbar_slot(int) {}
 

@@ -5,6 +5,7 @@
 #include "client/services/services.hpp"
 #include "engine/input/input_event.hpp"
 #include "engine/input/keys.hpp"
+#include "engine/render/label_2d.hpp"
 #include "engine/ui/box_container.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/color_picker.hpp"
@@ -110,7 +111,7 @@ void OutfitMenu::_apply_name() {
     name = std::string(engine::utf8::first(name, MAX_NAME_CHARS));
     if (name.empty()) return;
     p->player_name = name;
-    if (auto* label = p->get_node_as<engine::Label>("Nameplate/NameLabel")) label->set_text(name);
+    if (auto* label = p->get_node_as<engine::Label2D>("Nameplate/NameLabel")) label->set_text(name);
     close();
 }
 

@@ -1,7 +1,7 @@
 // The chat bubble's text: trimmed, cut past 200 characters, wrapped at 50 by the word rule; and
 // the health colours of the bars.
 #include "client/scenes/entities/chat_bubble.hpp"
-#include "client/scenes/entities/overhead_display.hpp"
+#include "client/scenes/entities/nameplate.hpp"
 
 #include <gtest/gtest.h>
 #include <sstream>
@@ -63,14 +63,9 @@ TEST(ChatBubbleText, TrimsAndCutsBeforeWrapping) {
         << "200 is not cut";
 }
 
-TEST(OverheadBars, HealthColourThresholdsAndShares) {
-    EXPECT_EQ(health_color(bar_share(51, 100)), (engine::Color { 0.0f, 0.75f, 0.0f }));
-    EXPECT_EQ(health_color(bar_share(50, 100)), (engine::Color { 0.75f, 0.55f, 0.0f }));
-    EXPECT_EQ(health_color(bar_share(26, 100)), (engine::Color { 0.75f, 0.55f, 0.0f }));
-    EXPECT_EQ(health_color(bar_share(25, 100)), (engine::Color { 0.75f, 0.0f, 0.0f }));
-    EXPECT_FLOAT_EQ(bar_share(5, 0), 1.0f);
-    EXPECT_FLOAT_EQ(bar_share(5, -3), 1.0f);
-    EXPECT_FLOAT_EQ(bar_share(-5, 10), 0.0f);
-    EXPECT_FLOAT_EQ(bar_share(20, 10), 1.0f);
-    EXPECT_FLOAT_EQ(bar_share(2000000000, 2147483647), float(2000000000.0 / 2147483647.0));
+TEST(OverheadBars, HealthColourThresholds) {
+    EXPECT_EQ(health_color(0.51f), (engine::Color { 0.0f, 0.75f, 0.0f }));
+    EXPECT_EQ(health_color(0.5f), (engine::Color { 0.75f, 0.55f, 0.0f })) << "a half is not above a half";
+    EXPECT_EQ(health_color(0.26f), (engine::Color { 0.75f, 0.55f, 0.0f }));
+    EXPECT_EQ(health_color(0.25f), (engine::Color { 0.75f, 0.0f, 0.0f }));
 }

@@ -3,16 +3,15 @@
 // an id outside the sheet), the chat bubble with its cut, wrap, place and fade; and a picture of
 // the player on the surface by the temple with all of it.
 #include "client/scenes/entities/chat_bubble.hpp"
-#include "client/scenes/entities/overhead_display.hpp"
+#include "client/scenes/entities/nameplate.hpp"
 #include "common/chunk_codec.hpp"
 #include "common/floor_files.hpp"
 #include "common/map_files.hpp"
 #include "engine/render/camera_2d.hpp"
 #include "engine/render/renderer.hpp"
+#include "engine/render/color_rect_2d.hpp"
+#include "engine/render/label_2d.hpp"
 #include "engine/render/sprite_2d.hpp"
-#include "engine/ui/box_container.hpp"
-#include "engine/ui/color_rect.hpp"
-#include "engine/ui/label.hpp"
 #include "player_fixture.hpp"
 
 #include <set>
@@ -30,10 +29,8 @@ protected:
         cam->make_current();
         return cam;
     }
-    engine::Color name_colour() const {
-        return player->get_node_as<engine::Label>("Nameplate/NameLabel")->theme_color("font_color");
-    }
-    engine::ColorRect* rect(const char* path) const { return player->get_node_as<engine::ColorRect>(path); }
+    engine::Color name_colour() const { return player->get_node_as<engine::Label2D>("Nameplate/NameLabel")->color(); }
+    engine::ColorRect2D* rect(const char* path) const { return player->get_node_as<engine::ColorRect2D>(path); }
 };
 
 constexpr engine::Color GREEN { 0.0f, 0.75f, 0.0f };
@@ -50,22 +47,24 @@ TEST_F(PlayerOverhead, TheNameplateIsBuiltOverTwoFramesAtTheCameraZoom) {
     EXPECT_EQ(player->nameplate(), nullptr);
     EXPECT_EQ(player->skull_type, 3) << "stored before anything shows it";
     frame();
-    engine::VBoxContainer* box = player->nameplate();
+    Nameplate* box = player->nameplate();
     ASSERT_NE(box, nullptr);
-    EXPECT_FLOAT_EQ(box->modulate().a, 0.0f) << "transparent until placed";
+    EXPECT_FLOAT_EQ(box->modulate().a, 0.0f) << "transparent until the next frame";
     EXPECT_EQ(player->skull_sprite(), nullptr);
-    auto* name = player->get_node_as<engine::Label>("Nameplate/NameLabel");
+    auto* name = player->get_node_as<engine::Label2D>("Nameplate/NameLabel");
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->text(), "...");
-    EXPECT_EQ(name->theme_font_size("font_size"), 12);
-    EXPECT_EQ(name->theme_constant("outline_size"), 4);
-    EXPECT_EQ(rect("Nameplate/HpBarBg")->custom_minimum_size(), (engine::Vec2 { 60.0f, 4.5f }));
+    EXPECT_EQ(name->font_size(), 12);
+    EXPECT_EQ(name->outline_size(), 4);
+    EXPECT_EQ(rect("Nameplate/HpBarBg")->size(), (engine::Vec2 { 60.0f, 4.5f }));
+    EXPECT_EQ(rect("Nameplate/MpBarBg")->size(), (engine::Vec2 { 60.0f, 4.5f }));
     EXPECT_EQ(box->scale(), (engine::Vec2 { 1 / 3.0f, 1 / 3.0f }));
     frame();
     EXPECT_FLOAT_EQ(box->modulate().a, 1.0f);
-    const engine::Vec2 size = box->size();
-    EXPECT_NEAR(box->position().x, -size.x * 0.5f / 3.0f, 1e-4);
-    EXPECT_NEAR(box->position().y, -10.0f - size.y / 3.0f, 1e-4) << "its bottom 10 px above the centre";
+    // Centred over the player, the mana bar's lower edge 10 px above its centre.
+    const engine::ColorRect2D* mana = rect("Nameplate/MpBarBg");
+    EXPECT_NEAR(box->position().y + (mana->position().y + mana->size().y) / 3.0f, -10.0f, 1e-4);
+    EXPECT_NEAR(box->position().x + (mana->position().x + mana->size().x * 0.5f) / 3.0f, 0.0f, 1e-4);
     engine::Sprite2D* skull = player->skull_sprite();
     ASSERT_NE(skull, nullptr);
     EXPECT_TRUE(skull->visible()) << "the early skull shows once built";
@@ -87,6 +86,7 @@ TEST_F(PlayerOverhead, BarsAndNameTakeTheHealthColour) {
     frames(2);
     const float full = rect("Nameplate/HpBarBg")->size().x;
     ASSERT_NEAR(full, 90.0f, 1e-4) << "20 x the zoom of no camera";
+    EXPECT_EQ(player->get_node_as<engine::Label2D>("Nameplate/NameLabel")->font_size(), 18);
     struct Case {
         int hp, max;
         engine::Color colour;
@@ -119,33 +119,25 @@ TEST_F(PlayerOverhead, AChatBubbleIsCutWrappedPlacedAndFadesAway) {
     while (text.size() < 250)
         text += "palavra ";
     player->show_chat_bubble("   " + text + "  ", { 1.0f, 0.8f, 0.0f });
-    auto* bubble = dynamic_cast<engine::VBoxContainer*>(player->chat_bubble());
+    auto* bubble = dynamic_cast<engine::Label2D*>(player->chat_bubble());
     ASSERT_NE(bubble, nullptr);
     EXPECT_EQ(bubble->name(), "ChatBubble");
-    auto* label = dynamic_cast<engine::Label*>(bubble->child(0));
-    ASSERT_NE(label, nullptr);
-    const std::string shown = label->text();
+    const std::string shown = bubble->text();
     EXPECT_EQ(shown.substr(shown.size() - 3), "...");
     std::string flat = shown;
     std::replace(flat.begin(), flat.end(), '\n', ' ');
     EXPECT_EQ(flat, text.substr(0, 197) + "...");
-    size_t longest = 0, lines = 1, run = 0;
-    for (char ch : shown) {
-        if (ch == '\n') {
-            ++lines;
-            run = 0;
-        } else {
-            longest = std::max(longest, ++run);
-        }
-    }
+    size_t longest = 0, run = 0;
+    for (char ch : shown)
+        longest = std::max(longest, run = ch == '\n' ? 0 : run + 1);
     EXPECT_LE(longest, 50u);
-    EXPECT_EQ(label->theme_font_size("font_size"), 22);
-    EXPECT_EQ(label->theme_constant("outline_size"), 6);
-    EXPECT_EQ(label->theme_color("font_color"), (engine::Color { 1.0f, 0.8f, 0.0f }));
-    const float w = float(longest) * 22 * 0.55f, h = 22 * 1.5f * float(lines);
-    EXPECT_NEAR(bubble->position().x, -w * 0.5f / 4.5f, 1e-3);
-    EXPECT_NEAR(bubble->position().y, -30.0f - h / 4.5f, 1e-3);
+    EXPECT_EQ(bubble->font_size(), 22);
+    EXPECT_EQ(bubble->outline_size(), 6);
+    EXPECT_EQ(bubble->color(), (engine::Color { 1.0f, 0.8f, 0.0f }));
+    EXPECT_EQ(bubble->position(), (engine::Vec2 { 0.0f, -30.0f })) << "its bottom 30 px above the centre";
+    EXPECT_EQ(bubble->v_align(), engine::VAlign::Bottom);
     EXPECT_EQ(bubble->z_index(), 100);
+    EXPECT_NEAR(bubble->scale().x, 1 / 4.5f, 1e-6);
 
     // An empty line changes nothing; a new one replaces the bubble at once.
     player->show_chat_bubble("  \t ");
@@ -160,10 +152,10 @@ TEST_F(PlayerOverhead, AChatBubbleIsCutWrappedPlacedAndFadesAway) {
         bubbles += c->name().rfind("ChatBubble", 0) == 0;
     EXPECT_EQ(bubbles, 1);
     run_seconds(4.4);
-    EXPECT_FLOAT_EQ(dynamic_cast<engine::Control*>(second)->modulate().a, 1.0f);
+    EXPECT_FLOAT_EQ(dynamic_cast<engine::Label2D*>(second)->modulate().a, 1.0f);
     run_seconds(0.35);
     ASSERT_NE(player->chat_bubble(), nullptr);
-    EXPECT_LT(dynamic_cast<engine::Control*>(second)->modulate().a, 0.5f) << "fading";
+    EXPECT_LT(dynamic_cast<engine::Label2D*>(second)->modulate().a, 0.5f) << "fading";
     run_seconds(0.3);
     EXPECT_EQ(player->chat_bubble(), nullptr) << "gone after 5 s";
 }

@@ -11,10 +11,10 @@ using namespace player_test;
 namespace {
 
 // A thing of the world that counts how often the player used it.
-class Lever : public engine::Node2D, public Interactable {
+class Lever : public Interactable {
 public:
     explicit Lever(Vec2i tile)
-        : Node2D("Lever") {
+        : Interactable("Lever") {
         set_position(cell_center(tile));
     }
     void interact(Player* p) override {
