@@ -112,8 +112,11 @@ void Player::_on_right_press(Vec2 screen_pos) {
         _set_pvp_target(rp);
         return;
     }
-    // With a companion, a free tile is where it is sent; the order itself is the companion's.
-    if (companion.get() && !_enemy_stands_on(t)) return;
+    // With a companion, a tile without a monster is where it is sent.
+    if (Enemy* c = companion.get(); c && !_enemy_stands_on(t)) {
+        c->_companion_move_target = t;
+        return;
+    }
     _try_target_enemy_at(t);
 }
 
