@@ -47,7 +47,8 @@ TileGrid make_maze(int side, uint32_t seed) {
         int n = 0;
         for (Vec2i d : dirs) {
             const Vec2i t = c + d;
-            if (t.x > 0 && t.y > 0 && t.x < side - 1 && t.y < side - 1 && g.at(t.x, t.y) != T_GRASS) options[n++] = d;
+            if (t.x > 0 && t.y > 0 && t.x < side - 1 && t.y < side - 1 && g.at(t.x, t.y) != T_GRASS)
+                options[n++] = d;
         }
         if (n == 0) {
             stack.pop_back();
@@ -116,8 +117,8 @@ BENCHMARK(BM_PathSearchMazeCapThroughWorld)->Unit(benchmark::kMillisecond);
 
 void BM_PathSearchTypicalWalk(benchmark::State& state) {
     start_content();
-    const TileGrid surface =
-        read_floor(0, [](const std::string& name) { return engine::files::read_text("res://data/maps/" + name); });
+    const TileGrid surface = read_floor(
+        0, [](const std::string& name) { return engine::files::read_text("res://data/maps/" + name); });
     if (surface.empty()) {
         state.SkipWithError("no surface floor file");
         return;

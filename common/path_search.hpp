@@ -44,7 +44,7 @@ public:
     static constexpr int DIAGONAL_COST = 3;
 
     // The eight neighbours in the order the search looks at them.
-    static constexpr Vec2i NEIGHBOURS[8] = { { 0, -1 }, { 0, 1 },  { -1, 0 }, { 1, 0 },
+    static constexpr Vec2i NEIGHBOURS[8] = { { 0, -1 },  { 0, 1 },  { -1, 0 }, { 1, 0 },
                                              { -1, -1 }, { 1, -1 }, { -1, 1 }, { 1, 1 } };
 
     // `radius`: how far (Manhattan) from its start a search may look; 1 to MAX_RADIUS.
@@ -128,14 +128,16 @@ private:
         if (_ready[block] != _generation) [[unlikely]]
             make_ready(grid, block, x >> 2, y >> 2);
     }
-    template <class Grid> [[gnu::noinline]] void make_ready(const Grid& grid, uint32_t block, uint32_t bx, uint32_t by) {
+    template <class Grid>
+    [[gnu::noinline]] void make_ready(const Grid& grid, uint32_t block, uint32_t bx, uint32_t by) {
         _ready[block] = _generation;
         const uint32_t last = uint32_t(2 * _radius) >> 2;
         for (uint32_t j = by > 0 ? by - 1 : 0; j <= std::min(by + 1, last); ++j)
             for (uint32_t i = bx > 0 ? bx - 1 : 0; i <= std::min(bx + 1, last); ++i)
                 need_block(grid, i << 2, j << 2);
     }
-    template <class Grid> [[gnu::noinline]] void fill_block(const Grid& grid, uint32_t block, uint32_t x0, uint32_t y0) {
+    template <class Grid>
+    [[gnu::noinline]] void fill_block(const Grid& grid, uint32_t block, uint32_t x0, uint32_t y0) {
         _stamps[block] = _generation;
         const uint32_t side = uint32_t(2 * _radius);
         const int gx0 = _origin.x + int(x0) - _radius, gy0 = _origin.y + int(y0) - _radius;
@@ -160,7 +162,7 @@ private:
     std::vector<Vec2i> path_to(int ex, int ey);
 
     int _radius;
-    int _row_shift; // a row of the tables holds 2^_row_shift cells
+    int _row_shift;                // a row of the tables holds 2^_row_shift cells
     std::vector<Cell> _cells;      // made on the first search
     std::vector<uint32_t> _stamps; // per block: the search that filled it
     std::vector<uint32_t> _ready;  // per block: the search that filled the blocks around it
@@ -223,7 +225,7 @@ std::vector<engine::Vec2i> PathSearch::find(const Grid& grid, Vec2i from, Vec2i 
     // The eight neighbours' index offsets, in the order of NEIGHBOURS.
     const ptrdiff_t offset[8] = { -row, row, -1, 1, -row - 1, -row + 1, row - 1, row + 1 };
 
-    at(grid, 0, 0) &= ~COST_MASK; // the start costs 0
+    at(grid, 0, 0) &= ~COST_MASK;  // the start costs 0
     heap_push(_heap, { 0, 0, 0 }); // alone in the heap, its key plays no part
     int best_dx = 0, best_dy = 0;
     int64_t best_dist = start_dist;

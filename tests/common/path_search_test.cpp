@@ -18,14 +18,20 @@ namespace {
 struct CharGrid {
     std::vector<std::string> rows;
 
-    static CharGrid open(int w, int h) { return { std::vector<std::string>(size_t(h), std::string(size_t(w), '.')) }; }
+    static CharGrid open(int w, int h) {
+        return { std::vector<std::string>(size_t(h), std::string(size_t(w), '.')) };
+    }
     void set(int x, int y, char c) { rows[size_t(y)][size_t(x)] = c; }
     PathCell cell(int x, int y) const {
-        if (x < 0 || y < 0 || y >= int(rows.size()) || x >= int(rows[size_t(y)].size())) return PathCell::Blocked;
+        if (x < 0 || y < 0 || y >= int(rows.size()) || x >= int(rows[size_t(y)].size()))
+            return PathCell::Blocked;
         switch (rows[size_t(y)][size_t(x)]) {
-        case '.': return PathCell::Open;
-        case 'T': return PathCell::Teleport;
-        default: return PathCell::Blocked;
+        case '.':
+            return PathCell::Open;
+        case 'T':
+            return PathCell::Teleport;
+        default:
+            return PathCell::Blocked;
         }
     }
 };
@@ -76,8 +82,10 @@ TEST(PathSearch, AnEnclosedGoalGivesThePathToTheClosestTileFound) {
         g.set(13, i, '#');
     }
     PathSearch s;
-    EXPECT_EQ(s.find(g, { 2, 2 }, { 11, 11 }),
-              (Path { { 3, 3 }, { 4, 4 }, { 5, 5 }, { 6, 6 }, { 7, 7 }, { 8, 8 }, { 8, 9 }, { 8, 10 }, { 8, 11 } }));
+    EXPECT_EQ(
+        s.find(g, { 2, 2 }, { 11, 11 }),
+        (Path {
+            { 3, 3 }, { 4, 4 }, { 5, 5 }, { 6, 6 }, { 7, 7 }, { 8, 8 }, { 8, 9 }, { 8, 10 }, { 8, 11 } }));
     // An impassable goal is never entered either.
     g.set(15, 2, '#');
     const Path to_wall = s.find(g, { 12, 2 }, { 15, 2 });

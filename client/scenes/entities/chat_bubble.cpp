@@ -108,7 +108,11 @@ engine::Node* show_chat_bubble_over(engine::Node2D& figure, const std::string& t
     if (!l->is_inside_tree()) return l;
     auto& tw = l->create_tween();
     tw.tween_interval(CHAT_BUBBLE_SECONDS);
-    tw.tween_method<float>([l](const float& a) { l->set_modulate({ 1, 1, 1, a }); }, 1.0f, 0.0f, CHAT_BUBBLE_FADE);
+    tw.tween_method<float>(
+        [l](const float& a) {
+            l->set_modulate({ 1, 1, 1, a });
+        },
+        1.0f, 0.0f, CHAT_BUBBLE_FADE);
     tw.tween_callback([l] { l->queue_free(); });
     return l;
 }

@@ -16,9 +16,9 @@
 #include "engine/core/log.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/core/timer.hpp"
+#include "engine/render/label_2d.hpp"
 #include "engine/render/sprite_2d.hpp"
 #include "engine/render/texture.hpp"
-#include "engine/render/label_2d.hpp"
 #include "engine/ui/popup_menu.hpp"
 
 #include <cmath>
@@ -118,8 +118,8 @@ void Player::_connect_events() {
     ev.player_health_changed.connect(*this, [this](int, int) { _update_hp_bar(); });
     ev.player_mana_changed.connect(*this, [this](int, int) { _update_mp_bar(); });
     ev.enemy_targeted.connect(*this, [this](engine::Node* n) { _set_target(dynamic_cast<Enemy*>(n)); });
-    ev.pvp_player_targeted.connect(*this,
-                                   [this](engine::Node* n) { _set_pvp_target(dynamic_cast<RemotePlayer*>(n)); });
+    ev.pvp_player_targeted.connect(
+        *this, [this](engine::Node* n) { _set_pvp_target(dynamic_cast<RemotePlayer*>(n)); });
     ev.attack_mode_changed.connect(*this, [this](int mode) { attack_mode = mode; });
     ev.mobile_move_dir.connect(*this, [this](Vec2i d) {
         // Only the eight unit steps or zero are directions.
@@ -137,7 +137,8 @@ void Player::load_from_net(const Record& r) {
     is_gm = read_flag(r, "is_gm");
     int level = rec::clamp_int(rec::i(r, "level", 1), INT32_MIN, INT32_MAX);
     if (level <= 0) {
-        engine::log::warn(fmt::sprintf("Player.load_from_net: level invalido %d, normalizando para 1", level));
+        engine::log::warn(
+            fmt::sprintf("Player.load_from_net: level invalido %d, normalizando para 1", level));
         level = 1;
     }
     player_level = level;
@@ -330,7 +331,8 @@ void Player::_open_context_menu(Vec2 screen_pos) {
     menu->id_pressed.connect(*menu, [self, menu](int id) {
         Player* p = self.get();
         if (p && p->tree()) {
-            auto* outfit = static_cast<OutfitMenu*>(p->tree()->root().add_child(std::make_unique<OutfitMenu>()));
+            auto* outfit =
+                static_cast<OutfitMenu*>(p->tree()->root().add_child(std::make_unique<OutfitMenu>()));
             if (id == 0) outfit->open_examine(p);
             if (id == 1) outfit->open_skin(p);
             if (id == 2) outfit->open_name(p);

@@ -64,7 +64,7 @@ public:
     static constexpr const char* GM_SPRITE = "res://assets/gm_sprite.png";
 
     // --- movement ---
-    static constexpr double MOVE_DELAY = 0.18;        // one straight step
+    static constexpr double MOVE_DELAY = 0.18;         // one straight step
     static constexpr double DIAGONAL_PENALTY = 1.4142; // a diagonal step lasts this much longer
     static constexpr double MOVE_TWEEN_OVERLAP = 0.03; // the glide outlasts its step by this much
     static constexpr double ANIM_INTERVAL = 0.02;      // one column of the walk animation

@@ -24,7 +24,8 @@ void Player::apply_pvp_hit(int hp_remaining, int known_damage) {
     player_hp = std::max(0, hp_remaining);
     events().player_health_changed.emit(player_hp, player_max_hp);
     if (shown > 0)
-        events().damage_float_spawned.emit(position(), std::to_string(shown), engine::Color { 1.0f, 0.2f, 0.2f });
+        events().damage_float_spawned.emit(position(), std::to_string(shown),
+                                           engine::Color { 1.0f, 0.2f, 0.2f });
     if (player_hp == 0 && !is_dead) _die();
 }
 

@@ -62,7 +62,9 @@ void Player::show_chat_bubble(const std::string& text, engine::Color colour) {
     if (engine::Node* b = show_chat_bubble_over(*this, text, colour)) _chat_bubble.reset(b);
 }
 
-std::string Player::_wrap_chat_text(const std::string& text, int width) { return wrap_chat_text(text, width); }
+std::string Player::_wrap_chat_text(const std::string& text, int width) {
+    return wrap_chat_text(text, width);
+}
 
 Nameplate* Player::nameplate() const { return _nameplate.get(); }
 engine::Sprite2D* Player::skull_sprite() const { return _skull.get(); }

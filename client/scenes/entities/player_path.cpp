@@ -69,7 +69,8 @@ std::optional<Vec2i> nearest_of(const World& w, Vec2i from, Vec2i around, std::s
 }
 
 constexpr Vec2i SIDES[4] = { { 0, -1 }, { 0, 1 }, { -1, 0 }, { 1, 0 } };
-constexpr Vec2i AROUND[8] = { { 0, -1 }, { 0, 1 }, { -1, 0 }, { 1, 0 }, { -1, -1 }, { 1, -1 }, { -1, 1 }, { 1, 1 } };
+constexpr Vec2i AROUND[8] = { { 0, -1 },  { 0, 1 },  { -1, 0 }, { 1, 0 },
+                              { -1, -1 }, { 1, -1 }, { -1, 1 }, { 1, 1 } };
 
 } // namespace
 
@@ -82,7 +83,8 @@ std::vector<Vec2i> Player::_bfs_path(Vec2i from, Vec2i to, bool avoid_enemies, i
     if (avoid_enemies && tree())
         for (engine::Node* n : tree()->nodes_in_group("enemies"))
             if (auto* e = dynamic_cast<Enemy*>(n)) _monster_cells.push_back(e->grid_pos);
-    return _path_search.find(WorldPathGrid { *w }, from, to, _monster_cells, avoid_enemies, max_iter_override);
+    return _path_search.find(WorldPathGrid { *w }, from, to, _monster_cells, avoid_enemies,
+                             max_iter_override);
 }
 
 Vec2i Player::_nearest_passable(Vec2i t) const {

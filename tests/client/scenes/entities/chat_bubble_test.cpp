@@ -58,8 +58,9 @@ TEST(ChatBubbleText, TrimsAndCutsBeforeWrapping) {
     EXPECT_EQ(flat, long_text.substr(0, 197) + "...");
     for (const std::string& l : lines_of(shown))
         EXPECT_LE(l.size(), 50u);
-    EXPECT_EQ(chat_bubble_text(std::string(200, 'z')), std::string(50, 'z') + "\n" + std::string(50, 'z') + "\n" +
-                                                           std::string(50, 'z') + "\n" + std::string(50, 'z'))
+    EXPECT_EQ(chat_bubble_text(std::string(200, 'z')), std::string(50, 'z') + "\n" + std::string(50, 'z') +
+                                                           "\n" + std::string(50, 'z') + "\n" +
+                                                           std::string(50, 'z'))
         << "200 is not cut";
 }
 

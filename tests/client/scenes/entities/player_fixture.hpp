@@ -5,6 +5,7 @@
 //
 //   '.' grass   '#' deep water (blocked)   'T' teleport entry   'D' a door (closed)
 
+#include "../game/world_fixture.hpp"
 #include "client/scenes/entities/enemy.hpp"
 #include "client/scenes/entities/player.hpp"
 #include "client/services/network_manager.hpp"
@@ -12,7 +13,6 @@
 #include "engine/input/input_state.hpp"
 #include "support/net_wait.hpp"
 #include "support/net_ws_server.hpp"
-#include "../game/world_fixture.hpp"
 
 #include <SDL2/SDL_keycode.h>
 #include <functional>
@@ -146,8 +146,8 @@ protected:
     }
 
     vandor::Enemy* add_monster(Vec2i at) {
-        auto* e = static_cast<vandor::Enemy*>(
-            world->enemies_node()->add_child(std::make_unique<vandor::Enemy>()));
+        auto* e =
+            static_cast<vandor::Enemy*>(world->enemies_node()->add_child(std::make_unique<vandor::Enemy>()));
         e->world_ref.reset(world);
         e->setup("rat", vandor::game_data().monster_config("rat"), at);
         return e;

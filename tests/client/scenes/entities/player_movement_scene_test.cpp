@@ -2,8 +2,8 @@
 // resolved against walls and monsters, Ctrl turns, the player_move sequence, the steps that send
 // nothing, the suspended states, the keys a text field takes, the timers of the per-frame update
 // and the reset before a floor change.
-#include "engine/render/camera_2d.hpp"
 #include "engine/core/timer.hpp"
+#include "engine/render/camera_2d.hpp"
 #include "engine/render/canvas_layer.hpp"
 #include "engine/render/sprite_2d.hpp"
 #include "engine/ui/line_edit.hpp"
@@ -88,7 +88,11 @@ TEST_F(PlayerMovement, KeyStepsResolveAgainstWallsAndMonstersAndFaceWhenBlocked)
     };
     const Case cases[] = {
         { "no corner test for keys", { "...", ".#.", "..." }, { SDLK_RIGHT, SDLK_DOWN }, { 2, 2 }, 2 },
-        { "diagonal blocked: the valid side", { "...", "...", "..#" }, { SDLK_RIGHT, SDLK_DOWN }, { 2, 1 }, 3 },
+        { "diagonal blocked: the valid side",
+          { "...", "...", "..#" },
+          { SDLK_RIGHT, SDLK_DOWN },
+          { 2, 1 },
+          3 },
         { "diagonal and east blocked: south", { "...", "..#", "..#" }, { SDLK_d, SDLK_s }, { 1, 2 }, 2 },
         { "nothing valid: only faces", { "...", "..#", ".##" }, { SDLK_RIGHT, SDLK_DOWN }, { 1, 1 }, 2 },
         { "a monster stops the step", { "...", "..M", "..." }, { SDLK_RIGHT }, { 1, 1 }, 3 },

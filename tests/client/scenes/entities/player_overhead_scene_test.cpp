@@ -8,9 +8,9 @@
 #include "common/floor_files.hpp"
 #include "common/map_files.hpp"
 #include "engine/render/camera_2d.hpp"
-#include "engine/render/renderer.hpp"
 #include "engine/render/color_rect_2d.hpp"
 #include "engine/render/label_2d.hpp"
+#include "engine/render/renderer.hpp"
 #include "engine/render/sprite_2d.hpp"
 #include "player_fixture.hpp"
 
@@ -29,8 +29,12 @@ protected:
         cam->make_current();
         return cam;
     }
-    engine::Color name_colour() const { return player->get_node_as<engine::Label2D>("Nameplate/NameLabel")->color(); }
-    engine::ColorRect2D* rect(const char* path) const { return player->get_node_as<engine::ColorRect2D>(path); }
+    engine::Color name_colour() const {
+        return player->get_node_as<engine::Label2D>("Nameplate/NameLabel")->color();
+    }
+    engine::ColorRect2D* rect(const char* path) const {
+        return player->get_node_as<engine::ColorRect2D>(path);
+    }
 };
 
 constexpr engine::Color GREEN { 0.0f, 0.75f, 0.0f };
@@ -172,8 +176,12 @@ protected:
 
 TEST_F(PlayerPicture, ThePlayerWithItsNameplateSkullAndBubble) {
     constexpr Vec2i TEMPLE { 280, 251 };
-    tree->set_meta("net_world_enter", Record { { "name", "Aldric" }, { "class", "knight" }, { "level", 7 },
-                                               { "hp", 60 }, { "max_hp", 100 }, { "skull", 1 } });
+    tree->set_meta("net_world_enter", Record { { "name", "Aldric" },
+                                               { "class", "knight" },
+                                               { "level", 7 },
+                                               { "hp", 60 },
+                                               { "max_hp", 100 },
+                                               { "skull", 1 } });
     auto renderer = engine::Renderer::create_headless(1280, 720);
     ASSERT_NE(renderer, nullptr);
     engine::viewport().set_pixel_size({ 1280, 720 });

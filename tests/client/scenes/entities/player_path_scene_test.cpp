@@ -154,8 +154,9 @@ TEST_F(PlayerPath, HoldingTheButtonSteersTheWalkAfter150Ms) {
     EXPECT_EQ(player->_walk_goal, (Vec2i { 10, 8 }));
     mouse({ 10, 8 }, MouseButton::Left, false);
     EXPECT_EQ(player->_hold_press_ms, 0);
-    ASSERT_TRUE(frames_until([&] { return player->grid_pos == Vec2i { 10, 8 }; }))
-        << "the last goal walk goes on after the release";
+    ASSERT_TRUE(frames_until([&] {
+        return player->grid_pos == Vec2i { 10, 8 };
+    })) << "the last goal walk goes on after the release";
 }
 
 TEST_F(PlayerPath, WalkingToAThingUsesItOnArrival) {

@@ -106,16 +106,16 @@ Record named(const std::string& name) { return Record { { "name", name } }; }
 } // namespace
 
 TEST_F(PlayerLoad, InventoryRowsKeepTheBackpackInIndexOrderAndFillAnEmptyHotbar) {
-    tree->set_meta("net_world_enter",
-                   Record { { "class", "knight" },
-                            { "inventory", Record::array({ row("backpack", 5, named("C")), row("backpack", 0, named("A")),
-                                                           row("backpack", 2, named("B")),
-                                                           row("backpack", -1, named("negative")),
-                                                           row("backpack", 1000000000000, named("far")),
-                                                           row("hotbar", 3, Record::object()),
-                                                           row("hotbar", 12, named("past the bar")),
-                                                           row("ring", 99, named("Anel")), Record("not a row"),
-                                                           row("backpack", 7, Record()) }) } });
+    tree->set_meta(
+        "net_world_enter",
+        Record { { "class", "knight" },
+                 { "inventory",
+                   Record::array({ row("backpack", 5, named("C")), row("backpack", 0, named("A")),
+                                   row("backpack", 2, named("B")), row("backpack", -1, named("negative")),
+                                   row("backpack", 1000000000000, named("far")),
+                                   row("hotbar", 3, Record::object()),
+                                   row("hotbar", 12, named("past the bar")), row("ring", 99, named("Anel")),
+                                   Record("not a row"), row("backpack", 7, Record()) }) } });
     engine::log::Capture log;
     Player* p = build_chunked(0, { 4, 4 })->player();
     std::vector<std::string> names;
@@ -132,13 +132,25 @@ TEST_F(PlayerLoad, InventoryRowsKeepTheBackpackInIndexOrderAndFillAnEmptyHotbar)
 }
 
 TEST_F(PlayerLoad, TheSnapshotCarriesTheStateAcrossAReload) {
-    tree->set_meta("net_world_enter",
-                   Record { { "your_id", 9 }, { "name", "Aldric" }, { "class", "sorcerer" }, { "level", 4 },
-                            { "max_hp", 120 }, { "max_mp", 90 }, { "hp", 70 }, { "mp", 20 }, { "gold", 300 },
-                            { "attack_mode", 2 }, { "skull", 2 }, { "is_gm", false }, { "floor", 0 },
-                            { "inventory", Record::array({ row("backpack", 0, named("Poção")),
-                                                           row("hotbar", 4, Record { { "type", "item" },
-                                                                                     { "item", named("Poção") } }) }) } });
+    tree->set_meta(
+        "net_world_enter",
+        Record { { "your_id", 9 },
+                 { "name", "Aldric" },
+                 { "class", "sorcerer" },
+                 { "level", 4 },
+                 { "max_hp", 120 },
+                 { "max_mp", 90 },
+                 { "hp", 70 },
+                 { "mp", 20 },
+                 { "gold", 300 },
+                 { "attack_mode", 2 },
+                 { "skull", 2 },
+                 { "is_gm", false },
+                 { "floor", 0 },
+                 { "inventory",
+                   Record::array(
+                       { row("backpack", 0, named("Poção")),
+                         row("hotbar", 4, Record { { "type", "item" }, { "item", named("Poção") } }) }) } });
     World* w = build_chunked(0, { 6, 7 });
     Player* p = w->player();
     p->player_xp = 123;
@@ -182,8 +194,9 @@ TEST_F(PlayerLoad, TheHotbarKeyAndTheDeadAndWorldlessSnapshots) {
     Record twelve_empty = Record::array();
     for (int i = 0; i < 12; ++i)
         twelve_empty.push_back(Record::object());
-    tree->set_meta("net_world_enter", Record { { "class", "paladin" }, { "hotbar", twelve_empty },
-                                               { "map_id", "mapa_vandor" } });
+    tree->set_meta(
+        "net_world_enter",
+        Record { { "class", "paladin" }, { "hotbar", twelve_empty }, { "map_id", "mapa_vandor" } });
     Player* p = build_chunked(0, { 2, 2 })->player();
     EXPECT_EQ(p->hotbar, twelve_empty) << "through the key only an empty list takes the default";
     EXPECT_TRUE(p->equipment.empty()) << "the record's equipment as it stands";
@@ -209,8 +222,15 @@ TEST_F(PlayerLoad, TheHotbarKeyAndTheDeadAndWorldlessSnapshots) {
     tree->set_meta("net_world_enter", Record { { "map_id", "mapa_caverna" } });
     EXPECT_EQ(rec::s(p->get_net_snapshot(), "map_id"), "mapa_caverna") << "without a world the copy's";
 
-    for (auto [xp, level] : { std::pair { 0, 0 }, { 49, 0 }, { 50, 1 }, { 199, 1 }, { 200, 2 }, { 450, 3 },
-                              { 4999, 9 }, { 5000, 10 }, { -3, 0 } })
+    for (auto [xp, level] : { std::pair { 0, 0 },
+                              { 49, 0 },
+                              { 50, 1 },
+                              { 199, 1 },
+                              { 200, 2 },
+                              { 450, 3 },
+                              { 4999, 9 },
+                              { 5000, 10 },
+                              { -3, 0 } })
         EXPECT_EQ(Player::skill_level(xp), level) << xp;
 }
 
