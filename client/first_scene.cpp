@@ -4,6 +4,7 @@
 #include "client/scenes/bootstrap/bootstrap_scene.hpp"
 #include "client/scenes/main_menu/main_menu.hpp"
 #include "client/services/bootstrap.hpp"
+#include "client/services/named_values.hpp"
 #include "client/services/services.hpp"
 #include "engine/core/node.hpp"
 #include "engine/core/scene_tree.hpp"
@@ -16,7 +17,7 @@ bool start_services(engine::SceneTree& tree, const AppOptions& options) {
     Services::create();
     Services::attach(tree);
     tree.root().add_child(std::make_unique<Bootstrap>());
-    if (!options.server_url.empty()) tree.set_meta("net_server_url", options.server_url);
+    if (!options.server_url.empty()) NamedValues(tree).set(named::net_server_url, options.server_url);
     return true;
 }
 

@@ -188,6 +188,8 @@ ClassConfig ClassConfig::read(std::string_view key, const Record& r) {
     c.damage_per_level = opt_i(r, "damage_per_level");
     c.primary_skills = string_list(r, "primary_skills");
     c.spells = string_list(r, "spells");
+    c.capacity = opt_i(r, "capacity");
+    c.capacity_per_level = opt_i(r, "capacity_per_level");
     const Record& levels = rec::obj(r, "spell_levels");
     for (auto it = levels.begin(); it != levels.end(); ++it) {
         if (c.spell_levels.size() >= MAX_LIST) break;
@@ -624,6 +626,12 @@ ItemConfig ItemConfig::read(const Record& r) {
     it.stackable = rec::b(r, "stackable", false);
     it.weapon_range = rec::f(r, "weapon_range", 1.5);
     it.quantity = read_int(r, "quantity", 1);
+    return it;
+}
+
+ItemConfig ItemConfig::read(std::string_view id, const Record& r) {
+    ItemConfig it = read(r);
+    it.id = std::string(id);
     return it;
 }
 

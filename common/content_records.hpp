@@ -56,10 +56,14 @@ struct ClassConfig {
     std::vector<std::string> primary_skills;
     std::vector<std::string> spells;                       // in order
     std::vector<std::pair<std::string, int>> spell_levels; // in file order
+    // What a character of the class carries; the server's to apply.
+    std::optional<int> capacity;
+    std::optional<int> capacity_per_level;
 
     static ClassConfig read(std::string_view key, const Record& r);
 
-    std::string display_name() const { return name.value_or(key); }
+    // The name, or the key when the record has none (or an empty one).
+    std::string display_name() const { return name && !name->empty() ? *name : key; }
     bool has_primary_skill(std::string_view skill) const;
     bool is_ranged() const { return has_primary_skill("distance"); }
     bool is_magic() const { return has_primary_skill("magic"); }
@@ -327,6 +331,7 @@ struct RegionTier {
 };
 
 struct ItemConfig {
+    std::string id; // the catalogue key; empty for an item record that travels
     std::string name;
     std::string type;
     std::string subtype;
@@ -353,6 +358,8 @@ struct ItemConfig {
     int quantity { 1 };
 
     static ItemConfig read(const Record& r);
+    // A catalogue entry under its id.
+    static ItemConfig read(std::string_view id, const Record& r);
     // The equipment slot of an item type ("weapon", "chest", ...); empty when not equippable.
     static std::string slot_of_type(std::string_view type);
     bool is_equippable() const { return !slot_of_type(type).empty(); }

@@ -1,6 +1,7 @@
 #include "server/class_table.hpp"
 
-#include "engine/core/record.hpp"
+#include "common/content_records.hpp"
+#include "common/content_table.hpp"
 #include "server/server_log.hpp"
 
 #include <algorithm>
@@ -14,9 +15,7 @@ namespace {
 // Class values are small; anything wild in the file is pulled back into range.
 constexpr int64_t MAX_STAT = 1'000'000;
 
-int64_t stat(const engine::Record& r, const char* key, int64_t def) {
-    return std::clamp<int64_t>(engine::rec::i(r, key, def), 0, MAX_STAT);
-}
+int64_t stat(std::optional<int> value, int64_t def) { return std::clamp<int64_t>(value.value_or(def), 0, MAX_STAT); }
 
 bool valid_key(const std::string& key) {
     if (key.empty() || key.size() > 32) return false;
@@ -34,10 +33,12 @@ int64_t ClassInfo::max_mp(int64_t level) const {
 }
 int64_t ClassInfo::max_capacity(int64_t level) const { return capacity + (level - 1) * capacity_per_level; }
 
+// The records are read by the client's own reader of the class table, so both sides agree on
+// every key and its type; the server's defaults are a new character's.
 ClassTable ClassTable::from_json_text(const std::string& text) {
     ClassTable table;
-    auto parsed = engine::parse_record(text);
-    if (!parsed || !parsed->is_object()) {
+    auto parsed = vandor::parse_table_text(text);
+    if (!parsed) {
         slog::error("[server] classes.json: not a JSON object; no classes loaded");
         return table;
     }
@@ -47,15 +48,16 @@ ClassTable ClassTable::from_json_text(const std::string& text) {
             if (key != "_comment") slog::warn(fmt::format("[server] classes.json: skipping entry '{}'", key));
             continue;
         }
+        const vandor::ClassConfig cfg = vandor::ClassConfig::read(key, *it);
         ClassInfo c;
         c.key = key;
-        c.name = engine::rec::s(*it, "name", key);
-        c.base_health = stat(*it, "base_health", 100);
-        c.base_mana = stat(*it, "base_mana", 50);
-        c.hp_per_level = stat(*it, "hp_per_level", 0);
-        c.mana_per_level = stat(*it, "mana_per_level", 0);
-        c.capacity = stat(*it, "capacity", 400);
-        c.capacity_per_level = stat(*it, "capacity_per_level", 10);
+        c.name = cfg.display_name();
+        c.base_health = stat(cfg.base_health, 100);
+        c.base_mana = stat(cfg.base_mana, 50);
+        c.hp_per_level = stat(cfg.hp_per_level, 0);
+        c.mana_per_level = stat(cfg.mana_per_level, 0);
+        c.capacity = stat(cfg.capacity, 400);
+        c.capacity_per_level = stat(cfg.capacity_per_level, 10);
         table._classes.emplace(key, std::move(c));
     }
     return table;

@@ -8,8 +8,10 @@ namespace vandor {
 namespace rec = engine::rec;
 
 namespace {
-constexpr int MAX_TABLE_DEPTH = 64;
-}
+// Keys missing from a table whose defaults are kept apart; past this every missing key shares one
+// record, which only loses the key as a fallback name.
+constexpr size_t MAX_ABSENT_KEYS = 256;
+} // namespace
 
 Record GameData::read_table(const std::string& path) {
     auto text = engine::files::read_text(path);
@@ -17,10 +19,8 @@ Record GameData::read_table(const std::string& path) {
         engine::log::error("GameData: nao encontrou " + path);
         return Record::object();
     }
-    // A table nested absurdly deep is as broken as bad JSON: reading it would recurse off the stack.
-    auto parsed = engine::parse_record_bounded(*text, MAX_TABLE_DEPTH);
-    // Every table file holds one object; anything else is as broken as bad JSON.
-    if (!parsed || !parsed->is_object()) {
+    auto parsed = parse_table_text(*text);
+    if (!parsed) {
         engine::log::error("GameData: JSON invalido em " + path);
         return Record::object();
     }
@@ -40,17 +40,72 @@ void GameData::load() {
     region_tiers = regions.is_array() ? regions : Record::array();
 
     items.erase("_comment");
-    build_icon_index();
+
+    _monster_configs = ContentTable<MonsterConfig>::read(monsters);
+    _spell_configs = ContentTable<SpellConfig>::read(spells);
+    _class_configs = ContentTable<ClassConfig>::read(classes);
+    _npc_configs = ContentTable<NpcConfig>::read(npcs);
+    _map_configs = ContentTable<MapConfig>::read(maps_config);
+    _item_configs = ContentTable<ItemConfig>::read(items);
+    _world = WorldData::read(world_data);
+    _regions = RegionTier::read_sorted(region_tiers);
+    _absent_monsters = {};
+    _absent_spells = {};
+    _absent_classes = {};
+    _absent_npcs = {};
+    _absent_maps = {};
+    _absent_items = {};
+    build_item_indexes();
 }
 
-void GameData::build_icon_index() {
+void GameData::build_item_indexes() {
     _icon_index.clear();
+    _item_by_name.clear();
+    _item_config_by_name.clear();
+    size_t position = 0;
     for (const auto& [id, e] : items.items()) {
+        const size_t at = position++;
         std::string name = rec::s(e, "name");
         if (name.empty()) continue;
-        // A later entry of the same name replaces the earlier one here.
+        // A later entry of the same name replaces the earlier one here...
         _icon_index[name] = rec::s(e, "icon");
+        // ...while a lookup by name takes the first.
+        if (e.is_object()) _item_by_name.emplace(name, &e);
+        _item_config_by_name.emplace(name, at);
     }
+}
+
+template <class T>
+const T& GameData::config(const ContentTable<T>& table, Absent<T>& absent, std::string_view key) {
+    if (const T* found = table.find(key)) return *found;
+    auto it = absent.records.find(key);
+    if (it != absent.records.end()) return it->second;
+    if (absent.records.size() >= MAX_ABSENT_KEYS) return absent.beyond_bound;
+    return absent.records.emplace(std::string(key), T::read(key, rec::empty_obj())).first->second;
+}
+
+const MonsterConfig& GameData::monster_config(std::string_view type) const {
+    return config(_monster_configs, _absent_monsters, type);
+}
+const SpellConfig& GameData::spell_config(std::string_view key) const {
+    return config(_spell_configs, _absent_spells, key);
+}
+const ClassConfig& GameData::class_config(std::string_view key) const {
+    return config(_class_configs, _absent_classes, key);
+}
+const NpcConfig& GameData::npc_config(std::string_view type) const {
+    return config(_npc_configs, _absent_npcs, type);
+}
+const MapConfig& GameData::map_config(std::string_view id) const { return config(_map_configs, _absent_maps, id); }
+const ItemConfig& GameData::item_config(std::string_view id) const {
+    return config(_item_configs, _absent_items, id);
+}
+
+const ItemConfig* GameData::item_config_by_name(std::string_view name) const {
+    if (name.empty()) return nullptr;
+    auto it = _item_config_by_name.find(std::string(name));
+    if (it == _item_config_by_name.end() || it->second >= _item_configs.size()) return nullptr;
+    return &_item_configs.entries()[it->second];
 }
 
 std::string GameData::icon_path(std::string_view item_name) const {
@@ -65,10 +120,8 @@ std::string GameData::slot_icon(std::string_view slot_key) const {
 
 const Record& GameData::item_by_name(std::string_view name) const {
     if (name.empty()) return rec::empty_obj();
-    for (const auto& [id, e] : items.items()) {
-        if (e.is_object() && rec::s(e, "name") == name) return e;
-    }
-    return rec::empty_obj();
+    auto it = _item_by_name.find(std::string(name));
+    return it == _item_by_name.end() ? rec::empty_obj() : *it->second;
 }
 
 const Record& GameData::entry(const Record& table, std::string_view key) {

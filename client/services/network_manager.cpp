@@ -1,5 +1,7 @@
 #include "client/services/network_manager.hpp"
 
+#include "client/net/account_messages.hpp"
+#include "client/net/transport_messages.hpp"
 #include "engine/core/log.hpp"
 #include "engine/net/net_error.hpp"
 #include "engine/net/websocket_client.hpp"
@@ -50,12 +52,6 @@ std::string log_url(std::string_view url) {
     return log_text(url);
 }
 
-// Login and registration carry the password: their frames never reach the log.
-bool is_secret(const Record& msg) {
-    std::string type = rec::s(msg, "type");
-    return type == "auth_login" || type == "auth_register" || rec::has(msg, "password");
-}
-
 NetworkManager::State from_ws(WebSocketClient::State s) {
     switch (s) {
     case WebSocketClient::State::Connecting:
@@ -73,7 +69,10 @@ NetworkManager::State from_ws(WebSocketClient::State s) {
 } // namespace
 
 NetworkManager::NetworkManager()
-    : _ws(std::make_unique<WebSocketClient>()) {}
+    : _ws(std::make_unique<WebSocketClient>()) {
+    _own_messages.on("save_ack", [this](const Record&) { save_ack_received.emit(); });
+    _own_messages.on("pong", [this](const Record& msg) { _on_pong(msg); });
+}
 
 NetworkManager::~NetworkManager() = default;
 
@@ -113,7 +112,7 @@ void NetworkManager::send(const Record& msg) {
     }
     std::string text = to_json(msg);
     if (log::debug_enabled()) {
-        if (is_secret(msg))
+        if (msg::carries_secret(msg))
             log::debug("NetworkManager: >> " + log_text(rec::s(msg, "type")) + " (conteúdo omitido)");
         else
             log::debug("NetworkManager: >> " + log_text(text));
@@ -152,13 +151,10 @@ void NetworkManager::update(double game_delta) {
 
     if (now != State::Open) return;
     if (game_delta > 0) _ping_timer += game_delta; // also keeps NaN out
-    if (_ping_timer >= _PING_INTERVAL) {
+    if (_ping_timer >= PING_INTERVAL) {
         _ping_timer = 0;
         _ping_sent_at = double(_clock ? _clock() : os::ticks_msec());
-        Record ping = Record::object();
-        ping["type"] = "ping";
-        ping["t"] = int64_t(_ping_sent_at);
-        send(ping);
+        send(msg::ping(int64_t(_ping_sent_at)));
     }
 }
 
@@ -181,21 +177,21 @@ void NetworkManager::handle_frame(std::string_view text) {
     }
     const Record& msg = *parsed;
     if (log::debug_enabled()) {
-        if (is_secret(msg))
+        if (msg::carries_secret(msg))
             log::debug("NetworkManager: << " + log_text(rec::s(msg, "type")) + " (conteúdo omitido)");
         else
             log::debug("NetworkManager: << " + log_text(text));
     }
-    const std::string type = rec::s(msg, "type");
-    if (type == "save_ack") {
-        save_ack_received.emit();
-    } else if (type == "pong") {
-        double now = double(_clock ? _clock() : os::ticks_msec());
-        double ms = std::trunc(now - _ping_sent_at);
-        _latency_ms = int(
-            std::clamp(ms, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
-    }
+    _own_messages.dispatch(msg);
     message_received.emit(msg);
+}
+
+// Every pong is measured against the latest ping; its own fields are not read.
+void NetworkManager::_on_pong(const Record&) {
+    double now = double(_clock ? _clock() : os::ticks_msec());
+    double ms = std::trunc(now - _ping_sent_at);
+    _latency_ms =
+        int(std::clamp(ms, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
 }
 
 } // namespace vandor

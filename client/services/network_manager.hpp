@@ -8,6 +8,8 @@
 // arrival order, report a change of connection state, then ping every 2.0 s of open time.
 // Signals are raised only inside update(), so listeners may call send() from their handlers.
 
+#include "client/net/message_table.hpp"
+#include "client/net/server_address.hpp"
 #include "engine/core/record.hpp"
 #include "engine/core/signal.hpp"
 
@@ -16,10 +18,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-
-#ifndef VANDOR_PRODUCTION_URL
-#define VANDOR_PRODUCTION_URL "wss://game.vandor.invalid/ws"
-#endif
 
 namespace engine {
 class WebSocketClient;
@@ -34,9 +32,9 @@ public:
     enum class State { Connecting, Open, Closing, Closed };
 
     // Constants, not strings: usable from other files' static initialisers.
-    static constexpr const char* DEFAULT_URL = VANDOR_PRODUCTION_URL; // the host is a build setting
-    static constexpr const char* DEV_URL = "ws://localhost:8080/ws";
-    static constexpr double _PING_INTERVAL = 2.0;
+    static constexpr const char* DEFAULT_URL = server_address::PRODUCTION;
+    static constexpr const char* DEV_URL = server_address::LOCALHOST;
+    static constexpr double PING_INTERVAL = 2.0;
     static constexpr int BUFFER_SIZE = 1 << 20;
     static constexpr int MAX_QUEUED_FRAMES = 4096;
     // Deeper frames are refused as invalid: copying or printing such a record would recurse
@@ -80,6 +78,7 @@ private:
     State read_state() const;
     void report(State state);
     void fresh_client();
+    void _on_pong(const Record& msg);
 
     std::unique_ptr<engine::WebSocketClient> _ws;
     std::string _url { DEFAULT_URL };
@@ -89,6 +88,8 @@ private:
     double _ping_timer { 0 };
     uint64_t _attempts { 0 }; // connect_to_server calls, to spot one made by a listener
     Clock _clock;
+    // The two types the transport acts on itself, before every listener hears the message.
+    MessageTable _own_messages;
 };
 
 } // namespace vandor

@@ -30,9 +30,16 @@ bool valid_host_name(std::string_view h) {
 } // namespace
 
 std::string WsAddress::host_header() const {
-    std::string h = host_is_ipv6 ? "[" + host + "]" : host;
+    // Appended piece by piece: GCC 12 at -O3 reports a false -Wrestrict on `"[" + host + "]"`.
+    std::string h;
+    if (host_is_ipv6) {
+        h.reserve(host.size() + 2);
+        h.append(1, '[').append(host).append(1, ']');
+    } else {
+        h = host;
+    }
     uint16_t default_port = secure ? 443 : 80;
-    if (port != default_port) h += ":" + std::to_string(port);
+    if (port != default_port) h.append(1, ':').append(std::to_string(port));
     return h;
 }
 
@@ -102,13 +109,12 @@ std::optional<WsAddress> parse_ws_address(std::string_view url) {
     a.host = std::string(host);
     std::transform(a.host.begin(), a.host.end(), a.host.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (target.empty()) {
-        a.target = "/";
-    } else if (target.front() == '?') {
-        a.target = "/" + std::string(target);
-    } else {
-        a.target = std::string(target);
-    }
+    // The target is built as one new string and moved in: GCC 12 at -O3 reports a false
+    // -Wrestrict on assigning a short literal or a concatenation to the member in place.
+    std::string t;
+    if (target.empty() || target.front() == '?') t.push_back('/');
+    t.append(target);
+    a.target = std::move(t);
     return a;
 }
 

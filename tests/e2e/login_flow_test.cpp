@@ -1,7 +1,7 @@
 // End to end: the client application, headless, against the stand-in server on a real socket.
 // The application runs in-process (App with its own services, renderer and scene tree) so the
 // test can click and type into it as a player; the server is the real one on a free port.
-#include "../client/screens/screen_harness.hpp"
+#include "support/screen_harness.hpp"
 #include "client/app.hpp"
 #include "client/scenes/bootstrap/bootstrap_scene.hpp"
 #include "client/scenes/class_select/class_select.hpp"

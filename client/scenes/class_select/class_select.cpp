@@ -1,9 +1,11 @@
 #include "client/scenes/class_select/class_select.hpp"
 
+#include "client/net/account_messages.hpp"
 #include "client/scenes/game/game.hpp"
 #include "client/scenes/main_menu/main_menu.hpp"
 #include "client/scenes/main_menu/screen_kit.hpp"
 #include "client/services/game_data.hpp"
+#include "client/services/named_values.hpp"
 #include "client/services/network_manager.hpp"
 #include "client/services/services.hpp"
 #include "engine/core/log.hpp"
@@ -24,7 +26,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
 #include <fmt/printf.h>
 
 namespace vandor {
@@ -34,8 +35,6 @@ namespace kit = screen_kit;
 
 namespace {
 
-const char* const UNAVAILABLE_TEXT = "O servidor está indisponível no momento.\nDeseja tentar novamente?";
-const char* const DEV_SERVER_URL = "ws://localhost:8080/ws";
 constexpr const char* ICON_BACK = "res://assets/UI/icons/icon_arrow_left.png";
 constexpr const char* ICON_PLAY = "res://assets/UI/icons/icon_play.png";
 
@@ -45,6 +44,9 @@ constexpr Color DAMAGE_GOLD { 0.96f, 0.78f, 0.30f, 1 };
 constexpr Color CARD_BG { 0.07f, 0.08f, 0.11f, 0.94f };
 constexpr float CARD_HEIGHT = 64;
 constexpr float CARD_GAP = 8;
+// The class colour where the table gives none: on the character cards, and on the creation cards.
+constexpr Color CHAR_CARD_GREY { 0.5f, 0.5f, 0.5f, 1 };
+constexpr Color CLASS_CARD_WHITE { 1, 1, 1, 1 };
 
 ClassSelect::Clock& clock_hook() {
     static ClassSelect::Clock c;
@@ -53,29 +55,10 @@ ClassSelect::Clock& clock_hook() {
 
 int64_t now_ms() { return clock_hook() ? int64_t(clock_hook()()) : int64_t(os::ticks_msec()); }
 
-// A class colour: three numbers 0..1; anything else gives the fallback.
-Color class_color(const Record& cfg, Color fallback) {
-    const Record& c = rec::list(cfg, "color");
-    if (!c.is_array() || c.size() < 3) return fallback;
-    float v[3];
-    for (int i = 0; i < 3; ++i) {
-        if (!c[i].is_number()) return fallback;
-        double d = c[i].get<double>();
-        if (!std::isfinite(d)) return fallback;
-        v[i] = float(std::clamp(d, 0.0, 1.0));
-    }
-    return { v[0], v[1], v[2], 1 };
-}
-
 Color darker(Color c, float by) { return { c.r * (1 - by), c.g * (1 - by), c.b * (1 - by), c.a }; }
 
 int whole(const Record& r, std::string_view key, int def) {
     return rec::clamp_int(rec::i(r, key, def), INT_MIN, INT_MAX);
-}
-
-std::string display_name(const std::string& key, const Record& cfg) {
-    std::string n = rec::s(cfg, "name");
-    return n.empty() ? key : n;
 }
 
 } // namespace
@@ -94,12 +77,10 @@ bool ClassSelect::list_view_visible() const { return _list_view && _list_view->v
 // --- start and end ---
 
 void ClassSelect::ready() {
-    const Record& stored = tree()->get_meta("net_char_list");
-    if (stored.is_array()) {
-        for (const Record& c : stored) {
-            if (_chars.size() >= MAX_CARDS) break;
-            _chars.push_back(c.is_object() ? c : Record::object());
-        }
+    NamedValues values(*tree());
+    for (const Record& c : values.get(named::net_char_list)) {
+        if (_chars.size() >= MAX_CARDS) break;
+        _chars.push_back(c.is_object() ? c : Record::object());
     }
 
     set_full_rect();
@@ -108,15 +89,19 @@ void ClassSelect::ready() {
     _build_create_view();
     _show_list_view();
 
-    net().message_received.connect(*this, [this](const Record& msg) { _on_message(msg); });
+    _messages.on("auth_ok", *this, &ClassSelect::_on_auth_ok);
+    _messages.on("auth_error", *this, &ClassSelect::_on_auth_error);
+    _messages.on("char_list", *this, &ClassSelect::_on_char_list);
+    _messages.on("world_enter", *this, &ClassSelect::_on_world_enter);
+    _messages.on("error", *this, &ClassSelect::_on_error);
+    _messages.listen(net().message_received, *this);
     net().disconnected.connect(*this, [this] { _on_disconnected(); });
 
-    if (rec::as_b(tree()->get_meta("disconnected_from_game"))) {
-        tree()->remove_meta("disconnected_from_game");
-        std::string kick = rec::as_s(tree()->get_meta("kick_message"));
-        if (!kick.empty()) {
-            tree()->remove_meta("kick_message");
-            _show_list_error(kick);
+    if (values.get(named::disconnected_from_game)) {
+        values.remove(named::disconnected_from_game);
+        if (auto kick = values.find(named::kick_message)) {
+            values.remove(named::kick_message);
+            _show_list_error(*kick);
         } else {
             _show_list_error("Conexão perdida. Clique em Jogar para reconectar.");
         }
@@ -134,7 +119,7 @@ void ClassSelect::exit_tree() {
 void ClassSelect::process(double) {
     if (_retry_in_progress && _retry_deadline_ms != 0 && now_ms() >= _retry_deadline_ms) {
         _end_retry();
-        _show_retry_dialog(UNAVAILABLE_TEXT);
+        _show_retry_dialog(kit::UNAVAILABLE_TEXT);
     }
 }
 
@@ -186,10 +171,7 @@ void ClassSelect::_build_list_view() {
             column->add_child(_make_char_card(c));
     }
 
-    _list_message = kit::add_label(*box, "", 13, kit::ERROR_RED, true);
-    _list_message->set_name("ListMessage");
-    _list_message->set_autowrap(true);
-    _list_message->set_custom_minimum_size({ 460, 0 });
+    _list_message = kit::add_message_line(*box, "ListMessage", 460);
 
     auto* footer = box->add<HBoxContainer>();
     footer->set_separation(8);
@@ -210,10 +192,9 @@ void ClassSelect::_build_list_view() {
 
 std::unique_ptr<Control> ClassSelect::_make_char_card(const Record& c) {
     const int id = whole(c, "id", 0);
-    const std::string cls = rec::s(c, "class");
-    const Record& cfg = game_data().class_record(cls);
-    const bool known = cfg.is_object() && !cfg.empty();
-    const Color colour = known ? class_color(cfg, { 0.5f, 0.5f, 0.5f, 1 }) : Color { 0.5f, 0.5f, 0.5f, 1 };
+    // A class the table lacks is shown by its key, in grey.
+    const ClassConfig& cfg = game_data().class_config(rec::s(c, "class"));
+    const Color colour = cfg.color.value_or(CHAR_CARD_GREY);
 
     auto card = std::make_unique<PanelContainer>("CharCard");
     auto style = make_flat_style(CARD_BG, 6, 2, darker(colour, 0.3f), 0);
@@ -237,7 +218,7 @@ std::unique_ptr<Control> ClassSelect::_make_char_card(const Record& c) {
     name->set_text_overrun(TextOverrun::Ellipsis);
     auto* line = text->add<HBoxContainer>();
     line->set_separation(6);
-    kit::add_label(*line, known ? display_name(cls, cfg) : cls, 13, colour);
+    kit::add_label(*line, cfg.display_name(), 13, colour);
     kit::add_label(*line, "·", 13, kit::TEXT_DIM);
     kit::add_label(*line, fmt::sprintf("Nível %d", whole(c, "level", 1)), 13, kit::TEXT_DIM);
 
@@ -285,15 +266,13 @@ void ClassSelect::_build_create_view() {
     cards->set_name("ClassCards");
     cards->set_alignment(BoxAlignment::Center);
     cards->set_separation(14);
-    const Record& classes = game_data().classes;
     size_t n = 0;
-    for (auto it = classes.begin(); it != classes.end() && n < MAX_CARDS; ++it, ++n)
-        cards->add_child(_make_class_card(it.key(), it->is_object() ? *it : Record::object()));
+    for (const ClassConfig& cfg : game_data().class_configs()) {
+        if (n++ >= MAX_CARDS) break;
+        cards->add_child(_make_class_card(cfg));
+    }
 
-    _create_message = kit::add_label(*box, "", 13, kit::ERROR_RED, true);
-    _create_message->set_name("CreateMessage");
-    _create_message->set_autowrap(true);
-    _create_message->set_custom_minimum_size({ 460, 0 });
+    _create_message = kit::add_message_line(*box, "CreateMessage", 460);
 
     auto* footer = box->add<HBoxContainer>();
     auto* back = kit::add_button(*footer, " Voltar", ICON_BACK);
@@ -301,9 +280,9 @@ void ClassSelect::_build_create_view() {
     back->pressed.connect(*this, [this] { _show_list_view(); });
 }
 
-std::unique_ptr<Control> ClassSelect::_make_class_card(const std::string& key, const Record& cfg) {
-    const Color colour = class_color(cfg, Color::white());
-    const std::string shown = display_name(key, cfg);
+std::unique_ptr<Control> ClassSelect::_make_class_card(const ClassConfig& cfg) {
+    const Color colour = cfg.color.value_or(CLASS_CARD_WHITE);
+    const std::string shown = cfg.display_name();
 
     auto card = std::make_unique<PanelContainer>("ClassCard");
     auto style = make_flat_style(CARD_BG, 8, 1, colour.with_alpha(0.75f), 12);
@@ -318,11 +297,10 @@ std::unique_ptr<Control> ClassSelect::_make_class_card(const std::string& key, c
     name->add_theme_font_override("font", FontStyle::Bold);
 
     // One frame of the sheet: the middle column of the row that faces down.
-    const std::string sprite = rec::s(cfg, "sprite");
-    if (TextureRef sheet = sprite.empty() ? nullptr : load_texture(sprite)) {
-        const int hframes = rec::clamp_int(rec::i(cfg, "hframes", 5), 1, 256);
-        const int vframes = rec::clamp_int(rec::i(cfg, "vframes", 4), 1, 256);
-        const int row = rec::clamp_int(rec::i(rec::obj(cfg, "dir_rows"), "down", 2), 0, vframes - 1);
+    if (TextureRef sheet = cfg.sprite.empty() ? nullptr : load_texture(cfg.sprite)) {
+        const int hframes = cfg.hframes.value_or(5);
+        const int vframes = cfg.vframes;
+        const int row = std::clamp(cfg.dir_rows.down, 0, vframes - 1);
         const float fw = float(sheet->width()) / float(hframes);
         const float fh = float(sheet->height()) / float(vframes);
         auto* pic_bg = box->add<PanelContainer>("Picture");
@@ -340,7 +318,7 @@ std::unique_ptr<Control> ClassSelect::_make_class_card(const std::string& key, c
     desc_bg->add_theme_stylebox_override(
         "panel", make_flat_style(colour.with_alpha(0.07f), 6, 0, Color::transparent(), 8));
     desc_bg->set_v_size_flags(SizeFlags::EXPAND_FILL);
-    auto* desc = kit::add_label(*desc_bg, rec::s(cfg, "description"), 12, kit::TEXT);
+    auto* desc = kit::add_label(*desc_bg, cfg.description, 12, kit::TEXT);
     desc->set_autowrap(true);
     desc->set_custom_minimum_size({ 216, 0 });
 
@@ -362,27 +340,27 @@ std::unique_ptr<Control> ClassSelect::_make_class_card(const std::string& key, c
         l->set_h_size_flags(SizeFlags::EXPAND_FILL);
         kit::add_label(*r, value, 13, value_colour)->add_theme_font_override("font", FontStyle::Bold);
     };
-    auto stats = [&](const char* hp, const char* mana, const char* dmg, const char* format) {
-        stat_row("res://assets/UI/icons/icon_hp_heart.png", "HP", fmt::sprintf(format, whole(cfg, hp, 0)),
-                 HP_RED);
-        stat_row("res://assets/UI/icons/icon_mana_star.png", "Mana",
-                 fmt::sprintf(format, whole(cfg, mana, 0)), MANA_BLUE);
-        stat_row("res://assets/UI/icons/icon_damage_sword.png", "Dano",
-                 fmt::sprintf(format, whole(cfg, dmg, 0)), DAMAGE_GOLD);
+    // The card shows 0 for a value the table leaves out.
+    auto stats = [&](std::optional<int> hp, std::optional<int> mana, std::optional<int> dmg, const char* format) {
+        stat_row("res://assets/UI/icons/icon_hp_heart.png", "HP", fmt::sprintf(format, hp.value_or(0)), HP_RED);
+        stat_row("res://assets/UI/icons/icon_mana_star.png", "Mana", fmt::sprintf(format, mana.value_or(0)),
+                 MANA_BLUE);
+        stat_row("res://assets/UI/icons/icon_damage_sword.png", "Dano", fmt::sprintf(format, dmg.value_or(0)),
+                 DAMAGE_GOLD);
     };
     stat_heading("Atributos Base");
-    stats("base_health", "base_mana", "base_damage", "%d");
+    stats(cfg.base_health, cfg.base_mana, cfg.base_damage, "%d");
     auto* rule = box->add<ColorRect>(colour.with_alpha(0.45f));
     rule->set_custom_minimum_size({ 0, 1 });
     rule->set_mouse_filter(MouseFilter::Ignore);
     stat_heading("Por Nível");
-    stats("hp_per_level", "mana_per_level", "damage_per_level", "+%d");
+    stats(cfg.hp_per_level, cfg.mana_per_level, cfg.damage_per_level, "+%d");
 
     auto* create = kit::add_button(*box, fmt::sprintf(" Jogar como %s", shown), ICON_PLAY, 38);
     create->set_name("CreateButton");
     create->add_theme_color_override("font_color", colour);
     create->add_theme_color_override("font_hover_color", colour);
-    create->pressed.connect(*this, [this, key] { _create_char(key); });
+    create->pressed.connect(*this, [this, key = cfg.key] { _create_char(key); });
     return card;
 }
 
@@ -394,25 +372,19 @@ void ClassSelect::_create_char(const std::string& class_key) {
         _show_create_error("Digite o nome do personagem.");
         return;
     }
-    Record msg = Record::object();
-    msg["type"] = "char_create";
-    msg["name"] = name;
-    msg["class"] = class_key;
-    net().send(msg);
+    net().send(msg::char_create(name, class_key));
 }
 
 void ClassSelect::_select_char(int char_id) {
     if (_retry_in_progress) return;
-    tree()->set_meta("net_selected_char_id", char_id);
+    NamedValues values(*tree());
+    values.set(named::net_selected_char_id, char_id);
     if (net().is_connected_to_server()) {
-        Record msg = Record::object();
-        msg["type"] = "char_select";
-        msg["character_id"] = char_id;
-        net().send(msg);
+        net().send(msg::char_select(char_id));
         return;
     }
-    const std::string username = rec::as_s(tree()->get_meta("net_username"));
-    const std::string password = rec::as_s(tree()->get_meta("net_password"));
+    const std::string username = values.get(named::net_username);
+    const std::string password = values.get(named::net_password);
     if (username.empty() || password.empty()) {
         _show_retry_dialog("Sessão expirada. Volte ao menu de login.");
         return;
@@ -424,14 +396,9 @@ void ClassSelect::_select_char(int char_id) {
     if (_relogin_handler) net().connected.disconnect(_relogin_handler);
     _relogin_handler = net().connected.connect_once(*this, [this, username, password] {
         _relogin_handler = 0;
-        Record msg = Record::object();
-        msg["type"] = "auth_login";
-        msg["username"] = username;
-        msg["password"] = password;
-        net().send(msg);
+        net().send(msg::auth_login(username, password));
     });
-    std::string url = rec::as_s(tree()->get_meta("net_server_url"));
-    net().connect_to_server(url.empty() ? DEV_SERVER_URL : url);
+    net().connect_to_server(values.get(named::net_server_url));
 }
 
 void ClassSelect::_end_retry() {
@@ -443,43 +410,42 @@ void ClassSelect::_end_retry() {
     _relogin_handler = 0;
 }
 
-void ClassSelect::_on_message(const Record& msg) {
-    const std::string type = rec::s(msg, "type");
-    if (type == "auth_ok") {
-        if (_retry_in_progress && _pending_char_id != -1) {
-            Record sel = Record::object();
-            sel["type"] = "char_select";
-            sel["character_id"] = _pending_char_id;
-            net().send(sel);
-        }
-    } else if (type == "auth_error") {
-        if (_retry_in_progress) {
-            _end_retry();
-            _show_retry_dialog(UNAVAILABLE_TEXT);
-        }
-    } else if (type == "char_list") {
-        const Record& chars = rec::list(msg, "characters");
-        tree()->set_meta("net_char_list", chars.is_array() ? chars : Record::array());
-    } else if (type == "world_enter") {
-        const int64_t your_id = rec::i(msg, "your_id", -1);
-        if (your_id != -1) tree()->set_meta("net_selected_char_id", your_id);
-        tree()->set_meta("net_world_enter", msg);
-        if (_retry_in_progress) _end_retry();
-        _leave_to(make_game_scene());
-    } else if (type == "error") {
-        std::string text = rec::s(msg, "message");
-        if (text.empty()) text = "Erro";
-        if (list_view_visible())
-            _show_list_error(text);
-        else
-            _show_create_error(text);
-    }
+void ClassSelect::_on_auth_ok(const Record&) {
+    if (_retry_in_progress && _pending_char_id != -1) net().send(msg::char_select(_pending_char_id));
+}
+
+void ClassSelect::_on_auth_error(const Record&) {
+    if (!_retry_in_progress) return;
+    _end_retry();
+    _show_retry_dialog(kit::UNAVAILABLE_TEXT);
+}
+
+void ClassSelect::_on_char_list(const Record& msg) {
+    NamedValues(*tree()).set(named::net_char_list, rec::list(msg, "characters"));
+}
+
+void ClassSelect::_on_world_enter(const Record& msg) {
+    NamedValues values(*tree());
+    const int64_t your_id = rec::i(msg, "your_id", -1);
+    if (your_id != -1) values.set(named::net_selected_char_id, your_id);
+    values.set(named::net_world_enter, msg);
+    if (_retry_in_progress) _end_retry();
+    _leave_to(make_game_scene());
+}
+
+void ClassSelect::_on_error(const Record& msg) {
+    std::string text = rec::s(msg, "message");
+    if (text.empty()) text = "Erro";
+    if (list_view_visible())
+        _show_list_error(text);
+    else
+        _show_create_error(text);
 }
 
 void ClassSelect::_on_disconnected() {
     if (!_retry_in_progress) return;
     _end_retry();
-    _show_retry_dialog(UNAVAILABLE_TEXT);
+    _show_retry_dialog(kit::UNAVAILABLE_TEXT);
 }
 
 void ClassSelect::_show_retry_dialog(const std::string& message) {
@@ -487,8 +453,7 @@ void ClassSelect::_show_retry_dialog(const std::string& message) {
 }
 
 void ClassSelect::_on_retry_confirmed() {
-    const Record& stored = tree()->get_meta("net_selected_char_id");
-    int id = stored.is_number() ? rec::clamp_int(rec::as_i(stored, -1), INT_MIN, INT_MAX) : -1;
+    int id = NamedValues(*tree()).get(named::net_selected_char_id);
     if (id == -1 && !_chars.empty()) id = whole(_chars[0], "id", -1);
     if (id == -1) return;
     _select_char(id);

@@ -3,6 +3,7 @@
 // the world. A play press without a connection logs in again silently with the account that the
 // login screen left in memory, within RETRY_TIMEOUT_MS, and then selects the character.
 
+#include "client/net/message_table.hpp"
 #include "engine/core/record.hpp"
 #include "engine/ui/control.hpp"
 
@@ -21,6 +22,8 @@ class PanelContainer;
 
 namespace vandor {
 
+struct ClassConfig;
+
 class ClassSelect : public engine::Control {
 public:
     static constexpr int RETRY_TIMEOUT_MS = 5000;
@@ -38,6 +41,8 @@ public:
     int pending_char_id() const { return _pending_char_id; }
     int64_t retry_deadline_ms() const { return _retry_deadline_ms; }
     bool list_view_visible() const;
+    // The server messages the screen handles.
+    const MessageTable& messages() const { return _messages; }
 
 protected:
     void ready() override;
@@ -48,11 +53,15 @@ private:
     void _build_list_view();
     void _build_create_view();
     std::unique_ptr<engine::Control> _make_char_card(const engine::Record& c);
-    std::unique_ptr<engine::Control> _make_class_card(const std::string& key, const engine::Record& cfg);
+    std::unique_ptr<engine::Control> _make_class_card(const ClassConfig& cfg);
 
     void _select_char(int char_id);
     void _create_char(const std::string& class_key);
-    void _on_message(const engine::Record& msg);
+    void _on_auth_ok(const engine::Record& msg);
+    void _on_auth_error(const engine::Record& msg);
+    void _on_char_list(const engine::Record& msg);
+    void _on_world_enter(const engine::Record& msg);
+    void _on_error(const engine::Record& msg);
     void _on_disconnected();
     void _end_retry();
     void _show_retry_dialog(const std::string& message);
@@ -70,6 +79,7 @@ private:
     // The one-shot login handler of a running silent re-login, removed when the re-login ends.
     engine::ConnectionId _relogin_handler { 0 };
     bool _leaving { false };
+    MessageTable _messages;
 
     engine::PanelContainer* _list_view { nullptr };
     engine::PanelContainer* _create_view { nullptr };

@@ -1,5 +1,6 @@
 #include "client/scenes/game/game.hpp"
 
+#include "client/services/named_values.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene_tree.hpp"
 
@@ -8,7 +9,7 @@
 namespace vandor {
 
 void Game::ready() {
-    const engine::Record& world = tree()->get_meta("net_world_enter");
+    const engine::Record& world = NamedValues(*tree()).get(named::net_world_enter);
     engine::log::print(
         fmt::sprintf("Game: world_enter recebido (your_id=%d)", int(engine::rec::i(world, "your_id", -1))));
 }

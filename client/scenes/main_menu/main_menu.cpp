@@ -1,9 +1,11 @@
 #include "client/scenes/main_menu/main_menu.hpp"
 
+#include "client/net/account_messages.hpp"
 #include "client/scenes/class_select/class_select.hpp"
 #include "client/scenes/main_menu/screen_kit.hpp"
 #include "client/scenes/ui/settings_window.hpp"
 #include "client/services/game_settings.hpp"
+#include "client/services/named_values.hpp"
 #include "client/services/network_manager.hpp"
 #include "client/services/services.hpp"
 #include "client/services/sound_manager.hpp"
@@ -28,24 +30,13 @@
 
 #include <fmt/printf.h>
 
-#ifndef VANDOR_PRODUCTION_URL
-#define VANDOR_PRODUCTION_URL "wss://game.vandor.invalid/ws"
-#endif
-
 namespace vandor {
 
 using namespace engine;
 namespace kit = screen_kit;
 
-const std::string MainMenu::_NET_CONFIG_PATH = "user://network_config.cfg";
-// The transport's DEFAULT_URL, from the same build setting (taken from the macro, not from that
-// constant, whose initialisation in another file may not have run yet).
-const std::string MainMenu::_NET_CONFIG_DEFAULT = VANDOR_PRODUCTION_URL;
-const std::string MainMenu::_NET_URL_LOCALHOST = "ws://localhost:8080/ws";
-
 namespace {
 
-const char* const UNAVAILABLE_TEXT = "O servidor está indisponível no momento.\nDeseja tentar novamente?";
 constexpr const char* SIGNUP_ORIGIN_ITEM = "vandor_signup_origin";
 // The page writes the sign-up origin; a runaway item is not worth parsing.
 constexpr size_t MAX_SIGNUP_ORIGIN_BYTES = 16 * 1024;
@@ -62,6 +53,8 @@ std::string text_form(const Record& v) {
 
 } // namespace
 
+const char* MainMenu::mode_name(FormMode mode) { return mode == FormMode::Register ? "register" : "login"; }
+
 MainMenu::MainMenu()
     : Control("MainMenu") {}
 
@@ -72,17 +65,20 @@ std::unique_ptr<Node> make_main_menu() { return std::make_unique<MainMenu>(); }
 // --- opening and leaving ---
 
 void MainMenu::ready() {
+    NamedValues values(*tree());
     _server_url = _load_server_url();
     // An address already handed over in this run (the command line's --server) wins over the file.
-    if (tree()->has_meta("net_server_url")) {
-        std::string handed = rec::as_s(tree()->get_meta("net_server_url"));
-        if (!handed.empty()) _server_url = handed;
-    }
+    if (auto handed = values.find(named::net_server_url)) _server_url = *handed;
     _use_web_overlay = web_input_bridge().is_web_mobile();
     _build_ui();
 
+    _messages.on("auth_ok", *this, &MainMenu::_on_auth_ok);
+    _messages.on("auth_error", *this, &MainMenu::_on_auth_error);
+    _messages.on("error", *this, &MainMenu::_on_auth_error);
+    _messages.on("char_list", *this, &MainMenu::_on_char_list);
+
     NetworkManager& n = net();
-    n.message_received.connect(*this, [this](const Record& msg) { _on_message(msg); });
+    _messages.listen(n.message_received, *this);
     n.connected.connect(*this, [this] { _on_connected(); });
     n.disconnected.connect(*this, [this] { _on_disconnected(); });
     if (_use_web_overlay) {
@@ -96,14 +92,11 @@ void MainMenu::ready() {
     }
 
     sound().play_music(MENU_MUSIC, 2.0);
-    tree()->set_meta("net_server_url", _server_url);
+    values.set(named::net_server_url, _server_url);
 
-    if (tree()->has_meta("kick_message")) {
-        std::string kick = rec::as_s(tree()->get_meta("kick_message"));
-        if (!kick.empty()) {
-            tree()->remove_meta("kick_message");
-            _set_error(kick);
-        }
+    if (auto kick = values.find(named::kick_message)) {
+        values.remove(named::kick_message);
+        _set_error(*kick);
     }
 
     if (n.is_connected_to_server()) {
@@ -235,11 +228,11 @@ void MainMenu::_build_form(VBoxContainer* box) {
     _tab_login = _make_tab_button("Entrar");
     _tab_login->set_name("TabLogin");
     _tab_login->set_button_group(group);
-    _tab_login->pressed.connect(*this, [this] { _switch_mode("login"); });
+    _tab_login->pressed.connect(*this, [this] { _switch_mode(FormMode::Login); });
     _tab_register = _make_tab_button("Criar Conta");
     _tab_register->set_name("TabRegister");
     _tab_register->set_button_group(group);
-    _tab_register->pressed.connect(*this, [this] { _switch_mode("register"); });
+    _tab_register->pressed.connect(*this, [this] { _switch_mode(FormMode::Register); });
 
     _make_caption("Usuário")->set_name("UsernameCaption");
     _username_edit = _make_field("Usuário", false);
@@ -258,11 +251,7 @@ void MainMenu::_build_form(VBoxContainer* box) {
     _email_edit->set_name("EmailEdit");
     _email_edit->text_submitted.connect(*this, [this](const std::string&) { _submit(); });
 
-    _error_label = kit::add_label(*box, "", 13, kit::ERROR_RED, true);
-    _error_label->set_name("ErrorLabel");
-    _error_label->set_autowrap(true);
-    _error_label->set_custom_minimum_size({ 340, 0 });
-    _error_label->hide();
+    _error_label = kit::add_message_line(*box, "ErrorLabel", 340);
 
     _submit_btn = kit::add_button(*box, "Entrar", "", 40);
     _submit_btn->set_name("SubmitButton");
@@ -275,7 +264,7 @@ void MainMenu::_build_form(VBoxContainer* box) {
 void MainMenu::_on_connected() {
     if (_use_web_overlay) {
         _form->hide();
-        web_input_bridge().show_auth_form(_mode);
+        web_input_bridge().show_auth_form(mode_name(_mode));
     } else {
         _form->show();
         if (!_username_edit->has_focus() && !_password_edit->has_focus() && !_email_edit->has_focus())
@@ -293,7 +282,7 @@ void MainMenu::_on_disconnected() {
     }
     _set_status("Servidor indisponível.", STATUS_RED);
     _enable_submit();
-    _show_retry_dialog(UNAVAILABLE_TEXT);
+    _show_retry_dialog(kit::UNAVAILABLE_TEXT);
 }
 
 void MainMenu::_show_retry_dialog(const std::string& text) {
@@ -307,9 +296,9 @@ void MainMenu::_on_retry_confirmed() {
 
 // --- the form ---
 
-void MainMenu::_switch_mode(const std::string& mode) {
+void MainMenu::_switch_mode(FormMode mode) {
     _mode = mode;
-    const bool reg = mode == "register";
+    const bool reg = mode == FormMode::Register;
     _email_caption->set_visible(reg);
     _email_edit->set_visible(reg);
     _submit_btn->set_text(reg ? "Criar Conta" : "Entrar");
@@ -343,7 +332,7 @@ void MainMenu::_submit() {
         return;
     }
     if (!net().is_connected_to_server()) {
-        _show_retry_dialog(UNAVAILABLE_TEXT);
+        _show_retry_dialog(kit::UNAVAILABLE_TEXT);
         return;
     }
     _set_error("");
@@ -351,56 +340,42 @@ void MainMenu::_submit() {
     _has_submission = true;
     _submitted_username = username;
     _submitted_password = password;
-    if (_mode == "login") {
-        Record msg = Record::object();
-        msg["type"] = "auth_login";
-        msg["username"] = username;
-        msg["password"] = password;
-        net().send(msg);
+    if (_mode == FormMode::Login) {
+        net().send(msg::auth_login(username, password));
     } else {
         net().send(_build_register_msg(username, password, kit::trim_blanks(_email_edit->text())));
     }
 }
 
-bool MainMenu::_begin_web_submission(const char* mode, const std::string& username, const std::string& password) {
+bool MainMenu::_begin_web_submission(FormMode mode, const std::string& username, const std::string& password) {
     _mode = mode;
     WebInputBridge& page = web_input_bridge();
     if (!net().is_connected_to_server()) {
         page.set_error("Servidor indisponível. Tente novamente.");
         return false;
     }
-    tree()->set_meta("net_username", username);
-    tree()->set_meta("net_password", password);
+    NamedValues values(*tree());
+    values.set(named::net_username, username);
+    values.set(named::net_password, password);
     page.set_error("");
     page.set_submit_disabled(true);
     return true;
 }
 
 void MainMenu::_on_web_login_submitted(const std::string& username, const std::string& password) {
-    if (!_begin_web_submission("login", username, password)) return;
-    Record msg = Record::object();
-    msg["type"] = "auth_login";
-    msg["username"] = username;
-    msg["password"] = password;
-    net().send(msg);
+    if (!_begin_web_submission(FormMode::Login, username, password)) return;
+    net().send(msg::auth_login(username, password));
 }
 
 void MainMenu::_on_web_register_submitted(const std::string& username, const std::string& password,
                                           const std::string& email) {
-    if (!_begin_web_submission("register", username, password)) return;
+    if (!_begin_web_submission(FormMode::Register, username, password)) return;
     net().send(_build_register_msg(username, password, email));
 }
 
 Record MainMenu::_build_register_msg(const std::string& username, const std::string& password,
                                      const std::string& email) {
-    Record msg = Record::object();
-    msg["type"] = "auth_register";
-    msg["username"] = username;
-    msg["password"] = password;
-    msg["email"] = email;
-    Record origin = _read_signup_origin_from_browser();
-    if (!origin.empty()) msg["signup_origin"] = std::move(origin);
-    return msg;
+    return msg::auth_register(username, password, email, _read_signup_origin_from_browser());
 }
 
 Record MainMenu::_read_signup_origin_from_browser() {
@@ -418,28 +393,30 @@ Record MainMenu::_read_signup_origin_from_browser() {
 
 // --- replies ---
 
-void MainMenu::_on_message(const Record& msg) {
-    const std::string type = rec::s(msg, "type");
-    if (type == "auth_ok") {
-        _set_status("Autenticado. Carregando personagens...", STATUS_GREEN);
-        if (!_use_web_overlay && _has_submission) {
-            tree()->set_meta("net_username", _submitted_username);
-            tree()->set_meta("net_password", _submitted_password);
-        }
-    } else if (type == "auth_error" || type == "error") {
-        std::string text = rec::s(msg, "message");
-        if (text.empty()) text = type == "auth_error" ? "Erro de autenticação" : "Erro desconhecido";
-        _set_error(text);
-        _enable_submit();
-    } else if (type == "char_list") {
-        if (_use_web_overlay) web_input_bridge().hide_auth_form();
-        const Record& chars = rec::list(msg, "characters");
-        tree()->set_meta("net_char_list", chars.is_array() ? chars : Record::array());
-        // Two lists in one frame still make one change of screen.
-        if (!_leaving) {
-            _leaving = true;
-            tree()->change_scene(make_class_select());
-        }
+void MainMenu::_on_auth_ok(const Record&) {
+    _set_status("Autenticado. Carregando personagens...", STATUS_GREEN);
+    if (!_use_web_overlay && _has_submission) {
+        NamedValues values(*tree());
+        values.set(named::net_username, _submitted_username);
+        values.set(named::net_password, _submitted_password);
+    }
+}
+
+// auth_error and error.
+void MainMenu::_on_auth_error(const Record& msg) {
+    std::string text = rec::s(msg, "message");
+    if (text.empty()) text = rec::s(msg, "type") == "auth_error" ? "Erro de autenticação" : "Erro desconhecido";
+    _set_error(text);
+    _enable_submit();
+}
+
+void MainMenu::_on_char_list(const Record& msg) {
+    if (_use_web_overlay) web_input_bridge().hide_auth_form();
+    NamedValues(*tree()).set(named::net_char_list, rec::list(msg, "characters"));
+    // Two lists in one frame still make one change of screen.
+    if (!_leaving) {
+        _leaving = true;
+        tree()->change_scene(make_class_select());
     }
 }
 
@@ -472,9 +449,9 @@ void MainMenu::_build_net_panel() {
         b->set_focus_mode(FocusMode::All);
         return b;
     };
-    _radio_prod = radio(fmt::sprintf("Produção  (%s)", _NET_CONFIG_DEFAULT));
+    _radio_prod = radio(fmt::sprintf("Produção  (%s)", NET_CONFIG_DEFAULT));
     _radio_prod->set_name("RadioProduction");
-    _radio_local = radio(fmt::sprintf("Dev local  (%s)", _NET_URL_LOCALHOST));
+    _radio_local = radio(fmt::sprintf("Dev local  (%s)", NET_URL_LOCALHOST));
     _radio_local->set_name("RadioLocal");
 
     auto* row = box->add<HBoxContainer>();
@@ -495,20 +472,20 @@ void MainMenu::_build_net_panel() {
 }
 
 void MainMenu::_sync_net_radios() {
-    const bool local = _server_url == _NET_URL_LOCALHOST;
+    const bool local = _server_url == NET_URL_LOCALHOST;
     _radio_local->set_pressed(local);
     _radio_prod->set_pressed(!local);
 }
 
 void MainMenu::_apply_net_config() {
-    const std::string url = _radio_local->is_pressed() ? _NET_URL_LOCALHOST : _NET_CONFIG_DEFAULT;
+    const std::string url = _radio_local->is_pressed() ? NET_URL_LOCALHOST : NET_CONFIG_DEFAULT;
     if (url == _server_url) {
         _net_panel->hide();
         return;
     }
     _server_url = url;
     _save_server_url(url);
-    tree()->set_meta("net_server_url", url);
+    NamedValues(*tree()).set(named::net_server_url, url);
     _server_label->set_text(url);
 
     _net_panel->hide();
@@ -529,16 +506,17 @@ Task MainMenu::_reconnect_after_pause(int generation) {
 
 std::string MainMenu::_load_server_url() {
     ConfigFile cfg;
-    if (!cfg.load(_NET_CONFIG_PATH)) return _NET_CONFIG_DEFAULT;
+    if (!cfg.load(NET_CONFIG_PATH)) return NET_CONFIG_DEFAULT;
     Record v = cfg.get_value("network", "server_url");
-    if (!v.is_string()) return _NET_CONFIG_DEFAULT;
+    if (!v.is_string()) return NET_CONFIG_DEFAULT;
     return v.get<std::string>();
 }
 
 void MainMenu::_save_server_url(const std::string& url) {
     ConfigFile cfg;
     cfg.set_value("network", "server_url", url);
-    if (!cfg.save(_NET_CONFIG_PATH)) log::debug("MainMenu: network_config.cfg não gravado");
+    // The switch holds for this run only: the next start would go back to the old server.
+    if (!cfg.save(NET_CONFIG_PATH)) log::warn("MainMenu: network_config.cfg não gravado");
 }
 
 // --- sound and settings ---

@@ -4,6 +4,8 @@
 // choice of server, a mute button and the settings, and hands the account's character list on to
 // character selection.
 
+#include "client/net/message_table.hpp"
+#include "client/net/server_address.hpp"
 #include "engine/core/record.hpp"
 #include "engine/ui/control.hpp"
 
@@ -24,9 +26,9 @@ namespace vandor {
 
 class MainMenu : public engine::Control {
 public:
-    static const std::string _NET_CONFIG_PATH;    // user://network_config.cfg
-    static const std::string _NET_CONFIG_DEFAULT; // the production server
-    static const std::string _NET_URL_LOCALHOST;  // the development server on this machine
+    static constexpr const char* NET_CONFIG_PATH = "user://network_config.cfg";
+    static constexpr const char* NET_CONFIG_DEFAULT = server_address::PRODUCTION;
+    static constexpr const char* NET_URL_LOCALHOST = server_address::LOCALHOST;
     static constexpr double SWITCH_PAUSE = 0.5;   // between dropping the old server and calling the new
     static constexpr int DEFAULT_MASTER_VOLUME = 80;
     static constexpr const char* MENU_MUSIC = "Where_the_River_Bends";
@@ -35,14 +37,21 @@ public:
     static constexpr engine::Color STATUS_GREEN { 0.2f, 0.75f, 0.3f, 1 };
     static constexpr engine::Color STATUS_RED { 0.85f, 0.3f, 0.3f, 1 };
 
+    // What the form does: log in to an account or create one.
+    enum class FormMode { Login, Register };
+    // The name the hosting page's form knows the mode by: "login" or "register".
+    static const char* mode_name(FormMode mode);
+
     MainMenu();
     ~MainMenu() override;
 
     // What the screen is doing, for the tests and the screenshots.
-    const std::string& mode() const { return _mode; }
+    FormMode mode() const { return _mode; }
     const std::string& server_url() const { return _server_url; }
     bool uses_web_overlay() const { return _use_web_overlay; }
     bool suppressing_disconnect_modal() const { return _suppress_disconnect_modal; }
+    // The server messages the screen handles.
+    const MessageTable& messages() const { return _messages; }
 
     // The server address file: the production address when missing, unreadable or without the key.
     static std::string _load_server_url();
@@ -67,19 +76,21 @@ private:
 
     void _on_connected();
     void _on_disconnected();
-    void _on_message(const engine::Record& msg);
+    void _on_auth_ok(const engine::Record& msg);
+    void _on_auth_error(const engine::Record& msg);
+    void _on_char_list(const engine::Record& msg);
     void _on_web_login_submitted(const std::string& username, const std::string& password);
     void _on_web_register_submitted(const std::string& username, const std::string& password,
                                     const std::string& email);
 
     void _submit();
-    void _switch_mode(const std::string& mode);
+    void _switch_mode(FormMode mode);
     void _set_status(const std::string& text, engine::Color color);
     void _set_error(const std::string& text);
     void _enable_submit();
     void _show_retry_dialog(const std::string& text);
     // Shared start of both page-form submissions; false when there is no connection.
-    bool _begin_web_submission(const char* mode, const std::string& username, const std::string& password);
+    bool _begin_web_submission(FormMode mode, const std::string& username, const std::string& password);
     void _on_retry_confirmed();
 
     void _show_net_config();
@@ -93,7 +104,7 @@ private:
     void _open_settings();
 
     std::string _server_url;
-    std::string _mode { "login" };
+    FormMode _mode { FormMode::Login };
     bool _use_web_overlay { false };
     bool _suppress_disconnect_modal { false };
     int _switch_generation { 0 };
@@ -103,6 +114,8 @@ private:
     bool _has_submission { false };
     std::string _submitted_username;
     std::string _submitted_password;
+
+    MessageTable _messages;
 
     engine::Label* _server_label { nullptr };
     engine::Button* _mute_btn { nullptr };

@@ -87,6 +87,15 @@ engine::Button* add_button(engine::Node& parent, const std::string& text, const 
     return b;
 }
 
+engine::Label* add_message_line(engine::Node& parent, const std::string& name, float width) {
+    engine::Label* line = add_label(parent, "", 13, ERROR_RED, true);
+    line->set_name(name);
+    line->set_autowrap(true);
+    line->set_custom_minimum_size({ width, 0 });
+    line->hide();
+    return line;
+}
+
 void show_retry_dialog(engine::Node& screen, engine::ConfirmationDialog*& dialog, const std::string& text,
                        std::function<void()> on_retry) {
     if (!dialog) {

@@ -48,6 +48,13 @@ engine::Label* add_label(engine::Node& parent, const std::string& text, int size
 engine::Button* add_button(engine::Node& parent, const std::string& text, const std::string& icon_path = "",
                            float min_height = 34);
 
+// What the retry dialog says when the server cannot be reached.
+inline constexpr const char* UNAVAILABLE_TEXT =
+    "O servidor está indisponível no momento.\nDeseja tentar novamente?";
+
+// A red, centred, word-wrapped message line of this width, hidden while it is empty.
+engine::Label* add_message_line(engine::Node& parent, const std::string& name, float width);
+
 // The "Servidor indisponível" dialog both screens offer after a lost connection, made once
 // and shown again with each new text; on_retry runs on "Tentar novamente".
 void show_retry_dialog(engine::Node& screen, engine::ConfirmationDialog*& dialog, const std::string& text,

@@ -2,26 +2,9 @@
 
 #include "engine/input/input_event.hpp"
 #include "engine/input/keys.hpp"
-#include "engine/ui/control.hpp"
 
 namespace vandor {
 
-void EscClosable::enter_tree() {
-    auto* window = dynamic_cast<engine::Control*>(parent());
-    if (!window) return;
-    _window = window;
-    // The window's own input signal sees a key only after its focused controls let it go.
-    window->gui_input_event.connect(*this, [this](engine::InputEvent& e) {
-        if (e.type != engine::InputEvent::Type::Key || !e.pressed || e.keycode != engine::keys::ESCAPE)
-            return;
-        e.handled = true;
-        if (engine::Control* w = _window.get()) w->queue_free();
-    });
-}
-
-void EscClosable::exit_tree() {
-    if (engine::Control* w = _window.get()) w->gui_input_event.disconnect(*this);
-    _window.reset();
-}
+bool EscClosable::closes_on(const engine::InputEvent& key) const { return key.keycode == engine::keys::ESCAPE; }
 
 } // namespace vandor

@@ -4,30 +4,22 @@
 // while the window has the keyboard. The binding is looked up at each press, so a changed key
 // works at once. With an empty action_name it does nothing.
 
-#include "engine/core/node.hpp"
+#include "client/scenes/ui/window_closer.hpp"
 
 #include <string>
 
-namespace engine {
-class Control;
-}
-
 namespace vandor {
 
-class KeyCloser : public engine::Node {
+class KeyCloser : public WindowCloser {
 public:
     KeyCloser()
-        : Node("KeyCloser") {}
+        : WindowCloser("KeyCloser") {}
 
     // The key-binding action whose key closes the window ("attrs", "spells", "settings").
     std::string action_name;
 
 protected:
-    void enter_tree() override;
-    void exit_tree() override;
-
-private:
-    engine::NodeRef<engine::Control> _window;
+    bool closes_on(const engine::InputEvent& key) const override;
 };
 
 } // namespace vandor

@@ -7,6 +7,7 @@
 #include "engine/audio/music_player.hpp"
 #include "engine/core/lifetime.hpp"
 #include "engine/core/scene_tree.hpp"
+#include "engine/input/keys.hpp"
 #include "engine/platform/window.hpp"
 #include "services_fixture.hpp"
 #include "support/net_wait.hpp"
@@ -42,7 +43,10 @@ TEST_F(ServicesTest, CreateReadsAndAppliesTheSettingsAndResetGivesFreshServices)
 }
 
 TEST_F(ServicesTest, AccessorsWorkWithoutCreate) {
-    EXPECT_EQ(settings().key("attack"), settings().key("attack"));
+    // Made on the spot, at its defaults (the user folder holds no settings file), and kept.
+    GameSettings& made = settings();
+    EXPECT_EQ(made.key("attack"), engine::keys::SPACE);
+    EXPECT_EQ(&settings(), &made);
     EXPECT_EQ(sound().next_sfx_index(), 0);
     EXPECT_TRUE(game_data().monsters.is_object());
 }

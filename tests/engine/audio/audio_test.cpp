@@ -7,11 +7,15 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <set>
 #include <unistd.h>
 
 using namespace engine;
@@ -52,6 +56,63 @@ std::vector<uint8_t> make_wav(double seconds, int rate = 22050) {
         u16(uint16_t(int16_t(8000 * std::sin(i * 2 * M_PI * 440.0 / rate))));
     return out;
 }
+
+// What the mixer reports from its own thread: the channels that finished and the bytes it has
+// mixed. Tests wait for these events rather than for time to pass, so a slow machine only makes
+// them slower, never wrong. The guard ends a wait that never comes (a broken mixer) as a failure.
+class MixerEvents {
+public:
+    static constexpr std::chrono::seconds GUARD { 20 };
+
+    MixerEvents() {
+        s_current = this;
+        Mix_ChannelFinished(&on_channel_finished);
+        Mix_SetPostMix(&on_post_mix, nullptr);
+    }
+    ~MixerEvents() {
+        Mix_ChannelFinished(nullptr);
+        Mix_SetPostMix(nullptr, nullptr);
+        s_current = nullptr;
+    }
+    MixerEvents(const MixerEvents&) = delete;
+    MixerEvents& operator=(const MixerEvents&) = delete;
+
+    bool wait_channel_finished(int channel) {
+        std::unique_lock lock(_m);
+        return _cv.wait_for(lock, GUARD, [&] { return _finished.count(channel) > 0; });
+    }
+    // Until the mixer has produced this much sound since the events were set up.
+    bool wait_mixed(double seconds) {
+        int freq = 0, channels = 0;
+        Uint16 format = 0;
+        if (!Mix_QuerySpec(&freq, &format, &channels)) return false;
+        const double bytes = seconds * freq * channels * (SDL_AUDIO_BITSIZE(format) / 8);
+        std::unique_lock lock(_m);
+        return _cv.wait_for(lock, GUARD, [&] { return double(_mixed_bytes) >= bytes; });
+    }
+
+private:
+    static void on_channel_finished(int channel) {
+        if (MixerEvents* e = s_current) {
+            std::lock_guard lock(e->_m);
+            e->_finished.insert(channel);
+            e->_cv.notify_all();
+        }
+    }
+    static void on_post_mix(void*, Uint8*, int len) {
+        if (MixerEvents* e = s_current) {
+            std::lock_guard lock(e->_m);
+            e->_mixed_bytes += uint64_t(len > 0 ? len : 0);
+            e->_cv.notify_all();
+        }
+    }
+
+    static inline MixerEvents* s_current = nullptr;
+    std::mutex _m;
+    std::condition_variable _cv;
+    std::set<int> _finished;
+    uint64_t _mixed_bytes { 0 };
+};
 
 int mix_for(float db) { return int(std::lround(std::min(1.0f, std::pow(10.0f, db / 20.0f)) * 128)); }
 
@@ -173,13 +234,12 @@ TEST_F(AudioTest, EffectPlayersOwnAChannelEachAndReplayCutsOff) {
 }
 
 TEST_F(AudioTest, OneShotEffectEnds) {
+    MixerEvents mixer;
     AudioStreamPlayer p;
     p.set_stream(AudioStream::from_bytes(make_wav(0.05), "blip.wav"));
     p.play();
-    // Poll with a deadline: the dummy device plays at about real speed.
-    const uint64_t deadline = SDL_GetTicks64() + 10000;
-    while (p.playing() && SDL_GetTicks64() < deadline)
-        SDL_Delay(5);
+    ASSERT_GE(p.channel(), 0);
+    ASSERT_TRUE(mixer.wait_channel_finished(p.channel()));
     EXPECT_FALSE(p.playing());
 }
 
@@ -188,12 +248,11 @@ TEST_F(AudioTest, MusicLoopsAndOnlyOnePlays) {
     first.set_stream(AudioStream::from_bytes(make_wav(0.05), "first.wav"));
     second.set_stream(AudioStream::from_bytes(make_wav(0.05), "second.wav"));
     EXPECT_TRUE(first.loop());
+    MixerEvents mixer;
     first.play();
     EXPECT_TRUE(first.playing());
-    // A 50 ms track that loops is still playing well after its length.
-    const uint64_t until = SDL_GetTicks64() + 300;
-    while (SDL_GetTicks64() < until)
-        SDL_Delay(10);
+    // A 50 ms track that loops is still playing once the mixer has made six times its length.
+    ASSERT_TRUE(mixer.wait_mixed(0.3));
     EXPECT_TRUE(first.playing());
     second.play();
     EXPECT_FALSE(first.playing());

@@ -5,6 +5,7 @@
 // network poll frames until a condition holds or a wall-clock deadline passes.
 
 #include "client/scenes/class_select/class_select.hpp"
+#include "client/scenes/main_menu/main_menu.hpp"
 #include "client/services/web_input_bridge.hpp"
 #include "client/services/network_manager.hpp"
 #include "client/services/services.hpp"
@@ -22,13 +23,16 @@
 #include "engine/ui/label.hpp"
 #include "engine/ui/line_edit.hpp"
 #include "engine/ui/window.hpp"
+#include "engine/render/renderer.hpp"
 #include "support/server_fixture.hpp"
 
 #include <SDL2/SDL_keycode.h>
 #include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
+#include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -213,5 +217,50 @@ seed_account(const std::string& url, const std::string& user, const std::string&
     c.close();
     return out;
 }
+
+// Headless pictures of the screens, kept as build artefacts for people to look at; each must at
+// least not be blank.
+struct Screenshots : ::testing::Test {
+    testkit::ServerFixture server;
+    std::unique_ptr<ScreenHarness> h;
+    std::unique_ptr<engine::Renderer> renderer;
+
+    void SetUp() override {
+        ASSERT_TRUE(server.start());
+        h = std::make_unique<ScreenHarness>();
+        renderer = engine::Renderer::create_headless(1280, 720);
+        ASSERT_NE(renderer, nullptr);
+        std::filesystem::create_directories(VANDOR_ARTIFACTS_DIR);
+    }
+    void TearDown() override {
+        h.reset();
+        renderer.reset();
+    }
+
+    // Draws the current frame, saves it and checks that it holds a picture.
+    void shoot(const std::string& name) {
+        h->frame();
+        renderer->draw_frame(*h->tree);
+        const std::string path = std::string(VANDOR_ARTIFACTS_DIR) + "/" + name;
+        ASSERT_TRUE(renderer->save_png(path)) << path;
+        engine::Image img = renderer->read_pixels();
+        ASSERT_EQ(img.width(), 1280);
+        std::set<uint32_t> colours;
+        for (int y = 0; y < img.height(); y += 7)
+            for (int x = 0; x < img.width(); x += 7) {
+                engine::Color c = img.get_pixel(x, y);
+                colours.insert(uint32_t(c.r * 255) << 16 | uint32_t(c.g * 255) << 8 | uint32_t(c.b * 255));
+            }
+        EXPECT_GT(colours.size(), 40u) << name << " looks blank";
+    }
+    void open_connected_menu() {
+        h->tree->set_meta("net_server_url", server.url());
+        h->open(vandor::make_main_menu());
+        ASSERT_TRUE(h->run_until([&] {
+            auto* f = h->named<engine::Control>("Form");
+            return f && f->is_visible_in_tree();
+        }));
+    }
+};
 
 } // namespace screens

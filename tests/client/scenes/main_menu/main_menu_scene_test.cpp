@@ -6,7 +6,7 @@
 #include "client/services/web_input_bridge.hpp"
 #include "engine/platform/config_file.hpp"
 #include "engine/ui/accept_dialog.hpp"
-#include "screen_harness.hpp"
+#include "support/screen_harness.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -19,6 +19,7 @@ using screens::ScreenHarness;
 
 namespace {
 
+const std::string PRODUCTION_URL = MainMenu::NET_CONFIG_DEFAULT;
 const std::string UNAVAILABLE = "O servidor está indisponível no momento.\nDeseja tentar novamente?";
 
 struct LoginScreen : ::testing::Test {
@@ -58,6 +59,18 @@ struct LoginScreen : ::testing::Test {
         return ss.str();
     }
 };
+
+TEST_F(LoginScreen, HandlesItsFourRepliesAndIgnoresEveryOtherType) {
+    open_menu();
+    EXPECT_EQ(menu()->messages().types(), (std::vector<std::string> { "auth_error", "auth_ok", "char_list", "error" }));
+    ASSERT_TRUE(wait_connected());
+    net().handle_frame(R"({"type":"world_enter","your_id":3})");
+    net().handle_frame(R"({"type":"kicked","reason":"x"})");
+    h->frame();
+    EXPECT_EQ(status(), "Conectado");
+    EXPECT_FALSE(error_line()->is_visible_in_tree());
+    EXPECT_FALSE(h->tree->has_meta("net_world_enter"));
+}
 
 TEST_F(LoginScreen, OpensConnectingThenShowsTheFormInGreen) {
     open_menu();
@@ -172,13 +185,13 @@ TEST_F(LoginScreen, TabsSwitchTheFormAndClearTheErrorLine) {
     h->click(submit());
     ASSERT_TRUE(error_line()->is_visible_in_tree());
     h->click(h->named<engine::Button>("TabRegister"));
-    EXPECT_EQ(menu()->mode(), "register");
+    EXPECT_EQ(menu()->mode(), MainMenu::FormMode::Register);
     EXPECT_FALSE(error_line()->is_visible_in_tree());
     EXPECT_TRUE(h->named<engine::LineEdit>("EmailEdit")->is_visible_in_tree());
     EXPECT_EQ(submit()->text(), "Criar Conta");
     h->fill("EmailEdit", "fica@aqui.com");
     h->click(h->named<engine::Button>("TabLogin"));
-    EXPECT_EQ(menu()->mode(), "login");
+    EXPECT_EQ(menu()->mode(), MainMenu::FormMode::Login);
     EXPECT_FALSE(h->named<engine::LineEdit>("EmailEdit")->is_visible_in_tree());
     EXPECT_EQ(h->named<engine::LineEdit>("EmailEdit")->text(), "fica@aqui.com");
     EXPECT_EQ(submit()->text(), "Entrar");
@@ -217,6 +230,19 @@ TEST_F(LoginScreen, RegistrationWithAndWithoutEmail) {
     }
 }
 
+TEST_F(LoginScreen, AServerChoiceThatCannotBeSavedIsLoggedAsAWarning) {
+    // A folder where the file should be: the write fails.
+    std::filesystem::create_directories(std::filesystem::path(h->user.path()) / "network_config.cfg");
+    engine::log::Capture log;
+    MainMenu::_save_server_url(MainMenu::NET_URL_LOCALHOST);
+    int warnings = 0;
+    for (const auto& line : log.lines())
+        warnings += line.level == engine::log::Level::Warning &&
+                    line.text.find("network_config.cfg não gravado") != std::string::npos;
+    EXPECT_EQ(warnings, 1);
+    EXPECT_EQ(MainMenu::_load_server_url(), PRODUCTION_URL);
+}
+
 TEST_F(LoginScreen, ServerSwitchWritesTheFileReconnectsAndShowsNoDialogForItsOwnDrop) {
     open_menu();
     ASSERT_TRUE(wait_connected());
@@ -226,7 +252,7 @@ TEST_F(LoginScreen, ServerSwitchWritesTheFileReconnectsAndShowsNoDialogForItsOwn
     EXPECT_TRUE(h->shows_label("Configuração de Rede"));
     EXPECT_TRUE(h->shows_label("Escolha o servidor"));
     // A third address counts as production.
-    auto* prod = h->button("Produção  (" + MainMenu::_NET_CONFIG_DEFAULT + ")");
+    auto* prod = h->button("Produção  (" + PRODUCTION_URL + ")");
     auto* local = h->button("Dev local  (ws://localhost:8080/ws)");
     ASSERT_TRUE(prod && local);
     EXPECT_TRUE(prod->is_pressed());
@@ -236,12 +262,12 @@ TEST_F(LoginScreen, ServerSwitchWritesTheFileReconnectsAndShowsNoDialogForItsOwn
     EXPECT_FALSE(panel->is_visible_in_tree());
     EXPECT_FALSE(form_shown());
     EXPECT_EQ(status(), "Reconectando ao servidor...");
-    EXPECT_EQ(menu()->server_url(), MainMenu::_NET_CONFIG_DEFAULT);
-    EXPECT_EQ(h->label_named("ServerLabel")->text(), MainMenu::_NET_CONFIG_DEFAULT);
-    EXPECT_EQ(engine::rec::as_s(h->tree->get_meta("net_server_url")), MainMenu::_NET_CONFIG_DEFAULT);
+    EXPECT_EQ(menu()->server_url(), PRODUCTION_URL);
+    EXPECT_EQ(h->label_named("ServerLabel")->text(), PRODUCTION_URL);
+    EXPECT_EQ(engine::rec::as_s(h->tree->get_meta("net_server_url")), PRODUCTION_URL);
     engine::ConfigFile cfg;
     ASSERT_TRUE(cfg.load("user://network_config.cfg"));
-    EXPECT_EQ(cfg.get_value("network", "server_url"), Record(MainMenu::_NET_CONFIG_DEFAULT));
+    EXPECT_EQ(cfg.get_value("network", "server_url"), Record(PRODUCTION_URL));
     EXPECT_EQ(cfg.sections().size(), 1u);
     EXPECT_EQ(cfg.section_keys("network").size(), 1u);
 
@@ -254,14 +280,14 @@ TEST_F(LoginScreen, ServerSwitchWritesTheFileReconnectsAndShowsNoDialogForItsOwn
         },
         10.0, std::chrono::milliseconds(2)));
     EXPECT_FALSE(dialog_during_pause);
-    EXPECT_EQ(net().url(), MainMenu::_NET_CONFIG_DEFAULT);
+    EXPECT_EQ(net().url(), PRODUCTION_URL);
     // The production host of this build does not resolve: the new attempt fails like any other,
     // and that failure is a real drop, so it offers the retry.
     ASSERT_TRUE(h->run_until([&] { return h->visible_dialog("Servidor indisponível") != nullptr; }, 10.0));
     h->click_button("Cancelar");
     EXPECT_EQ(h->visible_dialog("Servidor indisponível"), nullptr);
     // A later opening reads the switched address from the file.
-    EXPECT_EQ(MainMenu::_load_server_url(), MainMenu::_NET_CONFIG_DEFAULT);
+    EXPECT_EQ(MainMenu::_load_server_url(), PRODUCTION_URL);
 
     // Saving the address in use again only hides the panel: no file write, no reconnection.
     const auto written =
@@ -286,10 +312,10 @@ TEST_F(LoginScreen, ServerSwitchWritesTheFileReconnectsAndShowsNoDialogForItsOwn
 
 TEST_F(LoginScreen, WithoutFileOrHandedAddressItConnectsToProduction) {
     h->open(make_main_menu());
-    EXPECT_EQ(menu()->server_url(), MainMenu::_NET_CONFIG_DEFAULT);
-    EXPECT_EQ(net().url(), MainMenu::_NET_CONFIG_DEFAULT);
-    EXPECT_EQ(h->label_named("ServerLabel")->text(), MainMenu::_NET_CONFIG_DEFAULT);
-    EXPECT_EQ(engine::rec::as_s(h->tree->get_meta("net_server_url")), MainMenu::_NET_CONFIG_DEFAULT);
+    EXPECT_EQ(menu()->server_url(), PRODUCTION_URL);
+    EXPECT_EQ(net().url(), PRODUCTION_URL);
+    EXPECT_EQ(h->label_named("ServerLabel")->text(), PRODUCTION_URL);
+    EXPECT_EQ(engine::rec::as_s(h->tree->get_meta("net_server_url")), PRODUCTION_URL);
 }
 
 TEST_F(LoginScreen, AddressFileIsReadAsItStands) {
@@ -299,9 +325,9 @@ TEST_F(LoginScreen, AddressFileIsReadAsItStands) {
     };
     for (const Case& c :
          { Case { "[network]\nserver_url=\"ws://10.0.0.9:9000/ws\"\n", "ws://10.0.0.9:9000/ws" },
-           Case { "[network]\nother=1\n", MainMenu::_NET_CONFIG_DEFAULT },
-           Case { "[network]\nserver_url=42\n", MainMenu::_NET_CONFIG_DEFAULT },
-           Case { "this is not a config file [[[", MainMenu::_NET_CONFIG_DEFAULT } }) {
+           Case { "[network]\nother=1\n", PRODUCTION_URL },
+           Case { "[network]\nserver_url=42\n", PRODUCTION_URL },
+           Case { "this is not a config file [[[", PRODUCTION_URL } }) {
         std::ofstream(std::filesystem::path(h->user.path()) / "network_config.cfg") << c.text;
         EXPECT_EQ(MainMenu::_load_server_url(), c.expected) << c.text;
     }
@@ -494,7 +520,7 @@ TEST_F(PageForm, SubmissionWithoutAConnectionKeepsItsModeForTheNextConnection) {
     ASSERT_TRUE(h->run_until([&] { return h->visible_dialog("Servidor indisponível") != nullptr; }));
     EXPECT_FALSE(form_shown_by_page());
     web_input_bridge().register_submitted.emit("novo", "senha-nova", "");
-    EXPECT_EQ(menu()->mode(), "register");
+    EXPECT_EQ(menu()->mode(), MainMenu::FormMode::Register);
     EXPECT_EQ(last_page_error(), "Servidor indisponível. Tente novamente.");
     EXPECT_FALSE(h->tree->has_meta("net_username"));
 

@@ -5,7 +5,7 @@
 #include "client/scenes/main_menu/main_menu.hpp"
 #include "engine/ui/accept_dialog.hpp"
 #include "engine/ui/texture_rect.hpp"
-#include "screen_harness.hpp"
+#include "support/screen_harness.hpp"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -101,6 +101,18 @@ struct CharacterScreen : ::testing::Test {
         h->open(make_class_select());
     }
 };
+
+TEST_F(CharacterScreen, HandlesItsFiveMessageTypesAndIgnoresEveryOtherType) {
+    h->open(make_class_select());
+    ASSERT_NE(screen(), nullptr);
+    EXPECT_EQ(screen()->messages().types(),
+              (std::vector<std::string> { "auth_error", "auth_ok", "char_list", "error", "world_enter" }));
+    net().handle_frame(R"({"type":"chunk_load","cx":0})");
+    net().handle_frame(R"({"type":"auth_register"})");
+    h->frame();
+    EXPECT_NE(screen(), nullptr);
+    EXPECT_EQ(list_message(), "");
+}
 
 TEST_F(CharacterScreen, ListShowsTheAccountsCharactersInOrder) {
     seed_three();
