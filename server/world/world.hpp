@@ -30,6 +30,8 @@ struct WorldOptions {
     std::function<void(std::string_view kind, std::string_view line)> note;
     // See WorldState::post_back; by default the work runs at once.
     std::function<void(std::function<void()>)> post_back;
+    // The loop's clock (tests move it by hand); steady_clock when empty.
+    std::function<TimePoint()> now;
 };
 
 class World {

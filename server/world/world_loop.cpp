@@ -2,6 +2,7 @@
 
 #include "server/server_log.hpp"
 
+#include <algorithm>
 #include <fmt/format.h>
 #include <limits>
 
@@ -29,10 +30,13 @@ bool WorldLoop::Inbox::push(Job job, size_t limit) {
 
 WorldLoop::WorldLoop(std::shared_ptr<const WorldContent> content, const ClassTable& classes, WorldStore& store,
                      WorldOptions options)
-    : _inbox(std::make_shared<Inbox>())
+    : _now(options.now)
+    , _inbox(std::make_shared<Inbox>())
     , _world(std::move(content), classes, store, [&] {
-        options.post_back = [inbox = _inbox](std::function<void()> work) {
-            inbox->push({ 0, WorldClock::now(), [work = std::move(work)](World&, TimePoint) { work(); } }, UNLIMITED);
+        options.post_back = [inbox = _inbox, clock = _now](std::function<void()> work) {
+            inbox->push({ 0, clock ? clock() : WorldClock::now(),
+                          [work = std::move(work)](World&, TimePoint) { work(); } },
+                        UNLIMITED);
         };
         return std::move(options);
     }()) {}
@@ -55,7 +59,7 @@ void WorldLoop::stop() {
 
 uint64_t WorldLoop::enter(CharacterRecord c, std::shared_ptr<PlayerLink> link) {
     const uint64_t ticket = _next_ticket++;
-    _inbox->push({ 0, WorldClock::now(),
+    _inbox->push({ 0, now(),
                    [ticket, c = std::move(c), link = std::move(link)](World& w, TimePoint at) mutable {
                        w.enter(ticket, std::move(c), std::move(link), at);
                    } },
@@ -64,18 +68,18 @@ uint64_t WorldLoop::enter(CharacterRecord c, std::shared_ptr<PlayerLink> link) {
 }
 
 bool WorldLoop::input(uint64_t ticket, engine::Record msg) {
-    return _inbox->push({ ticket, WorldClock::now(),
+    return _inbox->push({ ticket, now(),
                           [ticket, msg = std::move(msg)](World& w, TimePoint at) { w.handle(ticket, msg, at); } },
                         MAX_PENDING_PER_ENTRY);
 }
 
 void WorldLoop::leave(uint64_t ticket) {
-    _inbox->push({ 0, WorldClock::now(), [ticket](World& w, TimePoint at) { w.leave(ticket, at); } }, UNLIMITED);
+    _inbox->push({ 0, now(), [ticket](World& w, TimePoint at) { w.leave(ticket, at); } }, UNLIMITED);
 }
 
 void WorldLoop::save(uint64_t ticket, CharacterRecord proposed,
                      std::function<void(std::optional<CharacterRecord>)> done) {
-    _inbox->push({ 0, WorldClock::now(),
+    _inbox->push({ 0, now(),
                    [ticket, proposed = std::move(proposed), done = std::move(done)](World& w, TimePoint at) mutable {
                        done(w.check_save(ticket, std::move(proposed), at));
                    } },
@@ -83,16 +87,19 @@ void WorldLoop::save(uint64_t ticket, CharacterRecord proposed,
 }
 
 void WorldLoop::post(std::function<void(World&)> work) {
-    _inbox->push({ 0, WorldClock::now(), [work = std::move(work)](World& w, TimePoint) { work(w); } }, UNLIMITED);
+    _inbox->push({ 0, now(), [work = std::move(work)](World& w, TimePoint) { work(w); } }, UNLIMITED);
 }
 
 void WorldLoop::run() {
-    TimePoint next_tick = WorldClock::now() + TICK;
+    TimePoint next_tick = now() + TICK;
     std::deque<Job> turn;
     for (;;) {
         {
+            // The wait is on the real clock whatever the loop's own clock is, so a test's clock
+            // that stands still makes the loop idle, not spin.
+            const auto left = std::clamp<WorldClock::duration>(next_tick - now(), WorldClock::duration::zero(), TICK);
             std::unique_lock lock(_inbox->mutex);
-            _inbox->wake.wait_until(lock, next_tick, [&] { return _inbox->closed || !_inbox->jobs.empty(); });
+            _inbox->wake.wait_for(lock, left, [&] { return _inbox->closed || !_inbox->jobs.empty(); });
             if (_inbox->closed) break;
             turn.swap(_inbox->jobs);
             for (const Job& j : turn)
@@ -109,15 +116,15 @@ void WorldLoop::run() {
             }
         }
         turn.clear();
-        const TimePoint now = WorldClock::now();
-        if (now >= next_tick) {
-            _world.tick(now);
+        const TimePoint at = now();
+        if (at >= next_tick) {
+            _world.tick(at);
             next_tick += TICK;
-            if (next_tick <= now) next_tick = now + TICK; // fell behind: no burst of ticks
+            if (next_tick <= at) next_tick = at + TICK; // fell behind: no burst of ticks
         }
         _world.flush();
     }
-    _world.leave_all(WorldClock::now());
+    _world.leave_all(now());
     _world.flush();
 }
 

@@ -62,7 +62,9 @@ private:
     };
 
     void run();
+    TimePoint now() const { return _now ? _now() : WorldClock::now(); }
 
+    std::function<TimePoint()> _now;
     std::shared_ptr<Inbox> _inbox;
     World _world;
     std::atomic<uint64_t> _next_ticket { 1 };
