@@ -82,10 +82,13 @@ bool Zone::take_item(int64_t id, GroundItem* out) {
     auto it = _items.find(id);
     if (it == _items.end()) return false;
     const GroundItem& g = it->second;
-    auto erase_id = [id](std::vector<int64_t>& v) { v.erase(std::find(v.begin(), v.end(), id)); };
-    auto pile = _piles.find(cell_key(g.x, g.y));
-    erase_id(pile->second);
-    if (pile->second.empty()) _piles.erase(pile);
+    auto erase_id = [id](std::vector<int64_t>& v) {
+        if (auto at = std::find(v.begin(), v.end(), id); at != v.end()) v.erase(at);
+    };
+    if (auto pile = _piles.find(cell_key(g.x, g.y)); pile != _piles.end()) {
+        erase_id(pile->second);
+        if (pile->second.empty()) _piles.erase(pile);
+    }
     erase_id(slot(vandor::chunk_of_tile(g.x), vandor::chunk_of_tile(g.y)).items);
     if (out) *out = std::move(it->second);
     _items.erase(it);
