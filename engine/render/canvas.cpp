@@ -120,7 +120,16 @@ DrawVertex* Canvas::begin_batch(const Texture* tex, size_t vertex_count, size_t 
 void Canvas::emit_quad(const Texture* tex, Vec2 p0, Vec2 p1, Vec2 p2, Vec2 p3, Vec2 uv0, Vec2 uv1, Color c) {
     // p0 top-left, p1 top-right, p2 bottom-right, p3 bottom-left (local); uv0 top-left, uv1 bottom-right.
     const Transform2D& t = _xform;
-    Vec2 s0 = t.xform(p0), s1 = t.xform(p1), s2 = t.xform(p2), s3 = t.xform(p3);
+    Vec2 s0, s1, s2, s3;
+    if (t.x.y == 0 && t.y.x == 0 && p1.x == p2.x && p1.y == p0.y && p3.x == p0.x && p3.y == p2.y) {
+        // An upright rectangle under an unrotated transform (tiles, sprites): two corners do.
+        s0 = t.xform(p0);
+        s2 = t.xform(p2);
+        s1 = { s2.x, s0.y };
+        s3 = { s0.x, s2.y };
+    } else {
+        s0 = t.xform(p0), s1 = t.xform(p1), s2 = t.xform(p2), s3 = t.xform(p3);
+    }
     const float minx = std::min({ s0.x, s1.x, s2.x, s3.x }), maxx = std::max({ s0.x, s1.x, s2.x, s3.x });
     const float miny = std::min({ s0.y, s1.y, s2.y, s3.y }), maxy = std::max({ s0.y, s1.y, s2.y, s3.y });
     if (!std::isfinite(minx + maxx + miny + maxy)) return;
@@ -130,13 +139,12 @@ void Canvas::emit_quad(const Texture* tex, Vec2 p0, Vec2 p1, Vec2 p2, Vec2 p3, V
     int* ix;
     uint32_t base;
     DrawVertex* v = begin_batch(tex, 4, 6, ix, base);
-    Color m = c * _modulate;
-    v[0] = { s0.x, s0.y, 0, 0, 0, 0, uv0.x, uv0.y };
-    v[1] = { s1.x, s1.y, 0, 0, 0, 0, uv1.x, uv0.y };
-    v[2] = { s2.x, s2.y, 0, 0, 0, 0, uv1.x, uv1.y };
-    v[3] = { s3.x, s3.y, 0, 0, 0, 0, uv0.x, uv1.y };
-    for (int i = 0; i < 4; ++i)
-        set_color(v[i], m);
+    const Color m = c * _modulate;
+    const uint8_t r = byte(m.r), g = byte(m.g), bl = byte(m.b), a = byte(m.a);
+    v[0] = { s0.x, s0.y, r, g, bl, a, uv0.x, uv0.y };
+    v[1] = { s1.x, s1.y, r, g, bl, a, uv1.x, uv0.y };
+    v[2] = { s2.x, s2.y, r, g, bl, a, uv1.x, uv1.y };
+    v[3] = { s3.x, s3.y, r, g, bl, a, uv0.x, uv1.y };
     const int b = int(base);
     ix[0] = b;
     ix[1] = b + 1;

@@ -60,6 +60,11 @@ public:
     void set_z_as_relative(bool on) { _z_relative = on; }
     // The z used for sorting: own z, plus the parent's when relative.
     int effective_z() const;
+    // Children drawn in order of their y (lower first, tree order among equals) instead of tree
+    // order, so that what stands further down the screen covers what stands behind it. A child
+    // that sorts its own children too joins them to this sort (containers of figures).
+    bool y_sort_enabled() const { return _y_sort; }
+    void set_y_sort_enabled(bool on) { _y_sort = on; }
 
     // --- visibility and colour ---
     bool visible() const { return _visible; }
@@ -96,6 +101,7 @@ private:
     Vec2 _scale { 1, 1 };
     int _z_index { 0 };
     bool _z_relative { true };
+    bool _y_sort { false };
     bool _visible { true };
     Color _modulate { Color::white() };
     Color _self_modulate { Color::white() };

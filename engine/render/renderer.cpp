@@ -91,32 +91,83 @@ struct Renderer::Collector {
         return x1 >= area.position.x && y1 >= area.position.y && x0 <= area.end().x && y0 <= area.end().y;
     }
 
+    struct SortedChild {
+        float y;
+        Node* node;
+        Ctx ctx;
+    };
+    std::vector<std::vector<SortedChild>> sort_scratch; // one per nesting depth of y-sorts
+    size_t sort_depth { 0 };
+
+    // Enters a canvas item: its transform, modulate and z for its children, and its own entry.
+    // False when it (and so its subtree) is not drawn.
+    bool enter_item(CanvasItem* ci, const Ctx& ctx, Ctx& next) {
+        if (!ci->visible()) return false;
+        next.xform = ctx.xform * ci->transform();
+        // A NaN or infinite position or scale (from bad data) would reach the rasteriser.
+        const Transform2D& t = next.xform;
+        if (!std::isfinite(t.x.x + t.x.y + t.y.x + t.y.y + t.origin.x + t.origin.y)) return false;
+        next.modulate = ctx.modulate * ci->modulate();
+        int64_t z = ci->z_as_relative() ? int64_t(ctx.z) + ci->z_index() : ci->z_index();
+        next.z = int(std::clamp<int64_t>(z, CanvasItem::Z_MIN, CanvasItem::Z_MAX));
+        auto bounds = ci->local_bounds();
+        if (bounds && !on_screen(next.xform, *bounds, ctx.clip)) {
+            ++culled;
+        } else {
+            groups[ctx.group].entries.push_back(
+                { next.z, counter++, ci, next.xform, next.modulate, ctx.clip });
+        }
+        if (auto cr = ci->children_clip_rect()) next.clip = clip_for(ctx, next.xform, *cr);
+        return true;
+    }
+
     void visit(Node* n, const Ctx& ctx) {
         if (n->is_queued_for_deletion()) return;
         Ctx next = ctx;
+        CanvasItem* ci = nullptr;
         if (auto* layer = dynamic_cast<CanvasLayer*>(n)) {
             if (!layer->visible()) return;
             next = { new_group(layer->layer()), layer->transform(), Color::white(), 0, -1 };
-        } else if (auto* ci = dynamic_cast<CanvasItem*>(n)) {
-            if (!ci->visible()) return;
-            next.xform = ctx.xform * ci->transform();
-            // A NaN or infinite position or scale (from bad data) would reach the rasteriser.
-            const Transform2D& t = next.xform;
-            if (!std::isfinite(t.x.x + t.x.y + t.y.x + t.y.y + t.origin.x + t.origin.y)) return;
-            next.modulate = ctx.modulate * ci->modulate();
-            int64_t z = ci->z_as_relative() ? int64_t(ctx.z) + ci->z_index() : ci->z_index();
-            next.z = int(std::clamp<int64_t>(z, CanvasItem::Z_MIN, CanvasItem::Z_MAX));
-            auto bounds = ci->local_bounds();
-            if (bounds && !on_screen(next.xform, *bounds, ctx.clip)) {
-                ++culled;
-            } else {
-                groups[ctx.group].entries.push_back(
-                    { next.z, counter++, ci, next.xform, next.modulate, ctx.clip });
-            }
-            if (auto cr = ci->children_clip_rect()) next.clip = clip_for(ctx, next.xform, *cr);
+        } else if ((ci = dynamic_cast<CanvasItem*>(n))) {
+            if (!enter_item(ci, ctx, next)) return;
+        }
+        if (ci && ci->y_sort_enabled()) {
+            visit_y_sorted(n, next);
+            return;
         }
         for (const auto& child : n->children())
             visit(child.get(), next);
+    }
+
+    // Gathers the children of a y-sorting node (and of y-sorting children in it), then visits
+    // them by their y on the canvas.
+    void gather_sorted(Node* n, const Ctx& ctx, std::vector<SortedChild>& out) {
+        for (const auto& c : n->children()) {
+            Node* child = c.get();
+            if (child->is_queued_for_deletion()) continue;
+            auto* ci = dynamic_cast<CanvasItem*>(child);
+            if (ci && ci->y_sort_enabled() && !dynamic_cast<CanvasLayer*>(child)) {
+                Ctx inner = ctx;
+                if (enter_item(ci, ctx, inner)) gather_sorted(child, inner, out);
+                continue;
+            }
+            const float y = ci ? (ctx.xform * ci->transform()).origin.y : ctx.xform.origin.y;
+            out.push_back({ std::isfinite(y) ? y : 0.0f, child, ctx });
+        }
+    }
+
+    void visit_y_sorted(Node* n, const Ctx& ctx) {
+        if (sort_scratch.size() <= sort_depth) sort_scratch.emplace_back();
+        std::vector<SortedChild> list = std::move(sort_scratch[sort_depth]);
+        list.clear();
+        gather_sorted(n, ctx, list);
+        std::stable_sort(list.begin(), list.end(),
+                         [](const SortedChild& a, const SortedChild& b) { return a.y < b.y; });
+        ++sort_depth;
+        for (const SortedChild& s : list)
+            visit(s.node, s.ctx);
+        --sort_depth;
+        sort_scratch[sort_depth] = std::move(list);
     }
 };
 
