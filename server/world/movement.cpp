@@ -4,6 +4,7 @@
 #include "common/tile_rules.hpp"
 
 #include <array>
+#include <fmt/format.h>
 #include <utility>
 
 namespace server::world {
@@ -68,7 +69,7 @@ void Movement::on_move(Player& p, const Record& msg, TimePoint now) {
     p.x = tx;
     p.y = ty;
     p.dir = direction;
-    _w.send(p, Record { { "type", "player_move_ack" }, { "seq", seq } });
+    _w.send(p, std::make_shared<const std::string>(fmt::format(R"({{"type":"player_move_ack","seq":{}}})", seq)));
     _presence.moved(p, ox, oy);
     if (p.cx != ocx || p.cy != ocy) _chunks.player_moved(p);
 

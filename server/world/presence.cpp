@@ -3,6 +3,7 @@
 #include "common/chunk_codec.hpp"
 
 #include <algorithm>
+#include <fmt/format.h>
 
 namespace server::world {
 namespace {
@@ -83,8 +84,10 @@ void Presence::moved(Player& p, int, int) {
     Zone& z = *p.zone;
     const int ncx = vandor::chunk_of_tile(p.x);
     const int ncy = vandor::chunk_of_tile(p.y);
-    const Frame moved = make_frame(
-        Record { { "type", "player_moved" }, { "id", p.id }, { "x", p.x }, { "y", p.y }, { "dir", p.dir } });
+    // The most frequent frame of all, written directly (the direction is one of the eight
+    // wire names, so it needs no escaping).
+    const Frame moved = std::make_shared<const std::string>(fmt::format(
+        R"({{"type":"player_moved","id":{},"x":{},"y":{},"dir":"{}"}})", p.id, p.x, p.y, p.dir));
     if (ncx == p.cx && ncy == p.cy) {
         for (Player* w : z.slot(p.cx, p.cy).watchers)
             if (w != &p) _w.send(*w, moved);

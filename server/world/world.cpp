@@ -240,6 +240,7 @@ void World::flush() {
     for (Player* p : _state.dirty) {
         std::vector<Frame> frames;
         frames.swap(p->outbox);
+        p->outbox.reserve(frames.size()); // the next turn is likely as busy
         if (p->link) p->link->send_frames(std::move(frames));
     }
     _state.dirty.clear();
