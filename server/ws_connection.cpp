@@ -157,6 +157,13 @@ private:
                 asio::post(self->_ws.get_executor(),
                            [self, text = std::move(text)]() mutable { self->queue_write(std::move(text)); });
         };
+        out.send_frames = [weak](std::vector<std::shared_ptr<const std::string>> frames) {
+            if (auto self = weak.lock())
+                asio::post(self->_ws.get_executor(), [self, frames = std::move(frames)] {
+                    for (const auto& f : frames)
+                        self->queue_write(*f);
+                });
+        };
         out.close = [weak](uint16_t code, std::string reason) {
             if (auto self = weak.lock())
                 asio::post(self->_ws.get_executor(), [self, code, reason = std::move(reason)]() mutable {

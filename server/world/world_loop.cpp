@@ -57,11 +57,13 @@ void WorldLoop::stop() {
     if (_thread.joinable()) _thread.join();
 }
 
-uint64_t WorldLoop::enter(CharacterRecord c, std::shared_ptr<PlayerLink> link) {
+uint64_t WorldLoop::enter(CharacterRecord c, std::shared_ptr<PlayerLink> link, std::function<void()> entered) {
     const uint64_t ticket = _next_ticket++;
     _inbox->push({ 0, now(),
-                   [ticket, c = std::move(c), link = std::move(link)](World& w, TimePoint at) mutable {
+                   [ticket, c = std::move(c), link = std::move(link), entered = std::move(entered)](
+                       World& w, TimePoint at) mutable {
                        w.enter(ticket, std::move(c), std::move(link), at);
+                       if (entered) entered();
                    } },
                  UNLIMITED);
     return ticket;

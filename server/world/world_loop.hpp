@@ -36,7 +36,9 @@ public:
     // From any thread. Every call is handled in the order made.
     // A character enters; the answer (world_enter) goes out through the link. The ticket names
     // this entry in the calls below.
-    uint64_t enter(CharacterRecord c, std::shared_ptr<PlayerLink> link);
+    // `entered` runs on the world's thread once the world has taken it in (and must only pass
+    // that on), so a session can wait for it before it asks for more.
+    uint64_t enter(CharacterRecord c, std::shared_ptr<PlayerLink> link, std::function<void()> entered = {});
     // False when the message was dropped because too much of this entry's input waits.
     bool input(uint64_t ticket, engine::Record msg);
     void leave(uint64_t ticket);
@@ -45,6 +47,9 @@ public:
     void save(uint64_t ticket, CharacterRecord proposed, std::function<void(std::optional<CharacterRecord>)> done);
     // Runs work on the world's thread (tests, and work coming back from elsewhere).
     void post(std::function<void(World&)> work);
+    // Whether the world handles messages of this type (from any thread: the table is fixed
+    // once the world is built).
+    bool handles(std::string_view type) const { return _world.handles(type); }
 
 private:
     struct Job {

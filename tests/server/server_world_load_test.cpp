@@ -95,7 +95,7 @@ TEST_F(WorldLoad, TwoHundredPlayersWalkAndChatAtOnce) {
             if (!ws->recv_type("world_enter", 10s)) o.failure = "world_enter";
             ws->send(Record { { "type", "client_ready" } });
             std::this_thread::sleep_until(start);
-            std::mt19937 rng(uint32_t(i));
+            std::mt19937 rng { uint32_t(i) };
             const int global_at = int(rng() % STEPS);
             for (int s = 1; s <= STEPS && o.failure.empty(); ++s) {
                 std::this_thread::sleep_until(start + STEP_EVERY * s + std::chrono::milliseconds(rng() % 20));

@@ -68,8 +68,9 @@ TEST_F(WorldSocketTest, ChunksHoldTheFloorFilesCells) {
                 for (int i = 0; i < vandor::CHUNK_CELLS; ++i) {
                     const int x = cx * 32 + i % 32, y = cy * 32 + i / 32;
                     ASSERT_EQ(cells.tiles[size_t(i)], tiles.at(x, y)) << x << "," << y << " floor " << floor;
-                    if (cells.has_deco)
+                    if (cells.has_deco) {
                         ASSERT_EQ(cells.deco[size_t(i)], deco.at(x, y, 0)) << x << "," << y << " floor " << floor;
+                    }
                 }
                 clock.advance(100ms);
             }
@@ -77,7 +78,7 @@ TEST_F(WorldSocketTest, ChunksHoldTheFloorFilesCells) {
 }
 
 TEST_F(WorldSocketTest, AWalkIsAcknowledgedInOrderAndWrongStepsAreCorrected) {
-    Hero a = create("ana"), b = create("bia"), c = create("cy");
+    Hero a = create("ana"), b = create("bia"), c = create("ciro");
     auto [rx, ry] = free_run("world_floor0", 20, 280, 251);
     // A free tile with a wall (by its tile) to the east, and a floor-1 tile whose southern
     // neighbour is walkable on floor 0 only.
@@ -101,9 +102,8 @@ TEST_F(WorldSocketTest, AWalkIsAcknowledgedInOrderAndWrongStepsAreCorrected) {
     play(b);
     play(c);
 
-    for (int i = 0; i < 20; ++i)
-        step(a, "east");
     for (int64_t seq = 1; seq <= 20; ++seq) {
+        step(a, "east");
         auto r = answer(a);
         ASSERT_TRUE(r);
         ASSERT_EQ((*r)["type"], "player_move_ack") << r->dump();
@@ -170,10 +170,12 @@ TEST_F(WorldSocketTest, MapChangeFromAnExitOfAFixedMapAndTheRespawn) {
     ASSERT_TRUE(south);
     int ex = -1;
     for (int x = 1; x < sul.grid.w - 1 && ex < 0; ++x)
-        if (free_tile("mapa_sul", x, sul.grid.h - 1) && free_tile("mapa_sul", x, sul.grid.h - 2)) ex = x;
+        if (free_tile("mapa_sul", x, sul.grid.h - 1) && free_tile("mapa_sul", x, sul.grid.h - 2) &&
+            free_tile("mapa_sul", x, sul.grid.h - 3))
+            ex = x;
     ASSERT_GE(ex, 0);
     Hero a = create("ana");
-    place({ { &a, "mapa_sul", ex, sul.grid.h - 4 } });
+    place({ { &a, "mapa_sul", ex, sul.grid.h - 3 } });
     play(a);
     EXPECT_EQ(a.we["map_id"], "mapa_sul");
     const Record change { { "type", "map_change" }, { "map_id", south->map }, { "x", south->entry_pos.x }, { "y", south->entry_pos.y } };
@@ -310,8 +312,8 @@ TEST_F(WorldSocketTest, OnlyOneOfTwoPlayersPicksUpTheSameItemAndItemsAreUsedFrom
     b->send(take);
     int granted = 0, removed = 0;
     for (Hero* h : { &a, &b }) {
-        h->send(Record { { "type", "pile_query" }, { "x", s.x }, { "y", s.y }, { "floor", 0 } });
-        for (auto m = h->recv(5s); m && (*m)["type"] != "pile_items"; m = h->recv(5s)) {
+        (*h)->send(Record { { "type", "pile_query" }, { "x", s.x }, { "y", s.y }, { "floor", 0 } });
+        for (auto m = (*h)->recv(5s); m && (*m)["type"] != "pile_items"; m = (*h)->recv(5s)) {
             granted += (*m)["type"] == "pickup_granted";
             removed += (*m)["type"] == "ground_item_remove";
         }
@@ -334,7 +336,7 @@ TEST_F(WorldSocketTest, OnlyOneOfTwoPlayersPicksUpTheSameItemAndItemsAreUsedFrom
 }
 
 TEST_F(WorldSocketTest, ChatGoesToItsChannel) {
-    Hero a = create("ana"), b = create("bia"), c = create("cy");
+    Hero a = create("ana"), b = create("bia"), c = create("ciro");
     place({ { &a, "world_floor0", 280, 251 }, { &b, "world_floor0", 282, 251 }, { &c, "mapa_vandor", 15, 18 } });
     play(a);
     play(b);
@@ -353,7 +355,7 @@ TEST_F(WorldSocketTest, ChatGoesToItsChannel) {
     }
     say(a, "global", "para todos");
     EXPECT_EQ((*expect(c, "chat_message"))["message"], "para todos"); // the zone line never reached cy
-    say(b, "whisper", "segredo", "heroi CY");
+    say(b, "whisper", "segredo", "heroi CIRO");
     auto w = expect(c, "chat_message");
     EXPECT_EQ((*w)["channel"], "whisper");
     EXPECT_EQ((*w)["sender"], "Heroi bia");
@@ -361,7 +363,7 @@ TEST_F(WorldSocketTest, ChatGoesToItsChannel) {
     while (echo && (*echo)["channel"] != "whisper")
         echo = expect(b, "chat_message");
     ASSERT_TRUE(echo);
-    EXPECT_EQ((*echo)["target"], "Heroi cy");
+    EXPECT_EQ((*echo)["target"], "Heroi ciro");
     say(b, "whisper", "alguém?", "Ninguém");
     EXPECT_EQ((*expect(b, "server_notice"))["message"], "Ninguém não está online.");
 }

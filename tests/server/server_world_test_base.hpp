@@ -133,7 +133,9 @@ protected:
         h.seq = 0;
     }
 
-    // One step at the client's pace (the server's clock moves on by a step's time first).
+    // One step at the client's pace (the server's clock moves on by a step's time first). The
+    // clock is the server's, read when the step reaches the world: wait for each answer before
+    // the next step, or several steps meet one reading of it.
     void step(Hero& h, const char* dir) {
         const bool diagonal = std::string_view(dir).size() == 2;
         clock.advance(diagonal ? 255ms : 180ms);
