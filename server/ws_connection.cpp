@@ -449,6 +449,9 @@ void admit_connection(tcp::socket socket, ServerContext& ctx, asio::thread_pool&
         socket.close(ec);
         return;
     }
+    // Game frames are small and come often; waiting to fill a segment would hold a step's
+    // acknowledgement back by the peer's delayed ACK.
+    socket.set_option(tcp::no_delay(true), ec);
     std::make_shared<WsConnection>(std::move(socket), ctx, workers, peer, group, std::move(connection),
                                    std::move(handshake))
         ->start();

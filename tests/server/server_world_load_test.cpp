@@ -98,7 +98,8 @@ TEST_F(WorldLoad, TwoHundredPlayersWalkAndChatAtOnce) {
             std::mt19937 rng { uint32_t(i) };
             const int global_at = int(rng() % STEPS);
             for (int s = 1; s <= STEPS && o.failure.empty(); ++s) {
-                std::this_thread::sleep_until(start + STEP_EVERY * s + std::chrono::milliseconds(rng() % 20));
+                // Players' steps are not in step with each other: each keeps its own phase.
+                std::this_thread::sleep_until(start + STEP_EVERY * s + STEP_EVERY * i / PLAYERS);
                 const auto sent = Clock::now();
                 ws->send(Record { { "type", "player_move" }, { "direction", s % 2 ? "east" : "west" }, { "seq", s } });
                 for (;;) {
