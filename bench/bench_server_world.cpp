@@ -18,7 +18,9 @@ struct CountingLink : PlayerLink {
 };
 
 struct NullStore : WorldStore {
-    void add_opened_chest(int64_t, const server::ChestRow&, std::function<void(bool)> done) override { done(true); }
+    void add_opened_chest(int64_t, const server::ChestRow&, std::function<void(bool)> done) override {
+        done(true);
+    }
     void save_position(int64_t, const std::string&, int, int) override {}
 };
 
@@ -72,7 +74,8 @@ struct Town {
         for (int i = 0; i < stepping; ++i) {
             const size_t who = size_t((seq * stepping + i) % PLAYERS);
             const char* dir = (seq / (PLAYERS / stepping + 1)) % 2 ? "west" : "east";
-            world->handle(tickets[who], Record { { "type", "player_move" }, { "direction", dir }, { "seq", seq } }, now);
+            world->handle(tickets[who],
+                          Record { { "type", "player_move" }, { "direction", dir }, { "seq", seq } }, now);
         }
         world->tick(now);
         world->flush();
@@ -91,7 +94,8 @@ void BM_WorldTick(benchmark::State& state) {
     size_t frames = 0;
     for (auto& l : town.links)
         frames += l->frames;
-    state.counters["frames_per_tick"] = benchmark::Counter(double(frames), benchmark::Counter::kAvgIterations);
+    state.counters["frames_per_tick"] =
+        benchmark::Counter(double(frames), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_WorldTick)->Arg(56)->Arg(200)->Unit(benchmark::kMicrosecond);
 

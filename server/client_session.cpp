@@ -253,9 +253,10 @@ void ClientSession::handle(const Record& msg) {
         // The world's own messages go to it in order; without a character in play there is
         // nobody there to act.
         if (_ticket && !_ctx.world->input(_ticket, msg))
-            _ctx.log.warn("world-queue", fmt::format("[server] the world has too many messages of {} waiting; one "
-                                                     "dropped",
-                                                     _peer));
+            _ctx.log.warn("world-queue",
+                          fmt::format("[server] the world has too many messages of {} waiting; one "
+                                      "dropped",
+                                      _peer));
         return;
     }
 
@@ -430,8 +431,8 @@ void ClientSession::on_char_save(const Record& msg) {
     auto updated = std::make_shared<CharacterRecord>(*_character);
     const int refused = apply_char_save(*updated, msg, _ctx.classes.find(updated->class_key));
     if (refused > 0)
-        _ctx.log.warn("save", fmt::format("[server] char_save of character {}: {} fields refused", updated->id,
-                                          refused));
+        _ctx.log.warn("save", fmt::format("[server] char_save of character {}: {} fields refused",
+                                          updated->id, refused));
     // The world puts in what it holds (the position it has checked, the chests it gave) and
     // takes the rest; the messages behind wait for it.
     pause();

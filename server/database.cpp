@@ -84,10 +84,11 @@ constexpr Migration MIGRATIONS[] = {
 void migrate(sqlite3* db) {
     for (const Migration& m : MIGRATIONS) {
         sqlite3_stmt* st = nullptr;
-        const std::string has = fmt::format("SELECT COUNT(*) FROM pragma_table_info('{}') WHERE name = '{}'", m.table,
-                                            m.column);
+        const std::string has =
+            fmt::format("SELECT COUNT(*) FROM pragma_table_info('{}') WHERE name = '{}'", m.table, m.column);
         bool present = false;
-        if (sqlite3_prepare_v2(db, has.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        if (sqlite3_prepare_v2(db, has.c_str(), -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
             present = sqlite3_column_int(st, 0) > 0;
         sqlite3_finalize(st);
         if (!present) exec_sql(db, m.sql);
@@ -419,9 +420,13 @@ StoreResult save_character(WriteTxn& tx, const CharacterRecord& c, const Charact
 
 StoreResult add_opened_chest(WriteTxn& tx, int64_t character_id, const ChestRow& chest) {
     {
-        Query has = tx.query("SELECT COUNT(*) FROM opened_chests WHERE character_id = ? AND map_id = ? AND x = ? "
-                             "AND y = ?");
-        has.bind(1, character_id).bind(2, chest.map_id).bind(3, int64_t { chest.x }).bind(4, int64_t { chest.y });
+        Query has =
+            tx.query("SELECT COUNT(*) FROM opened_chests WHERE character_id = ? AND map_id = ? AND x = ? "
+                     "AND y = ?");
+        has.bind(1, character_id)
+            .bind(2, chest.map_id)
+            .bind(3, int64_t { chest.x })
+            .bind(4, int64_t { chest.y });
         if (has.step() != SQLITE_ROW) return StoreResult::Failed;
         if (has.i(0) > 0) return StoreResult::Ok;
     }

@@ -13,7 +13,8 @@ public:
         : _db(db)
         , _log(log) {}
 
-    void add_opened_chest(int64_t character_id, const ChestRow& chest, std::function<void(bool)> done) override;
+    void add_opened_chest(int64_t character_id, const ChestRow& chest,
+                          std::function<void(bool)> done) override;
     void save_position(int64_t character_id, const std::string& map_id, int x, int y) override;
 
 private:

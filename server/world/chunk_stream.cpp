@@ -14,7 +14,9 @@ uint64_t sent_key(int floor, int cx, int cy) {
            (static_cast<uint64_t>(static_cast<uint32_t>(cx) & 0xFFFFFF) << 24) |
            (static_cast<uint64_t>(static_cast<uint32_t>(cy) & 0xFFFFFF));
 }
-int signed24(uint64_t v) { return static_cast<int>(static_cast<int32_t>(static_cast<uint32_t>(v << 8)) >> 8); }
+int signed24(uint64_t v) {
+    return static_cast<int>(static_cast<int32_t>(static_cast<uint32_t>(v << 8)) >> 8);
+}
 int key_floor(uint64_t k) { return static_cast<int16_t>(static_cast<uint16_t>(k >> 48)); }
 int key_cx(uint64_t k) { return signed24((k >> 24) & 0xFFFFFF); }
 int key_cy(uint64_t k) { return signed24(k & 0xFFFFFF); }
@@ -23,7 +25,9 @@ int key_cy(uint64_t k) { return signed24(k & 0xFFFFFF); }
 
 Frame ChunkStream::chunk_frame(Zone& floor, int cx, int cy) {
     Frame& f = floor.chunk_cache[cell_key(cx, cy)];
-    if (!f) f = make_frame(vandor::encode_chunk(floor.grid(), cx, cy, floor.wire_floor(), floor.deco()).to_record());
+    if (!f)
+        f = make_frame(
+            vandor::encode_chunk(floor.grid(), cx, cy, floor.wire_floor(), floor.deco()).to_record());
     return f;
 }
 

@@ -54,7 +54,8 @@ void GroundItems::on_pickup(Player& p, const Record& msg, TimePoint now) {
     const int x = rec::clamp_int(rec::i(msg, "x", -1), -1, vandor::MAX_GRID_SIDE);
     const int y = rec::clamp_int(rec::i(msg, "y", -1), -1, vandor::MAX_GRID_SIDE);
     const std::string name = rec::s(msg, "item_name");
-    if (name.empty() || name.size() > save_limits::MAX_ITEM_NAME) return _w.refuse(p, "pickup", "bad item name");
+    if (name.empty() || name.size() > save_limits::MAX_ITEM_NAME)
+        return _w.refuse(p, "pickup", "bad item name");
     if (!p.actions.take(now)) return _w.refuse(p, "pickup", "too many requests");
     if (steps_between(p.x, p.y, x, y) > PICKUP_RANGE) return _w.refuse(p, "pickup", "item out of reach");
     Zone& z = *p.zone;
@@ -95,7 +96,9 @@ void GroundItems::on_pile_query(Player& p, const Record& msg, TimePoint now) {
             if (items.size() >= MAX_PILE_LISTED) break;
             items.push_back(p.zone->item(id)->item);
         }
-    _w.send(p, Record { { "type", "pile_items" }, { "x", x }, { "y", y }, { "floor", floor }, { "items", items } });
+    _w.send(
+        p,
+        Record { { "type", "pile_items" }, { "x", x }, { "y", y }, { "floor", floor }, { "items", items } });
 }
 
 void GroundItems::tick(TimePoint now) {

@@ -11,8 +11,8 @@ namespace server::world {
 class GroundItems {
 public:
     static constexpr Seconds RESPAWN_AFTER { 300.0 };
-    static constexpr int PICKUP_RANGE = 1;       // tiles on each axis, as the client's pickup key
-    static constexpr int PILE_QUERY_RANGE = 25;  // tiles on each axis, as the pile inspector
+    static constexpr int PICKUP_RANGE = 1;      // tiles on each axis, as the client's pickup key
+    static constexpr int PILE_QUERY_RANGE = 25; // tiles on each axis, as the pile inspector
     static constexpr size_t MAX_PILE_LISTED = 100;
     static constexpr size_t MAX_ITEMS_PER_ZONE = 50000;
 

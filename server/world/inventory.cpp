@@ -55,13 +55,15 @@ int64_t Inventory::weight_tenths(const CharacterRecord& c) const {
 
 int64_t Inventory::hp_bonus(const CharacterRecord& c) const {
     int64_t sum = 0;
-    each_equipped(*_w.content, c, [&](const InventoryRow&, const vandor::ItemConfig& it) { sum += it.hp_bonus; });
+    each_equipped(*_w.content, c,
+                  [&](const InventoryRow&, const vandor::ItemConfig& it) { sum += it.hp_bonus; });
     return sum;
 }
 
 int64_t Inventory::mp_bonus(const CharacterRecord& c) const {
     int64_t sum = 0;
-    each_equipped(*_w.content, c, [&](const InventoryRow&, const vandor::ItemConfig& it) { sum += it.mp_bonus; });
+    each_equipped(*_w.content, c,
+                  [&](const InventoryRow&, const vandor::ItemConfig& it) { sum += it.mp_bonus; });
     return sum;
 }
 
@@ -80,22 +82,16 @@ Record Inventory::equip_stats(const CharacterRecord& c) const {
         mp_regen += it.mp_regen;
         fire += it.fire_resist;
     });
-    const int64_t block = static_cast<int64_t>(static_cast<double>(block_base) *
-                                               (1.0 + 0.05 * static_cast<double>(skill_level(c.shielding_skill))));
+    const int64_t block = static_cast<int64_t>(
+        static_cast<double>(block_base) * (1.0 + 0.05 * static_cast<double>(skill_level(c.shielding_skill))));
     Record resists = Record::object();
     if (fire > 0) resists["fire"] = fire;
-    return Record { { "type", "equip_stats_update" },
-                    { "armor", armor },
-                    { "block", block },
-                    { "block_base", block_base },
-                    { "weapon_dmg", weapon_dmg },
-                    { "damage_bonus", damage_bonus },
-                    { "crit_bonus", crit_bonus },
-                    { "hp_bonus", hp },
-                    { "mp_bonus", mp },
-                    { "hp_regen", hp_regen },
-                    { "mp_regen", mp_regen },
-                    { "resists", std::move(resists) } };
+    return Record {
+        { "type", "equip_stats_update" }, { "armor", armor },           { "block", block },
+        { "block_base", block_base },     { "weapon_dmg", weapon_dmg }, { "damage_bonus", damage_bonus },
+        { "crit_bonus", crit_bonus },     { "hp_bonus", hp },           { "mp_bonus", mp },
+        { "hp_regen", hp_regen },         { "mp_regen", mp_regen },     { "resists", std::move(resists) }
+    };
 }
 
 void Inventory::compute(Player& p) const {
@@ -146,7 +142,8 @@ bool Inventory::grant(Player& p, const Record& item) {
     if (rows.size() >= MAX_ROWS) return false;
     std::vector<bool> used(save_limits::MAX_BACKPACK_INDEX + 1, false);
     for (const InventoryRow& row : rows)
-        if (row.slot == "backpack" && row.slot_index >= 0 && row.slot_index <= save_limits::MAX_BACKPACK_INDEX)
+        if (row.slot == "backpack" && row.slot_index >= 0 &&
+            row.slot_index <= save_limits::MAX_BACKPACK_INDEX)
             used[static_cast<size_t>(row.slot_index)] = true;
     auto free_index = std::find(used.begin(), used.end(), false);
     if (free_index == used.end()) return false;
@@ -162,11 +159,13 @@ bool Inventory::grant(Player& p, const Record& item) {
 
 void Inventory::on_use_item(Player& p, const Record& msg, TimePoint now) {
     const std::string name = rec::s(msg, "item_name");
-    if (name.empty() || name.size() > save_limits::MAX_ITEM_NAME) return _w.refuse(p, "use_item", "bad item name");
+    if (name.empty() || name.size() > save_limits::MAX_ITEM_NAME)
+        return _w.refuse(p, "use_item", "bad item name");
     if (now < p.item_ready_at) return _w.refuse(p, "use_item", "item used too soon");
     auto& rows = p.record.inventory;
-    auto row = std::find_if(rows.begin(), rows.end(),
-                            [&](const InventoryRow& r) { return r.slot == "backpack" && r.item_name == name; });
+    auto row = std::find_if(rows.begin(), rows.end(), [&](const InventoryRow& r) {
+        return r.slot == "backpack" && r.item_name == name;
+    });
     if (row == rows.end()) return _w.refuse(p, "use_item", "item not carried");
     const ItemInfo* info = _w.content->item_by_name(name);
     const int64_t heal = info ? std::max(0, info->config.heal) : 0;

@@ -69,7 +69,8 @@ void Movement::on_move(Player& p, const Record& msg, TimePoint now) {
     p.x = tx;
     p.y = ty;
     p.dir = direction;
-    _w.send(p, std::make_shared<const std::string>(fmt::format(R"({{"type":"player_move_ack","seq":{}}})", seq)));
+    _w.send(
+        p, std::make_shared<const std::string>(fmt::format(R"({{"type":"player_move_ack","seq":{}}})", seq)));
     _presence.moved(p, ox, oy);
     if (p.cx != ocx || p.cy != ocy) _chunks.player_moved(p);
 
@@ -108,7 +109,8 @@ void Movement::on_map_change(Player& p, const Record& msg, TimePoint now) {
             const int x = p.x + dx;
             const int y = p.y + dy;
             if (!here.passable(x, y)) continue;
-            const vandor::MapConnection* c = map->second.config.connection(vandor::transition_key_at(here.grid(), x, y));
+            const vandor::MapConnection* c =
+                map->second.config.connection(vandor::transition_key_at(here.grid(), x, y));
             if (c && c->map == map_id) {
                 way = c;
                 exit_step = { dx, dy };
@@ -145,7 +147,9 @@ void Movement::relocate(Player& p, Zone& z, int x, int y) {
     p.y = y;
     _chunks.reset(p);
     _presence.place(p);
-    Record enter { { "type", "zone_enter" }, { "floor", z.wire_floor() }, { "world_x", x }, { "world_y", y } };
+    Record enter {
+        { "type", "zone_enter" }, { "floor", z.wire_floor() }, { "world_x", x }, { "world_y", y }
+    };
     _presence.arrival_lists(p, enter);
     _w.send(p, enter);
 }
@@ -154,7 +158,10 @@ void Movement::tick(TimePoint now) {
     for (auto& [ticket, p] : _w.players) {
         if (!p->resync || now - p->last_step_at < RESYNC_IDLE) continue;
         p->resync = false;
-        _w.send(*p, Record { { "type", "player_pos_auth" }, { "x", p->x }, { "y", p->y }, { "floor", p->zone->wire_floor() } });
+        _w.send(*p, Record { { "type", "player_pos_auth" },
+                             { "x", p->x },
+                             { "y", p->y },
+                             { "floor", p->zone->wire_floor() } });
     }
 }
 

@@ -31,7 +31,9 @@ void fill_player(Record& r, const Player& p) {
     r["skull"] = 0;
 }
 
-Frame despawn_frame(const Player& p) { return make_frame(Record { { "type", "player_despawn" }, { "id", p.id } }); }
+Frame despawn_frame(const Player& p) {
+    return make_frame(Record { { "type", "player_despawn" }, { "id", p.id } });
+}
 
 Frame removal_frame(const GroundItem& g) {
     return make_frame(
@@ -86,8 +88,8 @@ void Presence::moved(Player& p, int, int) {
     const int ncy = vandor::chunk_of_tile(p.y);
     // The most frequent frame of all, written directly (the direction is one of the eight
     // wire names, so it needs no escaping).
-    const Frame moved = std::make_shared<const std::string>(fmt::format(
-        R"({{"type":"player_moved","id":{},"x":{},"y":{},"dir":"{}"}})", p.id, p.x, p.y, p.dir));
+    const Frame moved = std::make_shared<const std::string>(
+        fmt::format(R"({{"type":"player_moved","id":{},"x":{},"y":{},"dir":"{}"}})", p.id, p.x, p.y, p.dir));
     if (ncx == p.cx && ncy == p.cy) {
         for (Player* w : z.slot(p.cx, p.cy).watchers)
             if (w != &p) _w.send(*w, moved);

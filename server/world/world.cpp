@@ -138,7 +138,8 @@ Record World::world_enter(Player& p) {
 
 void World::enter(uint64_t ticket, CharacterRecord c, std::shared_ptr<PlayerLink> link, TimePoint now) {
     if (_state.players.count(ticket)) return;
-    if (auto old = _state.by_character.find(c.id); old != _state.by_character.end()) remove(*old->second, now);
+    if (auto old = _state.by_character.find(c.id); old != _state.by_character.end())
+        remove(*old->second, now);
     if (auto m = _memory.find(c.id); m != _memory.end()) {
         c.map_id = m->second.map_id;
         c.pos_x = m->second.x;
@@ -219,7 +220,8 @@ void World::on_client_ready(Player& p, TimePoint now) {
     if (p.ready) return;
     p.ready = true;
     p.protected_until = now + std::chrono::duration_cast<WorldClock::duration>(_options.spawn_protection);
-    _state.send(p, Record { { "type", "spawn_protection" }, { "duration", _options.spawn_protection.count() } });
+    _state.send(p,
+                Record { { "type", "spawn_protection" }, { "duration", _options.spawn_protection.count() } });
 }
 
 void World::tick(TimePoint now) {

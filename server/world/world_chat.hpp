@@ -10,7 +10,7 @@ namespace server::world {
 
 class WorldChat {
 public:
-    static constexpr size_t MAX_CHARS = 200; // the client cuts its lines there too
+    static constexpr size_t MAX_CHARS = 200;     // the client cuts its lines there too
     static constexpr size_t MAX_NAME_CHARS = 32; // a character name at most
 
     WorldChat(WorldState& w, Presence& presence)

@@ -62,7 +62,8 @@ vandor::TileGrid read_map_grid(const fs::path& root, const vandor::MapConfig& m)
         }
         return vandor::parse_text_map(*text);
     }
-    if (const vandor::TileGrid* packed = vandor::MapPackedData::tiles(vandor::packed_key_for(m.file))) return *packed;
+    if (const vandor::TileGrid* packed = vandor::MapPackedData::tiles(vandor::packed_key_for(m.file)))
+        return *packed;
     return {};
 }
 
@@ -123,8 +124,9 @@ std::shared_ptr<const WorldContent> WorldContent::read(const std::string& conten
     for (const Record& r : rec::list(tables, "pz")) {
         if (c->pz.size() >= MAX_TABLE_ROWS) break;
         if (!r.is_object()) continue;
-        c->pz.push_back({ rec::clamp_int(rec::i(r, "floor"), -1000, 1000), rec::clamp_int(rec::i(r, "x"), 0, 65535),
-                          rec::clamp_int(rec::i(r, "y"), 0, 65535), rec::clamp_int(rec::i(r, "w"), 0, 65535),
+        c->pz.push_back({ rec::clamp_int(rec::i(r, "floor"), -1000, 1000),
+                          rec::clamp_int(rec::i(r, "x"), 0, 65535), rec::clamp_int(rec::i(r, "y"), 0, 65535),
+                          rec::clamp_int(rec::i(r, "w"), 0, 65535),
                           rec::clamp_int(rec::i(r, "h"), 0, 65535) });
     }
 
@@ -134,8 +136,8 @@ std::shared_ptr<const WorldContent> WorldContent::read(const std::string& conten
             c->add_item(it.key(), *it);
 
     if (!c->maps.empty() || !c->floors.empty())
-        slog::print(fmt::format("[world] {} fixed maps, {} world floors, {} items", c->maps.size(), c->floors.size(),
-                                c->item_count()));
+        slog::print(fmt::format("[world] {} fixed maps, {} world floors, {} items", c->maps.size(),
+                                c->floors.size(), c->item_count()));
     return c;
 }
 

@@ -28,8 +28,8 @@ bool WorldLoop::Inbox::push(Job job, size_t limit) {
     return true;
 }
 
-WorldLoop::WorldLoop(std::shared_ptr<const WorldContent> content, const ClassTable& classes, WorldStore& store,
-                     WorldOptions options)
+WorldLoop::WorldLoop(std::shared_ptr<const WorldContent> content, const ClassTable& classes,
+                     WorldStore& store, WorldOptions options)
     : _now(options.now)
     , _inbox(std::make_shared<Inbox>())
     , _world(std::move(content), classes, store, [&] {
@@ -57,11 +57,12 @@ void WorldLoop::stop() {
     if (_thread.joinable()) _thread.join();
 }
 
-uint64_t WorldLoop::enter(CharacterRecord c, std::shared_ptr<PlayerLink> link, std::function<void()> entered) {
+uint64_t WorldLoop::enter(CharacterRecord c, std::shared_ptr<PlayerLink> link,
+                          std::function<void()> entered) {
     const uint64_t ticket = _next_ticket++;
     _inbox->push({ 0, now(),
-                   [ticket, c = std::move(c), link = std::move(link), entered = std::move(entered)](
-                       World& w, TimePoint at) mutable {
+                   [ticket, c = std::move(c), link = std::move(link),
+                    entered = std::move(entered)](World& w, TimePoint at) mutable {
                        w.enter(ticket, std::move(c), std::move(link), at);
                        if (entered) entered();
                    } },
@@ -70,9 +71,10 @@ uint64_t WorldLoop::enter(CharacterRecord c, std::shared_ptr<PlayerLink> link, s
 }
 
 bool WorldLoop::input(uint64_t ticket, engine::Record msg) {
-    return _inbox->push({ ticket, now(),
-                          [ticket, msg = std::move(msg)](World& w, TimePoint at) { w.handle(ticket, msg, at); } },
-                        MAX_PENDING_PER_ENTRY);
+    return _inbox->push(
+        { ticket, now(),
+          [ticket, msg = std::move(msg)](World& w, TimePoint at) { w.handle(ticket, msg, at); } },
+        MAX_PENDING_PER_ENTRY);
 }
 
 void WorldLoop::leave(uint64_t ticket) {
@@ -81,11 +83,12 @@ void WorldLoop::leave(uint64_t ticket) {
 
 void WorldLoop::save(uint64_t ticket, CharacterRecord proposed,
                      std::function<void(std::optional<CharacterRecord>)> done) {
-    _inbox->push({ 0, now(),
-                   [ticket, proposed = std::move(proposed), done = std::move(done)](World& w, TimePoint at) mutable {
-                       done(w.check_save(ticket, std::move(proposed), at));
-                   } },
-                 UNLIMITED);
+    _inbox->push(
+        { 0, now(),
+          [ticket, proposed = std::move(proposed), done = std::move(done)](World& w, TimePoint at) mutable {
+              done(w.check_save(ticket, std::move(proposed), at));
+          } },
+        UNLIMITED);
 }
 
 void WorldLoop::post(std::function<void(World&)> work) {
@@ -99,14 +102,16 @@ void WorldLoop::run() {
         {
             // The wait is on the real clock whatever the loop's own clock is, so a test's clock
             // that stands still makes the loop idle, not spin.
-            const auto left = std::clamp<WorldClock::duration>(next_tick - now(), WorldClock::duration::zero(), TICK);
+            const auto left =
+                std::clamp<WorldClock::duration>(next_tick - now(), WorldClock::duration::zero(), TICK);
             std::unique_lock lock(_inbox->mutex);
             _inbox->wake.wait_for(lock, left, [&] { return _inbox->closed || !_inbox->jobs.empty(); });
             if (_inbox->closed) break;
             turn.swap(_inbox->jobs);
             for (const Job& j : turn)
                 if (j.ticket != 0)
-                    if (auto it = _inbox->pending.find(j.ticket); it != _inbox->pending.end() && --it->second == 0)
+                    if (auto it = _inbox->pending.find(j.ticket);
+                        it != _inbox->pending.end() && --it->second == 0)
                         _inbox->pending.erase(it);
         }
         for (Job& j : turn) {

@@ -44,7 +44,8 @@ public:
     void leave(uint64_t ticket);
     // The world checks a save and hands it back (see World::check_save), on its own thread:
     // `done` must only pass it on.
-    void save(uint64_t ticket, CharacterRecord proposed, std::function<void(std::optional<CharacterRecord>)> done);
+    void save(uint64_t ticket, CharacterRecord proposed,
+              std::function<void(std::optional<CharacterRecord>)> done);
     // Runs work on the world's thread (tests, and work coming back from elsewhere).
     void post(std::function<void(World&)> work);
     // Whether the world handles messages of this type (from any thread: the table is fixed

@@ -31,7 +31,9 @@ void WorldObjects::on_door_toggle(Player& p, const Record& msg, TimePoint now) {
     const int y = rec::clamp_int(rec::i(msg, "y", -1), -1, vandor::MAX_GRID_SIDE);
     Door* door = p.zone->door_at(x, y);
     if (!door) return _w.refuse(p, "door", "no door there");
-    auto state = [&] { return Record { { "type", "door_state" }, { "x", x }, { "y", y }, { "open", door->open } }; };
+    auto state = [&] {
+        return Record { { "type", "door_state" }, { "x", x }, { "y", y }, { "open", door->open } };
+    };
     if (!p.actions.take(now) || steps_between(p.x, p.y, x, y) > REACH) {
         _w.refuse(p, "door", "door out of reach");
         return _w.send(p, state()); // the door as it stands
@@ -77,7 +79,8 @@ void WorldObjects::chest_stored(uint64_t ticket, ChestRow row, bool ok) {
     Record loot = chest ? loot_of(*chest) : Record::array();
     for (const Record& item : loot)
         _inventory.grant(*p, item);
-    _w.send(*p, Record { { "type", "chest_ok" }, { "x", row.x }, { "y", row.y }, { "loot", std::move(loot) } });
+    _w.send(*p,
+            Record { { "type", "chest_ok" }, { "x", row.x }, { "y", row.y }, { "loot", std::move(loot) } });
     _inventory.refresh(*p, false);
 }
 

@@ -37,7 +37,8 @@ public:
 class WorldStore {
 public:
     virtual ~WorldStore() = default;
-    virtual void add_opened_chest(int64_t character_id, const ChestRow& chest, std::function<void(bool)> done) = 0;
+    virtual void add_opened_chest(int64_t character_id, const ChestRow& chest,
+                                  std::function<void(bool)> done) = 0;
     // The checked position of a character that leaves the world.
     virtual void save_position(int64_t character_id, const std::string& map_id, int x, int y) = 0;
 };

@@ -7,7 +7,8 @@
 
 namespace server::world {
 
-Zone::Zone(std::string map_id, std::optional<int> floor, const vandor::TileGrid& grid, const vandor::TileGrid* deco)
+Zone::Zone(std::string map_id, std::optional<int> floor, const vandor::TileGrid& grid,
+           const vandor::TileGrid* deco)
     : _map_id(std::move(map_id))
     , _floor(floor)
     , _grid(grid)

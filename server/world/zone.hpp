@@ -58,13 +58,14 @@ struct ItemSpawnPoint {
     int x { 0 };
     int y { 0 };
     std::string item_id;
-    int64_t live { 0 };          // the ground item standing for it now, 0 when taken
+    int64_t live { 0 }; // the ground item standing for it now, 0 when taken
     TimePoint respawn_at {};
 };
 
 class Zone {
 public:
-    Zone(std::string map_id, std::optional<int> floor, const vandor::TileGrid& grid, const vandor::TileGrid* deco);
+    Zone(std::string map_id, std::optional<int> floor, const vandor::TileGrid& grid,
+         const vandor::TileGrid* deco);
 
     const std::string& map_id() const { return _map_id; }
     // The world floor, nullopt for a fixed map.

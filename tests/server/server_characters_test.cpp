@@ -160,7 +160,8 @@ TEST_F(ServerTest, ASaveIsReadBackByTheNextWorldEnter) {
           { "quantity", 1 },
           { "item_data", { { "type", "spell" }, { "spell_key", "cura_vital" } } } },
     });
-    const Record quests = Record::parse(R"({"caca_aos_ratos":{"kills":3,"needed":10},"ruinas":{"done":false}})");
+    const Record quests =
+        Record::parse(R"({"caca_aos_ratos":{"kills":3,"needed":10},"ruinas":{"done":false}})");
     Record chests = Record::array({ { { "map_id", "mapa_vandor" }, { "x", 20 }, { "y", 21 } },
                                     { { "map_id", "world_floor0" }, { "x", 300 }, { "y", 240 } },
                                     { { "map_id", "mapa_vandor" }, { "x", 5 }, { "y", 6 } } });

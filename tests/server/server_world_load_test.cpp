@@ -14,11 +14,13 @@ using namespace worldnet;
 using Clock = std::chrono::steady_clock;
 
 constexpr int PLAYERS = 200;
-constexpr int STEPS = 20;            // one every STEP_EVERY: four seconds of walking
-constexpr auto STEP_EVERY = 200ms;   // a little slower than the client's 180 ms
-constexpr int CHAT_EVERY = 5;        // a zone line every fifth step
+constexpr int STEPS = 20;          // one every STEP_EVERY: four seconds of walking
+constexpr auto STEP_EVERY = 200ms; // a little slower than the client's 180 ms
+constexpr int CHAT_EVERY = 5;      // a zone line every fifth step
 
-std::string address_of(int i) { return "127.0." + std::to_string(1 + i / 200) + "." + std::to_string(1 + i % 200); }
+std::string address_of(int i) {
+    return "127.0." + std::to_string(1 + i / 200) + "." + std::to_string(1 + i % 200);
+}
 
 // The real clock: the steps come at their real pace.
 class WorldLoad : public WorldSocketTest {
@@ -29,7 +31,7 @@ protected:
 struct Outcome {
     std::vector<double> latencies_ms;
     int acks { 0 };
-    int refused { 0 };  // corrections, errors, notices
+    int refused { 0 }; // corrections, errors, notices
     int64_t frames { 0 };
     std::string failure;
 };
@@ -44,8 +46,8 @@ TEST_F(WorldLoad, TwoHundredPlayersWalkAndChatAtOnce) {
             for (int r = 0; r < 40 && found < 18; ++r)
                 for (int y = cy - r; y <= cy + r && found < 18; ++y)
                     for (int x = cx - r; x <= cx + r && found < 18; ++x)
-                        if (std::max(std::abs(x - cx), std::abs(y - cy)) == r && free_tile("world_floor0", x, y) &&
-                            free_tile("world_floor0", x + 1, y)) {
+                        if (std::max(std::abs(x - cx), std::abs(y - cy)) == r &&
+                            free_tile("world_floor0", x, y) && free_tile("world_floor0", x + 1, y)) {
                             spots.push_back({ x, y });
                             ++found;
                         }
@@ -74,7 +76,8 @@ TEST_F(WorldLoad, TwoHundredPlayersWalkAndChatAtOnce) {
     std::vector<std::tuple<Hero*, std::string, int, int>> where;
     for (int i = 0; i < PLAYERS; ++i) {
         ASSERT_GT(heroes[size_t(i)].id, 0) << i;
-        where.push_back({ &heroes[size_t(i)], "world_floor0", spots[size_t(i)].first, spots[size_t(i)].second });
+        where.push_back(
+            { &heroes[size_t(i)], "world_floor0", spots[size_t(i)].first, spots[size_t(i)].second });
     }
     place(where);
 
@@ -101,7 +104,8 @@ TEST_F(WorldLoad, TwoHundredPlayersWalkAndChatAtOnce) {
                 // Players' steps are not in step with each other: each keeps its own phase.
                 std::this_thread::sleep_until(start + STEP_EVERY * s + STEP_EVERY * i / PLAYERS);
                 const auto sent = Clock::now();
-                ws->send(Record { { "type", "player_move" }, { "direction", s % 2 ? "east" : "west" }, { "seq", s } });
+                ws->send(Record {
+                    { "type", "player_move" }, { "direction", s % 2 ? "east" : "west" }, { "seq", s } });
                 for (;;) {
                     auto m = ws->recv(5s);
                     if (!m) {
@@ -114,15 +118,20 @@ TEST_F(WorldLoad, TwoHundredPlayersWalkAndChatAtOnce) {
                     if (type == "player_correct") break;
                     if (type == "player_move_ack" && engine::rec::i(*m, "seq") == s) {
                         ++o.acks;
-                        o.latencies_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
+                        o.latencies_ms.push_back(
+                            std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
                         break;
                     }
                 }
                 ws->clear_skipped();
                 if (s % CHAT_EVERY == 0)
-                    ws->send(Record { { "type", "chat_message" }, { "channel", "zone" }, { "message", "andando " + std::to_string(s) } });
+                    ws->send(Record { { "type", "chat_message" },
+                                      { "channel", "zone" },
+                                      { "message", "andando " + std::to_string(s) } });
                 if (s == global_at)
-                    ws->send(Record { { "type", "chat_message" }, { "channel", "global" }, { "message", "oi de " + h.user } });
+                    ws->send(Record { { "type", "chat_message" },
+                                      { "channel", "global" },
+                                      { "message", "oi de " + h.user } });
             }
             // What is still on its way (chat lines, moves of others) is read to the end.
             while (auto m = ws->recv(300ms)) {
@@ -152,8 +161,9 @@ TEST_F(WorldLoad, TwoHundredPlayersWalkAndChatAtOnce) {
     std::sort(all.begin(), all.end());
     auto pct = [&](double p) { return all[std::min(all.size() - 1, size_t(p * double(all.size())))]; };
     const double p50 = pct(0.50), p99 = pct(0.99), worst = all.back();
-    std::printf("[load] %d players, %d acks, %lld frames received; move->ack p50 %.2f ms, p99 %.2f ms, max %.2f ms\n",
-                PLAYERS, acks, static_cast<long long>(frames), p50, p99, worst);
+    std::printf(
+        "[load] %d players, %d acks, %lld frames received; move->ack p50 %.2f ms, p99 %.2f ms, max %.2f ms\n",
+        PLAYERS, acks, static_cast<long long>(frames), p50, p99, worst);
     RecordProperty("p99_ms", std::to_string(p99));
     EXPECT_LT(p99, 50.0);
 }

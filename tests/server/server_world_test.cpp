@@ -12,7 +12,9 @@ using namespace worldnet;
 namespace rec = engine::rec;
 
 const char* direction_name(int dx, int dy) {
-    static const char* names[3][3] = { { "nw", "north", "ne" }, { "west", "", "east" }, { "sw", "south", "se" } };
+    static const char* names[3][3] = { { "nw", "north", "ne" },
+                                       { "west", "", "east" },
+                                       { "sw", "south", "se" } };
     return names[dy + 1][dx + 1];
 }
 
@@ -20,7 +22,8 @@ const char* direction_name(int dx, int dy) {
 std::pair<std::pair<int, int>, const char*> beside(const std::string& map, int x, int y) {
     for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx)
-            if ((dx || dy) && free_tile(map, x + dx, y + dy)) return { { x + dx, y + dy }, direction_name(-dx, -dy) };
+            if ((dx || dy) && free_tile(map, x + dx, y + dy))
+                return { { x + dx, y + dy }, direction_name(-dx, -dy) };
     ADD_FAILURE() << "nothing free beside " << x << "," << y << " on " << map;
     return { { x, y }, "north" };
 }
@@ -50,14 +53,18 @@ TEST_F(WorldSocketTest, ChunksHoldTheFloorFilesCells) {
     EXPECT_TRUE(expect(a, "spawn_protection"));
 
     // The floors as the client reads them, straight from the files.
-    auto loader = [](const std::string& name) { return read_file(std::string(VANDOR_SOURCE_DIR) + "/data/maps/" + name); };
+    auto loader = [](const std::string& name) {
+        return read_file(std::string(VANDOR_SOURCE_DIR) + "/data/maps/" + name);
+    };
     for (int floor : { 0, -1 }) {
         const vandor::TileGrid tiles = vandor::read_floor(floor, loader);
-        const vandor::TileGrid deco = vandor::parse_deco_json(loader(vandor::floor_map_file(floor)).value_or(""));
+        const vandor::TileGrid deco =
+            vandor::parse_deco_json(loader(vandor::floor_map_file(floor)).value_or(""));
         ASSERT_FALSE(tiles.empty());
         for (int cy = 6; cy <= 9; ++cy)
             for (int cx = 7; cx <= 10; ++cx) {
-                a->send(Record { { "type", "chunk_request" }, { "cx", cx }, { "cy", cy }, { "floor", floor } });
+                a->send(
+                    Record { { "type", "chunk_request" }, { "cx", cx }, { "cy", cy }, { "floor", floor } });
                 auto m = expect(a, "chunk_load");
                 ASSERT_TRUE(m) << cx << "," << cy;
                 const vandor::ChunkData got = vandor::ChunkData::read(*m);
@@ -69,7 +76,8 @@ TEST_F(WorldSocketTest, ChunksHoldTheFloorFilesCells) {
                     const int x = cx * 32 + i % 32, y = cy * 32 + i / 32;
                     ASSERT_EQ(cells.tiles[size_t(i)], tiles.at(x, y)) << x << "," << y << " floor " << floor;
                     if (cells.has_deco) {
-                        ASSERT_EQ(cells.deco[size_t(i)], deco.at(x, y, 0)) << x << "," << y << " floor " << floor;
+                        ASSERT_EQ(cells.deco[size_t(i)], deco.at(x, y, 0))
+                            << x << "," << y << " floor " << floor;
                     }
                 }
                 clock.advance(100ms);
@@ -89,8 +97,8 @@ TEST_F(WorldSocketTest, AWalkIsAcknowledgedInOrderAndWrongStepsAreCorrected) {
         for (int x = 230; x < 330; ++x) {
             if (wall.first < 0 && free_tile("world_floor0", x, y) && !vandor::is_passable_id(g0.at(x + 1, y)))
                 wall = { x, y };
-            if (upper.first < 0 && free_tile("world_floor1", x, y) && !vandor::is_passable_id(g1.at(x, y + 1)) &&
-                free_tile("world_floor0", x, y + 1))
+            if (upper.first < 0 && free_tile("world_floor1", x, y) &&
+                !vandor::is_passable_id(g1.at(x, y + 1)) && free_tile("world_floor0", x, y + 1))
                 upper = { x, y };
         }
     ASSERT_GE(wall.first, 0);
@@ -113,7 +121,8 @@ TEST_F(WorldSocketTest, AWalkIsAcknowledgedInOrderAndWrongStepsAreCorrected) {
     clock.advance(2s);
     int corrected = 0;
     for (int i = 0; i < 12; ++i) {
-        a->send(Record { { "type", "player_move" }, { "direction", i % 2 ? "west" : "east" }, { "seq", ++a.seq } });
+        a->send(Record {
+            { "type", "player_move" }, { "direction", i % 2 ? "west" : "east" }, { "seq", ++a.seq } });
         auto r = answer(a);
         ASSERT_TRUE(r);
         corrected += (*r)["type"] == "player_correct";
@@ -122,7 +131,9 @@ TEST_F(WorldSocketTest, AWalkIsAcknowledgedInOrderAndWrongStepsAreCorrected) {
 
     // Into the wall.
     step(c, "east");
-    EXPECT_EQ(*answer(c), (Record { { "type", "player_correct" }, { "x", wall.first }, { "y", wall.second }, { "seq", 1 } }));
+    EXPECT_EQ(
+        *answer(c),
+        (Record { { "type", "player_correct" }, { "x", wall.first }, { "y", wall.second }, { "seq", 1 } }));
 
     // A step the client takes on floor 0's grid while the server has it on floor 1; once the
     // steps stop the server restates the tile and the floor.
@@ -133,7 +144,10 @@ TEST_F(WorldSocketTest, AWalkIsAcknowledgedInOrderAndWrongStepsAreCorrected) {
     clock.advance(1s);
     auto auth = expect(b, "player_pos_auth");
     ASSERT_TRUE(auth);
-    EXPECT_EQ(*auth, (Record { { "type", "player_pos_auth" }, { "x", upper.first }, { "y", upper.second }, { "floor", 1 } }));
+    EXPECT_EQ(
+        *auth,
+        (Record {
+            { "type", "player_pos_auth" }, { "x", upper.first }, { "y", upper.second }, { "floor", 1 } }));
 }
 
 TEST_F(WorldSocketTest, AStairChangesTheFloorWithZoneEnter) {
@@ -158,9 +172,15 @@ TEST_F(WorldSocketTest, AStairChangesTheFloorWithZoneEnter) {
     EXPECT_TRUE((*ze)["players"].is_array());
     EXPECT_TRUE((*ze)["doors"].is_array());
     // Chunks now come from floor 1 and the one below, not from floor -1.
-    a->send(Record { { "type", "chunk_request" }, { "cx", *stair->target_x / 32 }, { "cy", *stair->target_y / 32 }, { "floor", 1 } });
+    a->send(Record { { "type", "chunk_request" },
+                     { "cx", *stair->target_x / 32 },
+                     { "cy", *stair->target_y / 32 },
+                     { "floor", 1 } });
     EXPECT_EQ((*expect(a, "chunk_load"))["floor"], 1);
-    a->send(Record { { "type", "chunk_request" }, { "cx", *stair->target_x / 32 }, { "cy", *stair->target_y / 32 }, { "floor", -1 } });
+    a->send(Record { { "type", "chunk_request" },
+                     { "cx", *stair->target_x / 32 },
+                     { "cy", *stair->target_y / 32 },
+                     { "floor", -1 } });
     EXPECT_TRUE(none_before_pile(a, "chunk_load", *stair->target_x, *stair->target_y, 1));
 }
 
@@ -178,7 +198,10 @@ TEST_F(WorldSocketTest, MapChangeFromAnExitOfAFixedMapAndTheRespawn) {
     place({ { &a, "mapa_sul", ex, sul.grid.h - 3 } });
     play(a);
     EXPECT_EQ(a.we["map_id"], "mapa_sul");
-    const Record change { { "type", "map_change" }, { "map_id", south->map }, { "x", south->entry_pos.x }, { "y", south->entry_pos.y } };
+    const Record change { { "type", "map_change" },
+                          { "map_id", south->map },
+                          { "x", south->entry_pos.x },
+                          { "y", south->entry_pos.y } };
     a->send(change); // two tiles short of the exit
     EXPECT_EQ((*expect(a, "player_correct"))["seq"], -1);
     step(a, "south");
@@ -191,7 +214,11 @@ TEST_F(WorldSocketTest, MapChangeFromAnExitOfAFixedMapAndTheRespawn) {
     EXPECT_EQ((*ze)["world_y"], south->entry_pos.y);
 
     // The respawn: the temple of floor 0, and the steps are numbered afresh.
-    a->send(Record { { "type", "map_change" }, { "map_id", "world_floor0" }, { "x", 280 }, { "y", 251 }, { "is_respawn", true } });
+    a->send(Record { { "type", "map_change" },
+                     { "map_id", "world_floor0" },
+                     { "x", 280 },
+                     { "y", 251 },
+                     { "is_respawn", true } });
     ze = expect(a, "zone_enter");
     ASSERT_TRUE(ze);
     EXPECT_EQ((*ze)["world_x"], 280);
@@ -233,7 +260,10 @@ TEST_F(WorldSocketTest, TwoPlayersSeeEachOtherAppearMoveAndLeave) {
     step(b, "west");
     auto moved = expect(a, "player_moved");
     ASSERT_TRUE(moved);
-    EXPECT_EQ(*moved, (Record { { "type", "player_moved" }, { "id", b.id }, { "x", x + 2 }, { "y", y }, { "dir", "west" } }));
+    EXPECT_EQ(
+        *moved,
+        (Record {
+            { "type", "player_moved" }, { "id", b.id }, { "x", x + 2 }, { "y", y }, { "dir", "west" } }));
     b->send(Record { { "type", "player_turn" }, { "direction", "north" } });
     EXPECT_EQ((*expect(a, "player_turned"))["dir"], "north");
 
@@ -250,7 +280,8 @@ TEST_F(WorldSocketTest, DoorsOpenForANeighbourAndChestsGiveOncePerCharacterAcros
     auto [at_door, to_door] = beside("world_floor0", *door.x, *door.y);
     auto [at_chest, to_chest] = beside("world_floor0", *chest.x, *chest.y);
     Hero a = create("ana"), b = create("bia");
-    place({ { &a, "world_floor0", at_door.first, at_door.second }, { &b, "world_floor0", at_chest.first, at_chest.second } });
+    place({ { &a, "world_floor0", at_door.first, at_door.second },
+            { &b, "world_floor0", at_chest.first, at_chest.second } });
     play(a);
     play(b);
 
@@ -262,7 +293,9 @@ TEST_F(WorldSocketTest, DoorsOpenForANeighbourAndChestsGiveOncePerCharacterAcros
     step(a, to_door);
     EXPECT_EQ((*answer(a))["type"], "player_move_ack");
 
-    const Record ask { { "type", "chest_open" }, { "map_id", "world_floor0" }, { "x", *chest.x }, { "y", *chest.y } };
+    const Record ask {
+        { "type", "chest_open" }, { "map_id", "world_floor0" }, { "x", *chest.x }, { "y", *chest.y }
+    };
     b->send(ask);
     auto ok = expect(b, "chest_ok");
     ASSERT_TRUE(ok);
@@ -278,7 +311,9 @@ TEST_F(WorldSocketTest, DoorsOpenForANeighbourAndChestsGiveOncePerCharacterAcros
     b.ws.reset();
     ASSERT_TRUE(fx.restart());
     play(b);
-    EXPECT_EQ(b.we["opened_chests"], (Record::array({ Record { { "map_id", "world_floor0" }, { "x", *chest.x }, { "y", *chest.y } } })));
+    EXPECT_EQ(
+        b.we["opened_chests"],
+        (Record::array({ Record { { "map_id", "world_floor0" }, { "x", *chest.x }, { "y", *chest.y } } })));
     b->send(ask);
     EXPECT_TRUE(expect(b, "chest_denied"));
 }
@@ -294,7 +329,8 @@ TEST_F(WorldSocketTest, OnlyOneOfTwoPlayersPicksUpTheSameItemAndItemsAreUsedFrom
             if (free_tile("mapa_vandor", s.x + dx, s.y + dy)) near.push_back({ s.x + dx, s.y + dy });
     ASSERT_GE(near.size(), 2u);
     Hero a = create("ana"), b = create("bia");
-    place({ { &a, "mapa_vandor", near[0].first, near[0].second }, { &b, "mapa_vandor", near[1].first, near[1].second } });
+    place({ { &a, "mapa_vandor", near[0].first, near[0].second },
+            { &b, "mapa_vandor", near[1].first, near[1].second } });
     play(a);
     play(b);
     ASSERT_EQ(a.we["ground_items"].size(), size_t(s.qty));
@@ -337,7 +373,9 @@ TEST_F(WorldSocketTest, OnlyOneOfTwoPlayersPicksUpTheSameItemAndItemsAreUsedFrom
 
 TEST_F(WorldSocketTest, ChatGoesToItsChannel) {
     Hero a = create("ana"), b = create("bia"), c = create("ciro");
-    place({ { &a, "world_floor0", 280, 251 }, { &b, "world_floor0", 282, 251 }, { &c, "mapa_vandor", 15, 18 } });
+    place({ { &a, "world_floor0", 280, 251 },
+            { &b, "world_floor0", 282, 251 },
+            { &c, "mapa_vandor", 15, 18 } });
     play(a);
     play(b);
     play(c);
@@ -350,8 +388,11 @@ TEST_F(WorldSocketTest, ChatGoesToItsChannel) {
     for (Hero* h : { &a, &b }) {
         auto m = expect(*h, "chat_message");
         ASSERT_TRUE(m);
-        EXPECT_EQ(*m, (Record { { "type", "chat_message" }, { "channel", "zone" }, { "sender", "Heroi ana" },
-                                { "sender_id", a.id }, { "message", "olá aqui" } }));
+        EXPECT_EQ(*m, (Record { { "type", "chat_message" },
+                                { "channel", "zone" },
+                                { "sender", "Heroi ana" },
+                                { "sender_id", a.id },
+                                { "message", "olá aqui" } }));
     }
     say(a, "global", "para todos");
     EXPECT_EQ((*expect(c, "chat_message"))["message"], "para todos"); // the zone line never reached cy

@@ -106,8 +106,9 @@ protected:
         sqlite3_busy_timeout(db, 5000);
         for (const auto& [hero, map, x, y] : where) {
             sqlite3_stmt* st = nullptr;
-            ASSERT_EQ(sqlite3_prepare_v2(db, "UPDATE characters SET map_id = ?1, pos_x = ?2, pos_y = ?3 WHERE id = ?4",
-                                         -1, &st, nullptr),
+            ASSERT_EQ(sqlite3_prepare_v2(
+                          db, "UPDATE characters SET map_id = ?1, pos_x = ?2, pos_y = ?3 WHERE id = ?4", -1,
+                          &st, nullptr),
                       SQLITE_OK);
             sqlite3_bind_text(st, 1, map.c_str(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_int(st, 2, x);

@@ -4,8 +4,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <future>
-#include <thread>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -65,7 +65,8 @@ TEST(WorldLoop, RunsTheWorldOnItsOwnThreadInTheOrderOfTheCalls) {
     ASSERT_TRUE(link->wait_for("world_enter"));
     EXPECT_TRUE(link->wait_for("player_count"));
 
-    EXPECT_TRUE(loop.input(ticket, Record { { "type", "player_move" }, { "direction", "east" }, { "seq", 1 } }));
+    EXPECT_TRUE(
+        loop.input(ticket, Record { { "type", "player_move" }, { "direction", "east" }, { "seq", 1 } }));
     EXPECT_EQ(link->wait_for("player_move_ack").value()["seq"], 1);
     auto proposed = c;
     proposed.pos_x = 5;
@@ -76,7 +77,8 @@ TEST(WorldLoop, RunsTheWorldOnItsOwnThreadInTheOrderOfTheCalls) {
     EXPECT_EQ(checked->pos_x, 101);
 
     // The tick follows the loop's clock: a correction is restated once that clock moves on.
-    EXPECT_TRUE(loop.input(ticket, Record { { "type", "player_move" }, { "direction", "bogus" }, { "seq", 2 } }));
+    EXPECT_TRUE(
+        loop.input(ticket, Record { { "type", "player_move" }, { "direction", "bogus" }, { "seq", 2 } }));
     ASSERT_TRUE(link->wait_for("player_correct"));
     std::this_thread::sleep_for(120ms);
     {

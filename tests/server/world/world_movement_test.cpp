@@ -12,9 +12,9 @@ TEST_F(WorldTest, EntryTakesTheWorldsPositionOverAStoredOneThatCannotBe) {
         int want_x, want_y;
     };
     const Case cases[] = {
-        { "world_floor0", 120, 40, "world_floor0", 120, 40 }, // free: kept
-        { "world_floor0", 50, 40, "world_floor0", 49, 39 },   // in the wall: the nearest free tile
-        { "mapa_perdido", 3, 3, "mapa_teste", 5, 5 },         // an unknown map: the start
+        { "world_floor0", 120, 40, "world_floor0", 120, 40 },    // free: kept
+        { "world_floor0", 50, 40, "world_floor0", 49, 39 },      // in the wall: the nearest free tile
+        { "mapa_perdido", 3, 3, "mapa_teste", 5, 5 },            // an unknown map: the start
         { "world_floor0", 9000, 9000, "world_floor0", 100, 50 }, // off the floor: the floor's home
     };
     for (const auto& k : cases) {
@@ -139,7 +139,9 @@ TEST_F(WorldTest, StairsTakeThePlayerToTheOtherFloorBesideThePartnerStair) {
 
 TEST_F(WorldTest, MapChangeLeavesAFixedMapOnlyByTheExitBesideThePlayer) {
     auto c = join("Ana", "mapa_teste", 17, 6);
-    const Record to_world { { "type", "map_change" }, { "map_id", "world_floor0" }, { "x", 100 }, { "y", 50 } };
+    const Record to_world {
+        { "type", "map_change" }, { "map_id", "world_floor0" }, { "x", 100 }, { "y", 50 }
+    };
     send(c, to_world); // two tiles from the east edge
     EXPECT_FALSE(c->last("zone_enter"));
     EXPECT_EQ(c->last("player_correct").value()["seq"], -1);
@@ -159,7 +161,11 @@ TEST_F(WorldTest, MapChangeLeavesAFixedMapOnlyByTheExitBesideThePlayer) {
 
     // The respawn goes to the temple, wherever the player was, and the steps count afresh.
     move(c, "east", 2);
-    send(c, Record { { "type", "map_change" }, { "map_id", "world_floor0" }, { "x", 5 }, { "y", 5 }, { "is_respawn", true } });
+    send(c, Record { { "type", "map_change" },
+                     { "map_id", "world_floor0" },
+                     { "x", 5 },
+                     { "y", 5 },
+                     { "is_respawn", true } });
     EXPECT_EQ(c->last("zone_enter").value()["world_x"], 100);
     EXPECT_EQ(player(c).x, 100);
     move(c, "east", 1);

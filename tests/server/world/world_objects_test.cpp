@@ -132,7 +132,8 @@ TEST_F(WorldTest, PickupIsBoundByReachAndWeightAndPilesAreListedNearby) {
     send(ana, pickup(101, 41, "Espadinha"));
     EXPECT_TRUE(ana->of("pickup_granted").empty());
     send(ana, pickup(101, 41, "Pedra"));
-    EXPECT_EQ(ana->last("inventory_weight").value(), Record::parse(R"({"type":"inventory_weight","current":300,"max":450})"));
+    EXPECT_EQ(ana->last("inventory_weight").value(),
+              Record::parse(R"({"type":"inventory_weight","current":300,"max":450})"));
     wait(1.0);
     move(ana, "east", 1);
     send(ana, pickup(102, 40, "Pedra")); // 600 > 450
@@ -169,7 +170,8 @@ TEST_F(WorldTest, UsingAnItemTakesItFromTheServersRecordAndHeals) {
 
     const Record use { { "type", "player_use_item" }, { "item_name", "Poção" } };
     send(ana, use);
-    EXPECT_EQ(ana->last("item_consumed").value(), Record::parse(R"({"type":"item_consumed","item_name":"Poção","remaining":1})"));
+    EXPECT_EQ(ana->last("item_consumed").value(),
+              Record::parse(R"({"type":"item_consumed","item_name":"Poção","remaining":1})"));
     auto hp = ana->last("hp_correction").value();
     EXPECT_EQ(hp["hp"], 100); // the catalogue's 60, not the record's own number
     EXPECT_EQ(hp["max_hp"], 165);
@@ -179,7 +181,7 @@ TEST_F(WorldTest, UsingAnItemTakesItFromTheServersRecordAndHeals) {
     send(ana, use);
     EXPECT_EQ(ana->last("item_consumed").value()["remaining"], 0);
     wait(1.0);
-    send(ana, use); // none left
+    send(ana, use);                                                               // none left
     send(ana, Record { { "type", "player_use_item" }, { "item_name", "Anel" } }); // not in the backpack
     send(ana, Record { { "type", "player_use_item" }, { "item_name", 42 } });
     EXPECT_EQ(ana->of("item_consumed").size(), 2u);
@@ -205,8 +207,11 @@ TEST_F(WorldTest, ChatReachesItsChannel) {
     for (const Client* c : { &ana, &bia }) {
         auto m = (*c)->last("chat_message");
         ASSERT_TRUE(m);
-        EXPECT_EQ(*m, (Record { { "type", "chat_message" }, { "channel", "zone" }, { "sender", "Ana" },
-                                { "sender_id", ana.id }, { "message", "oi gente" } }));
+        EXPECT_EQ(*m, (Record { { "type", "chat_message" },
+                                { "channel", "zone" },
+                                { "sender", "Ana" },
+                                { "sender_id", ana.id },
+                                { "message", "oi gente" } }));
     }
     EXPECT_FALSE(cy->last("chat_message"));
     chat(ana, "global", "a todos");
@@ -226,7 +231,8 @@ TEST_F(WorldTest, ChatReachesItsChannel) {
     for (int i = 0; i < 300; ++i)
         long_line += "é";
     chat(ana, "zone", long_line);
-    EXPECT_EQ(bia->last("chat_message").value()["message"].get<std::string>().size(), 400u); // 200 two-byte chars
+    EXPECT_EQ(bia->last("chat_message").value()["message"].get<std::string>().size(),
+              400u); // 200 two-byte chars
     chat(ana, "zone", " \n ");
     const size_t seen = bia->of("chat_message").size();
     for (int i = 0; i < 20; ++i)

@@ -29,8 +29,10 @@ TEST_F(Presence, PlayersComeIntoViewMoveTurnAndLeaveItWithHysteresis) {
     EXPECT_EQ((*spawn)["max_hp"], 150);
 
     walk(ana, "west", 1);
-    EXPECT_EQ(bia->last("player_moved").value(),
-              (Record { { "type", "player_moved" }, { "id", ana.id }, { "x", 149 }, { "y", 40 }, { "dir", "west" } }));
+    EXPECT_EQ(
+        bia->last("player_moved").value(),
+        (Record {
+            { "type", "player_moved" }, { "id", ana.id }, { "x", 149 }, { "y", 40 }, { "dir", "west" } }));
     send(ana, Record { { "type", "player_turn" }, { "direction", "north" } });
     EXPECT_EQ(bia->last("player_turned").value()["dir"], "north");
     bia->got.clear();
@@ -105,7 +107,8 @@ TEST_F(Presence, ChunksAreCutFromTheFloorAndUnloadedWhenFarBehind) {
     request(Record { { "cx", 5 }, { "cy", 1 }, { "floor", 0 } });
     request(Record { { "cx", 1 }, { "cy", 1 }, { "floor", 1 } });
     request(Record { { "cx", 1 }, { "cy", 1 }, { "floor", -2 } });
-    request(Record { { "cx", "1" }, { "cy", Record::array() }, { "floor", nullptr } }); // reads as 0, 0, 0: near
+    request(
+        Record { { "cx", "1" }, { "cy", Record::array() }, { "floor", nullptr } }); // reads as 0, 0, 0: near
     EXPECT_EQ(c->of("chunk_load").size(), answered + 1);
     // A bounded number per second.
     for (int i = 0; i < 100; ++i)

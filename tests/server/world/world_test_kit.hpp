@@ -124,10 +124,14 @@ inline std::shared_ptr<const WorldContent> small_world() {
     c->respawn = { "world_floor0", 100, 50 };
     c->start = { "mapa_teste", 5, 5 };
 
-    c->add_item("pocao", Record { { "name", "Poção" }, { "type", "potion" }, { "heal", 60 }, { "weight", 0.5 } });
-    c->add_item("espada", Record { { "name", "Espada" }, { "type", "weapon" }, { "damage", 10 }, { "weight", 5.0 } });
-    c->add_item("anel", Record { { "name", "Anel" }, { "type", "ring" }, { "hp_bonus", 15 }, { "fire_resist", 4 } });
-    c->add_item("escudo", Record { { "name", "Escudo" }, { "type", "shield" }, { "armor", 2 }, { "block", 10 } });
+    c->add_item("pocao",
+                Record { { "name", "Poção" }, { "type", "potion" }, { "heal", 60 }, { "weight", 0.5 } });
+    c->add_item("espada",
+                Record { { "name", "Espada" }, { "type", "weapon" }, { "damage", 10 }, { "weight", 5.0 } });
+    c->add_item("anel",
+                Record { { "name", "Anel" }, { "type", "ring" }, { "hp_bonus", 15 }, { "fire_resist", 4 } });
+    c->add_item("escudo",
+                Record { { "name", "Escudo" }, { "type", "shield" }, { "armor", 2 }, { "block", 10 } });
     c->add_item("pedra", Record { { "name", "Pedra" }, { "type", "misc" }, { "weight", 300.0 } });
     return c;
 }
