@@ -78,7 +78,7 @@ bool ClientSession::deliver(Record msg, size_t bytes) {
     if (_messages.size() >= static_cast<size_t>(_ctx.options.recv_queue_messages) ||
         _queued_bytes + bytes > static_cast<size_t>(_ctx.options.recv_queue_bytes))
         return false;
-    _messages.push_back(Queued { std::move(msg), bytes });
+    _messages.push_back(Queued { std::move(msg), bytes, _ctx.hooks.now ? _ctx.hooks.now() : Clock::now() });
     _queued_bytes += bytes;
     _ctx.recv_queue_bytes += static_cast<int64_t>(bytes);
     schedule_locked();
@@ -126,6 +126,7 @@ void ClientSession::drain() {
                 _queued_bytes -= q.bytes;
                 _ctx.recv_queue_bytes -= static_cast<int64_t>(q.bytes);
                 msg = std::move(q.msg);
+                _message_at = q.at;
             } else {
                 _scheduled = false;
                 return;
@@ -252,7 +253,7 @@ void ClientSession::handle(const Record& msg) {
     if (_ctx.world->handles(type)) {
         // The world's own messages go to it in order; without a character in play there is
         // nobody there to act.
-        if (_ticket && !_ctx.world->input(_ticket, msg))
+        if (_ticket && !_ctx.world->input(_ticket, msg, _message_at))
             _ctx.log.warn("world-queue",
                           fmt::format("[server] the world has too many messages of {} waiting; one "
                                       "dropped",

@@ -17,6 +17,7 @@
 #include "engine/core/record.hpp"
 #include "server/character_record.hpp"
 #include "server/db_writer.hpp"
+#include "server/server_options.hpp"
 
 #include <atomic>
 #include <boost/asio/thread_pool.hpp>
@@ -70,6 +71,7 @@ private:
     struct Queued {
         engine::Record msg;
         size_t bytes;
+        Clock::time_point at; // when it came: the world times steps by it
     };
 
     // Runs task in order with the messages, also while they are paused. Dropped once closed.
@@ -131,6 +133,8 @@ private:
     std::shared_ptr<const CharacterRecord> _character;
     // Its entry into the world; 0 when none.
     uint64_t _ticket { 0 };
+    // When the message being handled came.
+    Clock::time_point _message_at {};
 };
 
 } // namespace server

@@ -70,10 +70,12 @@ uint64_t WorldLoop::enter(CharacterRecord c, std::shared_ptr<PlayerLink> link,
     return ticket;
 }
 
-bool WorldLoop::input(uint64_t ticket, engine::Record msg) {
+bool WorldLoop::input(uint64_t ticket, engine::Record msg) { return input(ticket, std::move(msg), now()); }
+
+bool WorldLoop::input(uint64_t ticket, engine::Record msg, TimePoint at) {
     return _inbox->push(
-        { ticket, now(),
-          [ticket, msg = std::move(msg)](World& w, TimePoint at) { w.handle(ticket, msg, at); } },
+        { ticket, at,
+          [ticket, msg = std::move(msg)](World& w, TimePoint when) { w.handle(ticket, msg, when); } },
         MAX_PENDING_PER_ENTRY);
 }
 

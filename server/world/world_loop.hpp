@@ -39,8 +39,10 @@ public:
     // `entered` runs on the world's thread once the world has taken it in (and must only pass
     // that on), so a session can wait for it before it asks for more.
     uint64_t enter(CharacterRecord c, std::shared_ptr<PlayerLink> link, std::function<void()> entered = {});
-    // False when the message was dropped because too much of this entry's input waits.
+    // False when the message was dropped because too much of this entry's input waits. `at` is
+    // when it came (on the loop's clock); steps are timed by it.
     bool input(uint64_t ticket, engine::Record msg);
+    bool input(uint64_t ticket, engine::Record msg, TimePoint at);
     void leave(uint64_t ticket);
     // The world checks a save and hands it back (see World::check_save), on its own thread:
     // `done` must only pass it on.
