@@ -407,6 +407,8 @@ TEST_F(WorldSocketTest, ChatGoesToItsChannel) {
     EXPECT_EQ((*echo)["target"], "Heroi ciro");
     say(b, "whisper", "alguém?", "Ninguém");
     EXPECT_EQ((*expect(b, "server_notice"))["message"], "Ninguém não está online.");
+    say(a, "party", "grupo?"); // no parties yet: nobody shares one
+    EXPECT_EQ((*expect(a, "server_notice"))["message"], "Você não está em uma party.");
 }
 
 TEST_F(WorldSocketTest, MalformedValuesInEveryWorldMessageChangeNothing) {
