@@ -1,13 +1,18 @@
 #pragma once
 // GameUI: the interface layer drawn above the world. Each world makes one at its build and adds
 // it as its own child, so it lives and ends with the world (a floor change keeps it). For now it
-// holds the minimap, whose floor-image preload the game controller waits for on entry; the HUD,
-// chat, side panel, windows and touch controls are built into this same class later.
+// holds the minimap (whose floor-image preload the game controller waits for on entry), the
+// hotkey bar, the death screen and the character-switch overlay, and takes the keys that leave
+// the game (Ctrl+L) or open the switch (the char_swap key); the HUD, chat, side panel, windows
+// and touch controls are built into this same class later.
 
 #include "engine/render/canvas_layer.hpp"
 
 namespace vandor {
 
+class CharSelectOverlay;
+class DeathScreen;
+class HotkeyBar;
 class MiniMap;
 
 class GameUI : public engine::CanvasLayer {
@@ -17,9 +22,21 @@ public:
     GameUI();
 
     MiniMap* minimap() const { return _minimap; }
+    HotkeyBar* hotkey_bar() const { return _hotkey_bar; }
+    DeathScreen* death_screen() const { return _death_screen; }
+
+    // Opens the character-switch overlay, or closes it when it is open.
+    void toggle_char_select_overlay();
+    // The open overlay; null when none is open.
+    CharSelectOverlay* char_select_overlay() const;
+
+protected:
+    void unhandled_input(engine::InputEvent& event) override;
 
 private:
     MiniMap* _minimap { nullptr };
+    HotkeyBar* _hotkey_bar { nullptr };
+    DeathScreen* _death_screen { nullptr };
 };
 
 } // namespace vandor
