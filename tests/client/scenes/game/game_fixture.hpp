@@ -15,6 +15,8 @@
 #include "client/services/services.hpp"
 #include "client/services/web_input_bridge.hpp"
 #include "common/chunk_codec.hpp"
+#include "common/floor_files.hpp"
+#include "common/map_files.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/input/input_event.hpp"
@@ -31,7 +33,11 @@
 #include "support/screen_harness.hpp"
 #include "support/server_fixture.hpp"
 
+#include <atomic>
 #include <chrono>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -77,14 +83,60 @@ inline Record chunk_msg(int cx, int cy, int floor, int tile = 0) {
     return c.to_record();
 }
 
+// The world floors of the repository's content, read once (tiles and decorations), for a fake
+// server that answers chunk requests as the real one cuts them.
+struct FloorCuts {
+    struct Floor {
+        vandor::TileGrid tiles;
+        vandor::TileGrid deco;
+    };
+    std::map<int, Floor> floors;
+
+    static const FloorCuts& get() {
+        static const FloorCuts cuts = [] {
+            FloorCuts c;
+            auto load = [](const std::string& name) -> std::optional<std::string> {
+                std::ifstream in(std::string(VANDOR_SOURCE_DIR) + "/data/maps/" + name, std::ios::binary);
+                if (!in) return std::nullopt;
+                std::stringstream ss;
+                ss << in.rdbuf();
+                return ss.str();
+            };
+            for (int f = -2; f <= 2; ++f) {
+                Floor fl { vandor::read_floor(f, load), {} };
+                if (auto text = load(vandor::floor_map_file(f))) fl.deco = vandor::parse_deco_json(*text);
+                c.floors.emplace(f, std::move(fl));
+            }
+            return c;
+        }();
+        return cuts;
+    }
+    // The chunk_load of a chunk; void where the floor has no tiles.
+    std::string chunk_load(int cx, int cy, int floor) const {
+        static const vandor::TileGrid none;
+        auto it = floors.find(floor);
+        const Floor* fl = it == floors.end() ? nullptr : &it->second;
+        const vandor::ChunkData c = vandor::encode_chunk(fl ? fl->tiles : none, cx, cy, floor,
+                                                         fl && !fl->deco.empty() ? &fl->deco : nullptr);
+        return engine::to_json(c.to_record());
+    }
+};
+
 class GameFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         testkit::WsTestServer::Options o;
         // The fake server answers nothing: the test speaks for it. A frame of type "test_cut"
-        // makes it cut the connection, as a server that goes away.
-        o.on_message = [](const std::string& frame) {
+        // makes it cut the connection, as a server that goes away. With serve_chunks on it
+        // answers chunk requests with the content's floors.
+        o.on_message = [this](const std::string& frame) {
             if (frame.find("\"test_cut\"") != std::string::npos) return testkit::WsTestServer::Reply::cut();
+            if (_serve_chunks && frame.find("\"chunk_request\"") != std::string::npos) {
+                auto r = engine::parse_record(frame);
+                if (r)
+                    return testkit::WsTestServer::Reply::send({ FloorCuts::get().chunk_load(
+                        int(rec::i(*r, "cx")), int(rec::i(*r, "cy")), int(rec::i(*r, "floor"))) });
+            }
             return testkit::WsTestServer::Reply {};
         };
         server = std::make_unique<testkit::WsTestServer>(o);
@@ -113,6 +165,12 @@ protected:
         engine::window::reset();
         engine::files::shutdown();
         server.reset();
+    }
+
+    // From now on the fake server answers chunk requests from the content's floors.
+    void serve_chunks() {
+        FloorCuts::get();
+        _serve_chunks = true;
     }
 
     // Opens the transport to the fake server.
@@ -239,6 +297,7 @@ protected:
     uint64_t clock_ms { 100000 };
 
 private:
+    std::atomic<bool> _serve_chunks { false };
     double _clock_frac { 0 };
     int _marker { 0 };
     size_t _forgotten { 0 };
