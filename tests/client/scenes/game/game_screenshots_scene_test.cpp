@@ -7,8 +7,6 @@
 #include "engine/render/renderer.hpp"
 #include "engine/render/tile_map_layer.hpp"
 
-#include <filesystem>
-#include <set>
 
 namespace game_test {
 namespace {
@@ -19,7 +17,6 @@ protected:
         GameFixture::SetUp();
         renderer = engine::Renderer::create_headless(1280, 720);
         ASSERT_NE(renderer, nullptr);
-        std::filesystem::create_directories(VANDOR_ARTIFACTS_DIR);
     }
     void TearDown() override {
         renderer.reset();
@@ -34,17 +31,7 @@ protected:
         return done();
     }
     void shoot(const std::string& name, size_t min_colours = 40) {
-        renderer->draw_frame(*tree);
-        const std::string path = std::string(VANDOR_ARTIFACTS_DIR) + "/" + name;
-        ASSERT_TRUE(renderer->save_png(path)) << path;
-        engine::Image img = renderer->read_pixels();
-        std::set<uint32_t> colours;
-        for (int y = 0; y < img.height(); y += 7)
-            for (int x = 0; x < img.width(); x += 7) {
-                engine::Color c = img.get_pixel(x, y);
-                colours.insert(uint32_t(c.r * 255) << 16 | uint32_t(c.g * 255) << 8 | uint32_t(c.b * 255));
-            }
-        EXPECT_GT(colours.size(), min_colours) << name << " looks blank";
+        screens::shoot_frame(*renderer, *tree, name, min_colours);
     }
     bool all_around_loaded() const {
         for (int f : { 0, -1 })
