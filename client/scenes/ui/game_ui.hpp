@@ -2,11 +2,18 @@
 // GameUI: the interface layer drawn above the world. Each world makes one at its build and adds
 // it as its own child, so it lives and ends with the world (a floor change keeps it). For now it
 // holds the minimap (whose floor-image preload the game controller waits for on entry), the
-// hotkey bar, the death screen and the character-switch overlay, and takes the keys that leave
-// the game (Ctrl+L) or open the switch (the char_swap key); the HUD, chat, side panel, windows
-// and touch controls are built into this same class later.
+// ground-pile inspector (in the group "pile_inspector" for the whole game), the hotkey bar, the
+// death screen and the character-switch overlay, and takes the keys that leave the game (Ctrl+L)
+// or open the switch (the char_swap key); the HUD, chat, side panel, windows and touch controls
+// are built into this same class later.
+//
+// The NPC service windows open here, on the event-bus signals an NPC raises when the player talks
+// to it; until the windows exist the openers only log which service was asked for.
 
+#include "engine/core/record.hpp"
 #include "engine/render/canvas_layer.hpp"
+
+#include <string>
 
 namespace vandor {
 
@@ -14,6 +21,7 @@ class CharSelectOverlay;
 class DeathScreen;
 class HotkeyBar;
 class MiniMap;
+class PileInspector;
 
 class GameUI : public engine::CanvasLayer {
 public:
@@ -22,6 +30,7 @@ public:
     GameUI();
 
     MiniMap* minimap() const { return _minimap; }
+    PileInspector* pile_inspector() const { return _pile_inspector; }
     HotkeyBar* hotkey_bar() const { return _hotkey_bar; }
     DeathScreen* death_screen() const { return _death_screen; }
 
@@ -30,11 +39,20 @@ public:
     // The open overlay; null when none is open.
     CharSelectOverlay* char_select_overlay() const;
 
+    void _open_shop(const engine::Record& npc_cfg, const std::string& npc_type = "");
+    void _open_market(const engine::Record& npc_cfg);
+    void _open_transport(const engine::Record& npc_cfg);
+    void _open_bank(const engine::Record& npc_cfg);
+    void _open_quest_dialog(const engine::Record& quests, const std::string& npc_name);
+
 protected:
+    void enter_tree() override;
+    void exit_tree() override;
     void unhandled_input(engine::InputEvent& event) override;
 
 private:
     MiniMap* _minimap { nullptr };
+    PileInspector* _pile_inspector { nullptr };
     HotkeyBar* _hotkey_bar { nullptr };
     DeathScreen* _death_screen { nullptr };
 };
