@@ -15,6 +15,7 @@
 #include "engine/platform/window.hpp"
 #include "engine/render/tile_map_layer.hpp"
 #include "support/screen_harness.hpp"
+#include "support/world_view.hpp"
 
 #include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
@@ -93,19 +94,7 @@ protected:
         sqlite3_close(db);
         ASSERT_TRUE(server.start());
     }
-    // Whether the 5 x 5 chunks around the player on its floor and the floor below are drawn.
-    bool view_drawn() const {
-        World* w = game() ? game()->world() : nullptr;
-        if (!w || !w->_chunk_mode || !w->_chunk_queue.empty() || !player()) return false;
-        const engine::Vec2i at = player()->grid_pos;
-        const int f = w->_current_world_floor();
-        for (int fl : { f, f - 1 })
-            for (int dy = -2; dy <= 2; ++dy)
-                for (int dx = -2; dx <= 2; ++dx)
-                    if (!w->is_chunk_loaded(chunk_of_tile(at.x) + dx, chunk_of_tile(at.y) + dy, fl))
-                        return false;
-        return true;
-    }
+    bool view_drawn() const { return player() && testkit::view_drawn(game()->world(), player()->grid_pos); }
     std::string list_message() const {
         auto* l = h->label_named("ListMessage");
         return l && l->is_visible_in_tree() ? l->text() : "";
