@@ -303,9 +303,9 @@ Record Player::get_net_snapshot() const {
     s["shielding_skill"] = shielding_skill;
     s["magic_skill"] = magic_skill;
     s["distance_skill"] = distance_skill;
-    // The live mode: the record's own would bring back, at every map load and save, the mode the
-    // character entered the world with.
-    s["attack_mode"] = attack_mode;
+    // The live mode (the shared one the player mirrors): the record's own would bring back, at
+    // every map load and save, the mode the character entered the world with.
+    s["attack_mode"] = events().attack_mode;
     s.erase("inventory");
     return s;
 }

@@ -155,7 +155,8 @@ TEST_F(PlayerLoad, TheSnapshotCarriesTheStateAcrossAReload) {
     Player* p = w->player();
     p->player_xp = 123;
     p->weapon_skill = 250;
-    events().attack_mode_changed.emit(3); // the side panel
+    events().attack_mode = 3; // the side panel
+    events().attack_mode_changed.emit(3);
     p->backpack.push_back(named("Espada"));
     Record snap = p->get_net_snapshot();
     EXPECT_FALSE(rec::has(snap, "inventory"));
