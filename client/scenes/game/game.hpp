@@ -103,6 +103,8 @@ public:
     // Bounds on what piles up from the network while no world can take it.
     static constexpr size_t MAX_PENDING_MESSAGES = 4096;
     static constexpr size_t MAX_PENDING_CHUNKS = 1024;
+    // The opened chests a world_enter record gives at most (the save takes no more).
+    static constexpr size_t MAX_OPENED_CHESTS = 4096;
 
     // The music track of a world floor; empty for a floor without one.
     static std::string floor_music(int floor_);

@@ -17,6 +17,9 @@
 #include "engine/ui/label.hpp"
 
 #include <cmath>
+#include <set>
+#include <string>
+#include <tuple>
 
 namespace vandor {
 
@@ -88,13 +91,17 @@ void Game::_read_entry_state(const Record& record) {
     ev.inventory_weight = read_int(record, "inventory_weight", 0);
     ev.inventory_capacity = read_int(record, "capacity", 0);
     ev.inventory_weight_changed.emit(ev.inventory_weight, ev.inventory_capacity);
+    // Each chest once, in the rows' order; the server's list is bounded before it is indexed.
     ev.opened_chests = Record::object();
+    std::set<std::tuple<std::string, int, int>> seen;
     for (const Record& row : rec::list(record, "opened_chests")) {
+        if (seen.size() >= MAX_OPENED_CHESTS) break;
         const std::string map_id = rec::s(row, "map_id");
-        if (map_id.empty()) continue;
+        const int x = read_int(row, "x", 0), y = read_int(row, "y", 0);
+        if (map_id.empty() || !seen.emplace(map_id, x, y).second) continue;
         Record& list = ev.opened_chests[map_id];
         if (!list.is_array()) list = Record::array();
-        list.push_back(Record { { "x", read_int(row, "x", 0) }, { "y", read_int(row, "y", 0) } });
+        list.push_back(Record { { "x", x }, { "y", y } });
     }
 }
 

@@ -64,6 +64,7 @@ bool Game::_save_to_server() {
     save.distance_skill = rec::i(s, "distance_skill", 0);
     save.inventory = std::move(rows);
     save.opened_chests = _build_chest_entries();
+    save.quests = rec::obj(s, "quests");
     net().send(msg::char_save(save));
     return true;
 }
