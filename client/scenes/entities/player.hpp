@@ -124,6 +124,8 @@ public:
     // The highest level a character reaches; it also keeps one huge experience gain from
     // looping through levels for ever.
     static constexpr int MAX_LEVEL = 1000;
+    // The levels one experience gain announces one by one; any beyond come as one last step.
+    static constexpr int ANNOUNCED_LEVELS_PER_GAIN = 10;
 
     // --- spells ---
     static constexpr double GLOBAL_SPELL_COOLDOWN = 1.0;

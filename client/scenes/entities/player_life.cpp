@@ -64,14 +64,31 @@ void Player::gain_xp(int64_t amount) {
 void Player::_check_level_up() {
     const ClassConfig& cls = game_data().class_config(player_class);
     Events& ev = events();
-    // Each level has its own announcements (and its own save); the top level ends the loop even
-    // for an experience the server reported far beyond anything reachable.
-    while (player_xp >= xp_to_next_level() && player_level < MAX_LEVEL) {
-        player_xp -= xp_to_next_level();
-        ++player_level;
-        player_max_hp = add_clamped(player_max_hp, cls.hp_per_level.value_or(15));
-        player_max_mp = add_clamped(player_max_mp, cls.mana_per_level.value_or(10));
-        player_damage = add_clamped(player_damage, cls.damage_per_level.value_or(2));
+    const int64_t hp_gain = cls.hp_per_level.value_or(15);
+    const int64_t mp_gain = cls.mana_per_level.value_or(10);
+    const int64_t dmg_gain = cls.damage_per_level.value_or(2);
+    // The levels an experience gain reaches, counted on plain numbers first: the top level ends
+    // the count, so even an experience the server reported far beyond anything reachable costs
+    // at most MAX_LEVEL cheap steps.
+    int64_t xp = player_xp;
+    int level = player_level;
+    while (level < MAX_LEVEL && xp >= (level <= 0 ? 500 : int64_t(level) * 500)) {
+        xp -= level <= 0 ? 500 : int64_t(level) * 500;
+        ++level;
+    }
+    const int gained = level - player_level;
+    // Each level has its own announcements (and the game controller saves the character on each),
+    // up to ANNOUNCED_LEVELS_PER_GAIN of them; the levels beyond are taken in one step with one
+    // set of announcements, so one message never floods the log, the signals or the server.
+    const int announced = std::min(gained, ANNOUNCED_LEVELS_PER_GAIN);
+    player_xp = xp;
+    for (int i = 0; i < announced; ++i) {
+        // The final announced step carries every level not announced on its own.
+        const int64_t levels = i == announced - 1 ? int64_t(gained - announced + 1) : 1;
+        player_level += int(levels);
+        player_max_hp = add_clamped(player_max_hp, hp_gain * levels);
+        player_max_mp = add_clamped(player_max_mp, mp_gain * levels);
+        player_damage = add_clamped(player_damage, dmg_gain * levels);
         player_hp = player_max_hp;
         player_mp = player_max_mp;
         ev.player_health_changed.emit(player_hp, player_max_hp);
