@@ -302,6 +302,9 @@ private:
     uint64_t _reentries { 0 }; // world_enter records taken in the game
     bool _reentering { false };
     bool _closing { false };
+    // Saves sent and not yet acknowledged: where play ends, the wait lasts until the last of them
+    // (a level-up or inventory save may still be on its way when the closing save goes out).
+    int _saves_unacked { 0 };
     bool _logging_out { false };
     bool _leaving { false };
     bool _preload_done { false };

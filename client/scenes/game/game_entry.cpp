@@ -82,7 +82,11 @@ void Game::_connect_event_handlers() {
     ev.inventory_updated.connect(*this, [this] { _on_inventory_updated(); });
     ev.player_level_up.connect(*this, [this](int lvl) { _on_player_level_up(lvl); });
     net().message_received.connect(*this, [this](const Record& msg) { _on_net_message(msg); });
-    net().disconnected.connect(*this, [this] { _on_server_disconnected(); });
+    net().disconnected.connect(*this, [this] {
+        _saves_unacked = 0; // what was in flight gets no answer any more
+        _on_server_disconnected();
+    });
+    net().save_ack_received.connect(*this, [this] { _saves_unacked = std::max(0, _saves_unacked - 1); });
 }
 
 void Game::_read_entry_state(const Record& record) {
