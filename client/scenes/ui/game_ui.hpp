@@ -1,16 +1,20 @@
 #pragma once
 // GameUI: the interface layer drawn above the world. Each world makes one at its build and adds
 // it as its own child, so it lives and ends with the world (a floor change keeps it). For now it
-// holds the minimap, whose floor-image preload the game controller waits for on entry, the chat
-// tabs and the ground-pile inspector; the HUD, side panel, window openers and touch controls are
-// built into this same class later.
+// holds the minimap (whose floor-image preload the game controller waits for on entry), the
+// hotkey bar, the chat tabs, the ground-pile inspector, the death screen and the character-switch
+// overlay, and takes the keys that leave the game (Ctrl+L) or open the switch (the char_swap key);
+// the HUD, side panel, window openers and touch controls are built into this same class later.
 
 #include "engine/render/canvas_layer.hpp"
 
 namespace vandor {
 
-class MiniMap;
 class ChatTabs;
+class CharSelectOverlay;
+class DeathScreen;
+class HotkeyBar;
+class MiniMap;
 class PileInspector;
 
 class GameUI : public engine::CanvasLayer {
@@ -20,13 +24,25 @@ public:
     GameUI();
 
     MiniMap* minimap() const { return _minimap; }
+    HotkeyBar* hotkey_bar() const { return _hotkey_bar; }
     ChatTabs* chat_tabs() const { return _chat_tabs; }
     PileInspector* pile_inspector() const { return _pile_inspector; }
+    DeathScreen* death_screen() const { return _death_screen; }
+
+    // Opens the character-switch overlay, or closes it when it is open.
+    void toggle_char_select_overlay();
+    // The open overlay; null when none is open.
+    CharSelectOverlay* char_select_overlay() const;
+
+protected:
+    void unhandled_input(engine::InputEvent& event) override;
 
 private:
     MiniMap* _minimap { nullptr };
+    HotkeyBar* _hotkey_bar { nullptr };
     ChatTabs* _chat_tabs { nullptr };
     PileInspector* _pile_inspector { nullptr };
+    DeathScreen* _death_screen { nullptr };
 };
 
 } // namespace vandor
