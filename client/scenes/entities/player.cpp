@@ -273,7 +273,8 @@ void Player::snap_to(int x, int y, int seq) {
 }
 
 void Player::apply_pvp_hit(int hp_remaining, int known_damage) {
-    const int shown = known_damage >= 0 ? known_damage : player_hp - hp_remaining;
+    // Reported numbers may be anything: the difference is taken where it cannot overflow.
+    const int64_t shown = known_damage >= 0 ? known_damage : int64_t(player_hp) - int64_t(hp_remaining);
     player_hp = std::max(0, hp_remaining);
     events().player_health_changed.emit(player_hp, player_max_hp);
     if (shown > 0)
@@ -332,7 +333,11 @@ void Player::_add_to_backpack(const Record& item_data) {
         const std::string name = rec::s(item_data, "name");
         for (Record& entry : backpack) {
             if (rec::s(entry, "name") != name) continue;
-            entry["quantity"] = rec::i(entry, "quantity", 1) + rec::i(item_data, "quantity", 1);
+            // Quantities come from the server; a sum past the 64-bit range stays at its top.
+            const int64_t have = rec::i(entry, "quantity", 1), add = rec::i(item_data, "quantity", 1);
+            int64_t sum = 0;
+            if (__builtin_add_overflow(have, add, &sum)) sum = add > 0 ? INT64_MAX : INT64_MIN;
+            entry["quantity"] = sum;
             events().inventory_updated.emit();
             return;
         }
