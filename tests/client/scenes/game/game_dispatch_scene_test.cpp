@@ -12,6 +12,7 @@
 #include "engine/core/scene_tree.hpp"
 #include "engine/platform/web_bridge.hpp"
 #include "engine/render/sprite_2d.hpp"
+#include "engine/ui/rich_text_label.hpp"
 
 #include <functional>
 #include <set>
@@ -815,6 +816,197 @@ TEST_F(GameDispatch, TypesOutsideTheIndexAreIgnored) {
     EXPECT_TRUE(chat.empty());
     EXPECT_NE(monster(31), nullptr);
     EXPECT_EQ(tree->current_scene(), game);
+}
+
+} // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- the floor filter
+
+TEST_F(GameDispatch, FloorFilterDropsTheEightTypesForAnotherFloor) {
+    struct FloorCase {
+        const char* type;
+        Record fields;
+        std::function<void()> before;
+        std::function<bool()> applied;
+    };
+    const Record wall_tile = Record::array({ Record::array({ 41, 41 }) });
+    const std::vector<FloorCase> cases {
+        { "monster_spawn",
+          { { "id", 31 }, { "mtype", "rat" }, { "x", 44 }, { "y", 40 } },
+          {},
+          [this] { return monster(31) != nullptr; } },
+        { "monster_respawn",
+          { { "id", 32 }, { "mtype", "rat" }, { "x", 44 }, { "y", 41 }, { "hp", 5 }, { "max_hp", 5 } },
+          {},
+          [this] { return monster(32) != nullptr; } },
+        { "monster_attack",
+          { { "monster_id", 1 }, { "target_id", OWN_ID }, { "damage", 5 }, { "hp", 195 } },
+          {},
+          [this] { return player()->player_hp == 195; } },
+        { "zone_effect",
+          { { "kind", "spell" }, { "x", 41 }, { "y", 40 }, { "fx", "heal" } },
+          {},
+          [this] { return count_in<vandor::SpellEffect>(w()->entities()) > 0; } },
+        { "dot_tick",
+          { { "target_id", OWN_ID }, { "damage", 3 }, { "hp", 197 } },
+          {},
+          [this] { return player()->player_hp == 197; } },
+        { "ground_dot_placed",
+          { { "x", 41 }, { "y", 41 }, { "radius", 1 } },
+          {},
+          [this] { return w()->entities()->find_child("GroundEffect") != nullptr; } },
+        { "wall_placed",
+          { { "tiles", wall_tile } },
+          [this] { load_entry_chunk(); },
+          [this] { return !w()->is_passable(41, 41); } },
+        { "wall_removed",
+          { { "x", 41 }, { "y", 41 } },
+          [this, wall_tile] {
+              load_entry_chunk();
+              send("wall_placed", { { "tiles", wall_tile } });
+          },
+          [this] { return w()->is_passable(41, 41); } },
+    };
+    for (const FloorCase& k : cases)
+        for (const bool other_floor : { true, false }) {
+            SCOPED_TRACE(std::string(k.type) + (other_floor ? " floor 1" : " without floor"));
+            fresh();
+            if (k.before) k.before();
+            Record msg = k.fields;
+            msg["type"] = k.type;
+            if (other_floor) msg["floor"] = 1;
+            send(msg);
+            EXPECT_EQ(k.applied(), !other_floor);
+        }
+    // The floor named as the current one counts as the current floor.
+    fresh();
+    send("monster_spawn", { { "id", 33 }, { "mtype", "rat" }, { "x", 44 }, { "y", 40 }, { "floor", 0 } });
+    EXPECT_NE(monster(33), nullptr);
+}
+
+// ---------------------------------------------------------------- readiness
+
+TEST_F(GameDispatch, WhileTheWorldIsBuiltSomeMessagesWaitAndOthersAreLost) {
+    load_entry_chunk();
+    game->_world_ready = false; // as during a rebuild: the world exists but is not done
+    const size_t chunks_before = game->_pending_chunks.size();
+    send("monster_spawn", { { "id", 31 }, { "mtype", "rat" }, { "x", 44 }, { "y", 40 } });
+    send("zone_effect", { { "kind", "spell" }, { "x", 41 }, { "y", 40 } });
+    send("ground_dot_placed", { { "x", 41 }, { "y", 41 } });
+    send("wall_placed", { { "tiles", Record::array({ Record::array({ 41, 41 }) }) } });
+    send("chunk_unload", { { "cx", 1 }, { "cy", 1 } });
+    send("player_spawn", { { "id", 21 }, { "name", "Outro" }, { "x", 42 }, { "y", 40 } });
+    send("player_dead_body", { { "class", "knight" }, { "x", 43 }, { "y", 40 } });
+    send(chunk(2, 1, 0).to_record());
+    send("ground_item_spawn", { { "x", 41 }, { "y", 40 }, { "item", potion(1) } });
+    send("ground_item_remove", { { "x", 42 }, { "y", 40 }, { "item_name", "Poção de Vida" } });
+
+    EXPECT_EQ(monster(31), nullptr);
+    EXPECT_EQ(w()->entities()->find_child("GroundEffect"), nullptr);
+    EXPECT_TRUE(w()->is_passable(41, 41));
+    EXPECT_TRUE(w()->is_chunk_loaded(1, 1, 0)) << "an unload is dropped, not held";
+    EXPECT_EQ(remote(21), nullptr);
+    EXPECT_EQ(game->_pending_player_spawns.size(), 1u);
+    EXPECT_EQ(game->_pending_dead_bodies.size(), 1u);
+    EXPECT_EQ(game->_pending_chunks.size(), chunks_before + 1);
+    EXPECT_EQ(game->_pending_ground_item_spawns.size(), 1u);
+    EXPECT_EQ(game->_pending_ground_item_removes.size(), 1u);
+
+    // The end of the load places what waited.
+    game->_world_ready = true;
+    game->_flush_pending_ground_items();
+    game->_place_pending_zone_lists({ .clear_monsters_when_none = false,
+                                      .clear_ground_items_when_none = false,
+                                      .with_player_spawns = true });
+    EXPECT_NE(remote(21), nullptr);
+    EXPECT_NE(ground_item_at({ 41, 40 }), nullptr);
+    EXPECT_EQ(bodies_at({ 43, 40 }), 1u);
+    // A monster spawn that came during the build is lost until the server names it again.
+    EXPECT_EQ(monster(31), nullptr);
+}
+
+TEST_F(GameDispatch, HeldBackMessagesAreBounded) {
+    game->_world_ready = false;
+    for (size_t i = 0; i < Game::MAX_PENDING_MESSAGES + 10; ++i) {
+        send("player_spawn", { { "id", int(100 + i) } });
+        send("ground_item_spawn", { { "x", 1 }, { "y", 1 }, { "item", potion(1) } });
+    }
+    EXPECT_EQ(game->_pending_player_spawns.size(), Game::MAX_PENDING_MESSAGES);
+    EXPECT_EQ(game->_pending_ground_item_spawns.size(), Game::MAX_PENDING_MESSAGES);
+}
+
+TEST_F(GameDispatch, WithoutAWorldOnlyWhatNeedsNoneHappens) {
+    game->_world.reset();
+    game->_world_ready = false;
+    send("spawn_protection", { { "duration", 2 } });
+    send("monster_attack", { { "target_id", OWN_ID }, { "damage", 4 } });
+    send("monster_move", { { "id", 31 }, { "x", 1 }, { "y", 1 } });
+    send("player_moved", { { "id", 21 }, { "x", 1 }, { "y", 1 } });
+    send("zone_effect", { { "kind", "spell" } });
+    send("chat_message",
+         { { "channel", "zone" }, { "sender", "Ana" }, { "sender_id", 21 }, { "message", "oi" } });
+    EXPECT_EQ(lines, (std::vector<std::string> {
+                         "[color=#aaddff]Proteção de entrada ativa por 2s.[/color]",
+                         "[color=#ff4444]Monstro te atacou causando [b]4[/b] de dano![/color]" }));
+    EXPECT_EQ(chat.size(), 1u);
+}
+
+// ---------------------------------------------------------------- escaping
+
+TEST_F(GameDispatch, OutsideTextShowsLiterallyInEveryLine) {
+    const std::vector<std::string> hostile { "[color=#ff0000]vermelho", "[url=evil]link[/url]", "a]b[/color]",
+                                             "[b]" };
+    struct Source {
+        const char* type;
+        const char* field;
+        Record extra;
+    };
+    const std::vector<Source> sources {
+        { "monster_tame_failed", "reason", {} },
+        { "companion_died", "monster_type", {} },
+        { "skull_locked", "message", {} },
+        { "pvp_killed", "attacker", {} },
+        { "player_killed_by_monster", "monster", {} },
+        { "server_notice", "message", {} },
+        { "party_invite_received", "from_name", {} },
+        { "party_xp_share", "killer_name", {} },
+        { "notification_push", "message", {} },
+        { "buy_denied", "reason", {} },
+        { "sell_denied", "reason", {} },
+        { "bank_denied", "reason", {} },
+        { "teleport_denied", "reason", {} },
+        { "item_consumed", "item_name", {} },
+    };
+    engine::RichTextLabel shown;
+    for (const std::string& text : hostile)
+        for (const Source& src : sources) {
+            SCOPED_TRACE(std::string(src.type) + " " + text);
+            lines.clear();
+            Record msg = src.extra.is_object() ? src.extra : Record::object();
+            msg["type"] = src.type;
+            msg[src.field] = text;
+            send(msg);
+            ASSERT_FALSE(lines.empty());
+            shown.set_text(lines.back());
+            EXPECT_NE(shown.get_parsed_text().find(text), std::string::npos) << lines.back();
+            EXPECT_EQ(shown.meta_rect("evil").size.x, 0);
+        }
+    // A backlog entry, a picked-up item and another player's name in a hit line.
+    for (const std::string& text : hostile) {
+        lines.clear();
+        send("notification_backlog",
+             { { "notifications", Record::array({ Record { { "message", text } } }) } });
+        send("pickup_granted", { { "item", { { "name", text } } } });
+        spawn_remote(21, text);
+        send("pvp_hit", { { "attacker_id", 21 }, { "victim_id", OWN_ID }, { "damage", 1 }, { "hp", 199 } });
+        ASSERT_EQ(lines.size(), 4u);
+        for (size_t i = 1; i < lines.size(); ++i) {
+            shown.set_text(lines[i]);
+            EXPECT_NE(shown.get_parsed_text().find(text), std::string::npos) << lines[i];
+        }
+    }
 }
 
 } // namespace
