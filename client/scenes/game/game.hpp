@@ -429,6 +429,7 @@ private:
     engine::NodeRef<engine::Camera2D> _camera; // the controller's own camera, made at construction
     engine::WebCallbackRef _web_close_cb;
     uint64_t _char_switch_serial { 0 };
+    uint64_t _reentries { 0 }; // world_enter records taken in the game
     bool _reentering { false };
     bool _closing { false };
     bool _logging_out { false };

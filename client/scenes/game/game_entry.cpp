@@ -126,18 +126,21 @@ engine::Task Game::_enter_world() {
 
     // Only a world floor has floor images to bake; a fixed map starts no preload, so the
     // overlay does not wait for one there.
+    const uint64_t reentries = _reentries;
     const int64_t load_ended = now_ms();
     while (_world && _world->_chunk_mode && !_preload_done &&
            now_ms() - load_ended < MINIMAP_PRELOAD_TIMEOUT_MS)
         co_await engine::next_frame();
     ev.minimap_preload_progress.disconnect(*this);
     ev.minimap_preload_done.disconnect(*this);
-    _hide_loading();
+    if (!_reentering) _hide_loading();
 
     if (!_client_ready_sent) {
         _client_ready_sent = true;
         net().send(msg::client_ready());
     }
+    // A character switch that replaced the world meanwhile places its own record.
+    if (_reentries != reentries) co_return;
     if (rec::b(record, "is_creator") && engine::os::is_web()) start_task(_delayed_recorder_init());
     _transition_sync_chunks_until_ms = now_ms() + ENTRY_SYNC_WINDOW_MS;
 

@@ -132,6 +132,7 @@ engine::Task Game::_char_switch_deadline(uint64_t serial) {
 
 engine::Task Game::_reenter_world(Record msg) {
     _reentering = true;
+    ++_reentries;
     ++_char_switch_serial;
     NamedValues values(*tree());
     values.set(named::net_world_enter, msg);
