@@ -155,6 +155,11 @@ void App::pump_events() {
             } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 engine::input_state().release_all();
             }
+            // The window's picture may be gone (uncovered, shown again): draw it anew even if
+            // nothing in it changed.
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                _renderer->redraw_next_frame();
             continue;
         }
         // Everything below works in output pixels. SDL reports the mouse in window units, which
@@ -200,9 +205,14 @@ int App::run() {
         if (_tree->quit_requested() || engine::os::quit_requested()) break;
         if (engine::window::close_requested() && engine::window::quit_on_close()) break;
         // Headless runs without vsync: keep to about 60 frames a second unless stepping fixed.
-        if (_options.headless && !_options.fixed_step) {
-            auto spent = clock::now() - now;
-            auto budget = std::chrono::microseconds(16667);
+        // In a window whose presentation mode asks for vsync, a frame presented faster than the
+        // display refreshes (vsync not honoured: a virtual display, some drivers) would spin the
+        // loop at full speed: it sleeps the rest of the refresh instead. Mode 0 stays unpaced.
+        if (!_options.fixed_step &&
+            (_options.headless || engine::window::vsync_for(engine::window::present_mode()))) {
+            const int hz = _options.headless ? 60 : engine::window::refresh_rate();
+            const auto budget = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / hz));
+            const auto spent = clock::now() - now;
             if (spent < budget) std::this_thread::sleep_for(budget - spent);
         }
     }

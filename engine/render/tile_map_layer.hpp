@@ -74,6 +74,7 @@ private:
     TileSetRef _tile_set;
     NodeRef<TileMapLayer> _cover;
     std::unordered_map<int64_t, std::unique_ptr<Chunk>> _chunks;
+    std::vector<std::pair<Rect2, Rect2>> _cells; // of the last draw (kept for its capacity)
     size_t _count { 0 };
     size_t _last_drawn { 0 };
 };

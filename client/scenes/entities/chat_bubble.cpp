@@ -1,7 +1,7 @@
 #include "client/scenes/entities/chat_bubble.hpp"
 
+#include "client/scenes/entities/nameplate.hpp"
 #include "engine/core/tween.hpp"
-#include "engine/render/camera_2d.hpp"
 #include "engine/render/label_2d.hpp"
 #include "engine/render/node_2d.hpp"
 #include "engine/ui/utf8.hpp"
@@ -67,12 +67,11 @@ std::string chat_bubble_text(std::string_view text) {
     return out;
 }
 
-void show_chat_bubble_over(engine::Node2D& figure, const std::string& text, engine::Color colour) {
+engine::Node* show_chat_bubble_over(engine::Node2D& figure, const std::string& text, engine::Color colour) {
     const std::string shown = chat_bubble_text(text);
-    if (shown.empty()) return;
+    if (shown.empty()) return nullptr;
     if (engine::Node* old = figure.find_child("ChatBubble")) old->queue_free();
-    const engine::Camera2D* cam = figure.tree() ? engine::Camera2D::current(figure.tree()) : nullptr;
-    const float zoom = cam ? cam->zoom().x : 4.5f;
+    const float zoom = label_zoom(figure);
     auto label = std::make_unique<engine::Label2D>("ChatBubble");
     label->set_text(shown);
     label->set_font_size(int(5.0f * zoom));
@@ -84,11 +83,12 @@ void show_chat_bubble_over(engine::Node2D& figure, const std::string& text, engi
     label->set_position({ 0, -30.0f });
     label->set_z_index(100);
     auto* l = static_cast<engine::Label2D*>(figure.add_child(std::move(label)));
-    if (!l->is_inside_tree()) return;
+    if (!l->is_inside_tree()) return l;
     auto& tw = l->create_tween();
     tw.tween_interval(4.5);
     tw.tween_method<float>([l](const float& a) { l->set_modulate({ 1, 1, 1, a }); }, 1.0f, 0.0f, 0.5);
     tw.tween_callback([l] { l->queue_free(); });
+    return l;
 }
 
 } // namespace vandor

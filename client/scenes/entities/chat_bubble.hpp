@@ -9,13 +9,15 @@
 #include <string_view>
 
 namespace engine {
+class Node;
 class Node2D;
-}
+} // namespace engine
 
 namespace vandor {
 
 // The text as the bubble shows it; empty when nothing is to be shown.
 std::string chat_bubble_text(std::string_view text);
-void show_chat_bubble_over(engine::Node2D& figure, const std::string& text, engine::Color colour);
+// The bubble shown (named "ChatBubble"), nullptr when the text shows nothing.
+engine::Node* show_chat_bubble_over(engine::Node2D& figure, const std::string& text, engine::Color colour);
 
 } // namespace vandor

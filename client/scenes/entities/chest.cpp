@@ -1,9 +1,11 @@
 #include "client/scenes/entities/chest.hpp"
 
+#include "client/net/entity_messages.hpp"
 #include "client/scenes/entities/player.hpp"
 #include "client/scenes/game/world.hpp"
 #include "client/services/events.hpp"
 #include "client/services/game_data.hpp"
+#include "client/services/network_manager.hpp"
 #include "client/services/services.hpp"
 #include "common/tile_rules.hpp"
 
@@ -18,7 +20,7 @@ int Chest::CLOSED_TILE(std::string_view chest_type) { return chest_closed_tile(c
 int Chest::OPEN_TILE(std::string_view chest_type) { return chest_open_tile(chest_type); }
 
 Chest::Chest()
-    : Node2D("Chest") {}
+    : Interactable("Chest") {}
 
 void Chest::setup(int gx, int gy, const std::string& ctype, const std::vector<ChestLoot>& loot_data,
                   World* wr) {
@@ -39,12 +41,43 @@ void Chest::setup(int gx, int gy, const std::string& ctype, const std::vector<Ch
     if (!is_open) add_to_group("interactables");
 }
 
+void Chest::interact(Player*) {
+    if (is_open) {
+        events().battle_log_message.emit("O baú já está vazio.");
+        return;
+    }
+    is_open = true;
+    _requested = true;
+    remove_from_group("interactables");
+    World* w = world_ref.get();
+    net().send(msg::chest_open(w ? w->map_id : std::string(), grid_pos.x, grid_pos.y));
+    paint();
+    if (is_inside_tree()) start_task(wait_for_answer());
+}
+
+engine::Task Chest::wait_for_answer() {
+    co_await engine::seconds(ANSWER_TIMEOUT);
+    // No answer: the chest was not opened after all, so it shows closed and can be asked again.
+    if (!_requested) co_return;
+    _requested = false;
+    is_open = false;
+    add_to_group("interactables");
+    paint();
+}
+
 void Chest::paint() {
     if (World* w = world_ref.get())
         w->set_chest_tile(grid_pos, is_open ? OPEN_TILE(chest_type) : CLOSED_TILE(chest_type));
 }
 
 void Chest::grant_loot(const Record& server_loot) {
+    _requested = false;
+    // A granted chest is open, also when its answer came after it had closed again.
+    if (!is_open) {
+        is_open = true;
+        remove_from_group("interactables");
+        paint();
+    }
     World* w = world_ref.get();
     const std::string map_id = w ? w->map_id : std::string();
     if (!map_id.empty()) {
@@ -92,6 +125,9 @@ void Chest::grant_loot(const Record& server_loot) {
     events().battle_log_message.emit(fmt::sprintf("Você abriu o baú e coletou: %s.", joined));
 }
 
-void Chest::deny_open() { events().battle_log_message.emit("O baú já foi aberto."); }
+void Chest::deny_open() {
+    _requested = false;
+    events().battle_log_message.emit("O baú já foi aberto.");
+}
 
 } // namespace vandor

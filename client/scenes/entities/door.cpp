@@ -1,6 +1,9 @@
 #include "client/scenes/entities/door.hpp"
 
+#include "client/net/entity_messages.hpp"
 #include "client/scenes/game/world.hpp"
+#include "client/services/network_manager.hpp"
+#include "client/services/services.hpp"
 #include "common/tile_rules.hpp"
 #include "engine/render/sprite_2d.hpp"
 #include "engine/render/texture.hpp"
@@ -10,7 +13,7 @@
 namespace vandor {
 
 Door::Door()
-    : Node2D("Door") {}
+    : Interactable("Door") {}
 
 void Door::setup(int gx, int gy, bool open, World* wr, const std::string& direction) {
     grid_pos = { gx, gy };
@@ -23,6 +26,8 @@ void Door::setup(int gx, int gy, bool open, World* wr, const std::string& direct
     add_to_group("doors");
     draw_state();
 }
+
+void Door::interact(Player*) { net().send(msg::door_toggle(grid_pos.x, grid_pos.y)); }
 
 void Door::set_state(bool open, Player*) {
     is_open = open;

@@ -1,13 +1,16 @@
 #include "client/scenes/entities/player.hpp"
 
+#include "client/net/entity_messages.hpp"
 #include "client/scenes/entities/chat_bubble.hpp"
 #include "client/scenes/entities/enemy.hpp"
+#include "client/scenes/entities/ground_item.hpp"
 #include "client/scenes/entities/remote_player.hpp"
 #include "client/scenes/entities/sheet_sprite.hpp"
 #include "client/scenes/game/world.hpp"
 #include "client/services/events.hpp"
 #include "client/services/game_data.hpp"
 #include "client/services/named_values.hpp"
+#include "client/services/network_manager.hpp"
 #include "client/services/services.hpp"
 #include "common/tile_rules.hpp"
 #include "engine/core/log.hpp"
@@ -357,6 +360,60 @@ void Player::show_chat_bubble(const std::string& text, engine::Color colour) {
 void Player::_set_target(Enemy* enemy) {
     _target_enemy.reset(enemy);
     events().player_target_changed.emit(enemy);
+}
+
+void Player::walk_to_and_interact(engine::Node* n) {
+    World* w = world_ref.get();
+    auto* thing = dynamic_cast<engine::Node2D*>(n);
+    if (is_dead || !w || !thing) return;
+    _pending_interact.reset(n);
+    // The side tiles in the order north, south, west, east; the nearest passable one wins.
+    const Vec2i at = pixel_to_cell(thing->global_position());
+    const Vec2i sides[4] = { { at.x, at.y - 1 }, { at.x, at.y + 1 }, { at.x - 1, at.y }, { at.x + 1, at.y } };
+    std::optional<Vec2i> best;
+    float best_d = 0;
+    for (Vec2i c : sides) {
+        if (!w->is_passable(c.x, c.y)) continue;
+        const float d = engine::Vec2(float(c.x - grid_pos.x), float(c.y - grid_pos.y)).length();
+        if (!best || d < best_d) {
+            best = c;
+            best_d = d;
+        }
+    }
+    if (!best) _pending_interact.reset();
+}
+
+void Player::_cancel_hold() {
+    _hold_press_ms = 0;
+    _hold_active = false;
+}
+
+void Player::try_pickup() {
+    GroundItem* best = nullptr;
+    int best_d = 0;
+    for (engine::Node* n : tree() ? tree()->nodes_in_group("ground_items") : std::vector<engine::Node*> {}) {
+        auto* g = dynamic_cast<GroundItem*>(n);
+        if (!g || g->is_queued_for_deletion() || !is_item(g->item_data) ||
+            rec::s(g->item_data, "name").empty())
+            continue;
+        const Vec2i t = g->grid_pos();
+        const int dx = t.x - grid_pos.x, dy = t.y - grid_pos.y;
+        if (std::abs(dx) > 1 || std::abs(dy) > 1) continue;
+        if (!best || dx * dx + dy * dy < best_d) {
+            best = g;
+            best_d = dx * dx + dy * dy;
+        }
+    }
+    if (!best) {
+        events().battle_log_message.emit("Nada para pegar aqui.");
+        return;
+    }
+    const Vec2i t = best->grid_pos();
+    net().send(msg::pickup_item(t.x, t.y, rec::s(best->item_data, "name")));
+}
+
+void Player::_sync_hp_to_server() {
+    net().send(msg::player_hp_update(player_hp, player_max_hp, player_mp, player_max_mp));
 }
 
 } // namespace vandor

@@ -54,6 +54,17 @@ public:
     void show_chat_bubble(const std::string& text, engine::Color colour = { 1.0f, 1.0f, 0.7f });
     void _set_target(Enemy* enemy);
 
+    // --- what the world entities call ---
+    // Heads for the passable side tile of an NPC, chest, door or ground item nearest the
+    // character and uses it on arrival (the walk itself comes with the path search).
+    void walk_to_and_interact(engine::Node* n);
+    // Ends a hold-to-walk.
+    void _cancel_hold();
+    // The pickup key: asks the server for the nearest named item within one tile.
+    void try_pickup();
+    // Reports health and mana to the server after a change made on the client.
+    void _sync_hp_to_server();
+
     int64_t xp_to_next_level() const { return player_level <= 0 ? 500 : int64_t(player_level) * 500; }
 
     // --- fields the controller and the world read or write ---
@@ -97,6 +108,9 @@ public:
     engine::NodeRef<Enemy> _target_enemy;
     engine::NodeRef<RemotePlayer> _target_player;
     engine::Record _pending_pickups = engine::Record::array();
+    engine::NodeRef<engine::Node> _pending_interact; // used on arrival
+    int64_t _hold_press_ms { 0 };
+    bool _hold_active { false };
     TileGlide _move_tween;
 
 protected:

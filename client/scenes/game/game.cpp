@@ -206,7 +206,7 @@ void Game::_spawn_player_dead_body(engine::Node* player) {
     if (auto* p = dynamic_cast<Player*>(player))
         cls = p->player_class;
     else if (auto* r = dynamic_cast<RemotePlayer*>(player))
-        cls = r->player_class;
+        cls = r->char_class;
     auto* at = dynamic_cast<engine::Node2D*>(player);
     if (!at) return;
     std::unique_ptr<engine::Sprite2D> body = make_dead_body(cls);

@@ -4,9 +4,15 @@
 // holds the minimap (whose floor-image preload the game controller waits for on entry), the
 // hotkey bar, the chat tabs, the ground-pile inspector, the death screen and the character-switch
 // overlay, and takes the keys that leave the game (Ctrl+L) or open the switch (the char_swap key);
-// the HUD, side panel, window openers and touch controls are built into this same class later.
+// the HUD, side panel and touch controls are built into this same class later.
+//
+// The NPC service windows open here, on the event-bus signals an NPC raises when the player talks
+// to it; until the windows exist the openers only log which service was asked for.
 
+#include "engine/core/record.hpp"
 #include "engine/render/canvas_layer.hpp"
+
+#include <string>
 
 namespace vandor {
 
@@ -34,7 +40,15 @@ public:
     // The open overlay; null when none is open.
     CharSelectOverlay* char_select_overlay() const;
 
+    void _open_shop(const engine::Record& npc_cfg, const std::string& npc_type = "");
+    void _open_market(const engine::Record& npc_cfg);
+    void _open_transport(const engine::Record& npc_cfg);
+    void _open_bank(const engine::Record& npc_cfg);
+    void _open_quest_dialog(const engine::Record& quests, const std::string& npc_name);
+
 protected:
+    void enter_tree() override;
+    void exit_tree() override;
     void unhandled_input(engine::InputEvent& event) override;
 
 private:

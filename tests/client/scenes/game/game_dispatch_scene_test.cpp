@@ -189,7 +189,7 @@ std::vector<GameDispatch::Case> GameDispatch::cases() {
                   [this] { spawn_remote(21); },
                   [this] {
                       const vandor::ClassConfig& cls = vandor::game_data().class_config("paladin");
-                      EXPECT_EQ(remote(21)->_sprite->frame_coords().y, cls.dir_rows.up);
+                      EXPECT_EQ(remote(21)->_anim_row, cls.dir_rows.up);
                   } });
     c.push_back({ "player_despawn",
                   { { "id", 21 } },
@@ -348,7 +348,7 @@ std::vector<GameDispatch::Case> GameDispatch::cases() {
                   [this] { spawn_remote(21); },
                   [this] {
                       EXPECT_EQ(player()->player_hp, 191);
-                      EXPECT_GT(remote(21)->_attacker_flash_left, 0.0);
+                      EXPECT_GT(remote(21)->_attacker_flash, 0.0);
                       EXPECT_EQ(last_line(), "[color=#ff6666]Outro atacou você com 9 de dano![/color]");
                   } });
     c.push_back({ "dot_tick", { { "target_id", OWN_ID }, { "damage", 4 }, { "hp", 196 } }, {}, [this] {
@@ -521,7 +521,7 @@ std::vector<GameDispatch::Case> GameDispatch::cases() {
                  } });
     c.push_back({ "pile_items",
                   { { "x", 41 }, { "y", 40 }, { "items", Record::array({ potion(1), potion(2) }) } },
-                  [this] { inspector()->request_pile(41, 40, 0); },
+                  [this] { inspector()->request_pile(41, 40, 0, {}); },
                   [this] { EXPECT_EQ(inspector()->title(), "Itens no chao (2)"); } });
 
     // ---------------- NPC services (no window open: the controller's fallbacks)

@@ -244,7 +244,7 @@ TEST_F(GameServices, MarketNotificationsWithAndWithoutTheWindow) {
 
 TEST_F(GameServices, PileInspectorHearsPilesPickupsAndRemovals) {
     vandor::PileInspector* pile = w()->game_ui()->pile_inspector();
-    pile->request_pile(41, 40, 0);
+    pile->request_pile(41, 40, 0, {});
     send("pile_items",
          { { "x", 41 }, { "y", 40 }, { "floor", 1 }, { "items", Record::array({ potion(1) }) } });
     EXPECT_EQ(pile->title(), "Carregando...") << "another tile's pile is ignored";
@@ -256,7 +256,7 @@ TEST_F(GameServices, PileInspectorHearsPilesPickupsAndRemovals) {
     EXPECT_EQ(pile->title(), "Itens no chao (2)");
     EXPECT_EQ(last_line(), "Pegou: Poção de Vida");
     send("ground_item_remove", { { "x", 9 }, { "y", 9 }, { "item_name", "Espada Curta" } });
-    EXPECT_EQ(pile->rows().size(), 2u) << "a removal on another tile";
+    EXPECT_EQ(pile->row_count(), 2u) << "a removal on another tile";
     // During a load the removal waits for the world, and the inspector is told at once.
     game->_world_ready = false;
     send("ground_item_remove", { { "x", 41 }, { "y", 40 }, { "item_name", "Espada Curta" } });

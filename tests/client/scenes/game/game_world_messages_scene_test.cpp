@@ -24,7 +24,7 @@ TEST_F(GameWorldMessages, OwnIdInOtherPlayersMessagesChangesNothing) {
 
     spawn_remote(21);
     send("skull_update", { { "id", 21 }, { "skull", 2 } });
-    EXPECT_EQ(remote(21)->skull, 2);
+    EXPECT_EQ(remote(21)->skull_type, 2);
     EXPECT_EQ(player()->skull, 0);
     send("player_turned", { { "id", 21 }, { "dir", "" } });
     // A move for a player not yet in view waits in the registry for its spawn.

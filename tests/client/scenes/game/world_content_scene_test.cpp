@@ -48,14 +48,7 @@ protected:
     void shoot(const std::string& name) {
         frame();
         renderer->draw_frame(*tree);
-        const std::string path = std::string(VANDOR_ARTIFACTS_DIR) + "/" + name;
-        ASSERT_TRUE(renderer->save_png(path)) << path;
-        engine::Image img = renderer->read_pixels();
-        std::set<uint32_t> colours;
-        for (int y = 0; y < img.height(); y += 5)
-            for (int x = 0; x < img.width(); x += 5)
-                colours.insert(img.get_pixel_rgba8(x, y));
-        EXPECT_GT(colours.size(), 40u) << name << " looks blank";
+        EXPECT_GT(save_screenshot(*renderer, name, 5), 40u) << name << " looks blank";
     }
 
     // The floor as the server cuts it: its grid and its decorations from the floor files.

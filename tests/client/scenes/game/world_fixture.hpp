@@ -12,6 +12,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/platform/files.hpp"
+#include "engine/render/renderer.hpp"
 #include "engine/render/texture.hpp"
 #include "engine/render/tile_map_layer.hpp"
 #include "engine/render/viewport.hpp"
@@ -20,6 +21,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -39,7 +41,7 @@ inline const fs::path& shared_assets() {
         fs::remove_all(d);
         fs::create_directories(d / "assets");
         const fs::path src = fs::path(VANDOR_SOURCE_DIR) / "assets";
-        for (const char* sub : { "Tiles", "monsters", "classes", "npcs", "items" })
+        for (const char* sub : { "Tiles", "monsters", "classes", "npcs", "items", "fonts", "UI" })
             fs::copy(src / sub, d / "assets" / sub, fs::copy_options::recursive);
         for (const char* f :
              { "dead-body-arqueiro.png", "dead-body-gladiador.png", "dead-body-mago.png", "gm_sprite.png" })
@@ -47,6 +49,23 @@ inline const fs::path& shared_assets() {
         return d;
     }();
     return dir;
+}
+
+// Saves the frame the renderer drew last to build/artifacts/<name> and gives the number of distinct
+// colours among every step-th pixel of each step-th row (0 when it could not be saved).
+inline size_t save_screenshot(const engine::Renderer& renderer, const std::string& name, int step) {
+    fs::create_directories(VANDOR_ARTIFACTS_DIR);
+    const std::string path = std::string(VANDOR_ARTIFACTS_DIR) + "/" + name;
+    if (!renderer.save_png(path)) {
+        ADD_FAILURE() << "could not save " << path;
+        return 0;
+    }
+    engine::Image img = renderer.read_pixels();
+    std::set<uint32_t> colours;
+    for (int y = 0; y < img.height(); y += step)
+        for (int x = 0; x < img.width(); x += step)
+            colours.insert(img.get_pixel_rgba8(x, y));
+    return colours.size();
 }
 
 class WorldFixture : public ::testing::Test {

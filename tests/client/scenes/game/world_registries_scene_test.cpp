@@ -57,7 +57,7 @@ TEST_F(WorldRegistries, RemotePlayersSpawnMoveAndDespawnByCharacterId) {
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->current_hp, 30);
     EXPECT_EQ(again->max_hp, 80);
-    EXPECT_EQ(again->skull, 2);
+    EXPECT_EQ(again->skull_type, 2);
     EXPECT_EQ(children_of<RemotePlayer>(w->entities()).size(), 1u);
 
     // At 0 hit points it leaves a corpse and its node; the entry stays without a node.
