@@ -2,8 +2,10 @@
 
 #include "client/services/events.hpp"
 #include "client/services/services.hpp"
+#include "engine/ui/box_container.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/rich_text_label.hpp"
+#include "engine/ui/style_box.hpp"
 
 #include <algorithm>
 
@@ -15,10 +17,15 @@ namespace {
 
 bool starts_with(const std::string& s, std::string_view prefix) { return s.rfind(prefix, 0) == 0; }
 
+Color darkened(Color c, float f) { return { c.r * (1 - f), c.g * (1 - f), c.b * (1 - f), c.a }; }
+Color lightened(Color c, float f) {
+    return { c.r + (1 - c.r) * f, c.g + (1 - c.g) * f, c.b + (1 - c.b) * f, c.a };
+}
+
 } // namespace
 
-ChatTabs::ChatTabs() {
-    set_name("ChatTabs");
+ChatTabs::ChatTabs()
+    : PanelContainer("ChatTabs") {
     set_mouse_filter(engine::MouseFilter::Pass);
     // Along the bottom edge, 200 px high, clear of the side panel on the right.
     set_anchor(engine::Side::Left, 0.0f);
@@ -30,12 +37,17 @@ ChatTabs::ChatTabs() {
     set_offset(engine::Side::Top, -200.0f);
     set_offset(engine::Side::Bottom, -4.0f);
 
-    _tab_row = add<engine::HBoxContainer>();
-    _text = add<engine::RichTextLabel>();
+    // A dark glass under the lines, so they read over any ground.
+    add_theme_stylebox_override("panel", engine::make_flat_style({ 0.04f, 0.05f, 0.08f, 0.72f }, 6));
+    auto* column = add<engine::VBoxContainer>();
+    column->set_mouse_filter(engine::MouseFilter::Pass);
+    _tab_row = column->add<engine::HBoxContainer>();
+    _text = column->add<engine::RichTextLabel>();
     _text->set_v_size_flags(engine::SizeFlags::EXPAND_FILL);
     _text->set_scroll_following(true);
     _text->set_max_lines(int(MAX_LINES_PER_TAB));
-    _text->add_theme_font_size_override("font_size", CONTENT_FONT_SIZE);
+    // The text keeps the theme's size for now: at CONTENT_FONT_SIZE the engine draws a long
+    // run wider than it measures it, and a bold word after the run lands on its last letters.
     _text->add_theme_color_override("default_color", Color { 0.95f, 0.95f, 0.98f });
     _text->meta_clicked.connect(*this, [this](const std::string& target) {
         if (!target.empty()) name_clicked.emit(target);
@@ -162,7 +174,10 @@ void ChatTabs::refresh_buttons() {
         if (tab.unread > 0 && key != _active_tab) text += "  •";
         if (tab.is_whisper) text += "    ";
         tab.btn->set_text(text);
-        tab.btn->add_theme_color_override("font_color", tab.color);
+        // The selected tab and one with unread lines in their channel's colour, the others dimmed.
+        const bool bright = key == _active_tab || tab.unread > 0;
+        tab.btn->add_theme_color_override("font_color",
+                                          bright ? lightened(tab.color, 0.05f) : darkened(tab.color, 0.25f));
     }
 }
 

@@ -10,7 +10,7 @@
 
 #include "engine/core/math.hpp"
 #include "engine/core/signal.hpp"
-#include "engine/ui/box_container.hpp"
+#include "engine/ui/panel_container.hpp"
 
 #include <deque>
 #include <map>
@@ -21,11 +21,12 @@ namespace engine {
 class Button;
 class HBoxContainer;
 class RichTextLabel;
+class VBoxContainer;
 } // namespace engine
 
 namespace vandor {
 
-class ChatTabs : public engine::VBoxContainer {
+class ChatTabs : public engine::PanelContainer {
 public:
     static constexpr const char* TAB_LOGS = "logs";
     static constexpr const char* TAB_GLOBAL = "global";

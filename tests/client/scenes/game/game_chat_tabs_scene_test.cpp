@@ -2,7 +2,10 @@
 // the log, outside names and messages shown literally, and a name link reported as the name.
 #include "client/scenes/ui/chat_tabs.hpp"
 #include "dispatch_fixture.hpp"
+#include "engine/render/renderer.hpp"
+#include "engine/render/viewport.hpp"
 #include "engine/ui/rich_text_label.hpp"
+#include "support/screen_harness.hpp"
 
 using namespace dispatch_test;
 
@@ -52,6 +55,28 @@ TEST_F(GameChatTabs, ChatLinesLandInTheirTabsAndInTheLog) {
     send("party_update", { { "leader_id", 21 }, { "members", Record::array({ Record { { "id", 21 } } }) } });
     EXPECT_TRUE(tabs->tab_shown("party"));
     EXPECT_EQ(tabs->unread("party"), 1);
+}
+
+TEST_F(GameChatTabs, PictureOfTheLogAndAWhisper) {
+    engine::viewport().set_size({ 1280, 720 });
+    auto renderer = engine::Renderer::create_headless(1280, 720);
+    ASSERT_NE(renderer, nullptr);
+    load_entry_chunk();
+    spawn_remote(21, "Ana");
+    spawn_monster(31);
+    send("monster_attack",
+         { { "monster_id", 31 }, { "target_id", OWN_ID }, { "damage", 12 }, { "hp", 188 } });
+    send("monster_hp",
+         { { "id", 31 }, { "hp", 10 }, { "max_hp", 30 }, { "dmg", 20 }, { "attacker", OWN_ID } });
+    send("xp_gained", { { "amount", 40 }, { "gold", 7 } });
+    chat_from("zone", "Ana", 21, "alguém para a caverna? [b]tags[/b] ficam como texto");
+    chat_from("whisper", "Ana", 21, "psst");
+    send("notification_push", { { "message", "Sua oferta de Poção de Vida foi vendida." } });
+    frames(3);
+    screens::shoot_frame(*renderer, *tree, "game_chat_log.png", 10);
+    w()->game_ui()->chat_tabs()->select_tab("whisper:Ana");
+    frames(2);
+    screens::shoot_frame(*renderer, *tree, "game_chat_whisper.png", 10);
 }
 
 } // namespace
