@@ -22,6 +22,7 @@
 #include "engine/render/renderer.hpp"
 #include "engine/render/viewport.hpp"
 #include "support/server_fixture.hpp"
+#include "support/world_view.hpp"
 #include "support/ws_test_client.hpp"
 
 #include <benchmark/benchmark.h>
@@ -47,8 +48,9 @@ Setup& setup() {
     static std::unique_ptr<Setup> s = [] {
         auto st = std::make_unique<Setup>();
         if (!st->server.start()) std::abort();
-        st->user_dir = (std::filesystem::temp_directory_path() / ("vandor_bench_entry_" + std::to_string(getpid())))
-                           .string();
+        st->user_dir =
+            (std::filesystem::temp_directory_path() / ("vandor_bench_entry_" + std::to_string(getpid())))
+                .string();
         std::filesystem::create_directories(st->user_dir);
         testkit::WsTestClient c;
         if (!c.connect(st->server.url())) std::abort();
@@ -65,16 +67,6 @@ Setup& setup() {
         return st;
     }();
     return *s;
-}
-
-bool view_drawn(const World* w, engine::Vec2i tile) {
-    if (!w || !w->_chunk_mode || !w->_chunk_queue.empty()) return false;
-    const int px = chunk_of_tile(tile.x), py = chunk_of_tile(tile.y);
-    for (int f : { 0, -1 })
-        for (int dy = -2; dy <= 2; ++dy)
-            for (int dx = -2; dx <= 2; ++dx)
-                if (!w->is_chunk_loaded(px + dx, py + dy, f)) return false;
-    return true;
 }
 
 void BM_WorldEnterToView5x5TwoFloors(benchmark::State& state) {
@@ -115,14 +107,15 @@ void BM_WorldEnterToView5x5TwoFloors(benchmark::State& state) {
             last = now;
             renderer->draw_frame(*tree);
             if (auto* g = dynamic_cast<Game*>(tree->current_scene()); g && g->_get_player())
-                done = view_drawn(g->world(), g->_get_player()->grid_pos);
+                done = testkit::view_drawn(g->world(), g->_get_player()->grid_pos);
             if (!done) std::this_thread::sleep_until(now + 16667us);
         }
         if (!done) {
             state.SkipWithError("the 5 x 5 chunks of both floors never arrived");
             break;
         }
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - entered).count());
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - entered).count());
         net().disconnect_from_server();
         net().flush();
         tree.reset();

@@ -11,6 +11,7 @@
 #include "engine/platform/window.hpp"
 #include "engine/render/renderer.hpp"
 #include "support/running_app.hpp"
+#include "support/world_view.hpp"
 
 #include <gtest/gtest.h>
 
@@ -52,17 +53,6 @@ void log_in_and_play(RunningApp& run) {
     }));
 }
 
-bool view_drawn(Game* g) {
-    World* w = g ? g->world() : nullptr;
-    if (!w || !w->_chunk_mode || !w->_chunk_queue.empty() || !g->_get_player()) return false;
-    const engine::Vec2i at = g->_get_player()->grid_pos;
-    for (int f : { 0, -1 })
-        for (int dy = -2; dy <= 2; ++dy)
-            for (int dx = -2; dx <= 2; ++dx)
-                if (!w->is_chunk_loaded(chunk_of_tile(at.x) + dx, chunk_of_tile(at.y) + dy, f)) return false;
-    return true;
-}
-
 TEST(EndToEndGame, StandAtTheTempleAmongItsChunksQuitAndFindTheSaveOnTheNextEntry) {
     testkit::ServerFixture server;
     ASSERT_TRUE(server.start());
@@ -78,7 +68,8 @@ TEST(EndToEndGame, StandAtTheTempleAmongItsChunksQuitAndFindTheSaveOnTheNextEntr
         EXPECT_EQ(g->world()->_current_world_floor(), 0);
         EXPECT_EQ(g->_get_player()->grid_pos, TEMPLE);
         // Eight requests every 1.5 s bring the 50 chunks of both floors.
-        ASSERT_TRUE(run.run_until([&] { return view_drawn(g); }, 30.0));
+        ASSERT_TRUE(
+            run.run_until([&] { return testkit::view_drawn(g->world(), g->_get_player()->grid_pos); }, 30.0));
         run.app->frame(1.0 / 60.0);
         screens::shoot_frame(*run.app->renderer(), run.tree(), "e2e_temple_floor0.png");
 

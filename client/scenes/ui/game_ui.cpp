@@ -22,13 +22,13 @@ GameUI::GameUI()
     : CanvasLayer("GameUI") {
     set_layer(LAYER);
     _minimap = add<MiniMap>();
+    auto inspector = std::make_unique<PileInspector>();
+    inspector->add_to_group("pile_inspector");
+    _pile_inspector = static_cast<PileInspector*>(add_child(std::move(inspector)));
     _hotkey_bar = add<HotkeyBar>();
     _chat_tabs = add<ChatTabs>();
     // The chat starts right of the hotkey bar (6 px from the edge, one slot wide), 4 px clear.
     _chat_tabs->set_offset(engine::Side::Left, 6.0f + HotkeyBar::SLOT_SIZE + 4.0f);
-    auto inspector = std::make_unique<PileInspector>();
-    inspector->add_to_group("pile_inspector");
-    _pile_inspector = static_cast<PileInspector*>(add_child(std::move(inspector)));
     // Last, so that it lies over the rest of the interface.
     _death_screen = add<DeathScreen>();
 }

@@ -36,11 +36,11 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
-#include <map>
-#include <sstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>

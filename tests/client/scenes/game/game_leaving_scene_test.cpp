@@ -379,8 +379,13 @@ TEST_F(GameLeaving, LeavingTheWebPageSavesFlushesAndSyncsTheBrowserStorage) {
     enter_and_settle(we);
     forget_sent();
     EXPECT_EQ(page->raise_event("beforeunload"), 1);
-    // The save left at once (the page may be gone by the next frame): the fake server has it
-    // without a frame being run.
+    // The save left at once (the page may be gone by the next frame): the fake server gets it
+    // without the transport being polled again.
+    EXPECT_TRUE(wall_wait([&] {
+        for (const std::string& f : server->received())
+            if (f.find("\"char_save\"") != std::string::npos) return true;
+        return false;
+    }));
     EXPECT_EQ(sent_count("char_save"), 1);
     EXPECT_EQ(sync_args, (std::vector<Record> { Record(false), Record("[callback]") }));
 

@@ -1,12 +1,11 @@
 // Pictures of the game screen for people to look at (build/artifacts/): the loading overlay, the
 // player at the temple of the surface with the 5 x 5 chunks around drawn from the content's
 // floors, the death screen and the character-switch overlay. Each must at least not be blank.
-#include "game_fixture.hpp"
-
 #include "client/scenes/ui/game_ui.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/tile_map_layer.hpp"
-
+#include "game_fixture.hpp"
+#include "support/world_view.hpp"
 
 namespace game_test {
 namespace {
@@ -33,13 +32,7 @@ protected:
     void shoot(const std::string& name, size_t min_colours = 40) {
         screens::shoot_frame(*renderer, *tree, name, min_colours);
     }
-    bool all_around_loaded() const {
-        for (int f : { 0, -1 })
-            for (int cy = 5; cy <= 9; ++cy)
-                for (int cx = 6; cx <= 10; ++cx)
-                    if (!world()->is_chunk_loaded(cx, cy, f)) return false;
-        return true;
-    }
+    bool all_around_loaded() const { return testkit::view_drawn(world(), { 280, 251 }); }
     std::unique_ptr<engine::Renderer> renderer;
 };
 

@@ -6,11 +6,20 @@
 #include "client/scenes/game/game.hpp"
 #include "client/scenes/main_menu/main_menu.hpp"
 #include "client/scenes/ui/game_ui.hpp"
+#include "client/services/game_data.hpp"
+#include "common/chunk_codec.hpp"
+#include "common/floor_files.hpp"
+#include "common/map_files.hpp"
+#include "common/tile_rules.hpp"
+#include "engine/platform/files.hpp"
 #include "engine/platform/window.hpp"
+#include "engine/render/tile_map_layer.hpp"
 #include "support/screen_harness.hpp"
+#include "support/world_view.hpp"
 
 #include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -35,6 +44,11 @@ protected:
         engine::window::reset();
     }
 
+    // Frames of 1/60 s with a real pause of 1 ms each: the waits the controller counts in frame
+    // time (1.5 s for save_ack) leave the server time to answer.
+    bool run_until(const std::function<bool()>& done, double seconds = 10.0) {
+        return h->run_until(done, seconds, std::chrono::milliseconds(1));
+    }
     Game* game() const { return h->scene_as<Game>(); }
     Player* player() const { return game() ? game()->_get_player() : nullptr; }
     ClassSelect* selection() const { return h->scene_as<ClassSelect>(); }
@@ -43,23 +57,44 @@ protected:
     void play(size_t index) {
         h->tree->set_meta("net_server_url", server.url());
         h->open(make_main_menu());
-        ASSERT_TRUE(h->run_until([&] {
+        ASSERT_TRUE(run_until([&] {
             auto* f = h->named<engine::Control>("Form");
             return f && f->is_visible_in_tree();
         }));
         h->fill("UsernameEdit", "heroina");
         h->fill("PasswordEdit", "segredo1");
         h->click(h->named<engine::Button>("SubmitButton"));
-        ASSERT_TRUE(h->run_until([&] { return selection() != nullptr; }));
+        ASSERT_TRUE(run_until([&] { return selection() != nullptr; }));
         h->frame();
         choose(index);
     }
     // From character selection into the game with that character.
     void choose(size_t index) {
-        ASSERT_TRUE(h->run_until([&] { return h->button(" Jogar", index) != nullptr; }));
+        ASSERT_TRUE(run_until([&] { return h->button(" Jogar", index) != nullptr; }));
         h->click_button(" Jogar", index);
-        ASSERT_TRUE(h->run_until([&] { return game() && game()->_client_ready_sent && player(); }, 20));
+        ASSERT_TRUE(run_until([&] { return game() && game()->_client_ready_sent && player(); }, 20));
     }
+    // Puts a character on a tile while the server is down (what the server's world last held
+    // goes with it), as if it had been left there.
+    void place(int char_id, const std::string& map_id, int x, int y) {
+        server.stop();
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(server.db_path().c_str(), &db), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(
+            sqlite3_prepare_v2(db, "UPDATE characters SET map_id = ?1, pos_x = ?2, pos_y = ?3 WHERE id = ?4",
+                               -1, &st, nullptr),
+            SQLITE_OK);
+        sqlite3_bind_text(st, 1, map_id.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(st, 2, x);
+        sqlite3_bind_int(st, 3, y);
+        sqlite3_bind_int(st, 4, char_id);
+        EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        ASSERT_TRUE(server.start());
+    }
+    bool view_drawn() const { return player() && testkit::view_drawn(game()->world(), player()->grid_pos); }
     std::string list_message() const {
         auto* l = h->label_named("ListMessage");
         return l && l->is_visible_in_tree() ? l->text() : "";
@@ -69,6 +104,111 @@ protected:
     std::unique_ptr<screens::ScreenHarness> h;
     std::vector<screens::SeededCharacter> chars;
 };
+
+TEST_F(GameOnServer, TheStreamedWorldIsAskedForAndDrawnAroundThePlayerAfterOneClientReady) {
+    place(chars[0].id, "world_floor0", 280, 251);
+    screens::Inbox inbox;
+    play(0);
+    World* w = game()->world();
+    ASSERT_TRUE(w->_chunk_mode);
+    EXPECT_EQ(w->_current_world_floor(), 0);
+    EXPECT_EQ(player()->grid_pos, (engine::Vec2i { 280, 251 }));
+    // Eight requests every 1.5 s: the 50 chunks take seven checks.
+    ASSERT_TRUE(run_until([&] { return view_drawn(); }, 30.0));
+    // A chunk still on its way at the next check is asked for again.
+    EXPECT_GE(inbox.count("chunk_load"), 50);
+    EXPECT_NE(w->ground_layer()->get_cell_source_id({ 280, 251 }), -1);
+    EXPECT_EQ(inbox.count("spawn_protection"), 1) << "the server's answer to client_ready";
+}
+
+TEST_F(GameOnServer, TheWayOutOfTheSouthernMapLeadsOntoTheSurfaceWithTheCharacter) {
+    // A tile next to the southern border of mapa_sul, with the border cell below it.
+    auto text = engine::files::read_text("res://data/maps/mapa_sul.txt");
+    ASSERT_TRUE(text);
+    const TileGrid grid = parse_text_map(*text);
+    engine::Vec2i exit { -1, -1 };
+    for (int x = 1; x < grid.w - 1 && exit.x < 0; ++x)
+        if (is_passable_id(grid.at(x, grid.h - 1)) && is_passable_id(grid.at(x, grid.h - 2)) &&
+            transition_key_at(grid, x, grid.h - 1) == "south_border")
+            exit = { x, grid.h - 1 };
+    ASSERT_GE(exit.x, 0);
+    place(chars[0].id, "mapa_sul", exit.x, exit.y - 1);
+    play(0);
+    ASSERT_EQ(game()->world()->map_id, "mapa_sul");
+    ASSERT_EQ(player()->grid_pos, (engine::Vec2i { exit.x, exit.y - 1 }));
+    player()->player_gold = 99;
+    player()->_haste_timer = 8.0;
+
+    screens::Inbox inbox;
+    // The step onto the border cell, as the player's walk makes it.
+    ASSERT_TRUE(game()->world()->check_map_transition(exit));
+    ASSERT_TRUE(run_until([&] { return inbox.count("zone_enter") == 1 && !game()->_map_changing; }));
+    World* w = game()->world();
+    ASSERT_TRUE(w->_chunk_mode);
+    EXPECT_EQ(w->map_id, "world_floor0");
+    const MapConnection* way = game_data().map_config("mapa_sul").connection("south_border");
+    ASSERT_NE(way, nullptr);
+    EXPECT_EQ(player()->grid_pos, way->entry_pos);
+    EXPECT_EQ(player()->player_gold, 99);
+    EXPECT_GT(player()->_haste_timer, 7.0);
+    EXPECT_EQ(inbox.count("save_ack"), 1) << "saved before the change";
+    ASSERT_TRUE(run_until([&] {
+        return w->is_chunk_loaded(chunk_of_tile(way->entry_pos.x), chunk_of_tile(way->entry_pos.y), 0);
+    }));
+}
+
+TEST_F(GameOnServer, AStairOfTheSurfaceChangesTheFloorInPlace) {
+    // The stair down at (298, 209) of the surface, stepped onto from a passable neighbour.
+    const engine::Vec2i stair { 298, 209 };
+    auto load = [](const std::string& name) { return engine::files::read_text("res://data/maps/" + name); };
+    const TileGrid surface = read_floor(0, load);
+    struct Way {
+        engine::Vec2i from;
+        const char* direction;
+    };
+    std::optional<Way> way;
+    for (Way w : { Way { { 298, 210 }, "north" }, Way { { 297, 209 }, "east" }, Way { { 299, 209 }, "west" },
+                   Way { { 298, 208 }, "south" } })
+        if (!way && is_passable_id(surface.at(w.from.x, w.from.y))) way = w;
+    ASSERT_TRUE(way);
+    place(chars[0].id, "world_floor0", way->from.x, way->from.y);
+    play(0);
+    ASSERT_EQ(player()->grid_pos, way->from);
+    World* w = game()->world();
+    Player* p = player();
+    p->_spell_cd = Record { { "golpe_giratorio", 1700000001 } };
+
+    screens::Inbox inbox;
+    net().send(Record { { "type", "player_move" }, { "direction", way->direction }, { "seq", 1 } });
+    ASSERT_TRUE(run_until([&] { return inbox.count("zone_enter") == 1; }));
+    h->frame();
+    EXPECT_EQ(game()->world(), w) << "the same world";
+    EXPECT_EQ(player(), p) << "the same player";
+    EXPECT_EQ(w->_current_world_floor(), -1);
+    EXPECT_NEAR(p->grid_pos.x, 298, 3);
+    EXPECT_NEAR(p->grid_pos.y, 210, 3);
+    EXPECT_EQ(p->_spell_cd, (Record { { "golpe_giratorio", 1700000001 } }));
+    EXPECT_FALSE(game()->_map_changing);
+    ASSERT_TRUE(run_until([&] { return view_drawn(); }, 30.0));
+}
+
+TEST_F(GameOnServer, ADeathInTheVillageRespawnsAtTheTempleOfTheSurface) {
+    play(0);
+    ASSERT_FALSE(game()->world()->_chunk_mode);
+    player()->apply_pvp_hit(0);
+    h->frames(60);
+    EXPECT_EQ(h->tree->time_scale(), 0.0);
+    screens::Inbox inbox;
+    h->click_button("Renascer no Templo");
+    ASSERT_TRUE(run_until([&] { return inbox.count("zone_enter") == 1 && !game()->_map_changing; }));
+    EXPECT_EQ(h->tree->time_scale(), 1.0);
+    World* w = game()->world();
+    ASSERT_TRUE(w->_chunk_mode);
+    EXPECT_EQ(w->map_id, "world_floor0");
+    EXPECT_EQ(player()->grid_pos, (engine::Vec2i { 280, 251 }));
+    EXPECT_EQ(player()->player_hp, player()->player_max_hp);
+    ASSERT_TRUE(run_until([&] { return w->is_chunk_loaded(8, 7, 0); }));
+}
 
 TEST_F(GameOnServer, TheSaveOfALogoutIsWhatTheNextEntryBrings) {
     play(0);
@@ -85,7 +225,7 @@ TEST_F(GameOnServer, TheSaveOfALogoutIsWhatTheNextEntryBrings) {
 
     screens::Inbox inbox;
     h->key(SDLK_l, engine::Mod::CTRL);
-    ASSERT_TRUE(h->run_until([&] { return selection() != nullptr; }));
+    ASSERT_TRUE(run_until([&] { return selection() != nullptr; }));
     EXPECT_EQ(inbox.count("save_ack"), 1) << "the logout waited for its save";
     h->frame();
     EXPECT_EQ(list_message(), "");
@@ -109,8 +249,8 @@ TEST_F(GameOnServer, TheSwitchPlaysTheOtherCharacterOfTheAccount) {
     ASSERT_TRUE(h->shows_label("Bento"));
     screens::Inbox inbox;
     h->click_button(" Jogar", 1);
-    ASSERT_TRUE(h->run_until(
-        [&] { return player() && player()->player_name == "Bento" && !game()->loading_shown(); }));
+    ASSERT_TRUE(
+        run_until([&] { return player() && player()->player_name == "Bento" && !game()->loading_shown(); }));
     EXPECT_EQ(player()->player_class, "paladin");
     EXPECT_EQ(rec::i(h->tree->get_meta("net_world_enter"), "your_id", -1), chars[1].id);
     EXPECT_EQ(h->tree->get_meta("net_selected_char_id"), chars[1].id);
@@ -120,8 +260,8 @@ TEST_F(GameOnServer, TheSwitchPlaysTheOtherCharacterOfTheAccount) {
     h->key(SDLK_t);
     h->frame();
     h->click_button(" Jogar", 0);
-    ASSERT_TRUE(h->run_until(
-        [&] { return player() && player()->player_name == "Aria" && !game()->loading_shown(); }));
+    ASSERT_TRUE(
+        run_until([&] { return player() && player()->player_name == "Aria" && !game()->loading_shown(); }));
     EXPECT_EQ(player()->player_gold, 55);
     EXPECT_EQ(inbox.count("world_enter"), 2);
 }
@@ -131,7 +271,7 @@ TEST_F(GameOnServer, ASecondLoginKicksTheGameBackToCharacterSelectionWithItsMess
     testkit::WsTestClient other;
     ASSERT_TRUE(other.connect(server.url()));
     ASSERT_TRUE(testkit::login(other, "heroina", "segredo1").ok);
-    ASSERT_TRUE(h->run_until([&] { return selection() != nullptr; }));
+    ASSERT_TRUE(run_until([&] { return selection() != nullptr; }));
     h->frame();
     EXPECT_EQ(list_message(), "Sua conta foi conectada em outro lugar.");
     EXPECT_FALSE(net().is_connected_to_server());
@@ -140,7 +280,7 @@ TEST_F(GameOnServer, ASecondLoginKicksTheGameBackToCharacterSelectionWithItsMess
 TEST_F(GameOnServer, ALostServerTakesTheGameBackToCharacterSelection) {
     play(0);
     server.stop();
-    ASSERT_TRUE(h->run_until([&] { return selection() != nullptr; }));
+    ASSERT_TRUE(run_until([&] { return selection() != nullptr; }));
     h->frame();
     EXPECT_EQ(list_message(), "Conexão perdida. Clique em Jogar para reconectar.");
 }
@@ -149,7 +289,7 @@ TEST_F(GameOnServer, ClosingTheWindowSavesBeforeItQuits) {
     play(0);
     player()->player_gold = 777;
     engine::window::handle_close_request();
-    ASSERT_TRUE(h->run_until([&] { return h->tree->quit_requested(); }));
+    ASSERT_TRUE(run_until([&] { return h->tree->quit_requested(); }));
     EXPECT_FALSE(net().is_connected_to_server());
 
     // The next entry finds the save.
