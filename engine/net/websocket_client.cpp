@@ -468,18 +468,4 @@ void WebSocketClient::set_ca_file(std::string path) { _impl->ca_file = std::move
 
 int WebSocketClient::outbound_buffered_amount() const { return static_cast<int>(_impl->st.outbound_bytes); }
 
-const char* to_string(WebSocketClient::State state) {
-    switch (state) {
-    case WebSocketClient::State::Connecting:
-        return "connecting";
-    case WebSocketClient::State::Open:
-        return "open";
-    case WebSocketClient::State::Closing:
-        return "closing";
-    case WebSocketClient::State::Closed:
-        return "closed";
-    }
-    return "closed";
-}
-
 } // namespace engine
