@@ -289,9 +289,23 @@ test("a setting survives a reload of the page", async () => {
   await control(page, { name: "MuteButton", text: "Som OFF" }, "the saved mute after the reload");
 });
 
+test("the page records a highlight when the game asks for one", async () => {
+  assert.equal(await page.evaluate(() => window.gdRecorderInit()), true);
+  assert.equal(await page.evaluate(() => window.gdRecorderSave(Date.now(), "chefe derrotado", 1000, 200, "{}")), true);
+  const link = await page.waitForSelector("#highlight-list a", { timeout: 15000 });
+  assert.equal(await link.evaluate((a) => a.textContent), "Baixar destaque: chefe derrotado");
+  const size = await link.evaluate(async (a) => (await (await fetch(a.href)).blob()).size);
+  assert.ok(size > 0, "the highlight holds video");
+});
+
 test("on a phone the page's own form signs up and logs in", async () => {
+  // One game at a time: the software rasteriser here is shared by all pages.
+  await desktop.close();
   const phone = await browser.createBrowserContext();
-  const device = puppeteer.KnownDevices["Pixel 5"];
+  // A phone's browser: its agent, touch and screen, at a pixel ratio of 2 (the software
+  // rasteriser here draws a full 3x phone screen slowly).
+  const phoneModel = puppeteer.KnownDevices["Pixel 5"];
+  const device = { ...phoneModel, viewport: { ...phoneModel.viewport, deviceScaleFactor: 2 } };
   let mobile = await openGame(phone, { device, query: "&utm_source=teste" });
   await mobile.waitForSelector("#auth:not([hidden])", { timeout: 15000 });
   assert.deepEqual(await inspect(mobile, { name: "UsernameEdit" }), [], "the canvas's own form stays hidden");
@@ -328,16 +342,6 @@ test("on a phone the page's own form signs up and logs in", async () => {
   await phone.close();
 });
 
-test("the page records a highlight when the game asks for one", async () => {
-  assert.equal(await page.evaluate(() => window.gdRecorderInit()), true);
-  assert.equal(await page.evaluate(() => window.gdRecorderSave(Date.now(), "chefe derrotado", 1000, 200, "{}")), true);
-  const link = await page.waitForSelector("#highlight-list a", { timeout: 15000 });
-  assert.equal(await link.evaluate((a) => a.textContent), "Baixar destaque: chefe derrotado");
-  const size = await link.evaluate(async (a) => (await (await fetch(a.href)).blob()).size);
-  assert.ok(size > 0, "the highlight holds video");
-});
-
 test("the browser console shows no error", async () => {
-  await desktop.close();
   assert.deepEqual(consoleErrors, []);
 });
