@@ -25,31 +25,15 @@
 namespace engine {
 namespace {
 
-constexpr int MIN_BUFFER = 1024;
 constexpr int MAX_BUFFER = 64 * 1024 * 1024;
-constexpr int MAX_QUEUE = 1 << 20;
-constexpr size_t MAX_CLOSE_REASON = 123; // 125-byte control payload minus the status
 // How far past its limits the inbound queue may grow before the connection is dropped.
 constexpr size_t FLOOD_FACTOR = 4;
-
-std::string cut_reason(std::string_view reason) {
-    if (reason.size() <= MAX_CLOSE_REASON) return std::string(reason);
-    size_t n = MAX_CLOSE_REASON;
-    while (n > 0 && (static_cast<unsigned char>(reason[n]) & 0xC0) == 0x80)
-        --n;
-    return std::string(reason.substr(0, n));
-}
 
 EM_JS(int, page_is_secure, (), {
     return (typeof location !== "undefined" && location.protocol === "https:") ? 1 : 0;
 });
 
-struct Limits {
-    int inbound = WebSocketClient::DEFAULT_BUFFER_SIZE;
-    int outbound = WebSocketClient::DEFAULT_BUFFER_SIZE;
-    int queued = WebSocketClient::DEFAULT_MAX_QUEUED_PACKETS;
-    double handshake_timeout = 10.0;
-};
+using Limits = WebSocketClient::Limits;
 
 // What the browser reported, in order, until poll() applies it.
 struct Event {
@@ -101,7 +85,6 @@ struct WebSocketClient::Impl {
     std::string close_reason;
     std::string last_error;
     Limits limits;
-    Limits next_limits;
 
     ~Impl() { drop_socket(); }
 
@@ -186,7 +169,7 @@ int WebSocketClient::connect_to_url(std::string_view url) {
     m.close_code = -1;
     m.close_reason.clear();
     m.last_error.clear();
-    m.limits = m.next_limits;
+    m.limits = _next_limits;
     m.opened = false;
 
     const std::string target(url);
@@ -263,7 +246,7 @@ void WebSocketClient::close(int code, std::string_view reason) {
         break;
     }
     const bool allowed = code == 1000 || (code >= 3000 && code <= 4999);
-    const std::string why = cut_reason(reason);
+    const std::string why = cut_close_reason(reason);
     emscripten_websocket_close(m.socket, static_cast<unsigned short>(allowed ? code : 1000),
                                why.empty() ? nullptr : why.c_str());
     m.state = State::Closing;
@@ -275,27 +258,9 @@ std::string WebSocketClient::close_reason() const { return _impl->close_reason; 
 
 std::string WebSocketClient::last_error() const { return _impl->last_error; }
 
-void WebSocketClient::set_inbound_buffer_size(int bytes) {
-    _impl->next_limits.inbound = std::clamp(bytes, MIN_BUFFER, MAX_BUFFER);
-}
 
-void WebSocketClient::set_outbound_buffer_size(int bytes) {
-    _impl->next_limits.outbound = std::clamp(bytes, MIN_BUFFER, MAX_BUFFER);
-}
 
-void WebSocketClient::set_max_queued_packets(int count) {
-    _impl->next_limits.queued = std::clamp(count, 1, MAX_QUEUE);
-}
 
-int WebSocketClient::inbound_buffer_size() const { return _impl->next_limits.inbound; }
-
-int WebSocketClient::outbound_buffer_size() const { return _impl->next_limits.outbound; }
-
-int WebSocketClient::max_queued_packets() const { return _impl->next_limits.queued; }
-
-void WebSocketClient::set_handshake_timeout(double seconds) {
-    _impl->next_limits.handshake_timeout = seconds > 0.0 && seconds < 86400.0 ? seconds : 0.0;
-}
 
 void WebSocketClient::set_ca_file(std::string) {}
 
