@@ -50,6 +50,10 @@ vandor_web_library(fmt::fmt LIBS fmt INCLUDES include)
 # and the content package (web/CMakeLists.txt). The browser sides of the engine that need script
 # of their own keep it beside them as "x_web.js"; each becomes a --pre-js of the program.
 function(vandor_web_program target)
+  cmake_parse_arguments(P "" "OUTPUT_DIRECTORY" "" ${ARGN})
+  if(NOT P_OUTPUT_DIRECTORY)
+    set(P_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/web)
+  endif()
   file(GLOB_RECURSE pre_js CONFIGURE_DEPENDS ${VANDOR_ROOT}/engine/*_web.js ${VANDOR_ROOT}/client/*_web.js)
   set(options
     -sALLOW_MEMORY_GROWTH=1
@@ -65,6 +69,6 @@ function(vandor_web_program target)
   target_link_options(${target} PRIVATE ${options})
   set_target_properties(${target} PROPERTIES
     SUFFIX ".js"
-    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/web
+    RUNTIME_OUTPUT_DIRECTORY ${P_OUTPUT_DIRECTORY}
     LINK_DEPENDS "${pre_js}")
 endfunction()

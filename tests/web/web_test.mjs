@@ -75,8 +75,8 @@ function findChromium() {
 // --- the browser and the page ----------------------------------------------------------------------
 
 let browser;
+let siteUrl;
 let pageUrl;
-let serverUrl;
 const consoleErrors = [];
 
 before(async () => {
@@ -94,7 +94,7 @@ before(async () => {
     /listening on (ws:\/\/\S+)/,
     "the stand-in server"
   );
-  serverUrl = ws;
+  siteUrl = site;
   pageUrl = `${site}?inspect=1&server=${encodeURIComponent(ws)}`;
 
   const args = [
@@ -340,6 +340,21 @@ test("on a phone the page's own form signs up and logs in", async () => {
   await mobile.tap("#auth-submit");
   await control(mobile, { text: "Nenhum personagem criado ainda." }, "character selection after the login");
   await phone.close();
+});
+
+test("the page bridge works against a real page", async () => {
+  const context = await browser.createBrowserContext();
+  const probe = await context.newPage();
+  const lines = [];
+  probe.on("console", (m) => {
+    if (m.text().startsWith("probe: ")) lines.push(m.text());
+  });
+  probe.on("pageerror", (e) => consoleErrors.push(`script error: ${e.message}`));
+  await probe.goto(`${siteUrl}test/page_bridge_probe.html`);
+  await waitFor("the probe to finish", () => lines.some((l) => l.startsWith("probe: done")));
+  assert.deepEqual(lines.filter((l) => !l.startsWith("probe: ok")), ["probe: done 0 failed"]);
+  assert.ok(lines.length > 20, `${lines.length} checks`);
+  await context.close();
 });
 
 test("the browser console shows no error", async () => {
