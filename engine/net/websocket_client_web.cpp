@@ -43,9 +43,25 @@ struct Event {
     bool clean { false };  // the close came with a close frame
 };
 
-// The browser's callbacks write here (user data of the socket).
+// The browser's callbacks write here (user data of the socket). A flood stops being copied in at
+// its limits; poll() then ends the connection.
 struct Inbox {
     std::deque<Event> events;
+    size_t frames { 0 };
+    size_t bytes { 0 };
+    size_t max_frames { 0 };
+    size_t max_bytes { 0 };
+    size_t max_frame { 0 };
+    const char* overflow { nullptr }; // why reading stopped
+
+    void reset(const Limits& limits) {
+        events.clear();
+        frames = bytes = 0;
+        max_frames = FLOOD_FACTOR * size_t(limits.queued);
+        max_bytes = FLOOD_FACTOR * size_t(limits.inbound);
+        max_frame = size_t(limits.inbound);
+        overflow = nullptr;
+    }
 };
 
 EM_BOOL on_open(int, const EmscriptenWebSocketOpenEvent*, void* user) {
@@ -54,11 +70,21 @@ EM_BOOL on_open(int, const EmscriptenWebSocketOpenEvent*, void* user) {
 }
 
 EM_BOOL on_message(int, const EmscriptenWebSocketMessageEvent* e, void* user) {
+    auto* in = static_cast<Inbox*>(user);
     // Text arrives with a terminating NUL that is not part of the frame.
     uint32_t n = e->numBytes;
     if (e->isText && n > 0 && e->data[n - 1] == 0) --n;
-    static_cast<Inbox*>(user)->events.push_back(
-        { Event::Kind::Message, std::string(reinterpret_cast<const char*>(e->data), n), -1, false });
+    if (in->overflow) return EM_TRUE;
+    if (n > in->max_frame) {
+        in->overflow = "frame too large";
+    } else if (in->frames + 1 > in->max_frames || in->bytes + n > in->max_bytes) {
+        in->overflow = "inbound queue full";
+    } else {
+        in->frames += 1;
+        in->bytes += n;
+        in->events.push_back(
+            { Event::Kind::Message, std::string(reinterpret_cast<const char*>(e->data), n), -1, false });
+    }
     return EM_TRUE;
 }
 
@@ -70,6 +96,18 @@ EM_BOOL on_close(int, const EmscriptenWebSocketCloseEvent* e, void* user) {
 
 // A failure is always followed by a close event, which carries what we need.
 EM_BOOL on_error(int, const EmscriptenWebSocketErrorEvent*, void*) { return EM_TRUE; }
+
+// A connection given up while it was still being made: closed once it opens (closing it before
+// would leave the browser reporting an error), forgotten once it ends.
+EM_BOOL close_when_open(int, const EmscriptenWebSocketOpenEvent* e, void*) {
+    emscripten_websocket_close(e->socket, 1000, nullptr);
+    return EM_TRUE;
+}
+EM_BOOL forget_when_closed(int, const EmscriptenWebSocketCloseEvent* e, void*) {
+    emscripten_websocket_delete(e->socket);
+    return EM_TRUE;
+}
+EM_BOOL ignore_message(int, const EmscriptenWebSocketMessageEvent*, void*) { return EM_TRUE; }
 
 } // namespace
 
@@ -88,11 +126,20 @@ struct WebSocketClient::Impl {
 
     ~Impl() { drop_socket(); }
 
+    // Nothing of the current connection reaches this client afterwards.
     void drop_socket() {
         if (socket <= 0) return;
-        // Deleting detaches the callbacks, so nothing of this connection reaches us later.
-        emscripten_websocket_close(socket, 1000, nullptr);
-        emscripten_websocket_delete(socket);
+        unsigned short ready = 0;
+        emscripten_websocket_get_ready_state(socket, &ready);
+        if (ready == 0) { // still connecting
+            emscripten_websocket_set_onopen_callback(socket, nullptr, close_when_open);
+            emscripten_websocket_set_onmessage_callback(socket, nullptr, ignore_message);
+            emscripten_websocket_set_onclose_callback(socket, nullptr, forget_when_closed);
+            emscripten_websocket_set_onerror_callback(socket, nullptr, on_error);
+        } else {
+            emscripten_websocket_close(socket, 1000, nullptr);
+            emscripten_websocket_delete(socket);
+        }
         socket = 0;
         inbox.events.clear();
     }
@@ -129,15 +176,11 @@ struct WebSocketClient::Impl {
 
     void receive(std::string frame) {
         if (state != State::Open && state != State::Closing) return;
-        if (frame.size() > size_t(limits.inbound)) {
-            fail("frame too large");
-            return;
-        }
+        inbox.frames -= 1;
+        inbox.bytes -= frame.size();
         inbound_bytes += frame.size();
         inbound.push_back(std::move(frame));
-        if (inbound.size() > FLOOD_FACTOR * size_t(limits.queued) ||
-            inbound_bytes > FLOOD_FACTOR * size_t(limits.inbound))
-            fail("inbound queue full");
+        if (inbound.size() > inbox.max_frames || inbound_bytes > inbox.max_bytes) fail("inbound queue full");
     }
 
     // Ends the connection from this side, as a failure; the frames already queued stay.
@@ -170,6 +213,7 @@ int WebSocketClient::connect_to_url(std::string_view url) {
     m.close_reason.clear();
     m.last_error.clear();
     m.limits = _next_limits;
+    m.inbox.reset(m.limits);
     m.opened = false;
 
     const std::string target(url);
@@ -201,6 +245,7 @@ void WebSocketClient::poll() {
         m.inbox.events.pop_front();
         m.apply(e);
     }
+    if (m.socket > 0 && m.inbox.overflow) m.fail(m.inbox.overflow);
     if (m.state == State::Connecting && m.limits.handshake_timeout > 0.0 &&
         emscripten_get_now() - m.started_ms > m.limits.handshake_timeout * 1000.0)
         m.end(-1, {}, "handshake timed out");

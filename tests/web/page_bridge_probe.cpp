@@ -1,13 +1,9 @@
-// The page bridge's browser side against a real page (page_bridge_probe.html), for the browser
-// test: every operation of engine::WebBridge that the game relies on, each check reported on the
-// console as "probe: ok ..." or "probe: FAIL ...", then "probe: done N failed" once the page's file
-// storage has answered the sync asked through the bridge. Built only in the web build.
-#include "engine/core/log.hpp"
+// The page bridge's browser side against a real page (page_bridge_probe.html): every operation
+// of engine::WebBridge that the game relies on; done once the page's file storage has answered
+// the sync asked through the bridge. Built only in the web build (see probe.hpp).
 #include "engine/platform/web_bridge.hpp"
+#include "tests/web/probe.hpp"
 
-#include <fmt/format.h>
-
-#include <emscripten/emscripten.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,15 +12,9 @@ using engine::make_web_callback;
 using engine::Record;
 using engine::WebBridge;
 using engine::WebCallbackRef;
+using probe::check;
 
 namespace {
-
-int g_failed = 0;
-
-void check(bool ok, const std::string& what) {
-    if (!ok) ++g_failed;
-    engine::log::print(fmt::format("probe: {} {}", ok ? "ok" : "FAIL", what));
-}
 
 std::string show(const std::optional<Record>& r) { return r ? r->dump() : "nothing"; }
 
@@ -99,7 +89,7 @@ int main() {
     // As the game does when the page is left: write the file storage back, not waiting for it.
     g_sync_done = make_web_callback([](const std::vector<Record>& args) {
         check(args.size() == 1 && args[0].is_null(), "FS.syncfs through the bridge answered without an error");
-        engine::log::print(fmt::format("probe: done {} failed", g_failed));
+        probe::done();
         g_sync_done.reset();
     });
     check(page.call("FS.syncfs", { Record(false), g_sync_done }).has_value(), "FS.syncfs through the bridge");

@@ -342,7 +342,8 @@ test("on a phone the page's own form signs up and logs in", async () => {
   await phone.close();
 });
 
-test("the page bridge works against a real page", async () => {
+// Runs a probe page (tests/web/*_probe.cpp) and gives back its lines; every check must pass.
+async function runProbe(name, query = "") {
   const context = await browser.createBrowserContext();
   const probe = await context.newPage();
   const lines = [];
@@ -350,11 +351,46 @@ test("the page bridge works against a real page", async () => {
     if (m.text().startsWith("probe: ")) lines.push(m.text());
   });
   probe.on("pageerror", (e) => consoleErrors.push(`script error: ${e.message}`));
-  await probe.goto(`${siteUrl}test/page_bridge_probe.html`);
-  await waitFor("the probe to finish", () => lines.some((l) => l.startsWith("probe: done")));
-  assert.deepEqual(lines.filter((l) => !l.startsWith("probe: ok")), ["probe: done 0 failed"]);
-  assert.ok(lines.length > 20, `${lines.length} checks`);
+  await probe.goto(`${siteUrl}test/${name}.html${query}`);
+  await waitFor(`${name} to finish`, () => lines.some((l) => l.startsWith("probe: done")), 30000);
   await context.close();
+  assert.deepEqual(lines.filter((l) => !l.startsWith("probe: ok")), ["probe: done 0 failed"]);
+  return lines;
+}
+
+test("the page bridge works against a real page", async () => {
+  const lines = await runProbe("page_bridge_probe");
+  assert.ok(lines.length > 20, `${lines.length} checks`);
+});
+
+test("the browser's WebSocket client keeps the desktop's states, limits and close codes", async () => {
+  // A server that does what the probe asks of it.
+  const { WebSocketServer } = requireModule("ws");
+  const server = new WebSocketServer({ host: "127.0.0.1", port: 0 });
+  await new Promise((resolve) => server.on("listening", resolve));
+  let open = 0;
+  server.on("connection", (socket) => {
+    open += 1;
+    socket.on("close", () => (open -= 1));
+    socket.on("message", (data) => {
+      const text = data.toString();
+      if (text.startsWith("echo:")) socket.send(text.slice(5));
+      else if (text === "close") socket.close(4001, "até logo");
+      else if (text === "small-then-big") {
+        socket.send("small");
+        socket.send("x".repeat(2048));
+      }
+    });
+  });
+  try {
+    const address = `ws://127.0.0.1:${server.address().port}/`;
+    const lines = await runProbe("websocket_probe", `?server=${encodeURIComponent(address)}`);
+    assert.ok(lines.length > 12, `${lines.length} checks`);
+    // The connection given up while connecting was closed once it opened, like every other.
+    await waitFor("the server's connections to end", () => open === 0, 5000);
+  } finally {
+    server.close();
+  }
 });
 
 test("the browser console shows no error", async () => {
