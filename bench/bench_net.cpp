@@ -1,7 +1,9 @@
 // WebSocket loopback throughput: small JSON frames received, parsed and delivered on the
 // polling thread, and frames sent out.
 //   build/<dir>/bench/bench_net --benchmark_min_time=1s
-// items_per_second is frames per second (target: over 100,000 received and parsed).
+// items_per_second is frames per second (target: over 300,000 received, parsed and delivered).
+// The server writes each burst in one go, as a busy server's socket hands it over: written a
+// frame at a time, the server's own writes would be what is measured.
 
 #include "engine/core/record.hpp"
 #include "engine/net/websocket_client.hpp"
@@ -37,6 +39,7 @@ bool open_client(WebSocketClient& c, const std::string& url) {
 void BM_WebSocketReceiveJsonFrames(benchmark::State& state) {
     const int burst = static_cast<int>(state.range(0));
     WsTestServer::Options o;
+    o.frames_in_one_write = true;
     o.on_message = [burst](const std::string&) {
         return WsTestServer::Reply::send(std::vector<std::string>(static_cast<size_t>(burst), FRAME));
     };

@@ -162,6 +162,11 @@ void App::pump_events() {
             } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 engine::input_state().release_all();
             }
+            // The window's picture may be gone (uncovered, shown again): draw it anew even if
+            // nothing in it changed.
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                _renderer->redraw_next_frame();
             continue;
         }
         // Everything below works in output pixels. SDL reports the mouse in window units, which
@@ -191,8 +196,16 @@ void App::frame(double delta) {
 int App::run() {
     engine::main_loop::Settings loop;
     loop.fixed_step = _options.fixed_step;
-    // Headless runs have no vsync to wait on.
-    loop.pace = _options.headless && !_options.fixed_step;
+    // Headless runs have no vsync to wait on: about 60 frames a second unless stepping fixed. In a
+    // window whose presentation mode asks for vsync, a frame presented faster than the display
+    // refreshes (vsync not honoured: a virtual display, some drivers) would spin the loop at full
+    // speed: it waits the rest of the refresh instead. Mode 0 stays unpaced.
+    loop.min_frame_seconds = [this] {
+        if (_options.fixed_step) return 0.0;
+        if (_options.headless) return 1.0 / 60.0;
+        if (engine::window::vsync_for(engine::window::present_mode())) return 1.0 / engine::window::refresh_rate();
+        return 0.0;
+    };
     engine::main_loop::run([this](double delta) { return loop_frame(delta); }, loop);
     if (!_options.screenshot.empty() && !_renderer->save_png(_options.screenshot))
         engine::log::error("vandor: could not write the screenshot " + _options.screenshot);

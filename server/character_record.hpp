@@ -22,12 +22,14 @@ struct InventoryRow {
     std::string item_name;
     int64_t quantity { 1 };
     engine::Record item_data = engine::Record::object();
+    bool operator==(const InventoryRow&) const = default;
 };
 
 struct ChestRow {
     std::string map_id;
     int x { 0 };
     int y { 0 };
+    bool operator==(const ChestRow&) const = default;
 };
 
 struct CharacterRecord {

@@ -7,9 +7,7 @@
 #include "server/server_log.hpp"
 
 #include <algorithm>
-#include <boost/asio/bind_executor.hpp>
 #include <boost/asio/post.hpp>
-#include <chrono>
 #include <fmt/format.h>
 #include <fmt/printf.h>
 
@@ -20,7 +18,10 @@ using engine::Record;
 
 constexpr const char* BAD_CREDENTIALS = "Usuário ou senha inválidos.";
 constexpr const char* EMPTY_CREDENTIALS = "Preencha usuário e senha.";
+constexpr const char* NAME_TAKEN = "Este nome de usuário já está em uso.";
 constexpr const char* SERVER_FAILURE = "Erro no servidor. Tente novamente.";
+constexpr const char* SERVER_BUSY = "Servidor ocupado, tente novamente em instantes.";
+constexpr const char* TOO_MANY_SIGNUPS = "Muitas contas criadas deste endereço. Tente novamente mais tarde.";
 constexpr size_t MAX_ORIGIN_ENTRIES = 16;
 constexpr size_t MAX_ORIGIN_KEY = 64;
 constexpr size_t MAX_ORIGIN_VALUE = 256;
@@ -48,79 +49,181 @@ Record clean_signup_origin(const Record& origin) {
 } // namespace
 
 ClientSession::ClientSession(ServerContext& ctx, boost::asio::thread_pool& workers, SessionOutput out,
-                             std::string peer)
+                             std::string peer, std::string group)
     : _ctx(ctx)
-    , _strand(boost::asio::make_strand(workers.get_executor()))
-    , _timer(_strand)
+    , _workers(workers)
     , _out(std::move(out))
-    , _peer(std::move(peer)) {}
+    , _peer(std::move(peer))
+    , _group(std::move(group)) {}
 
-bool ClientSession::deliver(Record msg) {
-    if (_queued.fetch_add(1) >= MAX_QUEUED) {
-        _queued.fetch_sub(1);
+// ---- The session's own queue ----
+
+bool ClientSession::deliver(Record msg, size_t bytes) {
+    std::lock_guard lock(_mutex);
+    if (_closed) return true; // the connection is going; nothing more is handled
+    if (_messages.size() >= static_cast<size_t>(_ctx.options.recv_queue_messages) ||
+        _queued_bytes + bytes > static_cast<size_t>(_ctx.options.recv_queue_bytes))
         return false;
-    }
-    boost::asio::post(_strand, [self = shared_from_this(), msg = std::move(msg)]() mutable {
-        if (self->_closed) {
-            --self->_queued;
-            return;
-        }
-        self->_queue.push_back(std::move(msg));
-        self->pump();
-    });
+    _messages.push_back(Queued { std::move(msg), bytes });
+    _queued_bytes += bytes;
+    _ctx.recv_queue_bytes += static_cast<int64_t>(bytes);
+    schedule_locked();
     return true;
 }
 
-void ClientSession::kick(std::string message) {
-    boost::asio::post(_strand, [self = shared_from_this(), message = std::move(message)] {
-        if (self->_closed) return;
-        slog::print(fmt::format("[server] account {} logged in elsewhere; ending session of {}",
-                                self->_account_id, self->_peer));
-        self->send(Record { { "type", "kicked" }, { "message", message } });
-        // The account now belongs to the new session: drop it here without releasing the claim.
-        self->_account_id = 0;
-        self->_character.reset();
-        self->_closed = true;
-        self->_queued -= self->_queue.size();
-        self->_queue.clear();
-        self->_timer.cancel();
-        self->_out.close(1000, "kicked");
-    });
-}
-
 void ClientSession::disconnected() {
-    boost::asio::post(_strand, [self = shared_from_this()] {
-        self->_closed = true;
-        self->_queued -= self->_queue.size();
-        self->_queue.clear();
-        self->_timer.cancel();
-        self->leave_account();
-    });
+    std::lock_guard lock(_mutex);
+    if (_closed.exchange(true)) return;
+    _ctx.recv_queue_bytes -= static_cast<int64_t>(_queued_bytes);
+    _queued_bytes = 0;
+    _messages.clear();
+    _tasks.clear();
+    // The one task a closed session still runs: giving up its account.
+    _tasks.push_back([this] { leave_account(); });
+    schedule_locked();
 }
 
-void ClientSession::pump() {
-    while (!_paused && !_closed && !_queue.empty()) {
-        Record msg = std::move(_queue.front());
-        _queue.pop_front();
-        --_queued;
-        try {
-            handle(msg);
-        } catch (const std::exception& e) {
-            // Storage trouble or a bug must cost this message, not the server.
-            slog::error(fmt::format("[server] message from {} failed: {}", _peer, e.what()));
-            send_error("server_error", SERVER_FAILURE);
+void ClientSession::post(std::function<void()> task) {
+    std::lock_guard lock(_mutex);
+    if (_closed) return;
+    _tasks.push_back(std::move(task));
+    schedule_locked();
+}
+
+void ClientSession::schedule_locked() {
+    if (_scheduled) return;
+    if (_tasks.empty() && (_paused || _closed || _messages.empty())) return;
+    _scheduled = true;
+    boost::asio::post(_workers, [self = shared_from_this()] { self->drain(); });
+}
+
+void ClientSession::drain() {
+    for (int n = 0; n < BATCH; ++n) {
+        std::function<void()> task;
+        std::optional<Record> msg;
+        {
+            std::lock_guard lock(_mutex);
+            if (!_tasks.empty()) {
+                task = std::move(_tasks.front());
+                _tasks.pop_front();
+            } else if (!_paused && !_closed && !_messages.empty()) {
+                Queued q = std::move(_messages.front());
+                _messages.pop_front();
+                _queued_bytes -= q.bytes;
+                _ctx.recv_queue_bytes -= static_cast<int64_t>(q.bytes);
+                msg = std::move(q.msg);
+            } else {
+                _scheduled = false;
+                return;
+            }
         }
+        guarded([&] {
+            if (task)
+                task();
+            else
+                handle(*msg);
+        });
+    }
+    // A full batch: give the worker back and carry on behind the other sessions.
+    std::lock_guard lock(_mutex);
+    _scheduled = false;
+    schedule_locked();
+}
+
+void ClientSession::guarded(const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const std::exception& e) {
+        // Storage trouble or a bug must cost this message, not the server.
+        slog::error(fmt::format("[server] message from {} failed: {}", _peer, e.what()));
+        send_error("server_error", SERVER_FAILURE);
     }
 }
+
+void ClientSession::pause() {
+    std::lock_guard lock(_mutex);
+    _paused = true;
+}
+
+void ClientSession::resume() {
+    std::lock_guard lock(_mutex);
+    _paused = false;
+}
+
+template <typename Result>
+void ClientSession::hash_then(std::function<Result()> work, std::function<void(Result)> then) {
+    auto held = std::make_shared<AddressCounter::Slot>(
+        _ctx.hashes_per_address.try_acquire(_group, _ctx.options.hash_jobs_per_address));
+    if (!*held) {
+        _ctx.log.warn("busy", fmt::format("[server] {} has {} logins being hashed; turned away one more",
+                                          _group, _ctx.options.hash_jobs_per_address));
+        return send_auth_error(SERVER_BUSY);
+    }
+    std::weak_ptr<ClientSession> weak = weak_from_this();
+    const bool queued =
+        _ctx.hashing.submit([weak, held, work = std::move(work), then = std::move(then)]() mutable {
+            auto self = weak.lock();
+            if (!self || self->closed()) return; // its connection is gone: no hashing for it
+            if (self->_ctx.hooks.before_hash) self->_ctx.hooks.before_hash();
+            Result result = work();
+            held->release();
+            self->post([self, result = std::move(result), then = std::move(then)]() mutable {
+                self->resume();
+                then(std::move(result));
+            });
+        });
+    if (queued) return pause();
+    _ctx.log.warn("busy",
+                  fmt::format("[server] password hashing is full ({} waiting); turned away a login from {}",
+                              _ctx.options.hash_queue, _peer));
+    send_auth_error(SERVER_BUSY);
+}
+
+bool ClientSession::write_then(DbWriter::Work work, std::function<void(StoreResult)> then) {
+    auto self = shared_from_this();
+    const bool queued = _ctx.db.write(std::move(work), [self, then = std::move(then)](StoreResult r) mutable {
+        self->post([self, r, then = std::move(then)] {
+            self->resume();
+            then(r);
+        });
+    });
+    if (queued)
+        pause();
+    else
+        _ctx.log.warn("db-full",
+                      fmt::format("[server] the database writer has {} writes waiting; turned away a "
+                                  "request from {}",
+                                  _ctx.options.db_queue, _peer));
+    return queued;
+}
+
+// ---- From any thread ----
+
+void ClientSession::send(const Record& r) {
+    if (!_closed && _out.send_text) _out.send_text(engine::to_json(r));
+}
+
+void ClientSession::close(uint16_t code, std::string reason) {
+    if (_out.close) _out.close(code, std::move(reason));
+}
+
+void ClientSession::kick(std::string message) {
+    post([this, message = std::move(message)] {
+        slog::print(
+            fmt::format("[server] account {} logged in elsewhere; ending session of {}", _account_id, _peer));
+        send(Record { { "type", "kicked" }, { "message", message } });
+        // The account now belongs to the new session: drop it here without releasing the claim.
+        _account_id = 0;
+        _character.reset();
+        close(1000, "kicked");
+    });
+}
+
+// ---- The protocol ----
 
 void ClientSession::handle(const Record& msg) {
+    // (ping never gets here: the connection answers it at once.)
     const std::string type = engine::rec::s(msg, "type");
-    if (type == "ping") {
-        Record pong { { "type", "pong" } };
-        if (msg.contains("t") && msg["t"].is_number()) pong["t"] = msg["t"];
-        send(pong);
-        return;
-    }
     if (type == "auth_login") return on_login(msg);
     if (type == "auth_register") return on_register(msg);
 
@@ -144,77 +247,93 @@ void ClientSession::handle(const Record& msg) {
 void ClientSession::on_login(const Record& msg) {
     const std::string username = names::trim_blanks(engine::rec::s(msg, "username"));
     const std::string password = engine::rec::s(msg, "password");
-    if (username.empty() || password.empty()) return fail_auth(EMPTY_CREDENTIALS);
+    if (username.empty() || password.empty()) return refuse_auth(username, EMPTY_CREDENTIALS);
+    if (_ctx.auth.locked(_group, username)) return send_auth_error(LOCKED_OUT_TEXT);
 
     std::optional<AccountRow> account;
     if (username.size() <= names::USERNAME_MAX) account = _ctx.db.find_account(username);
-    if (!account) {
-        password::dummy_verify(password, _ctx.options.pbkdf2_iterations);
-        return fail_auth(BAD_CREDENTIALS);
-    }
-    if (!password::verify(password, account->password_hash)) return fail_auth(BAD_CREDENTIALS);
-    login_as(*account);
+    const int iterations = _ctx.options.pbkdf2_iterations;
+    const std::string stored = account ? account->password_hash : std::string();
+    // An unknown name costs the same hashing time as a known one, so timing tells nothing.
+    auto check = [password, stored, iterations]() -> bool {
+        if (stored.empty()) {
+            password::dummy_verify(password, iterations);
+            return false;
+        }
+        return password::verify(password, stored);
+    };
+    auto then = [this, username, account](bool ok) {
+        if (!ok) return refuse_auth(username, BAD_CREDENTIALS);
+        login_as(*account);
+    };
+    hash_then<bool>(check, then);
 }
 
 void ClientSession::on_register(const Record& msg) {
     const std::string username = names::trim_blanks(engine::rec::s(msg, "username"));
     const std::string password = engine::rec::s(msg, "password");
     const std::string email = names::trim_blanks(engine::rec::s(msg, "email"));
-    if (username.empty() || password.empty()) return fail_auth(EMPTY_CREDENTIALS);
+    if (username.empty() || password.empty()) return refuse_auth(username, EMPTY_CREDENTIALS);
+    if (_ctx.auth.locked(_group, username)) return send_auth_error(LOCKED_OUT_TEXT);
     for (const std::string& problem :
          { names::username_error(username), names::password_error(password), names::email_error(email) })
-        if (!problem.empty()) return fail_auth(problem);
+        if (!problem.empty()) return refuse_auth(username, problem);
+    if (_ctx.db.find_account(username)) return refuse_auth(username, NAME_TAKEN);
 
-    if (_ctx.db.find_account(username)) return fail_auth("Este nome de usuário já está em uso.");
-    const std::string origin = engine::to_json(clean_signup_origin(engine::rec::obj(msg, "signup_origin")));
-    const std::string hash = password::hash(password, _ctx.options.pbkdf2_iterations);
-    int64_t id = 0;
-    switch (_ctx.db.create_account(username, hash, email, origin, id)) {
-    case StoreResult::Ok:
-        break;
-    case StoreResult::Taken:
-        return fail_auth("Este nome de usuário já está em uso.");
-    default:
-        return send(Record { { "type", "auth_error" }, { "message", SERVER_FAILURE } });
+    if (!_ctx.auth.take_signup(_group)) {
+        _ctx.log.warn("signup", fmt::format("[server] sign-up limit reached for {}", _group));
+        return send_auth_error(TOO_MANY_SIGNUPS);
     }
-    slog::print(fmt::format("[server] account {} registered from {}", id, _peer));
-    login_as(AccountRow { id, username, hash });
+    const std::string origin = engine::to_json(clean_signup_origin(engine::rec::obj(msg, "signup_origin")));
+    const int iterations = _ctx.options.pbkdf2_iterations;
+    auto make_hash = [password, iterations] { return password::hash(password, iterations); };
+    auto then = [this, username, email, origin](std::string hash) {
+        auto id = std::make_shared<int64_t>(0);
+        auto store = [=](WriteTxn& tx) {
+            return store::create_account(tx, username, hash, email, origin, *id);
+        };
+        auto stored = [this, id, username, hash](StoreResult r) {
+            if (r == StoreResult::Taken) return refuse_auth(username, NAME_TAKEN);
+            if (r != StoreResult::Ok) return send_auth_error(SERVER_FAILURE);
+            slog::print(fmt::format("[server] account {} registered from {}", *id, _peer));
+            login_as(AccountRow { *id, username, hash });
+        };
+        if (!write_then(store, stored)) send_auth_error(SERVER_BUSY);
+    };
+    hash_then<std::string>(make_hash, then);
 }
 
 void ClientSession::login_as(const AccountRow& account) {
     if (_account_id != account.id) leave_account();
     _character.reset();
-    _failed_auth = 0;
+    _ctx.auth.succeeded(_group, account.username);
     if (auto previous = _ctx.sessions.claim(account.id, shared_from_this())) previous->kick(KICK_MESSAGE);
     _account_id = account.id;
-    _ctx.db.record_login(account.id);
+    _logged_in = true;
+    // Nobody waits for this one; a full writer queue only loses the time stamp.
+    _ctx.db.write([id = account.id](WriteTxn& tx) { return store::record_login(tx, id); });
     slog::print(fmt::format("[server] account {} logged in from {}", account.id, _peer));
     send(Record { { "type", "auth_ok" }, { "username", account.username } });
     send_char_list();
 }
 
-// Failed logins are answered late, and later after each failure, so guessing passwords
-// over one connection is slow. Messages behind it wait their turn.
-void ClientSession::fail_auth(std::string message) {
-    ++_failed_auth;
-    slog::print(fmt::format("[server] failed authentication from {} ({} in a row)", _peer, _failed_auth));
-    const int base = std::max(0, _ctx.options.login_failure_delay_ms);
-    const int cap = std::max(base, _ctx.options.max_login_failure_delay_ms);
-    int64_t delay = base;
-    for (int i = 1; i < _failed_auth && delay < cap; ++i)
-        delay *= 2;
-    delay = std::min<int64_t>(delay, cap);
-    Record reply { { "type", "auth_error" }, { "message", std::move(message) } };
-    if (delay <= 0) return send(reply);
-    _paused = true;
-    _timer.expires_after(std::chrono::milliseconds(delay));
-    _timer.async_wait(boost::asio::bind_executor(
-        _strand, [self = shared_from_this(), reply = std::move(reply)](const boost::system::error_code&) {
-            self->_paused = false;
-            if (self->_closed) return;
-            self->send(reply);
-            self->pump();
-        }));
+void ClientSession::refuse_auth(const std::string& username, const std::string& message) {
+    const auto started = _ctx.auth.failed(_group, username);
+    _ctx.log.print("auth", fmt::format("[server] refused authentication from {}", _peer));
+    const auto& o = _ctx.options;
+    if (started.address)
+        _ctx.log.warn("lockout", fmt::format("[server] {} locked out for {} s after {} refused attempts",
+                                             _group, o.auth_lockout_s, o.auth_failures));
+    if (started.name)
+        _ctx.log.warn("lockout",
+                      fmt::format("[server] an account name is locked out for {} s after {} refused "
+                                  "attempts (the last from {})",
+                                  o.auth_lockout_s, o.auth_failures, _group));
+    send_auth_error(message);
+}
+
+void ClientSession::send_auth_error(const std::string& message) {
+    send(Record { { "type", "auth_error" }, { "message", message } });
 }
 
 void ClientSession::on_char_create(const Record& msg) {
@@ -224,22 +343,28 @@ void ClientSession::on_char_create(const Record& msg) {
     const ClassInfo* cls = _ctx.classes.find(engine::rec::s(msg, "class"));
     if (!cls) return send_error("invalid_class", "Classe inválida.");
 
-    CharacterRecord c = new_character(_account_id, name, *cls);
-    switch (_ctx.db.create_character(c, _ctx.options.max_characters_per_account)) {
-    case StoreResult::Ok:
-        break;
-    case StoreResult::Taken:
-        return send_error("name_taken", "Já existe um personagem com esse nome.");
-    case StoreResult::Limit:
-        return send_error("char_limit", fmt::sprintf("Limite de %d personagens por conta atingido.",
-                                                     _ctx.options.max_characters_per_account));
-    default:
-        return send_error("server_error", SERVER_FAILURE);
-    }
-    slog::print(fmt::format("[server] account {} created character {} ({})", _account_id, c.id, c.class_key));
-    // The list first, so the client's stored list already holds the new character.
-    send_char_list();
-    enter(std::move(c));
+    auto c = std::make_shared<CharacterRecord>(new_character(_account_id, name, *cls));
+    const int max = _ctx.options.max_characters_per_account;
+    auto store = [c, max](WriteTxn& tx) { return store::create_character(tx, *c, max); };
+    auto stored = [this, c, max](StoreResult r) {
+        switch (r) {
+        case StoreResult::Ok:
+            break;
+        case StoreResult::Taken:
+            return send_error("name_taken", "Já existe um personagem com esse nome.");
+        case StoreResult::Limit:
+            return send_error("char_limit",
+                              fmt::sprintf("Limite de %d personagens por conta atingido.", max));
+        default:
+            return send_error("server_error", SERVER_FAILURE);
+        }
+        slog::print(
+            fmt::format("[server] account {} created character {} ({})", _account_id, c->id, c->class_key));
+        // The list first, so the client's stored list already holds the new character.
+        send_char_list();
+        enter(std::move(*c));
+    };
+    if (!write_then(store, stored)) send_error("server_busy", SERVER_BUSY);
 }
 
 void ClientSession::on_char_select(const Record& msg) {
@@ -252,26 +377,34 @@ void ClientSession::on_char_select(const Record& msg) {
 void ClientSession::enter(CharacterRecord c) {
     slog::print(fmt::format("[server] account {} entered the world as character {}", _account_id, c.id));
     send(world_enter_record(c, _ctx.classes.find(c.class_key)));
-    _character = std::move(c);
+    _character = std::make_shared<const CharacterRecord>(std::move(c));
 }
 
 void ClientSession::on_char_save(const Record& msg) {
     if (!_character) return send_error("not_in_game", "Nenhum personagem em jogo.");
-    CharacterRecord updated = *_character;
-    const int refused = apply_char_save(updated, msg, _ctx.classes.find(updated.class_key));
+    auto updated = std::make_shared<CharacterRecord>(*_character);
+    const int refused = apply_char_save(*updated, msg, _ctx.classes.find(updated->class_key));
     if (refused > 0)
-        slog::warn(fmt::format("[server] char_save of character {}: {} fields refused", updated.id, refused));
-    switch (_ctx.db.save_character(updated)) {
-    case StoreResult::Ok:
-        break;
-    case StoreResult::Missing:
-        _character.reset();
-        return send_error("char_not_found", "Personagem não encontrado.");
-    default:
-        return send_error("save_failed", "Erro ao salvar o personagem.");
-    }
-    _character = std::move(updated);
-    send(Record { { "type", "save_ack" } });
+        _ctx.log.warn("save", fmt::format("[server] char_save of character {}: {} fields refused",
+                                          updated->id, refused));
+    // The writer is given what is stored too, so it writes only the rows that changed.
+    auto store = [updated, stored = _character](WriteTxn& tx) {
+        return store::save_character(tx, *updated, stored.get());
+    };
+    auto done = [this, updated](StoreResult r) {
+        if (!_character || _character->id != updated->id) return; // left meanwhile (a kick)
+        switch (r) {
+        case StoreResult::Ok:
+            _character = updated;
+            return send(Record { { "type", "save_ack" } });
+        case StoreResult::Missing:
+            _character.reset();
+            return send_error("char_not_found", "Personagem não encontrado.");
+        default:
+            return send_error("save_failed", "Erro ao salvar o personagem.");
+        }
+    };
+    if (!write_then(store, done)) send_error("server_busy", SERVER_BUSY);
 }
 
 void ClientSession::on_char_deselect() {
@@ -285,10 +418,6 @@ void ClientSession::leave_account() {
     if (_account_id != 0) _ctx.sessions.release(_account_id, this);
     _account_id = 0;
     _character.reset();
-}
-
-void ClientSession::send(const Record& r) {
-    if (_out.send_text) _out.send_text(engine::to_json(r));
 }
 
 void ClientSession::send_error(const std::string& code, const std::string& message) {

@@ -1,21 +1,28 @@
 #pragma once
-// The protocol of one connection, from login to world entry: accounts, the character
-// list, creation, selection, saving and leaving a character. It knows nothing of
-// WebSockets; the connection hands it parsed messages and gives it a way to send and
-// to close. Its work runs in order on a strand of the worker pool, so a slow password
-// hash or database write never holds up the network thread or another client.
+// The protocol of one connection, from login to world entry: accounts, the character list,
+// creation, selection, saving and leaving a character. It knows nothing of WebSockets; the
+// connection hands it parsed messages and gives it a way to send and to close.
+//
+// Its work runs in order on the worker pool, a bounded batch at a time, so a busy client
+// cannot hold a worker for long. A message that needs a password hash or a database write
+// hands that to the hash pool or the writer and pauses the session's messages until the
+// answer comes back as a task (tasks run while paused). Once the connection closes, whatever
+// is still queued is dropped, and a queued hash is not computed.
+//
+// send(), close(), kick() and closed() may be called from any thread, so another owner of a
+// player's messages (the world loop) can answer it directly.
 
 #include "engine/core/record.hpp"
 #include "server/character_record.hpp"
+#include "server/db_writer.hpp"
 
 #include <atomic>
-#include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -31,21 +38,50 @@ struct SessionOutput {
 
 class ClientSession : public std::enable_shared_from_this<ClientSession> {
 public:
-    using Strand = boost::asio::strand<boost::asio::thread_pool::executor_type>;
-    static constexpr size_t MAX_QUEUED = 4096;
     static constexpr const char* KICK_MESSAGE = "Sua conta foi conectada em outro lugar.";
+    // Messages handled in one turn on a worker before it goes to other sessions.
+    static constexpr int BATCH = 16;
 
-    ClientSession(ServerContext& ctx, boost::asio::thread_pool& workers, SessionOutput out, std::string peer);
+    // peer: "address:port" for the log; group: the address group the limits count against.
+    ClientSession(ServerContext& ctx, boost::asio::thread_pool& workers, SessionOutput out, std::string peer,
+                  std::string group);
 
-    // From any thread. False when the client has flooded the queue.
-    bool deliver(engine::Record msg);
-    // From any thread: another login took the account.
-    void kick(std::string message);
-    // From any thread: the connection is gone.
+    // From the connection: queues a message. False when too much of this client's input
+    // waits already (the connection then closes).
+    bool deliver(engine::Record msg, size_t bytes);
+    // From the connection: it is closing. Queued work is dropped and the account is left.
     void disconnected();
 
+    // From any thread.
+    void send(const engine::Record& r);
+    void close(uint16_t code, std::string reason);
+    // Another login took the account: tell the client and close.
+    void kick(std::string message);
+    bool closed() const { return _closed; }
+    bool logged_in() const { return _logged_in; }
+
 private:
-    void pump();
+    struct Queued {
+        engine::Record msg;
+        size_t bytes;
+    };
+
+    // Runs task in order with the messages, also while they are paused. Dropped once closed.
+    void post(std::function<void()> task);
+    void schedule_locked();
+    void drain();
+    // Runs a message's or a task's step; a throw costs that step an error answer, not the server.
+    void guarded(const std::function<void()>& step);
+    void pause();
+    void resume();
+
+    // Hands work to the hash pool and goes on with then. When the address already has its
+    // share of hashing, or the pool's queue is full, it answers "busy" at once instead.
+    template <typename Result> void hash_then(std::function<Result()> work, std::function<void(Result)> then);
+    // Hands a write to the database writer and goes on with then after the commit. False when
+    // the writer's queue is full; then nothing runs.
+    bool write_then(DbWriter::Work work, std::function<void(StoreResult)> then);
+
     void handle(const engine::Record& msg);
     void on_login(const engine::Record& msg);
     void on_register(const engine::Record& msg);
@@ -55,27 +91,34 @@ private:
     void on_char_deselect();
 
     void login_as(const AccountRow& account);
-    void fail_auth(std::string message);
+    // A refused login or registration: counted against the address and the name.
+    void refuse_auth(const std::string& username, const std::string& message);
+    void send_auth_error(const std::string& message);
     void enter(CharacterRecord c);
     void leave_account();
-    void send(const engine::Record& r);
     void send_error(const std::string& code, const std::string& message);
     void send_char_list();
 
     ServerContext& _ctx;
-    Strand _strand;
-    boost::asio::steady_timer _timer;
+    boost::asio::thread_pool& _workers;
     SessionOutput _out;
     std::string _peer;
-    std::atomic<size_t> _queued { 0 };
+    std::string _group;
+    std::atomic<bool> _closed { false };
+    std::atomic<bool> _logged_in { false };
 
-    // Owned by the strand.
-    std::deque<engine::Record> _queue;
-    bool _paused { false }; // a failed login's delay is running
-    bool _closed { false };
-    int _failed_auth { 0 };
+    // Guarded by _mutex.
+    std::mutex _mutex;
+    std::deque<Queued> _messages;
+    size_t _queued_bytes { 0 };
+    std::deque<std::function<void()>> _tasks;
+    bool _paused { false };
+    bool _scheduled { false };
+
+    // Owned by the drain (one at a time).
     int64_t _account_id { 0 };
-    std::optional<CharacterRecord> _character;
+    // The character in play as the database holds it (shared with the write under way).
+    std::shared_ptr<const CharacterRecord> _character;
 };
 
 } // namespace server

@@ -2,6 +2,7 @@
 
 #include "server/server_log.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <fmt/format.h>
 #include <sqlite3.h>
@@ -15,46 +16,6 @@ int64_t unix_now() {
                std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
-
-// One prepared statement; values are bound by position, never spliced into the text.
-class Stmt {
-public:
-    Stmt(sqlite3* db, const char* sql)
-        : _db(db) {
-        if (sqlite3_prepare_v2(db, sql, -1, &_stmt, nullptr) != SQLITE_OK)
-            throw std::runtime_error(fmt::format("sqlite prepare: {}", sqlite3_errmsg(db)));
-    }
-    ~Stmt() { sqlite3_finalize(_stmt); }
-    Stmt(const Stmt&) = delete;
-    Stmt& operator=(const Stmt&) = delete;
-
-    Stmt& bind(int i, int64_t v) {
-        sqlite3_bind_int64(_stmt, i, v);
-        return *this;
-    }
-    Stmt& bind(int i, const std::string& v) {
-        sqlite3_bind_text(_stmt, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    // SQLITE_ROW, SQLITE_DONE or an error code.
-    int step() { return sqlite3_step(_stmt); }
-    void reset() {
-        sqlite3_reset(_stmt);
-        sqlite3_clear_bindings(_stmt);
-    }
-    int64_t i(int col) const { return sqlite3_column_int64(_stmt, col); }
-    std::string s(int col) const {
-        const auto* p = sqlite3_column_text(_stmt, col);
-        return p ? std::string(reinterpret_cast<const char*>(p),
-                               static_cast<size_t>(sqlite3_column_bytes(_stmt, col)))
-                 : std::string();
-    }
-    const char* error() const { return sqlite3_errmsg(_db); }
-
-private:
-    sqlite3* _db;
-    sqlite3_stmt* _stmt { nullptr };
-};
 
 const char* SCHEMA = R"sql(
 CREATE TABLE IF NOT EXISTS accounts (
@@ -114,7 +75,7 @@ constexpr const char* CHARACTER_COLUMNS =
     "id, account_id, name, class, is_gm, level, xp, hp, mp, gold, attack_mode, weapon_skill, "
     "shielding_skill, magic_skill, distance_skill, map_id, pos_x, pos_y";
 
-CharacterRecord read_character(const Stmt& st) {
+CharacterRecord read_character(const Query& st) {
     CharacterRecord c;
     c.id = st.i(0);
     c.account_id = st.i(1);
@@ -137,142 +98,128 @@ CharacterRecord read_character(const Stmt& st) {
     return c;
 }
 
-// Rolls back unless committed, so an exception or early return leaves no half-written save.
-class Transaction {
-public:
-    explicit Transaction(sqlite3* db)
-        : _db(db) {
-        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    }
-    ~Transaction() {
-        if (!_done) sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
-    }
-    bool commit() {
-        _done = sqlite3_exec(_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-        return _done;
-    }
+const std::string SELECT_CHARACTER =
+    fmt::format("SELECT {} FROM characters WHERE id = ? AND account_id = ?", CHARACTER_COLUMNS);
+const std::string LIST_CHARACTERS =
+    fmt::format("SELECT {} FROM characters WHERE account_id = ? ORDER BY id", CHARACTER_COLUMNS);
 
-private:
-    sqlite3* _db;
-    bool _done { false };
-};
+sqlite3* open_connection(const std::string& path) {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string msg = db ? sqlite3_errmsg(db) : "out of memory";
+        sqlite3_close(db);
+        throw std::runtime_error(fmt::format("cannot open database {}: {}", path, msg));
+    }
+    sqlite3_busy_timeout(db, 5000);
+    return db;
+}
 
 } // namespace
 
-Database::Database(const std::string& path) {
-    int rc = sqlite3_open_v2(path.c_str(), &_db,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        std::string msg = _db ? sqlite3_errmsg(_db) : "out of memory";
-        sqlite3_close(_db);
-        _db = nullptr;
-        throw std::runtime_error(fmt::format("cannot open database {}: {}", path, msg));
+struct Database::Reader {
+    explicit Reader(sqlite3* connection)
+        : db(connection)
+        , cache(connection) {}
+    // The connection goes when its cached statements have been finalized after this.
+    ~Reader() { sqlite3_close_v2(db); }
+    sqlite3* db;
+    StatementCache cache;
+};
+
+// A reader connection for one read, given back to the pool when the lease ends.
+class Database::ReaderLease {
+public:
+    ReaderLease(Database& owner, std::unique_ptr<Reader> reader)
+        : _owner(owner)
+        , _reader(std::move(reader)) {}
+    ~ReaderLease() {
+        std::lock_guard lock(_owner._readers_mutex);
+        _owner._idle_readers.push_back(std::move(_reader));
     }
-    sqlite3_busy_timeout(_db, 5000);
-    exec("PRAGMA journal_mode = WAL");
-    exec("PRAGMA synchronous = NORMAL");
-    exec("PRAGMA foreign_keys = ON");
-    exec(SCHEMA);
+    ReaderLease(const ReaderLease&) = delete;
+    ReaderLease& operator=(const ReaderLease&) = delete;
+    Query query(const std::string& sql) { return _reader->cache.query(sql); }
+
+private:
+    Database& _owner;
+    std::unique_ptr<Reader> _reader;
+};
+
+Database::Database(const std::string& path, size_t write_queue)
+    : _path(path) {
+    sqlite3* db = open_connection(path);
+    try {
+        exec_sql(db, "PRAGMA journal_mode = WAL");
+        // FULL: in WAL mode the log is flushed to disk at every commit, so what was committed
+        // survives a power cut too, not only a killed process.
+        exec_sql(db, "PRAGMA synchronous = FULL");
+        exec_sql(db, "PRAGMA foreign_keys = ON");
+        exec_sql(db, SCHEMA);
+    } catch (...) {
+        sqlite3_close(db);
+        throw;
+    }
+    _writer = std::make_unique<DbWriter>(db, write_queue);
 }
 
-Database::~Database() { sqlite3_close(_db); }
-
-void Database::exec(const char* sql) {
-    char* err = nullptr;
-    if (sqlite3_exec(_db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-        std::string msg = err ? err : "unknown error";
-        sqlite3_free(err);
-        throw std::runtime_error(fmt::format("sqlite: {}", msg));
-    }
+Database::~Database() {
+    if (_writer) _writer->stop();
 }
 
-StoreResult Database::create_account(const std::string& username, const std::string& password_hash,
-                                     const std::string& email, const std::string& signup_origin_json,
-                                     int64_t& id_out) {
-    std::lock_guard lock(_mutex);
-    Stmt st(_db, "INSERT INTO accounts (username, password_hash, email, signup_origin, created_at) "
-                 "VALUES (?, ?, ?, ?, ?)");
-    st.bind(1, username)
-        .bind(2, password_hash)
-        .bind(3, email)
-        .bind(4, signup_origin_json)
-        .bind(5, unix_now());
-    int rc = st.step();
-    if (rc == SQLITE_CONSTRAINT) return StoreResult::Taken;
-    if (rc != SQLITE_DONE) {
-        slog::error(fmt::format("[server] create_account: {}", st.error()));
-        return StoreResult::Failed;
+Database::ReaderLease Database::reader() {
+    std::unique_ptr<Reader> r;
+    {
+        std::lock_guard lock(_readers_mutex);
+        if (!_idle_readers.empty()) {
+            r = std::move(_idle_readers.back());
+            _idle_readers.pop_back();
+        }
     }
-    id_out = sqlite3_last_insert_rowid(_db);
-    return StoreResult::Ok;
+    if (!r) {
+        sqlite3* db = open_connection(_path);
+        sqlite3_exec(db, "PRAGMA query_only = 1", nullptr, nullptr, nullptr);
+        r = std::make_unique<Reader>(db);
+    }
+    return ReaderLease(*this, std::move(r));
 }
 
 std::optional<AccountRow> Database::find_account(const std::string& username) {
-    std::lock_guard lock(_mutex);
-    Stmt st(_db, "SELECT id, username, password_hash FROM accounts WHERE username = ?");
+    auto lease = reader();
+    Query st = lease.query("SELECT id, username, password_hash FROM accounts WHERE username = ?");
     st.bind(1, username);
     if (st.step() != SQLITE_ROW) return std::nullopt;
     return AccountRow { st.i(0), st.s(1), st.s(2) };
 }
 
-void Database::record_login(int64_t account_id) {
-    std::lock_guard lock(_mutex);
-    Stmt st(_db, "UPDATE accounts SET last_login_at = ? WHERE id = ?");
-    st.bind(1, unix_now()).bind(2, account_id);
-    st.step();
-}
-
 std::vector<CharacterRecord> Database::list_characters(int64_t account_id) {
-    std::lock_guard lock(_mutex);
+    auto lease = reader();
     std::vector<CharacterRecord> out;
-    Stmt st(
-        _db,
-        fmt::format("SELECT {} FROM characters WHERE account_id = ? ORDER BY id", CHARACTER_COLUMNS).c_str());
+    Query st = lease.query(LIST_CHARACTERS);
     st.bind(1, account_id);
     while (st.step() == SQLITE_ROW)
         out.push_back(read_character(st));
     return out;
 }
 
-StoreResult Database::create_character(CharacterRecord& c, int max_per_account) {
-    std::lock_guard lock(_mutex);
-    Transaction tx(_db);
-    {
-        Stmt count(_db, "SELECT COUNT(*) FROM characters WHERE account_id = ?");
-        count.bind(1, c.account_id);
-        if (count.step() != SQLITE_ROW) return StoreResult::Failed;
-        if (count.i(0) >= max_per_account) return StoreResult::Limit;
-    }
-    Stmt st(_db,
-            "INSERT INTO characters (account_id, name, class, is_gm, level, xp, hp, mp, gold, attack_mode, "
-            "weapon_skill, shielding_skill, magic_skill, distance_skill, map_id, pos_x, pos_y, created_at) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    st.bind(1, c.account_id).bind(2, c.name).bind(3, c.class_key).bind(4, int64_t { c.is_gm ? 1 : 0 });
-    st.bind(5, c.level).bind(6, c.xp).bind(7, c.hp).bind(8, c.mp).bind(9, c.gold);
-    st.bind(10, int64_t { c.attack_mode }).bind(11, c.weapon_skill).bind(12, c.shielding_skill);
-    st.bind(13, c.magic_skill).bind(14, c.distance_skill).bind(15, c.map_id);
-    st.bind(16, int64_t { c.pos_x }).bind(17, int64_t { c.pos_y }).bind(18, unix_now());
-    int rc = st.step();
-    if (rc == SQLITE_CONSTRAINT) return StoreResult::Taken;
-    if (rc != SQLITE_DONE) {
-        slog::error(fmt::format("[server] create_character: {}", st.error()));
-        return StoreResult::Failed;
-    }
-    c.id = sqlite3_last_insert_rowid(_db);
-    return tx.commit() ? StoreResult::Ok : StoreResult::Failed;
-}
-
 std::optional<CharacterRecord> Database::load_character(int64_t character_id, int64_t account_id) {
-    std::lock_guard lock(_mutex);
-    Stmt st(
-        _db,
-        fmt::format("SELECT {} FROM characters WHERE id = ? AND account_id = ?", CHARACTER_COLUMNS).c_str());
+    auto lease = reader();
+    // One read transaction, so the character and its rows come from the same commit.
+    Query begin = lease.query("BEGIN");
+    begin.step();
+    struct End {
+        ReaderLease& lease;
+        ~End() { lease.query("COMMIT").step(); }
+    } end { lease };
+
+    Query st = lease.query(SELECT_CHARACTER);
     st.bind(1, character_id).bind(2, account_id);
     if (st.step() != SQLITE_ROW) return std::nullopt;
     CharacterRecord c = read_character(st);
 
-    Stmt inv(_db, "SELECT slot, slot_index, item_name, quantity, item_data FROM inventory_rows "
-                  "WHERE character_id = ? ORDER BY seq");
+    Query inv = lease.query("SELECT slot, slot_index, item_name, quantity, item_data FROM inventory_rows "
+                            "WHERE character_id = ? ORDER BY seq");
     inv.bind(1, c.id);
     while (inv.step() == SQLITE_ROW) {
         InventoryRow row;
@@ -284,7 +231,7 @@ std::optional<CharacterRecord> Database::load_character(int64_t character_id, in
         row.item_data = data && data->is_object() ? std::move(*data) : engine::Record::object();
         c.inventory.push_back(std::move(row));
     }
-    Stmt chests(_db, "SELECT map_id, x, y FROM opened_chests WHERE character_id = ? ORDER BY seq");
+    Query chests = lease.query("SELECT map_id, x, y FROM opened_chests WHERE character_id = ? ORDER BY seq");
     chests.bind(1, c.id);
     while (chests.step() == SQLITE_ROW)
         c.opened_chests.push_back(
@@ -292,59 +239,157 @@ std::optional<CharacterRecord> Database::load_character(int64_t character_id, in
     return c;
 }
 
-StoreResult Database::save_character(const CharacterRecord& c) {
-    std::lock_guard lock(_mutex);
-    Transaction tx(_db);
+namespace store {
+
+StoreResult create_account(WriteTxn& tx, const std::string& username, const std::string& password_hash,
+                           const std::string& email, const std::string& signup_origin_json, int64_t& id_out) {
+    Query st = tx.query("INSERT INTO accounts (username, password_hash, email, signup_origin, created_at) "
+                        "VALUES (?, ?, ?, ?, ?)");
+    st.bind(1, username)
+        .bind(2, password_hash)
+        .bind(3, email)
+        .bind(4, signup_origin_json)
+        .bind(5, unix_now());
+    int rc = st.step();
+    if (rc == SQLITE_CONSTRAINT) return StoreResult::Taken;
+    if (rc != SQLITE_DONE) {
+        slog::error(fmt::format("[server] create_account: {}", tx.error()));
+        return StoreResult::Failed;
+    }
+    id_out = tx.last_insert_rowid();
+    return StoreResult::Ok;
+}
+
+StoreResult record_login(WriteTxn& tx, int64_t account_id) {
+    Query st = tx.query("UPDATE accounts SET last_login_at = ? WHERE id = ?");
+    st.bind(1, unix_now()).bind(2, account_id);
+    return st.step() == SQLITE_DONE ? StoreResult::Ok : StoreResult::Failed;
+}
+
+StoreResult create_character(WriteTxn& tx, CharacterRecord& c, int max_per_account) {
     {
-        Stmt st(_db,
-                "UPDATE characters SET level = ?, xp = ?, hp = ?, mp = ?, gold = ?, attack_mode = ?, "
-                "weapon_skill = ?, shielding_skill = ?, magic_skill = ?, distance_skill = ?, map_id = ?, "
-                "pos_x = ?, pos_y = ?, saved_at = ? WHERE id = ? AND account_id = ?");
+        Query count = tx.query("SELECT COUNT(*) FROM characters WHERE account_id = ?");
+        count.bind(1, c.account_id);
+        if (count.step() != SQLITE_ROW) return StoreResult::Failed;
+        if (count.i(0) >= max_per_account) return StoreResult::Limit;
+    }
+    Query st = tx.query(
+        "INSERT INTO characters (account_id, name, class, is_gm, level, xp, hp, mp, gold, attack_mode, "
+        "weapon_skill, shielding_skill, magic_skill, distance_skill, map_id, pos_x, pos_y, created_at) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    st.bind(1, c.account_id).bind(2, c.name).bind(3, c.class_key).bind(4, int64_t { c.is_gm ? 1 : 0 });
+    st.bind(5, c.level).bind(6, c.xp).bind(7, c.hp).bind(8, c.mp).bind(9, c.gold);
+    st.bind(10, int64_t { c.attack_mode }).bind(11, c.weapon_skill).bind(12, c.shielding_skill);
+    st.bind(13, c.magic_skill).bind(14, c.distance_skill).bind(15, c.map_id);
+    st.bind(16, int64_t { c.pos_x }).bind(17, int64_t { c.pos_y }).bind(18, unix_now());
+    int rc = st.step();
+    if (rc == SQLITE_CONSTRAINT) return StoreResult::Taken;
+    if (rc != SQLITE_DONE) {
+        slog::error(fmt::format("[server] create_character: {}", tx.error()));
+        return StoreResult::Failed;
+    }
+    c.id = tx.last_insert_rowid();
+    return StoreResult::Ok;
+}
+
+namespace {
+
+// One kind of a character's rows (inventory or opened chests) as the writer stores them.
+template <typename Row> struct RowTable {
+    const char* insert;      // (character_id, seq, columns...)
+    const char* update;      // (columns..., character_id, seq)
+    const char* delete_from; // (character_id, seq)
+    void (*bind)(Query& q, const Row& row, int first);
+    int columns;
+};
+
+void bind_inventory(Query& q, const InventoryRow& row, int first) {
+    q.bind(first, row.slot).bind(first + 1, int64_t { row.slot_index }).bind(first + 2, row.item_name);
+    q.bind(first + 3, row.quantity).bind(first + 4, engine::to_json(row.item_data));
+}
+
+void bind_chest(Query& q, const ChestRow& row, int first) {
+    q.bind(first, row.map_id).bind(first + 1, int64_t { row.x }).bind(first + 2, int64_t { row.y });
+}
+
+const RowTable<InventoryRow> INVENTORY_ROWS {
+    "INSERT INTO inventory_rows (character_id, seq, slot, slot_index, item_name, quantity, item_data) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?)",
+    "UPDATE inventory_rows SET slot = ?, slot_index = ?, item_name = ?, quantity = ?, item_data = ? "
+    "WHERE character_id = ? AND seq = ?",
+    "DELETE FROM inventory_rows WHERE character_id = ? AND seq >= ?", bind_inventory, 5
+};
+
+const RowTable<ChestRow> CHEST_ROWS {
+    "INSERT INTO opened_chests (character_id, seq, map_id, x, y) VALUES (?, ?, ?, ?, ?)",
+    "UPDATE opened_chests SET map_id = ?, x = ?, y = ? WHERE character_id = ? AND seq = ?",
+    "DELETE FROM opened_chests WHERE character_id = ? AND seq >= ?", bind_chest, 3
+};
+
+// Writes rows so that the table holds exactly `rows` in order. With `stored` (what it holds
+// now) only the differences are written; a difference that finds the table otherwise than
+// stored said makes it start over and rewrite everything.
+template <typename Row>
+bool write_rows(WriteTxn& tx, const RowTable<Row>& table, int64_t id, const std::vector<Row>& rows,
+                const std::vector<Row>* stored) {
+    size_t from = 0; // rows before this are in place
+    if (stored) {
+        const size_t common = std::min(rows.size(), stored->size());
+        bool matches = true;
+        for (size_t i = 0; i < common && matches; ++i) {
+            if (rows[i] == (*stored)[i]) continue;
+            Query up = tx.query(table.update);
+            table.bind(up, rows[i], 1);
+            up.bind(table.columns + 1, id).bind(table.columns + 2, static_cast<int64_t>(i));
+            matches = up.step() == SQLITE_DONE && tx.changes() == 1;
+        }
+        if (matches) from = common;
+    }
+    {
+        Query del = tx.query(table.delete_from);
+        del.bind(1, id).bind(2, static_cast<int64_t>(from));
+        if (del.step() != SQLITE_DONE) return false;
+    }
+    Query ins = tx.query(table.insert);
+    for (size_t i = from; i < rows.size(); ++i) {
+        ins.bind(1, id).bind(2, static_cast<int64_t>(i));
+        table.bind(ins, rows[i], 3);
+        if (ins.step() != SQLITE_DONE) {
+            slog::error(fmt::format("[server] save_character rows: {}", tx.error()));
+            return false;
+        }
+        ins.reset();
+    }
+    return true;
+}
+
+} // namespace
+
+StoreResult save_character(WriteTxn& tx, const CharacterRecord& c, const CharacterRecord* stored) {
+    {
+        Query st = tx.query(
+            "UPDATE characters SET level = ?, xp = ?, hp = ?, mp = ?, gold = ?, attack_mode = ?, "
+            "weapon_skill = ?, shielding_skill = ?, magic_skill = ?, distance_skill = ?, map_id = ?, "
+            "pos_x = ?, pos_y = ?, saved_at = ? WHERE id = ? AND account_id = ?");
         st.bind(1, c.level).bind(2, c.xp).bind(3, c.hp).bind(4, c.mp).bind(5, c.gold);
         st.bind(6, int64_t { c.attack_mode }).bind(7, c.weapon_skill).bind(8, c.shielding_skill);
         st.bind(9, c.magic_skill).bind(10, c.distance_skill).bind(11, c.map_id);
         st.bind(12, int64_t { c.pos_x }).bind(13, int64_t { c.pos_y }).bind(14, unix_now());
         st.bind(15, c.id).bind(16, c.account_id);
         if (st.step() != SQLITE_DONE) {
-            slog::error(fmt::format("[server] save_character: {}", st.error()));
+            slog::error(fmt::format("[server] save_character: {}", tx.error()));
             return StoreResult::Failed;
         }
-        if (sqlite3_changes(_db) != 1) return StoreResult::Missing;
+        if (tx.changes() != 1) return StoreResult::Missing;
     }
-    {
-        Stmt del(_db, "DELETE FROM inventory_rows WHERE character_id = ?");
-        del.bind(1, c.id);
-        if (del.step() != SQLITE_DONE) return StoreResult::Failed;
-        Stmt ins(_db, "INSERT INTO inventory_rows (character_id, seq, slot, slot_index, item_name, quantity, "
-                      "item_data) VALUES (?, ?, ?, ?, ?, ?, ?)");
-        int64_t seq = 0;
-        for (const auto& row : c.inventory) {
-            ins.bind(1, c.id).bind(2, seq++).bind(3, row.slot).bind(4, int64_t { row.slot_index });
-            ins.bind(5, row.item_name).bind(6, row.quantity).bind(7, engine::to_json(row.item_data));
-            if (ins.step() != SQLITE_DONE) {
-                slog::error(fmt::format("[server] save_character rows: {}", ins.error()));
-                return StoreResult::Failed;
-            }
-            ins.reset();
-        }
-    }
-    {
-        Stmt del(_db, "DELETE FROM opened_chests WHERE character_id = ?");
-        del.bind(1, c.id);
-        if (del.step() != SQLITE_DONE) return StoreResult::Failed;
-        Stmt ins(_db, "INSERT INTO opened_chests (character_id, seq, map_id, x, y) VALUES (?, ?, ?, ?, ?)");
-        int64_t seq = 0;
-        for (const auto& ch : c.opened_chests) {
-            ins.bind(1, c.id)
-                .bind(2, seq++)
-                .bind(3, ch.map_id)
-                .bind(4, int64_t { ch.x })
-                .bind(5, int64_t { ch.y });
-            if (ins.step() != SQLITE_DONE) return StoreResult::Failed;
-            ins.reset();
-        }
-    }
-    return tx.commit() ? StoreResult::Ok : StoreResult::Failed;
+    if (stored && stored->id != c.id) stored = nullptr;
+    if (!write_rows(tx, INVENTORY_ROWS, c.id, c.inventory, stored ? &stored->inventory : nullptr))
+        return StoreResult::Failed;
+    if (!write_rows(tx, CHEST_ROWS, c.id, c.opened_chests, stored ? &stored->opened_chests : nullptr))
+        return StoreResult::Failed;
+    return StoreResult::Ok;
 }
+
+} // namespace store
 
 } // namespace server

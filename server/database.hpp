@@ -1,9 +1,11 @@
 #pragma once
-// The server's storage: accounts and characters in one SQLite file (WAL).
-// Every statement binds its values; one connection, guarded by a mutex, so any
-// worker thread may call in.
+// The server's storage: accounts and characters in one SQLite file in WAL mode with
+// synchronous=FULL, so a committed write survives a killed process and a power cut.
+// Reads run on any thread side by side, each on a reader connection of its own; every write
+// goes through the one DbWriter (see db_writer.hpp), whose `done` runs after the commit.
 
 #include "server/character_record.hpp"
+#include "server/db_writer.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -22,36 +24,54 @@ struct AccountRow {
     std::string password_hash;
 };
 
-enum class StoreResult { Ok, Taken, Limit, Missing, Failed };
-
 class Database {
 public:
-    // Opens (creating when needed) the file; throws std::runtime_error when it cannot.
-    explicit Database(const std::string& path);
+    // Opens (creating when needed) the file and starts the writer; throws std::runtime_error
+    // when it cannot.
+    Database(const std::string& path, size_t write_queue);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    StoreResult create_account(const std::string& username, const std::string& password_hash,
-                               const std::string& email, const std::string& signup_origin_json,
-                               int64_t& id_out);
     std::optional<AccountRow> find_account(const std::string& username);
-    void record_login(int64_t account_id);
-
     // Summaries only (no inventory), oldest first.
     std::vector<CharacterRecord> list_characters(int64_t account_id);
-    // Sets c.id on success.
-    StoreResult create_character(CharacterRecord& c, int max_per_account);
     // Only a character of that account; nothing otherwise.
     std::optional<CharacterRecord> load_character(int64_t character_id, int64_t account_id);
-    // Writes the whole character (its rows included) in one transaction; the row must
-    // belong to c.account_id.
-    StoreResult save_character(const CharacterRecord& c);
+
+    // Queues a write (see DbWriter::submit).
+    bool write(DbWriter::Work work, DbWriter::Done done = {}) {
+        return _writer->submit(std::move(work), std::move(done));
+    }
+    size_t writes_queued() const { return _writer->queued(); }
+    // Writes what is queued and stops the writer.
+    void stop() { _writer->stop(); }
 
 private:
-    void exec(const char* sql);
-    sqlite3* _db { nullptr };
-    std::mutex _mutex;
+    struct Reader;
+    class ReaderLease;
+    ReaderLease reader();
+
+    std::string _path;
+    std::unique_ptr<DbWriter> _writer;
+    std::mutex _readers_mutex;
+    std::vector<std::unique_ptr<Reader>> _idle_readers;
 };
+
+// The writes, each run inside the writer's transaction.
+namespace store {
+
+StoreResult create_account(WriteTxn& tx, const std::string& username, const std::string& password_hash,
+                           const std::string& email, const std::string& signup_origin_json, int64_t& id_out);
+StoreResult record_login(WriteTxn& tx, int64_t account_id);
+// Sets c.id on success; Limit when the account already has max_per_account characters.
+StoreResult create_character(WriteTxn& tx, CharacterRecord& c, int max_per_account);
+// The character's row, its inventory and its opened chests. stored is the character as the
+// database holds it, when known: then only the rows that differ are written; without it
+// (or when it turns out not to match) the rows are rewritten whole. The row must belong to
+// c.account_id (Missing otherwise).
+StoreResult save_character(WriteTxn& tx, const CharacterRecord& c, const CharacterRecord* stored);
+
+} // namespace store
 
 } // namespace server

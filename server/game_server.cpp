@@ -20,9 +20,8 @@ namespace {
 namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
 
-int worker_count(int wanted) {
-    if (wanted > 0) return std::min(wanted, 64);
-    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, 8u));
+int thread_count(int wanted, int automatic, int cap) {
+    return wanted > 0 ? std::min(wanted, cap) : automatic;
 }
 
 } // namespace
@@ -31,8 +30,8 @@ struct GameServer::Impl {
     explicit Impl(int workers)
         : pool(static_cast<size_t>(workers)) {}
 
-    // Order matters for destruction: connections (owned by the io_context's handlers)
-    // hold sessions whose strands and timers live in the pool, and both use the context.
+    // Order matters for destruction: connections (owned by the io_context's handlers) and
+    // sessions (owned by the pool's) refer to the context, so it goes last.
     std::unique_ptr<ServerContext> ctx;
     asio::thread_pool pool;
     asio::io_context ioc;
@@ -45,30 +44,27 @@ struct GameServer::Impl {
         acceptor->async_accept(
             asio::make_strand(ioc), [this](boost::system::error_code ec, tcp::socket socket) {
                 if (ec == asio::error::operation_aborted || !acceptor->is_open()) return;
-                if (!ec && ctx->connections >= ctx->options.max_connections) {
-                    slog::warn("[server] connection limit reached; refusing a new connection");
-                    boost::system::error_code ignored;
-                    socket.close(ignored);
-                } else if (!ec) {
-                    start_ws_connection(std::move(socket), *ctx, pool);
-                } else
-                    slog::warn(fmt::format("[server] accept failed: {}", ec.message()));
+                if (!ec)
+                    admit_connection(std::move(socket), *ctx, pool);
+                else
+                    ctx->log.warn("accept", fmt::format("[server] accept failed: {}", ec.message()));
                 accept_next();
             });
     }
 };
 
-GameServer::GameServer(ServerOptions options)
-    : _options(std::move(options)) {}
+GameServer::GameServer(ServerOptions options, ServerHooks hooks)
+    : _options(std::move(options))
+    , _hooks(std::move(hooks)) {}
 
 GameServer::~GameServer() { stop(); }
 
 bool GameServer::start() {
     if (_impl) return _impl->running;
-    auto impl = std::make_unique<Impl>(worker_count(_options.worker_threads));
+    const int cores = core_count();
+    auto impl = std::make_unique<Impl>(thread_count(_options.worker_threads, std::clamp(cores, 2, 8), 64));
     try {
-        impl->ctx = std::make_unique<ServerContext>(_options, _options.db_path,
-                                                    ClassTable::load(_options.content_dir));
+        impl->ctx = std::make_unique<ServerContext>(_options, _hooks, ClassTable::load(_options.content_dir));
     } catch (const std::exception& e) {
         slog::error(fmt::format("[server] {}", e.what()));
         return false;
@@ -80,7 +76,7 @@ bool GameServer::start() {
         slog::error(fmt::format("[server] bad listen address '{}': {}", _options.address, ec.message()));
         return false;
     }
-    tcp::endpoint endpoint(address, _options.port);
+    tcp::endpoint endpoint(address, static_cast<uint16_t>(std::clamp(_options.port, 0, 65535)));
     impl->acceptor = std::make_unique<tcp::acceptor>(impl->ioc);
     impl->acceptor->open(endpoint.protocol(), ec);
     if (!ec) impl->acceptor->set_option(asio::socket_base::reuse_address(true), ec);
@@ -93,7 +89,7 @@ bool GameServer::start() {
     }
     impl->port = impl->acceptor->local_endpoint().port();
     impl->accept_next();
-    const int io_threads = std::clamp(_options.io_threads, 1, 16);
+    const int io_threads = thread_count(_options.io_threads, std::clamp(cores / 2, 1, 8), 64);
     for (int i = 0; i < io_threads; ++i)
         impl->io_threads.emplace_back([io = &impl->ioc] { io->run(); });
     impl->running = true;
@@ -105,21 +101,26 @@ bool GameServer::start() {
 void GameServer::stop() {
     if (!_impl) return;
     if (_impl->running) {
+        ServerContext& ctx = *_impl->ctx;
         // Stop taking connections, tell every client the server is going away (1001), and
         // give the close handshakes a moment before the threads stop.
         asio::post(_impl->ioc, [impl = _impl.get()] {
             boost::system::error_code ignored;
             impl->acceptor->close(ignored);
         });
-        _impl->ctx->live.close_all(1001, "server shutting down");
+        ctx.live.close_all(1001, "server shutting down");
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
-        while (_impl->ctx->connections > 0 && std::chrono::steady_clock::now() < deadline)
+        while (ctx.connections > 0 && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // Queued hashing is dropped; only the hashes under way are waited for.
+        ctx.hashing.stop();
         _impl->ioc.stop();
         for (auto& t : _impl->io_threads)
             t.join();
         _impl->pool.stop();
         _impl->pool.join();
+        // Whatever was handed to the writer is written.
+        ctx.db.stop();
         slog::print("[server] stopped");
     }
     _impl.reset();
@@ -136,5 +137,19 @@ std::string GameServer::url() const {
 }
 
 size_t GameServer::online_accounts() const { return _impl && _impl->ctx ? _impl->ctx->sessions.size() : 0; }
+
+ServerStats GameServer::stats() const {
+    ServerStats s;
+    if (!_impl || !_impl->ctx) return s;
+    const ServerContext& ctx = *_impl->ctx;
+    s.connections = ctx.connections;
+    s.handshakes = ctx.handshakes;
+    s.send_queue_bytes = ctx.send_queue_bytes;
+    s.recv_queue_bytes = ctx.recv_queue_bytes;
+    s.hashes_queued = ctx.hashing.queued();
+    s.writes_queued = ctx.db.writes_queued();
+    s.limiter_entries = ctx.auth.entries();
+    return s;
+}
 
 } // namespace server

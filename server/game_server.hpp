@@ -2,6 +2,10 @@
 // The stand-in game server, embeddable: start() binds and runs it on its own threads,
 // port() tells the bound port (useful with port 0), stop() ends it. Tests and the
 // client's end-to-end runs start it in-process; main.cpp wraps it as vandor-server.
+//
+// Threads: the network threads run every socket (one strand per connection); the worker
+// pool runs the sessions' protocol work and storage reads; the hash pool runs password
+// hashing and nothing else; one writer thread runs every database write. See README.md.
 
 #include "server/server_options.hpp"
 
@@ -11,9 +15,20 @@
 
 namespace server {
 
+// What the server holds right now, for tests and measurements.
+struct ServerStats {
+    int connections { 0 };
+    int handshakes { 0 };
+    int64_t send_queue_bytes { 0 }; // waiting to be sent, over all connections
+    int64_t recv_queue_bytes { 0 }; // waiting to be handled, over all sessions
+    size_t hashes_queued { 0 };
+    size_t writes_queued { 0 };
+    size_t limiter_entries { 0 };
+};
+
 class GameServer {
 public:
-    explicit GameServer(ServerOptions options);
+    explicit GameServer(ServerOptions options, ServerHooks hooks = {});
     ~GameServer();
     GameServer(const GameServer&) = delete;
     GameServer& operator=(const GameServer&) = delete;
@@ -21,7 +36,8 @@ public:
     // Opens the database, reads the classes, binds and starts serving. False (logged)
     // when the database cannot be opened or the address cannot be bound.
     bool start();
-    // Stops accepting, drops every connection and joins the threads. Idempotent.
+    // Stops accepting, closes every connection, drops queued hashing, writes what is queued
+    // for the database and joins the threads. Idempotent.
     void stop();
 
     bool running() const;
@@ -31,10 +47,12 @@ public:
     const ServerOptions& options() const { return _options; }
     // Accounts logged in right now.
     size_t online_accounts() const;
+    ServerStats stats() const;
 
 private:
     struct Impl;
     ServerOptions _options;
+    ServerHooks _hooks;
     std::unique_ptr<Impl> _impl;
 };
 

@@ -1,9 +1,13 @@
 #pragma once
-// What every session of one server shares.
+// What every connection and session of one server shares.
 
 #include "server/account_sessions.hpp"
+#include "server/address_limits.hpp"
+#include "server/auth_limiter.hpp"
 #include "server/class_table.hpp"
 #include "server/database.hpp"
+#include "server/hash_pool.hpp"
+#include "server/server_log.hpp"
 #include "server/server_options.hpp"
 
 #include <atomic>
@@ -39,18 +43,33 @@ private:
     uint64_t _next { 0 };
 };
 
+// Hardware threads, at least 1.
+int core_count();
+
 struct ServerContext {
-    ServerContext(ServerOptions opts, const std::string& db_path, ClassTable table)
-        : options(std::move(opts))
-        , db(db_path)
-        , classes(std::move(table)) {}
+    ServerContext(ServerOptions opts, ServerHooks test_hooks, ClassTable table);
 
     ServerOptions options;
+    ServerHooks hooks;
     Database db;
     ClassTable classes;
     AccountSessions sessions;
-    std::atomic<int> connections { 0 };
+    slog::Limited log;
+    AuthLimiter auth;
+    MessageRate message_rate;
+    AddressCounter connections_per_address;
+    AddressCounter handshakes_per_address;
+    AddressCounter hashes_per_address;
+    HashPool hashing;
     ConnectionSet live;
+
+    std::atomic<int> connections { 0 }; // accepted and not yet ended, handshakes included
+    std::atomic<int> handshakes { 0 };  // of those, not yet upgraded
+    std::atomic<int64_t> send_queue_bytes { 0 };
+    std::atomic<int64_t> recv_queue_bytes { 0 };
+
+private:
+    void table_full(const char* what);
 };
 
 } // namespace server

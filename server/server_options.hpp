@@ -1,24 +1,92 @@
 #pragma once
-// Settings of one server instance; main.cpp fills them from the command line,
-// tests fill them directly (port 0, a temp database, cheap hashing).
+// Settings of one server instance; main.cpp fills them from the command line through
+// parse_options, tests fill them directly (port 0, a temp database, cheap hashing).
+// Every limit the server applies is here, with its default.
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace server {
 
 struct ServerOptions {
     std::string address { "127.0.0.1" };
-    uint16_t port { 8080 }; // 0 picks a free port; GameServer::port() tells which
+    int port { 8080 }; // 0 picks a free port; GameServer::port() tells which
     std::string db_path { "vandor-server.db" };
     std::string content_dir { "." }; // holds data/classes.json
-    int pbkdf2_iterations { 600000 };
-    int login_failure_delay_ms { 1000 }; // first failed login; doubles per failure
-    int max_login_failure_delay_ms { 8000 };
-    int io_threads { 1 };
-    int worker_threads { 0 }; // 0: one per core, at most 8
     int max_characters_per_account { 8 };
-    int max_connections { 1024 }; // past this, new connections are closed at once
+
+    // Threads. 0 chooses from the number of cores.
+    int io_threads { 0 };     // sockets and frames (JSON parsed here): half the cores, 1 to 8
+    int worker_threads { 0 }; // protocol work and storage reads: one per core, 2 to 8
+    int hash_threads { 0 };   // password hashing: one per core
+    int hash_nice { 10 };     // their nice level: busy hashing leaves the cores to the game
+
+    // Passwords and the limits on trying them.
+    int pbkdf2_iterations { 600000 };
+    int hash_queue { 256 };          // logins and sign-ups waiting for a hash thread
+    int hash_jobs_per_address { 4 }; // of those, queued or running for one address
+    int auth_failures { 5 };         // refused attempts per address or account name...
+    int auth_window_s { 300 };       // ...within this window start a lockout
+    int auth_lockout_s { 60 };
+    int signups_per_address { 5 }; // registrations per address...
+    int signup_window_s { 3600 };  // ...within this window
+    int limiter_entries { 65536 }; // addresses and names the limits remember
+
+    // Connections.
+    int max_connections { 1024 }; // all at once, handshakes included
+    int max_connections_per_address { 32 };
+    int max_handshakes_per_address { 8 };   // accepted but not yet upgraded to WebSocket
+    int handshake_timeout_ms { 10000 };     // from accept to the finished upgrade
+    int first_message_timeout_ms { 15000 }; // from the upgrade to the first message
+    int login_timeout_ms { 300000 };        // from the upgrade to a login
+    int idle_timeout_ms { 120000 };         // no frames and no answers to WebSocket pings
+    int write_timeout_ms { 20000 };         // one frame to the client
+    int close_timeout_ms { 5000 };          // from asking to close to the socket closed
+
+    // Frames and queues of one connection.
+    int max_frame_bytes { 1 << 20 };
+    int max_fragments { 1024 };       // WebSocket frames of one message (some clients send 4 KiB frames)
+    int max_json_depth { 32 };        // nesting of arrays and objects
+    int recv_queue_messages { 1024 }; // messages waiting to be handled
+    int recv_queue_bytes { 8 << 20 };
+    int send_queue_frames { 4096 }; // frames waiting to be sent
+    int send_queue_bytes { 8 << 20 };
+    int messages_per_second { 200 }; // per address, over all its connections
+    int message_burst { 400 };
+
+    int db_queue { 4096 };          // writes waiting for the database writer
+    int warnings_per_minute { 60 }; // of each kind; the rest are counted
 };
+
+using Clock = std::chrono::steady_clock;
+
+// Test hooks; empty ones are not used.
+struct ServerHooks {
+    // The clock of the attempt counters, rate limits and warning limits (steady_clock).
+    std::function<Clock::time_point()> now;
+    // Runs on a hash thread before each password hash (a test can hold hashing here).
+    std::function<void()> before_hash;
+};
+
+// One command-line option: its flag, what it sets and its allowed range.
+struct OptionInfo {
+    const char* flag;
+    const char* value_name;
+    const char* help;
+    std::string (*get)(const ServerOptions&);
+    bool (*set)(ServerOptions&, const std::string&);
+};
+
+// Every option that takes a value, in the order usage lists them.
+const std::vector<OptionInfo>& option_table();
+
+// Reads "--flag value" pairs (and --debug, --help). False with a message in error on a bad
+// argument; help is set when --help was given.
+bool parse_options(const std::vector<std::string>& args, ServerOptions& out, bool& debug, bool& help,
+                   std::string& error);
+std::string usage_text();
 
 } // namespace server

@@ -55,6 +55,7 @@ void Node::move_child(Node* child, size_t index) {
     _children.erase(it);
     index = std::min(index, _children.size());
     _children.insert(_children.begin() + std::ptrdiff_t(index), std::move(held));
+    if (_tree) _tree->shape_changed();
     children_changed();
 }
 
@@ -133,6 +134,24 @@ void Node::queue_free() {
     if (_tree) _tree->queue_free(this);
 }
 
+void Node::set_process(bool on) {
+    if (on == _process_enabled) return;
+    _process_enabled = on;
+    if (_tree) _tree->shape_changed();
+}
+
+void Node::set_process_input(bool on) {
+    if (on == _input_enabled) return;
+    _input_enabled = on;
+    if (_tree) _tree->shape_changed();
+}
+
+void Node::set_paused(bool paused) {
+    if (paused == _paused) return;
+    _paused = paused;
+    if (_tree) _tree->shape_changed();
+}
+
 bool Node::is_paused() const {
     for (const Node* n = this; n; n = n->_parent)
         if (n->_paused) return true;
@@ -169,6 +188,10 @@ Tween& Node::create_tween() {
 
 void Node::propagate_enter(SceneTree* tree) {
     _tree = tree;
+    tree->node_joining(this);
+    if (_kind == NodeKind::Control)
+        for (Node* n = this; n; n = n->_parent)
+            ++n->_controls;
     enter_tree();
     tree_entered.emit();
     // Index loop: enter_tree() may add children.
@@ -187,6 +210,10 @@ void Node::propagate_ready() {
 }
 
 void Node::propagate_exit() {
+    if (_tree) _tree->node_leaving(this);
+    if (_kind == NodeKind::Control)
+        for (Node* n = this; n; n = n->_parent)
+            if (n->_controls > 0) --n->_controls;
     // An exit handler may remove siblings, so the index is checked on every turn.
     for (size_t i = _children.size(); i-- > 0;)
         if (i < _children.size()) _children[i]->propagate_exit();

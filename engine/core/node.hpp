@@ -24,6 +24,10 @@ class SceneTree;
 struct InputEvent;
 class Tween;
 
+// What a node is, for the walks that visit many nodes every frame (drawing, hit-testing) and
+// would otherwise cast each one; the classes named set it in their constructors.
+enum class NodeKind : uint8_t { Plain, CanvasItem, CanvasLayer, Control };
+
 class Node : public Lifetime {
 public:
     Node() = default;
@@ -35,6 +39,10 @@ public:
 
     const std::string& name() const { return _name; }
     void set_name(std::string name) { _name = std::move(name); }
+    NodeKind node_kind() const { return _kind; }
+    // Controls in this subtree, this node included, while it is in a tree: the interface's
+    // walks (hit-testing, layout, focus order) skip the subtrees that hold none.
+    uint32_t control_count() const { return _controls; }
 
     // --- tree structure ---
     Node* parent() const { return _parent; }
@@ -79,12 +87,12 @@ public:
     bool is_queued_for_deletion() const { return _queued_free; }
 
     // --- processing ---
-    void set_process(bool on) { _process_enabled = on; }
+    void set_process(bool on);
     bool is_processing() const { return _process_enabled; }
-    void set_process_input(bool on) { _input_enabled = on; }
+    void set_process_input(bool on);
     bool is_processing_input() const { return _input_enabled; }
     // A paused node (and its subtree) gets no process() or input while paused.
-    void set_paused(bool paused) { _paused = paused; }
+    void set_paused(bool paused);
     bool is_paused() const;
 
     // --- waits and animation bound to this node's life ---
@@ -99,6 +107,8 @@ public:
     Signal<> ready_signal;
 
 protected:
+    void set_node_kind(NodeKind k) { _kind = k; }
+
     virtual void enter_tree() { }
     virtual void exit_tree() { }
     virtual void ready() { }
@@ -117,16 +127,21 @@ private:
     void prune_tasks();
 
     std::string _name;
+    std::vector<std::string> _groups;
+    std::vector<Task> _tasks;
+    // What every frame's walks read, last: next to the fields of the class built on it.
     Node* _parent { nullptr };
     SceneTree* _tree { nullptr };
     std::vector<std::unique_ptr<Node>> _children;
-    std::vector<std::string> _groups;
-    std::vector<Task> _tasks;
     bool _ready_done { false };
     bool _queued_free { false };
     bool _process_enabled { true };
     bool _input_enabled { true };
     bool _paused { false };
+    NodeKind _kind { NodeKind::Plain };
+    uint32_t _controls { 0 };
+    uint64_t _serial { ++_made }; // tells a node from a later one made at the same address
+    static inline uint64_t _made { 0 };
 };
 
 // A weak handle: remembers a node across frames and answers whether it still lives.

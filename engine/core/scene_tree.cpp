@@ -19,6 +19,8 @@ SceneTree::~SceneTree() {
     _scheduler.clear();
     _root->propagate_exit();
     _root.reset();
+    _gui_handler = nullptr;
+    _gui_root.reset(); // the controls told it they left while the root went
 }
 
 const Record& SceneTree::get_meta(const std::string& name) const {
@@ -42,10 +44,61 @@ void SceneTree::set_current_scene(std::unique_ptr<Node> scene) {
     scene_changed.emit();
 }
 
-void SceneTree::collect(Node* n, std::vector<Node*>& out, bool for_input) const {
+void SceneTree::collect(Node* n, std::vector<Step>& out, bool for_input) const {
     if (n->_paused) return;
-    if (for_input ? n->_input_enabled : n->_process_enabled) out.push_back(n);
+    if (for_input ? n->_input_enabled : n->_process_enabled) out.push_back({ n, n->_serial });
     for (auto& c : n->_children) collect(c.get(), out, for_input);
+}
+
+const std::vector<SceneTree::Step>& SceneTree::walk(bool for_input) {
+    Walk& w = for_input ? _input_walk : _process_walk;
+    if (w.shape != _shape) {
+        w.nodes.clear();
+        collect(_root.get(), w.nodes, for_input);
+        w.shape = _shape;
+    }
+    return w.nodes;
+}
+
+void SceneTree::node_joining(const Node* n) {
+    ++_shape;
+    if (_walking > 0 && !_departed.empty()) std::erase(_departed, n);
+}
+
+template <class F> void SceneTree::with_walk(bool for_input, F&& body) {
+    Walk& w = for_input ? _input_walk : _process_walk;
+    if (w.in_use) { // a handler driving frames or input of its own: a walk of its own
+        std::vector<Step> own;
+        collect(_root.get(), own, for_input);
+        body(own);
+        return;
+    }
+    walk(for_input);
+    w.in_use = true;
+    struct Release {
+        Walk& w;
+        ~Release() { w.in_use = false; }
+    } release { w };
+    body(w.nodes);
+}
+
+template <class F> void SceneTree::run_walk(const std::vector<Step>& list, bool backwards, F&& call) {
+    // Nodes are called in the walk's order; one that left the tree meanwhile (freed, moved away)
+    // is skipped, one that joined waits for the next walk.
+    ++_walking;
+    struct Done {
+        SceneTree& t;
+        ~Done() {
+            if (--t._walking == 0) t._departed.clear();
+        }
+    } done { *this };
+    const size_t n = list.size();
+    for (size_t k = 0; k < n; ++k) {
+        const Step& st = list[backwards ? n - 1 - k : k];
+        if (!_departed.empty() && std::find(_departed.begin(), _departed.end(), st.node) != _departed.end()) continue;
+        // Past that, the address holds a live node: the one walked, or a newer one (skipped).
+        if (st.node->_serial == st.serial && st.node->_tree == this && !call(st.node)) break;
+    }
 }
 
 void SceneTree::step(double delta) {
@@ -57,17 +110,13 @@ void SceneTree::step(double delta) {
     _real_time += delta;
     _game_time += _last_delta;
 
-    // Process: a snapshot in tree order; nodes freed or removed meanwhile are skipped.
-    _walk.clear();
-    collect(_root.get(), _walk, false);
-    _walk_tokens.clear();
-    _walk_tokens.reserve(_walk.size());
-    for (Node* n : _walk) _walk_tokens.push_back(n->life_token());
-    for (size_t i = 0; i < _walk.size(); ++i) {
-        if (_walk_tokens[i].expired()) continue;
-        Node* n = _walk[i];
-        if (n->_tree == this) n->process(_last_delta);
-    }
+    // Process, in tree order.
+    with_walk(false, [&](const std::vector<Step>& list) {
+        run_walk(list, false, [&](Node* n) {
+            n->process(_last_delta);
+            return true;
+        });
+    });
     process_frame.emit();
 
     // Tweens (by index: a tween's callback may create tweens).
@@ -90,17 +139,27 @@ void SceneTree::step(double delta) {
 }
 
 void SceneTree::push_input(InputEvent& event) {
-    std::vector<Node*> order;
-    collect(_root.get(), order, true);
-    std::vector<std::weak_ptr<void>> tokens;
-    tokens.reserve(order.size());
-    for (Node* n : order) tokens.push_back(n->life_token());
-
-    for (size_t i = order.size(); i-- > 0 && !event.handled;)
-        if (!tokens[i].expired() && order[i]->_tree == this) order[i]->input(event);
-    if (!event.handled && _gui_handler && _gui_handler(event)) event.handled = true;
-    for (size_t i = order.size(); i-- > 0 && !event.handled;)
-        if (!tokens[i].expired() && order[i]->_tree == this) order[i]->unhandled_input(event);
+    // Last child first, input() then the interface then unhandled_input(), over one walk, so
+    // that a node that leaves during input() is not called again.
+    with_walk(true, [&](const std::vector<Step>& list) {
+        ++_walking;
+        struct Done {
+            SceneTree& t;
+            ~Done() {
+                if (--t._walking == 0) t._departed.clear();
+            }
+        } done { *this };
+        run_walk(list, true, [&](Node* n) {
+            n->input(event);
+            return !event.handled;
+        });
+        if (!event.handled && _gui_handler && _gui_handler(event)) event.handled = true;
+        if (event.handled) return;
+        run_walk(list, true, [&](Node* n) {
+            n->unhandled_input(event);
+            return !event.handled;
+        });
+    });
 }
 
 void SceneTree::call_deferred(std::function<void()> fn) { _deferred.push_back({ {}, false, std::move(fn) }); }

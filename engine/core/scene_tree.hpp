@@ -46,6 +46,10 @@ public:
     // Returns true when the interface took the event.
     using GuiHandler = std::function<bool(InputEvent&)>;
     void set_gui_handler(GuiHandler handler) { _gui_handler = std::move(handler); }
+    // The interface's side of this tree (engine/ui's GuiRoot), made by the interface on first
+    // need; the tree owns it and drops it after its nodes.
+    void* gui_root() const { return _gui_root.get(); }
+    void set_gui_root(std::shared_ptr<void> root) { _gui_root = std::move(root); }
 
     double time_scale() const { return _time_scale; }
     void set_time_scale(double scale) { _time_scale = scale >= 0 ? scale : 0; } // negative or NaN stops time
@@ -87,7 +91,26 @@ private:
     void queue_free(Node* node);
     void run_deferred();
     void run_frees();
-    void collect(Node* n, std::vector<Node*>& out, bool for_input) const;
+    // The walks of process() and of input(): kept while the tree keeps its shape (which nodes,
+    // in what order, which process and pause flags), so that an unchanged tree is not searched
+    // again each frame and each event.
+    struct Step {
+        Node* node;
+        uint64_t serial;
+    };
+    void collect(Node* n, std::vector<Step>& out, bool for_input) const;
+    const std::vector<Step>& walk(bool for_input);
+    void shape_changed() { ++_shape; }
+    // A node that left during a walk is skipped by it (it may be freed before its turn); one
+    // that came back (moved to another parent) is not, when it is the same node.
+    void node_leaving(const Node* n) {
+        ++_shape;
+        if (_walking > 0) _departed.push_back(n);
+    }
+    void node_joining(const Node* n);
+    // Runs `body` over the kept walk, or over a walk of its own when the kept one is in use.
+    template <class F> void with_walk(bool for_input, F&& body);
+    template <class F> void run_walk(const std::vector<Step>& list, bool backwards, F&& call);
 
     std::unique_ptr<Node> _root;
     NodeRef<Node> _current;
@@ -105,9 +128,18 @@ private:
     std::vector<std::unique_ptr<Tween>> _tweens;
     TaskScheduler _scheduler;
     GuiHandler _gui_handler;
+    std::shared_ptr<void> _gui_root;
 
-    std::vector<Node*> _walk;
-    std::vector<std::weak_ptr<void>> _walk_tokens;
+    struct Walk {
+        std::vector<Step> nodes;
+        uint64_t shape { 0 };
+        bool in_use { false };
+    };
+    Walk _process_walk;
+    Walk _input_walk;
+    uint64_t _shape { 1 };
+    int _walking { 0 };
+    std::vector<const Node*> _departed;
 
     double _time_scale { 1.0 };
     double _game_time { 0 };

@@ -6,6 +6,8 @@
 //  - Nested emits complete before the outer emit goes on.
 //  - A signal must outlive its own emit: a handler may not destroy the signal it runs from
 //    (free the owning node with queue_free() instead).
+// A signal nobody connected to is one pointer: every node carries several, and most are never
+// connected (the frame's walks read thousands of nodes, and smaller nodes are read faster).
 
 #include "engine/core/lifetime.hpp"
 
@@ -33,52 +35,60 @@ public:
     ConnectionId connect_once(Handler fn) { return add({}, false, std::move(fn), true); }
 
     void disconnect(const Lifetime& owner) {
+        if (!_s) return;
         auto token = owner.life_token();
-        for (auto& s : _slots)
+        for (auto& s : _s->slots)
             if (s->owned && same_owner(s->owner, token)) kill(*s);
         compact();
     }
     void disconnect(ConnectionId id) {
-        for (auto& s : _slots)
+        if (!_s) return;
+        for (auto& s : _s->slots)
             if (s->id == id) kill(*s);
         compact();
     }
     void disconnect_all() {
-        for (auto& s : _slots) kill(*s);
+        if (!_s) return;
+        for (auto& s : _s->slots) kill(*s);
         compact();
     }
     bool is_connected(const Lifetime& owner) const {
+        if (!_s) return false;
         auto token = owner.life_token();
-        for (auto& s : _slots)
+        for (auto& s : _s->slots)
             if (s->live && s->owned && same_owner(s->owner, token)) return true;
         return false;
     }
     bool is_connected(ConnectionId id) const {
-        for (auto& s : _slots)
+        if (!_s) return false;
+        for (auto& s : _s->slots)
             if (s->live && s->id == id) return true;
         return false;
     }
     size_t connection_count() const {
         size_t n = 0;
-        for (auto& s : _slots)
-            if (s->live && !(s->owned && s->owner.expired())) ++n;
+        if (_s)
+            for (auto& s : _s->slots)
+                if (s->live && !(s->owned && s->owner.expired())) ++n;
         return n;
     }
 
     template <class... A> void emit(A&&... args) {
-        const size_t n = _slots.size(); // handlers connected during this emit wait for the next one
+        if (!_s) return;
+        State& st = *_s; // stays: the state is made once and lives as long as the signal
+        const size_t n = st.slots.size(); // handlers connected during this emit wait for the next one
         // A handler that throws must not leave the signal marked as emitting: it would never
         // drop a dead handler again.
         struct Scope {
             Signal& s;
             ~Scope() {
-                --s._emitting;
+                --s._s->emitting;
                 s.compact();
             }
         } scope { *this };
-        ++_emitting;
+        ++st.emitting;
         for (size_t i = 0; i < n; ++i) {
-            Slot* s = _slots[i].get(); // stable: slots are heap cells, the vector may grow meanwhile
+            Slot* s = st.slots[i].get(); // stable: slots are heap cells, the vector may grow meanwhile
             if (!s->live) continue;
             if (s->owned && s->owner.expired()) {
                 kill(*s);
@@ -102,34 +112,40 @@ private:
     static bool same_owner(const std::weak_ptr<void>& a, const std::weak_ptr<void>& b) {
         return !a.owner_before(b) && !b.owner_before(a);
     }
+    struct State {
+        std::vector<std::unique_ptr<Slot>> slots;
+        ConnectionId next_id { 0 };
+        int emitting { 0 };
+        size_t dead { 0 };
+    };
+
     void kill(Slot& s) {
         if (!s.live) return;
         s.live = false;
-        ++_dead;
+        ++_s->dead;
     }
     ConnectionId add(std::weak_ptr<void> owner, bool owned, Handler fn, bool once) {
+        if (!_s) _s = std::make_unique<State>();
+        State& st = *_s;
         // A signal that is seldom emitted still must not collect the handlers of dead owners.
-        const size_t size = _slots.size();
-        if (!_emitting && size >= 16 && (size & (size - 1)) == 0) {
-            for (auto& s : _slots)
+        const size_t size = st.slots.size();
+        if (!st.emitting && size >= 16 && (size & (size - 1)) == 0) {
+            for (auto& s : st.slots)
                 if (s->owned && s->owner.expired()) kill(*s);
             compact();
         }
-        auto slot = std::make_unique<Slot>(Slot { ++_next_id, std::move(owner), owned, once, true, std::move(fn) });
-        _slots.push_back(std::move(slot));
-        return _next_id;
+        auto slot = std::make_unique<Slot>(Slot { ++st.next_id, std::move(owner), owned, once, true, std::move(fn) });
+        st.slots.push_back(std::move(slot));
+        return st.next_id;
     }
     void compact() {
-        if (_emitting || !_dead) return;
+        if (!_s || _s->emitting || !_s->dead) return;
         // The handler being run may be the one removed; only drop cells once no emit runs.
-        std::erase_if(_slots, [](const std::unique_ptr<Slot>& s) { return !s->live; });
-        _dead = 0;
+        std::erase_if(_s->slots, [](const std::unique_ptr<Slot>& s) { return !s->live; });
+        _s->dead = 0;
     }
 
-    std::vector<std::unique_ptr<Slot>> _slots;
-    ConnectionId _next_id { 0 };
-    int _emitting { 0 };
-    size_t _dead { 0 };
+    std::unique_ptr<State> _s; // made on the first connection
 };
 
 } // namespace engine

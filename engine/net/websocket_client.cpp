@@ -1,6 +1,7 @@
 #include "engine/net/websocket_client.hpp"
 
 #include "engine/core/log.hpp"
+#include "engine/net/bulk_stream.hpp"
 #include "engine/net/net_url.hpp"
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <boost/beast/websocket/ssl.hpp>
 #include <chrono>
 #include <deque>
+#include <fmt/format.h>
 #include <openssl/ssl.h>
 
 namespace engine {
@@ -27,6 +29,14 @@ namespace ssl = asio::ssl;
 using tcp = asio::ip::tcp;
 
 using Limits = WebSocketClient::Limits;
+
+// Why this client failed a connection, with the status it sent for it.
+std::string own_cause(beast::error_code ec, const Limits& limits) {
+    if (ec == websocket::error::message_too_big)
+        return "a frame over the " + std::to_string(limits.inbound) + "-byte inbound limit (1009)";
+    if (ec == websocket::error::bad_frame_payload) return "a text frame that is not UTF-8 (1007)";
+    return ec.message() + " (1002)";
+}
 
 // Shared state of the client; the session of the current connection writes into it.
 struct ClientState {
@@ -59,13 +69,16 @@ public:
     virtual void start(const WsAddress& address) = 0;
     virtual void kick_write() = 0;
     virtual void kick_read() = 0;
+    virtual void flush() = 0;
     virtual void abort() = 0;
 
     ClientState* owner;
 };
 
 template <bool SECURE> class Session final : public SessionBase {
-    using Next = std::conditional_t<SECURE, beast::ssl_stream<beast::tcp_stream>, beast::tcp_stream>;
+    // The stream is met in bulk (net_detail::BulkStream), over TLS when there is TLS.
+    using Next = net_detail::BulkStream<
+        std::conditional_t<SECURE, beast::ssl_stream<beast::tcp_stream>, beast::tcp_stream>>;
 
 public:
     Session(ClientState* owner, asio::io_context& ioc, std::shared_ptr<ssl::context> tls)
@@ -111,6 +124,8 @@ public:
         _ws.async_read(_buffer, [self = self()](beast::error_code ec, size_t) { self->on_read(ec); });
     }
 
+    void flush() override { _ws.next_layer().flush(); }
+
     void abort() override {
         owner = nullptr;
         beast::error_code ec;
@@ -151,7 +166,7 @@ private:
         beast::error_code ignored;
         beast::get_lowest_layer(_ws).socket().set_option(tcp::no_delay(true), ignored);
         if constexpr (SECURE) {
-            auto& tls_stream = _ws.next_layer();
+            auto& tls_stream = _ws.next_layer().next_layer();
             if (!_address.host_is_ip) {
                 // Servers that host several names pick the certificate by this.
                 SSL_set_tlsext_host_name(tls_stream.native_handle(), _address.host.c_str());
@@ -242,7 +257,12 @@ private:
             o->close_code = -1;
             o->close_reason.clear();
             o->last_error = ec.message();
-            log::debug("websocket " + where() + ": connection lost: " + o->last_error);
+            if (ec.category() == websocket::make_error_code(websocket::error::closed).category())
+                // The peer broke a rule (a frame too big, bad text, bad framing): this side ended it.
+                log::warn("websocket " + where() +
+                          ": this client closed the connection: " + own_cause(ec, o->limits));
+            else
+                log::debug("websocket " + where() + ": connection lost: " + o->last_error);
         }
         finish(o);
         beast::error_code ignored;
@@ -255,7 +275,11 @@ private:
         o->close_code = -1;
         o->close_reason.clear();
         o->last_error = std::string(step) + ": " + ec.message();
-        log::debug("websocket " + where() + ": " + o->last_error);
+        if (ec == beast::error::timeout)
+            log::warn(fmt::format("websocket {}: this client gave up: {} took longer than {:g} s", where(),
+                                  step, o->limits.handshake_timeout));
+        else
+            log::debug("websocket " + where() + ": " + o->last_error);
         finish(o);
         beast::error_code ignored;
         beast::get_lowest_layer(_ws).socket().close(ignored);
@@ -358,6 +382,12 @@ void WebSocketClient::poll() {
     Impl& m = *_impl;
     m.ioc.restart();
     m.ioc.poll();
+    // What was written meanwhile leaves together, and what that completes at once runs now.
+    if (m.session) {
+        m.session->flush();
+        m.ioc.restart();
+        m.ioc.poll();
+    }
     if (m.st.state == State::Closed && m.session && !m.session->owner) m.session.reset();
 }
 
@@ -386,6 +416,7 @@ int WebSocketClient::send_text(std::string_view text) {
     st.outbound.emplace_back(text);
     st.outbound_bytes += text.size();
     m.session->kick_write();
+    m.session->flush(); // leaves now; the frames sent until that write is done go together
     return NET_OK;
 }
 
@@ -414,6 +445,7 @@ void WebSocketClient::close(int code, std::string_view reason) {
     st.close_pending = true;
     st.state = State::Closing;
     m.session->kick_write();
+    m.session->flush();
 }
 
 int WebSocketClient::close_code() const { return _impl->st.close_code; }

@@ -3,6 +3,8 @@
 // every pending read and write without blocking; there are no threads behind it.
 //
 // Incoming frames wait in an inbound queue until taken with get_packet(), in arrival order.
+// When this client ends a connection itself (a frame over its limit, broken framing or text
+// from the server, a handshake over its time limit) it logs a warning with the cause.
 // Limits: the inbound buffer bounds the size of one incoming frame (a bigger one ends the
 // connection with status 1009) and the bytes waiting in the inbound queue (reading pauses until
 // the queue is drained); the outbound buffer bounds the bytes waiting to be sent; the queue limit

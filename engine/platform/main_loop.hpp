@@ -12,7 +12,9 @@ namespace engine::main_loop {
 
 struct Settings {
     bool fixed_step { false }; // every frame advances exactly 1/60 s
-    bool pace { false };       // the desktop keeps to about 60 frames a second (headless, no vsync)
+    // The desktop's frames last at least this long, in seconds (asked at every frame; none or 0:
+    // as fast as they come). The browser paces its frames itself.
+    std::function<double()> min_frame_seconds;
 };
 
 // One frame with the seconds it advances; returns false to end the loop.

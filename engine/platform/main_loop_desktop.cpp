@@ -1,6 +1,7 @@
 #include "engine/platform/main_loop.hpp"
 
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 namespace engine::main_loop {
@@ -13,9 +14,10 @@ void run(Frame frame, Settings settings) {
         const double delta = frame_delta(std::chrono::duration<double>(now - last).count(), settings.fixed_step);
         last = now;
         if (!frame(delta)) break;
-        if (settings.pace) {
+        const double least = settings.min_frame_seconds ? settings.min_frame_seconds() : 0.0;
+        if (least > 0 && std::isfinite(least)) {
+            const auto budget = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(least));
             const auto spent = clock::now() - now;
-            const auto budget = std::chrono::microseconds(16667);
             if (spent < budget) std::this_thread::sleep_for(budget - spent);
         }
     }

@@ -93,6 +93,14 @@ void set_size(int w, int h) {
     if (s.window) SDL_SetWindowSize(s.window, s.width, s.height);
 }
 
+int refresh_rate() {
+    SDL_Window* w = state().window;
+    SDL_DisplayMode mode {};
+    if (w && SDL_GetWindowDisplayMode(w, &mode) == 0 && mode.refresh_rate >= 20 && mode.refresh_rate <= 1000)
+        return mode.refresh_rate;
+    return 60;
+}
+
 int width() {
     State& s = state();
     if (s.window) SDL_GetWindowSize(s.window, &s.width, &s.height);

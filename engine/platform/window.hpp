@@ -39,6 +39,10 @@ float content_scale();
 using ScaleHook = std::function<void(float)>;
 void set_content_scale_hook(ScaleHook hook);
 
+// The refresh rate of the display the window is on, in Hz; 60 when unknown (headless, a
+// virtual display that reports none).
+int refresh_rate();
+
 // Window size in pixels (the recorded size when headless).
 void set_size(int width, int height);
 int width();

@@ -1,5 +1,7 @@
 #include "engine/render/canvas.hpp"
 
+#include "engine/render/texture_atlas.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -22,6 +24,27 @@ inline void set_color(DrawVertex& v, const Color& c) {
 }
 
 inline bool finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+// A texel edge as a texture coordinate (0..1). SDL's software renderer turns coordinates back into
+// texels by multiplying and truncating, so the coordinate must not fall a rounding step short of
+// the edge: 47 * (1 / 47.0f) is just below 1, and a 47-texel line of text was stretched from 46.
+inline float texel_edge(float texel, float side) {
+    if (!std::isfinite(texel)) return 0;
+    const float t = std::clamp(texel, 0.0f, side);
+    float u = t / side;
+    if (u * side < t) u = std::nextafter(u, 2.0f);
+    return std::min(u, 1.0f);
+}
+
+// Flat shapes sample inside the white block of an atlas page, whichever batch they end up in (an
+// untextured one ignores the coordinates). Quads span its inner square, so that a rasteriser
+// that copies rectangles copies white; other shapes sample its centre.
+constexpr float PAGE_TEXEL = 1.0f / float(TextureAtlas::PAGE_SIDE);
+constexpr Vec2 WHITE_UV0 { TextureAtlas::WHITE_LO * PAGE_TEXEL, TextureAtlas::WHITE_LO * PAGE_TEXEL };
+constexpr Vec2 WHITE_UV1 { TextureAtlas::WHITE_HI * PAGE_TEXEL, TextureAtlas::WHITE_HI * PAGE_TEXEL };
+constexpr float WHITE_U = TextureAtlas::WHITE_MID * PAGE_TEXEL;
+
+inline DrawVertex flat_vertex(Vec2 s) { return { s.x, s.y, 0, 0, 0, 0, WHITE_U, WHITE_U }; }
 
 // Segments for a curve of this radius (in screen pixels) over this angle.
 int curve_segments(float screen_radius, float angle) {
@@ -94,18 +117,20 @@ void triangulate(std::span<const Vec2> pts, std::vector<int>& out) {
 
 } // namespace
 
-DrawVertex* Canvas::begin_batch(const Texture* tex, size_t vertex_count, size_t index_count, int*& indices,
-                                uint32_t& base) {
+DrawVertex* Canvas::begin_batch(const Texture* tex, TextureFilter filter, size_t vertex_count, size_t index_count,
+                                int*& indices, uint32_t& base) {
     DrawList& l = *_out;
-    TextureFilter filter = tex ? _filter.value_or(tex->filter()) : TextureFilter::Nearest;
+    if (!tex) filter = TextureFilter::Nearest;
     const bool clipped = !_clips.empty();
     const ClipRect clip = clipped ? _clips.back() : ClipRect {};
     DrawBatch* b = l.batches.empty() ? nullptr : &l.batches.back();
-    if (!b || b->texture != tex || (tex && b->filter != filter) || b->clipped != clipped ||
-        (clipped && !(b->clip == clip))) {
+    if (!b || !can_share(*b, tex, filter, clipped, clip)) {
         l.batches.push_back(
             { tex, filter, clipped, clip, uint32_t(l.vertices.size()), 0, uint32_t(l.indices.size()), 0 });
         b = &l.batches.back();
+    } else if (!b->texture && tex) {
+        b->texture = tex; // the flat shapes so far move onto the page with it
+        b->filter = filter;
     }
     base = b->vertex_count;
     b->vertex_count += uint32_t(vertex_count);
@@ -117,33 +142,71 @@ DrawVertex* Canvas::begin_batch(const Texture* tex, size_t vertex_count, size_t 
     return l.vertices.data() + v0;
 }
 
-void Canvas::emit_quad(const Texture* tex, Vec2 p0, Vec2 p1, Vec2 p2, Vec2 p3, Vec2 uv0, Vec2 uv1, Color c) {
+void Canvas::bound(const DrawVertex* v, size_t count) {
+    DrawBatch& b = _out->batches.back();
+    for (size_t i = 0; i < count; ++i) {
+        b.x0 = std::min(b.x0, v[i].x);
+        b.y0 = std::min(b.y0, v[i].y);
+        b.x1 = std::max(b.x1, v[i].x);
+        b.y1 = std::max(b.y1, v[i].y);
+    }
+}
+
+void Canvas::emit_quad(const Texture* tex, TextureFilter filter, Vec2 p0, Vec2 p1, Vec2 p2, Vec2 p3, Vec2 uv0,
+                       Vec2 uv1, Color c) {
     // p0 top-left, p1 top-right, p2 bottom-right, p3 bottom-left (local); uv0 top-left, uv1 bottom-right.
+    // The hot path of every frame (tiles, sprites, glyphs, bars, particles): kept to appends.
     const Transform2D& t = _xform;
-    Vec2 s0 = t.xform(p0), s1 = t.xform(p1), s2 = t.xform(p2), s3 = t.xform(p3);
+    Vec2 s0, s1, s2, s3;
+    if (t.is_axis_aligned()) { // no turn: half the arithmetic
+        auto at = [&t](Vec2 p) { return Vec2 { t.x.x * p.x + t.origin.x, t.y.y * p.y + t.origin.y }; };
+        s0 = at(p0), s1 = at(p1), s2 = at(p2), s3 = at(p3);
+    } else {
+        s0 = t.xform(p0), s1 = t.xform(p1), s2 = t.xform(p2), s3 = t.xform(p3);
+    }
     const float minx = std::min({ s0.x, s1.x, s2.x, s3.x }), maxx = std::max({ s0.x, s1.x, s2.x, s3.x });
     const float miny = std::min({ s0.y, s1.y, s2.y, s3.y }), maxy = std::max({ s0.y, s1.y, s2.y, s3.y });
     if (!std::isfinite(minx + maxx + miny + maxy)) return;
     if (_screen.size.x > 0 && (maxx < _screen.position.x || maxy < _screen.position.y ||
                                minx > _screen.end().x || miny > _screen.end().y))
         return;
-    int* ix;
-    uint32_t base;
-    DrawVertex* v = begin_batch(tex, 4, 6, ix, base);
-    Color m = c * _modulate;
-    v[0] = { s0.x, s0.y, 0, 0, 0, 0, uv0.x, uv0.y };
-    v[1] = { s1.x, s1.y, 0, 0, 0, 0, uv1.x, uv0.y };
-    v[2] = { s2.x, s2.y, 0, 0, 0, 0, uv1.x, uv1.y };
-    v[3] = { s3.x, s3.y, 0, 0, 0, 0, uv0.x, uv1.y };
-    for (int i = 0; i < 4; ++i)
-        set_color(v[i], m);
-    const int b = int(base);
-    ix[0] = b;
-    ix[1] = b + 1;
-    ix[2] = b + 2;
-    ix[3] = b;
-    ix[4] = b + 2;
-    ix[5] = b + 3;
+    if (!tex) {
+        uv0 = WHITE_UV0;
+        uv1 = WHITE_UV1;
+        filter = TextureFilter::Nearest;
+    }
+    DrawList& l = *_out;
+    const bool clipped = !_clips.empty();
+    DrawBatch* b = l.batches.empty() ? nullptr : &l.batches.back();
+    if (!b || !can_share(*b, tex, filter, clipped, clipped ? _clips.back() : ClipRect {})) {
+        l.batches.push_back({ tex, filter, clipped, clipped ? _clips.back() : ClipRect {}, uint32_t(l.vertices.size()), 0,
+                              uint32_t(l.indices.size()), 0 });
+        b = &l.batches.back();
+    } else if (!b->texture && tex) {
+        b->texture = tex; // the flat shapes so far move onto the page with it
+        b->filter = filter;
+    }
+    const int base = int(b->vertex_count);
+    b->vertex_count += 4;
+    b->index_count += 6;
+    b->x0 = std::min(b->x0, minx);
+    b->y0 = std::min(b->y0, miny);
+    b->x1 = std::max(b->x1, maxx);
+    b->y1 = std::max(b->y1, maxy);
+    const Color m = c * _modulate;
+    const uint8_t cr = byte(m.r), cg = byte(m.g), cb = byte(m.b), ca = byte(m.a);
+    DrawVertex* v = l.vertices.grow(4);
+    v[0] = { s0.x, s0.y, cr, cg, cb, ca, uv0.x, uv0.y };
+    v[1] = { s1.x, s1.y, cr, cg, cb, ca, uv1.x, uv0.y };
+    v[2] = { s2.x, s2.y, cr, cg, cb, ca, uv1.x, uv1.y };
+    v[3] = { s3.x, s3.y, cr, cg, cb, ca, uv0.x, uv1.y };
+    int* ix = l.indices.grow(6);
+    ix[0] = base;
+    ix[1] = base + 1;
+    ix[2] = base + 2;
+    ix[3] = base;
+    ix[4] = base + 2;
+    ix[5] = base + 3;
 }
 
 void Canvas::keep(const TextureRef& tex) {
@@ -188,29 +251,112 @@ void Canvas::draw_texture_region(const Texture* tex, Rect2 dest, Rect2 src, Colo
                                  bool flip_v) {
     ++_out->commands;
     if (!tex || tex->width() == 0 || tex->height() == 0) return;
-    const float iw = 1.0f / float(tex->width()), ih = 1.0f / float(tex->height());
-    Vec2 uv0 { src.position.x * iw, src.position.y * ih };
-    Vec2 uv1 { src.end().x * iw, src.end().y * ih };
-    // A region reaching outside the texture is cut at its edge (SDL samples nothing beyond it).
-    auto unit = [](float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; };
-    uv0 = { unit(uv0.x), unit(uv0.y) };
-    uv1 = { unit(uv1.x), unit(uv1.y) };
+    const TextureFilter filter = _filter.value_or(tex->filter());
+    Vec2 uv0, uv1;
+    const Texture* from = tex;
+    const float w = float(tex->width()), h = float(tex->height());
+    if (const Texture* page = tex->atlas_page()) {
+        // Packed: the same pixels at their place on the page (a page's side is a power of two,
+        // so these coordinates are exact). A region reaching outside the texture is cut at its
+        // edge, as below.
+        auto in = [](float v, float side) { return std::isfinite(v) ? std::clamp(v, 0.0f, side) : 0.0f; };
+        const Vec2 o = tex->atlas_offset();
+        uv0 = { (o.x + in(src.position.x, w)) * PAGE_TEXEL, (o.y + in(src.position.y, h)) * PAGE_TEXEL };
+        uv1 = { (o.x + in(src.end().x, w)) * PAGE_TEXEL, (o.y + in(src.end().y, h)) * PAGE_TEXEL };
+        from = page;
+    } else {
+        // A region reaching outside the texture is cut at its edge (SDL samples nothing beyond it).
+        uv0 = { texel_edge(src.position.x, w), texel_edge(src.position.y, h) };
+        uv1 = { texel_edge(src.end().x, w), texel_edge(src.end().y, h) };
+    }
     if (flip_h) std::swap(uv0.x, uv1.x);
     if (flip_v) std::swap(uv0.y, uv1.y);
     const Vec2 a = dest.position, b = dest.end();
-    emit_quad(tex, a, { b.x, a.y }, b, { a.x, b.y }, uv0, uv1, modulate);
+    emit_quad(from, filter, a, { b.x, a.y }, b, { a.x, b.y }, uv0, uv1, modulate);
+}
+
+void Canvas::draw_texture_regions(const Texture* tex, std::span<const std::pair<Rect2, Rect2>> regions,
+                                  Color modulate) {
+    _out->commands += regions.size();
+    if (!tex || tex->width() == 0 || tex->height() == 0 || regions.empty()) return;
+    const Transform2D& t = _xform;
+    if (!t.is_axis_aligned()) { // turned: one at a time
+        for (const auto& [dest, src] : regions)
+            draw_texture_region(tex, dest, src, modulate);
+        _out->commands -= regions.size();
+        return;
+    }
+    const TextureFilter filter = _filter.value_or(tex->filter());
+    const Texture* from = tex->atlas_page() ? tex->atlas_page() : tex;
+    const Vec2 o = tex->atlas_offset();
+    const float w = float(tex->width()), h = float(tex->height());
+    const Color m = modulate * _modulate;
+    const uint8_t cr = byte(m.r), cg = byte(m.g), cb = byte(m.b), ca = byte(m.a);
+    const bool clipped = !_clips.empty();
+    DrawList& l = *_out;
+    DrawBatch* b = nullptr;
+    for (const auto& [dest, src] : regions) {
+        const float x0 = t.x.x * dest.position.x + t.origin.x, x1 = t.x.x * dest.end().x + t.origin.x;
+        const float y0 = t.y.y * dest.position.y + t.origin.y, y1 = t.y.y * dest.end().y + t.origin.y;
+        const float minx = std::min(x0, x1), maxx = std::max(x0, x1), miny = std::min(y0, y1), maxy = std::max(y0, y1);
+        if (!std::isfinite(minx + maxx + miny + maxy)) continue;
+        if (_screen.size.x > 0 && (maxx < _screen.position.x || maxy < _screen.position.y ||
+                                   minx > _screen.end().x || miny > _screen.end().y))
+            continue;
+        Vec2 uv0, uv1;
+        if (from != tex) {
+            auto in = [](float v, float side) { return std::isfinite(v) ? std::clamp(v, 0.0f, side) : 0.0f; };
+            uv0 = { (o.x + in(src.position.x, w)) * PAGE_TEXEL, (o.y + in(src.position.y, h)) * PAGE_TEXEL };
+            uv1 = { (o.x + in(src.end().x, w)) * PAGE_TEXEL, (o.y + in(src.end().y, h)) * PAGE_TEXEL };
+        } else {
+            uv0 = { texel_edge(src.position.x, w), texel_edge(src.position.y, h) };
+            uv1 = { texel_edge(src.end().x, w), texel_edge(src.end().y, h) };
+        }
+        if (!b) { // the batch is found once: every region shares it
+            b = l.batches.empty() ? nullptr : &l.batches.back();
+            if (!b || !can_share(*b, from, filter, clipped, clipped ? _clips.back() : ClipRect {})) {
+                l.batches.push_back({ from, filter, clipped, clipped ? _clips.back() : ClipRect {},
+                                      uint32_t(l.vertices.size()), 0, uint32_t(l.indices.size()), 0 });
+                b = &l.batches.back();
+            } else if (!b->texture) {
+                b->texture = from;
+                b->filter = filter;
+            }
+        }
+        const int base = int(b->vertex_count);
+        b->vertex_count += 4;
+        b->index_count += 6;
+        b->x0 = std::min(b->x0, minx);
+        b->y0 = std::min(b->y0, miny);
+        b->x1 = std::max(b->x1, maxx);
+        b->y1 = std::max(b->y1, maxy);
+        DrawVertex* v = l.vertices.grow(4);
+        v[0] = { x0, y0, cr, cg, cb, ca, uv0.x, uv0.y };
+        v[1] = { x1, y0, cr, cg, cb, ca, uv1.x, uv0.y };
+        v[2] = { x1, y1, cr, cg, cb, ca, uv1.x, uv1.y };
+        v[3] = { x0, y1, cr, cg, cb, ca, uv0.x, uv1.y };
+        int* ix = l.indices.grow(6);
+        ix[0] = base;
+        ix[1] = base + 1;
+        ix[2] = base + 2;
+        ix[3] = base;
+        ix[4] = base + 2;
+        ix[5] = base + 3;
+    }
 }
 
 void Canvas::draw_rect(Rect2 r, Color color, bool filled, float width) {
     ++_out->commands;
     const Vec2 a = r.position, b = r.end();
     if (filled) {
-        emit_quad(nullptr, a, { b.x, a.y }, b, { a.x, b.y }, {}, {}, color);
+        emit_quad(nullptr, TextureFilter::Nearest, a, { b.x, a.y }, b, { a.x, b.y }, {}, {}, color);
         return;
     }
     const float h = std::max(width, 0.0f) * 0.5f;
     // Four bands centred on the edges that do not overlap at the corners.
-    auto band = [&](Vec2 p, Vec2 q) { emit_quad(nullptr, p, { q.x, p.y }, q, { p.x, q.y }, {}, {}, color); };
+    auto band = [&](Vec2 p, Vec2 q) {
+        emit_quad(nullptr, TextureFilter::Nearest, p, { q.x, p.y }, q, { p.x, q.y }, {}, {}, color);
+    };
     band({ a.x - h, a.y - h }, { b.x + h, a.y + h });
     band({ a.x - h, b.y - h }, { b.x + h, b.y + h });
     band({ a.x - h, a.y + h }, { a.x + h, b.y - h });
@@ -226,13 +372,14 @@ void Canvas::draw_polygon(std::span<const Vec2> pts, std::span<const Color> colo
     if (tri.empty()) return;
     int* ix;
     uint32_t base;
-    DrawVertex* v = begin_batch(nullptr, pts.size(), tri.size(), ix, base);
+    DrawVertex* v = begin_batch(nullptr, TextureFilter::Nearest, pts.size(), tri.size(), ix, base);
     for (size_t i = 0; i < pts.size(); ++i) {
         Vec2 s = _xform.xform(pts[i]);
         Color c = colors.empty() ? Color::white() : colors[std::min(i, colors.size() - 1)];
-        v[i] = { s.x, s.y, 0, 0, 0, 0, 0, 0 };
+        v[i] = flat_vertex(s);
         set_color(v[i], c * _modulate);
     }
+    bound(v, pts.size());
     for (size_t i = 0; i < tri.size(); ++i)
         ix[i] = int(base) + tri[i];
 }
@@ -252,7 +399,7 @@ void Canvas::draw_textured_polygon(const TextureRef& tex, std::span<const Vec2> 
     if (tri.empty()) return;
     int* ix;
     uint32_t base;
-    DrawVertex* v = begin_batch(tex.get(), pts.size(), tri.size(), ix, base);
+    DrawVertex* v = begin_batch(tex.get(), _filter.value_or(tex->filter()), pts.size(), tri.size(), ix, base);
     const Color m = color * _modulate;
     for (size_t i = 0; i < pts.size(); ++i) {
         Vec2 s = _xform.xform(pts[i]);
@@ -260,6 +407,7 @@ void Canvas::draw_textured_polygon(const TextureRef& tex, std::span<const Vec2> 
         v[i] = { s.x, s.y, 0, 0, 0, 0, uv.x / float(tex->width()), uv.y / float(tex->height()) };
         set_color(v[i], m);
     }
+    bound(v, pts.size());
     for (size_t i = 0; i < tri.size(); ++i)
         ix[i] = int(base) + tri[i];
 }
@@ -269,7 +417,7 @@ void Canvas::draw_line(Vec2 a, Vec2 b, Color color, float width) {
     Vec2 d = (b - a).normalized();
     if (d == Vec2 {}) return;
     Vec2 n = Vec2 { -d.y, d.x } * (std::max(width, 0.5f) * 0.5f);
-    emit_quad(nullptr, a + n, b + n, b - n, a - n, {}, {}, color);
+    emit_quad(nullptr, TextureFilter::Nearest, a + n, b + n, b - n, a - n, {}, {}, color);
 }
 
 void Canvas::draw_polyline(std::span<const Vec2> pts, Color color, float width, bool closed) {
@@ -341,18 +489,19 @@ void Canvas::stroke(std::span<const Vec2> in, const Color* colors, size_t ncol, 
         int steps = curve_segments(screen_r, sweep);
         int* ix;
         uint32_t base;
-        DrawVertex* v = begin_batch(nullptr, size_t(steps) + 2, size_t(steps) * 3, ix, base);
+        DrawVertex* v = begin_batch(nullptr, TextureFilter::Nearest, size_t(steps) + 2, size_t(steps) * 3, ix, base);
         Vec2 s = _xform.xform(c);
-        v[0] = { s.x, s.y, 0, 0, 0, 0, 0, 0 };
+        v[0] = flat_vertex(s);
         set_color(v[0], col);
         for (int i = 0; i <= steps; ++i) {
             Vec2 dir = i == 0       ? from
                        : i == steps ? to
                                     : Vec2::from_angle(a0 + sweep * float(i) / float(steps));
             Vec2 p = _xform.xform(c + dir * hw);
-            v[i + 1] = { p.x, p.y, 0, 0, 0, 0, 0, 0 };
+            v[i + 1] = flat_vertex(p);
             set_color(v[i + 1], col);
         }
+        bound(v, size_t(steps) + 2);
         for (int i = 0; i < steps; ++i) {
             ix[i * 3] = int(base);
             ix[i * 3 + 1] = int(base) + i + 1;
@@ -369,7 +518,7 @@ void Canvas::stroke(std::span<const Vec2> in, const Color* colors, size_t ncol, 
         uint32_t base;
         // The centre line is a vertex too: the caps and joints meet the band along exactly the
         // same edges, so the software rasteriser blends no seam twice.
-        DrawVertex* v = begin_batch(nullptr, 6, 12, ix, base);
+        DrawVertex* v = begin_batch(nullptr, TextureFilter::Nearest, 6, 12, ix, base);
         Vec2 c0 = a + nn, c1 = b + nn, c2 = b - nn, c3 = a - nn;
         if (miter_side[i] > 0) c0 = miter[i];
         if (miter_side[i] < 0) c3 = miter[i];
@@ -378,9 +527,10 @@ void Canvas::stroke(std::span<const Vec2> in, const Color* colors, size_t ncol, 
         const Vec2 sp[6] = { _xform.xform(c0), _xform.xform(c1), _xform.xform(c2),
                              _xform.xform(c3), _xform.xform(a),  _xform.xform(b) };
         for (int q = 0; q < 6; ++q) {
-            v[q] = { sp[q].x, sp[q].y, 0, 0, 0, 0, 0, 0 };
+            v[q] = flat_vertex(sp[q]);
             set_color(v[q], (q == 1 || q == 2 || q == 5) ? cols[j] : cols[i]);
         }
+        bound(v, 6);
         const int bb = int(base);
         const int q[12] = { bb,     bb + 1, bb + 5, bb,     bb + 5, bb + 4,
                             bb + 4, bb + 5, bb + 2, bb + 4, bb + 2, bb + 3 };
@@ -420,15 +570,16 @@ void Canvas::draw_circle(Vec2 center, float radius, Color color) {
     const int steps = std::clamp(curve_segments(sr, TAU), 8, 96);
     int* ix;
     uint32_t base;
-    DrawVertex* v = begin_batch(nullptr, size_t(steps) + 1, size_t(steps) * 3, ix, base);
+    DrawVertex* v = begin_batch(nullptr, TextureFilter::Nearest, size_t(steps) + 1, size_t(steps) * 3, ix, base);
     const Color m = color * _modulate;
-    v[0] = { sc.x, sc.y, 0, 0, 0, 0, 0, 0 };
+    v[0] = flat_vertex(sc);
     set_color(v[0], m);
     for (int i = 0; i < steps; ++i) {
         Vec2 p = _xform.xform(center + Vec2::from_angle(TAU * float(i) / float(steps)) * radius);
-        v[i + 1] = { p.x, p.y, 0, 0, 0, 0, 0, 0 };
+        v[i + 1] = flat_vertex(p);
         set_color(v[i + 1], m);
     }
+    bound(v, size_t(steps) + 1);
     for (int i = 0; i < steps; ++i) {
         ix[i * 3] = int(base);
         ix[i * 3 + 1] = int(base) + 1 + i;
@@ -452,16 +603,17 @@ void Canvas::draw_arc(Vec2 center, float radius, float start, float end, int seg
     const float r_in = std::max(radius - hw, 0.0f), r_out = radius + hw;
     int* ix;
     uint32_t base;
-    DrawVertex* v = begin_batch(nullptr, size_t(steps + 1) * 2, size_t(steps) * 6, ix, base);
+    DrawVertex* v = begin_batch(nullptr, TextureFilter::Nearest, size_t(steps + 1) * 2, size_t(steps) * 6, ix, base);
     const Color m = color * _modulate;
     for (int i = 0; i <= steps; ++i) {
         Vec2 dir = Vec2::from_angle(start + sweep * float(i) / float(steps));
         Vec2 o = _xform.xform(center + dir * r_out), in = _xform.xform(center + dir * r_in);
-        v[i * 2] = { o.x, o.y, 0, 0, 0, 0, 0, 0 };
-        v[i * 2 + 1] = { in.x, in.y, 0, 0, 0, 0, 0, 0 };
+        v[i * 2] = flat_vertex(o);
+        v[i * 2 + 1] = flat_vertex(in);
         set_color(v[i * 2], m);
         set_color(v[i * 2 + 1], m);
     }
+    bound(v, size_t(steps + 1) * 2);
     for (int i = 0; i < steps; ++i) {
         int a = int(base) + i * 2;
         const int q[6] = { a, a + 2, a + 3, a, a + 3, a + 1 };
@@ -486,6 +638,7 @@ void Canvas::draw_string(const Font& font, Vec2 top_left, std::string_view text,
         }
     }
     const bool snap = _xform.is_axis_aligned() && _xform.x.x > 0 && _xform.y.y > 0;
+    const bool texel_per_pixel = snap && std::abs(_xform.x.x * k - 1) < 1e-4f && std::abs(_xform.y.y * k - 1) < 1e-4f;
     const auto saved = _filter;
     _filter.reset(); // text textures carry their own (linear) filter
     Vec2 pos = top_left;
@@ -494,37 +647,83 @@ void Canvas::draw_string(const Font& font, Vec2 top_left, std::string_view text,
         size_t nl = text.find('\n', start);
         std::string_view line =
             text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
-        TextureRef main = line.empty() ? nullptr : face->render_text(line, 0);
-        if (main) {
+        if (!line.empty()) {
             Vec2 at = pos;
             if (snap) { // whole screen pixels: a texel per pixel, no blur
                 Vec2 sp = _xform.xform(at);
                 at.x += (std::round(sp.x) - sp.x) / _xform.x.x;
                 at.y += (std::round(sp.y) - sp.y) / _xform.y.y;
             }
-            const Vec2 size = main->size() * k;
-            _out->keep_alive.push_back(main);
-            if (style.shadow_color.a > 0)
-                draw_texture_region(main.get(), { at + style.shadow_offset, size }, { {}, main->size() },
-                                    style.shadow_color);
-            if (style.outline_size > 0 && style.outline_color.a > 0) {
-                const int o =
-                    std::clamp(int(std::lround(float(std::min(style.outline_size, 32)) / k)), 1, 32);
-                TextureRef out = face->render_text(line, o);
-                if (out) {
-                    _out->keep_alive.push_back(out);
-                    // The outlined render is o pixels larger on each side.
-                    draw_texture_region(out.get(), { at - Vec2 { float(o), float(o) } * k, out->size() * k },
-                                        { {}, out->size() }, style.outline_color);
-                }
+            // Texel for pixel, glyph by glyph; resampled, the whole line as one picture (glyphs
+            // stretched one by one would not land where the stretched line puts them).
+            const GlyphLine* glyphs = !_glyph_text ? nullptr
+                                      : texel_per_pixel ? face->glyph_line(line, 0)
+                                                        : face->line_image(line, 0);
+            const bool outlined = style.outline_size > 0 && style.outline_color.a > 0;
+            const int o = outlined ? std::clamp(int(std::lround(float(std::min(style.outline_size, 32)) / k)), 1, 32) : 0;
+            // The outline always as one picture: its glyphs overlap between the letters, and
+            // SDL_ttf merges overlaps its own way.
+            const GlyphLine* outline = glyphs && outlined ? face->line_image(line, o) : nullptr;
+            if (glyphs && (!outlined || outline)) {
+                // Shadow, outline (o pixels larger on each side) and the text, as the line's
+                // textures are drawn below, but from the glyph atlas.
+                const bool exact = texel_per_pixel;
+                if (style.shadow_color.a > 0)
+                    emit_glyphs(*glyphs, at + style.shadow_offset, k, style.shadow_color, exact);
+                if (outline) emit_glyphs(*outline, at - Vec2 { float(o), float(o) } * k, k, style.outline_color, exact);
+                emit_glyphs(*glyphs, at, k, color, exact);
+            } else {
+                draw_line_texture(*face, line, at, k, color, style);
             }
-            draw_texture_region(main.get(), { at, size }, { {}, main->size() }, color);
         }
         if (nl == std::string_view::npos) break;
         start = nl + 1;
         pos.y += lh;
     }
     _filter = saved;
+}
+
+void Canvas::emit_glyphs(const GlyphLine& line, Vec2 at, float k, Color c, bool texel_per_pixel) {
+    if (!texel_per_pixel) {
+        for (const GlyphQuad& q : line.quads) {
+            const Vec2 a = at + q.dest.position * k, b = a + q.dest.size * k;
+            emit_quad(q.page, q.page->filter(), a, { b.x, a.y }, b, { a.x, b.y }, q.src.position * PAGE_TEXEL,
+                      q.src.end() * PAGE_TEXEL, c);
+        }
+        return;
+    }
+    // A texel a pixel: each glyph lands whole pixels from where the line's own texture would
+    // have started, exactly as its pixels did in that texture.
+    const Vec2 origin = _xform.xform(at);
+    const Transform2D saved = _xform;
+    _xform = Transform2D {};
+    for (const GlyphQuad& q : line.quads) {
+        const Vec2 a = origin + q.dest.position, b = a + q.dest.size;
+        emit_quad(q.page, q.page->filter(), a, { b.x, a.y }, b, { a.x, b.y }, q.src.position * PAGE_TEXEL,
+                  q.src.end() * PAGE_TEXEL, c);
+    }
+    _xform = saved;
+}
+
+void Canvas::draw_line_texture(const Font& face, std::string_view line, Vec2 at, float k, Color color,
+                               const TextStyle& style) {
+    TextureRef main = face.render_text(line, 0);
+    if (!main) return;
+    const Vec2 size = main->size() * k;
+    _out->keep_alive.push_back(main);
+    if (style.shadow_color.a > 0)
+        draw_texture_region(main.get(), { at + style.shadow_offset, size }, { {}, main->size() }, style.shadow_color);
+    if (style.outline_size > 0 && style.outline_color.a > 0) {
+        const int o = std::clamp(int(std::lround(float(std::min(style.outline_size, 32)) / k)), 1, 32);
+        TextureRef out = face.render_text(line, o);
+        if (out) {
+            _out->keep_alive.push_back(out);
+            // The outlined render is o pixels larger on each side.
+            draw_texture_region(out.get(), { at - Vec2 { float(o), float(o) } * k, out->size() * k },
+                                { {}, out->size() }, style.outline_color);
+        }
+    }
+    draw_texture_region(main.get(), { at, size }, { {}, main->size() }, color);
 }
 
 void Canvas::push_clip_rect(Rect2 r) {

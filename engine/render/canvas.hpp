@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <span>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -30,6 +31,11 @@ public:
     // form is for hot paths whose texture is owned by the drawing node for the whole frame.
     void draw_texture_region(const Texture* tex, Rect2 dest, Rect2 src_region,
                              Color modulate = Color::white(), bool flip_h = false, bool flip_v = false);
+
+    // Many regions of one texture at once, as (destination, source) pairs: a tile layer's
+    // cells. The same as a draw_texture_region each, with the per-draw work done once.
+    void draw_texture_regions(const Texture* tex, std::span<const std::pair<Rect2, Rect2>> regions,
+                              Color modulate = Color::white());
 
     // --- shapes ---
     void draw_rect(Rect2 rect, Color color, bool filled = true, float width = 1);
@@ -68,6 +74,10 @@ public:
     void set_modulate(Color c) { _modulate = c; }
     // Filter used for textures drawn from now on; nullopt uses each texture's own.
     void set_texture_filter(std::optional<TextureFilter> f) { _filter = f; }
+    // On (the renderer's canvas): text is drawn glyph by glyph from the glyph atlas, so that it
+    // batches. Off (the default): each line is drawn from its own cached texture, which stays
+    // valid however long the list is kept (the atlas may be emptied between frames).
+    void set_glyph_text(bool on) { _glyph_text = on; }
     // The screen (or clip) rectangle seen in local coordinates (bounding box); for culling.
     Rect2 visible_rect() const;
     void set_screen_rect(Rect2 screen) { _screen = screen; }
@@ -78,9 +88,15 @@ public:
 private:
     friend class Renderer;
     // Appends a triangle batch: `count` vertices already in screen space plus indices.
-    DrawVertex* begin_batch(const Texture* tex, size_t vertex_count, size_t index_count, int*& indices,
-                            uint32_t& base);
-    void emit_quad(const Texture* tex, Vec2 p0, Vec2 p1, Vec2 p2, Vec2 p3, Vec2 uv0, Vec2 uv1, Color c);
+    DrawVertex* begin_batch(const Texture* tex, TextureFilter filter, size_t vertex_count, size_t index_count,
+                            int*& indices, uint32_t& base);
+    // Widens the current batch's screen rectangle over vertices just written.
+    void bound(const DrawVertex* v, size_t count);
+    void emit_quad(const Texture* tex, TextureFilter filter, Vec2 p0, Vec2 p1, Vec2 p2, Vec2 p3, Vec2 uv0, Vec2 uv1,
+                   Color c);
+    void emit_glyphs(const GlyphLine& line, Vec2 at, float k, Color c, bool texel_per_pixel);
+    void draw_line_texture(const Font& face, std::string_view line, Vec2 at, float k, Color color,
+                           const TextStyle& style);
     void keep(const TextureRef& tex);
     void stroke(std::span<const Vec2> points, const Color* colors, size_t color_count, float width,
                 bool closed);
@@ -89,6 +105,7 @@ private:
     Transform2D _xform;
     Color _modulate { Color::white() };
     std::optional<TextureFilter> _filter;
+    bool _glyph_text { false };
     Rect2 _screen { 0, 0, 0, 0 };
     std::vector<ClipRect> _clips;
     std::vector<Transform2D> _xforms;

@@ -8,15 +8,15 @@ namespace engine {
 
 CanvasItem* CanvasItem::parent_item() const {
     for (Node* p = parent(); p; p = p->parent()) {
-        if (dynamic_cast<CanvasLayer*>(p)) return nullptr;
-        if (auto* ci = dynamic_cast<CanvasItem*>(p)) return ci;
+        if (p->node_kind() == NodeKind::CanvasLayer) return nullptr;
+        if (auto* ci = as_canvas_item(p)) return ci;
     }
     return nullptr;
 }
 
 CanvasLayer* CanvasItem::canvas_layer() const {
     for (Node* p = parent(); p; p = p->parent())
-        if (auto* l = dynamic_cast<CanvasLayer*>(p)) return l;
+        if (p->node_kind() == NodeKind::CanvasLayer) return static_cast<CanvasLayer*>(p);
     return nullptr;
 }
 
@@ -74,8 +74,8 @@ void CanvasItem::set_visible(bool on) {
 
 bool CanvasItem::is_visible_in_tree() const {
     for (const Node* n = this; n; n = n->parent()) {
-        if (auto* l = dynamic_cast<const CanvasLayer*>(n)) return l->visible();
-        if (auto* ci = dynamic_cast<const CanvasItem*>(n); ci && !ci->_visible) return false;
+        if (n->node_kind() == NodeKind::CanvasLayer) return static_cast<const CanvasLayer*>(n)->visible();
+        if (auto* ci = as_canvas_item(n); ci && !ci->_visible) return false;
     }
     return true;
 }

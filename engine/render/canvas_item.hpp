@@ -22,7 +22,11 @@ public:
     static constexpr int Z_MIN = -4096;
     static constexpr int Z_MAX = 4096;
 
-    using Node::Node;
+    CanvasItem() { set_node_kind(NodeKind::CanvasItem); }
+    explicit CanvasItem(std::string name)
+        : Node(std::move(name)) {
+        set_node_kind(NodeKind::CanvasItem);
+    }
 
     // --- transform ---
     Vec2 position() const { return _position; }
@@ -60,6 +64,11 @@ public:
     void set_z_as_relative(bool on) { _z_relative = on; }
     // The z used for sorting: own z, plus the parent's when relative.
     int effective_z() const;
+    // Children drawn in order of their y (lower first, tree order among equals) instead of tree
+    // order, so that what stands further down the screen covers what stands behind it. A child
+    // that sorts its own children too joins them to this sort (containers of figures).
+    bool y_sort_enabled() const { return _y_sort; }
+    void set_y_sort_enabled(bool on) { _y_sort = on; }
 
     // --- visibility and colour ---
     bool visible() const { return _visible; }
@@ -85,21 +94,32 @@ public:
     virtual std::optional<Rect2> local_bounds() const { return std::nullopt; }
     // A local rectangle that clips this item's children (a scrolling panel); nullopt: no clip.
     virtual std::optional<Rect2> children_clip_rect() const { return std::nullopt; }
-    // Custom-draw hook, called after draw().
-    std::function<void(Canvas&)> on_draw;
-
-    Signal<> visibility_changed;
 
 private:
+    // First, next to the node's own walk fields: every frame's drawing walk reads them.
     Vec2 _position;
     float _rotation { 0 };
     Vec2 _scale { 1, 1 };
     int _z_index { 0 };
     bool _z_relative { true };
+    bool _y_sort { false };
     bool _visible { true };
     Color _modulate { Color::white() };
     Color _self_modulate { Color::white() };
     std::optional<TextureFilter> _filter;
+
+public:
+    // Custom-draw hook, called after draw().
+    std::function<void(Canvas&)> on_draw;
+
+    Signal<> visibility_changed;
 };
+
+// The node as a canvas item (or layer) without a cast's cost; nullptr when it is not one.
+inline CanvasItem* as_canvas_item(Node* n) {
+    const NodeKind k = n->node_kind();
+    return k == NodeKind::CanvasItem || k == NodeKind::Control ? static_cast<CanvasItem*>(n) : nullptr;
+}
+inline const CanvasItem* as_canvas_item(const Node* n) { return as_canvas_item(const_cast<Node*>(n)); }
 
 } // namespace engine

@@ -10,7 +10,11 @@ namespace engine {
 
 class CanvasLayer : public Node {
 public:
-    using Node::Node;
+    CanvasLayer() { set_node_kind(NodeKind::CanvasLayer); }
+    explicit CanvasLayer(std::string name)
+        : Node(std::move(name)) {
+        set_node_kind(NodeKind::CanvasLayer);
+    }
 
     int layer() const { return _layer; }
     void set_layer(int layer) { _layer = layer; }

@@ -2,8 +2,11 @@
 // Fonts over SDL2_ttf with the bundled faces in assets/fonts/. A glyph the main face lacks is
 // taken from the symbols face, so interface texts with symbols (⚙ ✕ ★ ▶ ❤) draw in one go.
 //
-// Rendered texts are cached (white, coloured by modulate at draw time): a label whose text does
-// not change costs one cache look-up to draw again.
+// Text is drawn glyph by glyph from a glyph atlas shared by every font and size (glyphs are
+// packed as they are first used), so labels, nameplates and rich text batch together; each line
+// is laid out once (HarfBuzz over the same FreeType faces SDL_ttf uses, so the glyphs land where
+// SDL_ttf puts them) and its layout cached. Whole rendered lines are cached too (white, coloured
+// by modulate at draw time), for long lines and for callers that want a texture.
 
 #include "engine/core/math.hpp"
 #include "engine/render/texture.hpp"
@@ -22,6 +25,19 @@ struct TextStyle {
     Color outline_color { 0, 0, 0, 1 };
     Vec2 shadow_offset { 1, 1 };
     Color shadow_color { 0, 0, 0, 0 }; // alpha 0: no shadow
+};
+
+// A line laid out over the glyph atlas: one quad a glyph, in pixels of the line's box as
+// render_text would make it, with the glyph's rectangle on its atlas page (engine/render).
+struct GlyphQuad {
+    Rect2 dest;
+    Rect2 src; // in page pixels
+    const Texture* page;
+};
+struct GlyphLine {
+    std::vector<GlyphQuad> quads;
+    uint64_t generation { 0 };
+    bool drawable { false };
 };
 
 class Font {
@@ -53,6 +69,13 @@ public:
     // The text (one line) rendered white, with an outline of `outline` pixels around it when > 0.
     // Cached; nullptr for empty text or an invalid font.
     TextureRef render_text(std::string_view text, int outline = 0) const;
+    // The same line laid out glyph by glyph over the glyph atlas; nullptr when it cannot be
+    // (no face, letters the shaper joins or moves, an atlas that cannot take a glyph).
+    const GlyphLine* glyph_line(std::string_view text, int outline = 0) const;
+    // The same line as one picture on the glyph atlas (render_text's, packed): for text shown
+    // resampled (scaled or turned), where glyphs stretched one by one would not match the line
+    // stretched as a whole. nullptr when the atlas cannot take it.
+    const GlyphLine* line_image(std::string_view text, int outline = 0) const;
 
     struct Impl;
     class Key {
@@ -71,5 +94,9 @@ private:
 void shutdown_fonts();
 // Texts in the cache (tests and benchmarks).
 size_t text_cache_size();
+// Between frames: empties the glyph atlas when it overflowed its pages (the renderer calls it).
+void trim_glyph_atlas();
+// Pages of the glyph atlas (tests and benchmarks).
+size_t glyph_atlas_pages();
 
 } // namespace engine

@@ -1,8 +1,9 @@
 #pragma once
 // Label2D: world-space text with outline and shadow (floating combat text, names over heads).
 // The alignment says where the node's position sits on the text block: Left/Top puts the block's
-// top-left corner there, Center/Center its middle.
+// top-left corner there, Center/Center its middle (Fill sits as Left/Top).
 
+#include "engine/render/align.hpp"
 #include "engine/render/canvas_item.hpp"
 #include "engine/render/font.hpp"
 
@@ -10,9 +11,6 @@
 #include <vector>
 
 namespace engine {
-
-enum class HAlign : uint8_t { Left, Center, Right };
-enum class VAlign : uint8_t { Top, Center, Bottom };
 
 class Label2D : public CanvasItem {
 public:

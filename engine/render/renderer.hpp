@@ -50,8 +50,11 @@ public:
     Color clear_color() const { return _clear; }
     void set_clear_color(Color c) { _clear = c; }
 
-    // Collects, draws and submits one frame (presented on the window backend).
+    // Collects, draws and submits one frame (presented on the window backend). On the window,
+    // a frame identical to the one it shows is not drawn again (a still screen then costs next
+    // to nothing); redraw_next_frame() asks for the next one anyway (the window was uncovered).
     void draw_frame(SceneTree& tree);
+    void redraw_next_frame() { _redraw = true; }
     // The engine's part of a frame only: collect and fill the draw list (no submission).
     const DrawList& build_frame(SceneTree& tree);
     const DrawList& last_draw_list() const { return _list; }
@@ -72,9 +75,13 @@ private:
     std::unique_ptr<RenderBackend> _backend;
     std::unique_ptr<Collector> _collector;
     DrawList _list;
+    DrawBuffer<int> _scratch_indices;
+    std::vector<DrawBatch> _scratch_batches;
     DrawStats _stats;
     Color _clear { 0, 0, 0, 1 };
     bool _capture_next { false };
+    bool _redraw { true };
+    uint64_t _shown { 0 }; // what the window shows (a digest of its draw list)
     Image _captured;
 };
 

@@ -127,6 +127,8 @@ SDL_Texture* SdlBackend::upload(const Texture& tex, size_t& uploads) {
             up->texture = nullptr;
         }
     }
+    std::optional<PixelRect> part;
+    if (up->texture) part = tex.changed_since(up->version);
     if (!up->texture) {
         up->texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
                                         img.width(), img.height());
@@ -137,7 +139,19 @@ SDL_Texture* SdlBackend::upload(const Texture& tex, size_t& uploads) {
         SDL_SetTextureBlendMode(up->texture, SDL_BLENDMODE_BLEND);
         up->scale_mode = -1;
     }
-    SDL_UpdateTexture(up->texture, nullptr, img.data().data(), img.width() * 4);
+    if (part) {
+        // Only what changed in place (glyphs added to an atlas page).
+        const int x = std::clamp(part->x, 0, img.width()), y = std::clamp(part->y, 0, img.height());
+        const int w = std::clamp(part->x + part->w, 0, img.width()) - x;
+        const int h = std::clamp(part->y + part->h, 0, img.height()) - y;
+        if (w > 0 && h > 0) {
+            const SDL_Rect r { x, y, w, h };
+            SDL_UpdateTexture(up->texture, &r, img.data().data() + (size_t(y) * size_t(img.width()) + size_t(x)) * 4,
+                              img.width() * 4);
+        }
+    } else {
+        SDL_UpdateTexture(up->texture, nullptr, img.data().data(), img.width() * 4);
+    }
     up->version = tex.version();
     ++uploads;
     return up->texture;

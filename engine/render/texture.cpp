@@ -3,6 +3,7 @@
 #include "engine/core/log.hpp"
 #include "engine/platform/files.hpp"
 #include "engine/render/backend.hpp"
+#include "engine/render/texture_atlas.hpp"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -185,8 +186,32 @@ Texture::Texture(Image image, std::string path)
 Texture::~Texture() = default;
 
 void Texture::update(Image image) {
+    // A packed texture whose picture keeps its size is repainted in its page; one that changes
+    // size draws from its own pixels from now on.
+    if (_page && image.width() == _image.width() && image.height() == _image.height())
+        TextureAtlas::repaint(*this, image);
+    else
+        _page.reset();
     _image = std::move(image);
     ++_version;
+    _changes.clear();
+    _changes_from = _version;
+}
+
+PixelRect PixelRect::united(const PixelRect& o) const {
+    if (empty()) return o;
+    if (o.empty()) return *this;
+    const int x0 = std::min(x, o.x), y0 = std::min(y, o.y);
+    const int x1 = std::max(x + w, o.x + o.w), y1 = std::max(y + h, o.y + o.h);
+    return { x0, y0, x1 - x0, y1 - y0 };
+}
+
+std::optional<PixelRect> Texture::changed_since(uint64_t version) const {
+    if (version < _changes_from) return std::nullopt;
+    PixelRect r;
+    for (const Change& c : _changes)
+        if (c.version > version) r = r.united(c.rect);
+    return r;
 }
 
 // ---------------------------------------------------------------- cache
@@ -229,6 +254,7 @@ TextureRef load_texture(std::string_view res_path) {
         return nullptr;
     }
     auto tex = std::make_shared<Texture>(std::move(img), *norm);
+    TextureAtlas::pack(tex);
     c.loaded.emplace(*norm, tex);
     return tex;
 }
@@ -239,6 +265,7 @@ TextureRef texture_from_image(Image&& image) { return std::make_shared<Texture>(
 void clear_texture_cache() {
     cache().loaded.clear();
     cache().failed.clear();
+    TextureAtlas::reset_loaded();
 }
 
 } // namespace engine

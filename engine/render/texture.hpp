@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -65,6 +66,14 @@ private:
 };
 
 struct TextureGpu; // backend upload state, private to the backends
+class TextureAtlas;
+
+// A rectangle of whole pixels.
+struct PixelRect {
+    int x { 0 }, y { 0 }, w { 0 }, h { 0 };
+    bool empty() const { return w <= 0 || h <= 0; }
+    PixelRect united(const PixelRect& o) const;
+};
 
 class Texture {
 public:
@@ -87,15 +96,35 @@ public:
     void update(Image image);
     uint64_t version() const { return _version; }
 
-    // Backend side (engine/render only).
+    // --- engine/render only ---
     TextureGpu& gpu() const { return *_gpu; }
+    // A texture packed into a page of the shared atlas draws from there, so that sprites of
+    // different sheets share a batch; nullptr when it draws from its own pixels.
+    const Texture* atlas_page() const { return _page.get(); }
+    Vec2 atlas_offset() const { return _page_offset; }
+    // Atlas pages keep an opaque white block at (0,0): flat shapes sample it and so join the
+    // page's batches.
+    bool has_white_corner() const { return _white_corner; }
+    // The part changed since an uploaded version (pages grow glyph by glyph); nullopt: all of it.
+    std::optional<PixelRect> changed_since(uint64_t version) const;
 
 private:
+    friend class TextureAtlas;
+    struct Change {
+        uint64_t version;
+        PixelRect rect;
+    };
+
     Image _image;
     std::string _path;
     TextureFilter _filter { TextureFilter::Nearest };
     uint64_t _version { 1 };
     std::unique_ptr<TextureGpu> _gpu;
+    std::shared_ptr<Texture> _page;
+    Vec2 _page_offset;
+    bool _white_corner { false };
+    std::vector<Change> _changes; // in-place changes since _changes_from, oldest first
+    uint64_t _changes_from { 1 };
 };
 
 using TextureRef = std::shared_ptr<Texture>;

@@ -111,16 +111,22 @@ void TileMapLayer::draw(Canvas& canvas) {
     const Vec2 size { float(ts.x), float(ts.y) };
     // Cells that name a tile beyond the atlas draw nothing (they would sample outside it).
     const int cols = _tile_set->columns(), rows = _tile_set->rows();
+    const TileMapLayer* cover = _cover.get();
+    const Vec2i margin = _tile_set->margin, step = _tile_set->tile_size + _tile_set->separation;
+    _cells.clear();
     const auto draw_cells = [&](int cx, int cy, const Chunk& ch) {
         const int x0 = std::max(c0.x - cx * CHUNK, 0), x1 = std::min(c1.x - cx * CHUNK, CHUNK - 1);
         const int y0 = std::max(c0.y - cy * CHUNK, 0), y1 = std::min(c1.y - cy * CHUNK, CHUNK - 1);
+        const Chunk* over = cover ? cover->chunk_at(cx, cy) : nullptr;
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x) {
-                const Cell& c = ch.cells[size_t(y * CHUNK + x)];
+                const size_t i = size_t(y * CHUNK + x);
+                const Cell& c = ch.cells[i];
                 if (c.source < 0 || c.ax >= cols || c.ay >= rows) continue;
+                if (over && over->cells[i].source >= 0) continue;
                 Rect2 dest({ float(cx * CHUNK + x) * size.x, float(cy * CHUNK + y) * size.y }, size);
-                canvas.draw_texture_region(tex, dest, _tile_set->tile_region({ c.ax, c.ay }));
-                ++_last_drawn;
+                Rect2 src({ float(margin.x + c.ax * step.x), float(margin.y + c.ay * step.y) }, size);
+                _cells.emplace_back(dest, src);
             }
     };
     // Few chunks on screen: look each up. Many (zoomed far out): walk the chunks instead.
@@ -137,6 +143,8 @@ void TileMapLayer::draw(Canvas& canvas) {
             if (cx >= cx0 && cx <= cx1 && cy >= cy0 && cy <= cy1) draw_cells(cx, cy, *ch);
         }
     }
+    _last_drawn = _cells.size();
+    canvas.draw_texture_regions(tex, _cells);
 }
 
 } // namespace engine

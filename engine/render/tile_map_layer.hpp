@@ -43,6 +43,11 @@ public:
     Vec2 map_to_local(Vec2i cell) const;
     Vec2i local_to_map(Vec2 local) const;
 
+    // Cells that `layer` also holds are not drawn here: for a layer that lies beneath another with
+    // the same transform and tile size whose tiles are all opaque (a lower floor beneath the
+    // shown one), so that the hidden half of the view costs nothing. nullptr draws every cell.
+    void set_covered_by(TileMapLayer* layer) { _cover.reset(layer); }
+
     // Cells drawn by the last draw (tests and benchmarks).
     size_t last_drawn_cells() const { return _last_drawn; }
 
@@ -61,8 +66,15 @@ private:
     static int64_t key(int cx, int cy) { return (int64_t(cx) << 32) ^ int64_t(uint32_t(cy)); }
     static int chunk_of(int v) { return v >= 0 ? v / CHUNK : -((-v + CHUNK - 1) / CHUNK); }
 
+    const Chunk* chunk_at(int cx, int cy) const {
+        auto it = _chunks.find(key(cx, cy));
+        return it == _chunks.end() ? nullptr : it->second.get();
+    }
+
     TileSetRef _tile_set;
+    NodeRef<TileMapLayer> _cover;
     std::unordered_map<int64_t, std::unique_ptr<Chunk>> _chunks;
+    std::vector<std::pair<Rect2, Rect2>> _cells; // of the last draw (kept for its capacity)
     size_t _count { 0 };
     size_t _last_drawn { 0 };
 };

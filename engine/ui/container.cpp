@@ -36,8 +36,10 @@ Vec2 Container::largest_child_minimum_size() const {
 std::vector<Control*> Container::layout_children_list() const {
     std::vector<Control*> out;
     for (auto& ch : children()) {
-        auto* c = dynamic_cast<Control*>(ch.get());
-        if (c && c->visible() && !c->top_level()) out.push_back(c);
+        Node* n = ch.get();
+        if (n->node_kind() != NodeKind::Control) continue;
+        auto* c = static_cast<Control*>(n);
+        if (c->visible() && !c->top_level()) out.push_back(c);
     }
     return out;
 }
@@ -48,8 +50,9 @@ void Container::layout_children() {
     // Children whose size did not change still lay out their own children (anchored ones
     // inside them may be waiting); top-level children go by their anchors.
     for (auto& ch : children())
-        if (auto* c = dynamic_cast<Control*>(ch.get())) {
-            if (c->top_level()) c->layout_now();
+        if (ch->node_kind() == NodeKind::Control) {
+            auto* c = static_cast<Control*>(ch.get());
+            if (c->top_level() && c->visible()) c->layout_now(); // hidden ones when they show
         }
 }
 

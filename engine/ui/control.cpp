@@ -10,11 +10,13 @@
 namespace engine {
 
 Control::Control() {
+    set_node_kind(NodeKind::Control);
     visibility_changed.connect(*this, [this] { on_visibility(); });
 }
 
 Control::Control(std::string name)
     : CanvasItem(std::move(name)) {
+    set_node_kind(NodeKind::Control);
     visibility_changed.connect(*this, [this] { on_visibility(); });
 }
 
@@ -22,12 +24,16 @@ Control::~Control() = default;
 
 GuiRoot* Control::gui() const { return tree() ? GuiRoot::find(tree()) : nullptr; }
 
-Control* Control::parent_control() const { return is_inside_tree() ? _parent_ctrl : dynamic_cast<Control*>(parent()); }
+namespace {
+Control* as_control(Node* n) { return n && n->node_kind() == NodeKind::Control ? static_cast<Control*>(n) : nullptr; }
+} // namespace
+
+Control* Control::parent_control() const { return is_inside_tree() ? _parent_ctrl : as_control(parent()); }
 
 void Control::enter_tree() {
-    _parent_ctrl = dynamic_cast<Control*>(parent());
+    _parent_ctrl = as_control(parent());
     if (tree()) GuiRoot::of(*tree());
-    Theme::touch(); // the ancestors' themes may differ here
+    forget_theme_lookups(); // the ancestors' themes may differ here
     _layout_queued = false;
     queue_layout();
     if (auto* p = parent_control(); p && !_top_level) p->update_minimum_size();
@@ -44,8 +50,9 @@ void Control::on_visibility() {
     if (auto* p = parent_control(); p && !_top_level) p->update_minimum_size();
     if (!visible()) {
         if (auto* g = gui()) g->control_hidden(this);
-    } else {
-        queue_layout();
+    } else if (auto* g = gui()) {
+        // Nothing under it was laid out while it was hidden: all of it is, before it is drawn.
+        g->queue_layout_subtree(this);
     }
     visibility_changed_in_tree();
 }
@@ -242,8 +249,9 @@ void Control::layout_now() {
 }
 
 void Control::layout_children() {
+    // Hidden children are laid out when they show (showing queues their layout).
     for (auto& ch : children())
-        if (auto* c = dynamic_cast<Control*>(ch.get())) c->layout_now();
+        if (Control* c = as_control(ch.get()); c && c->visible()) c->layout_now();
 }
 
 void Control::queue_layout() {
@@ -367,36 +375,36 @@ void Control::set_theme(ThemeRef t) {
 
 void Control::set_theme_type_variation(std::string v) {
     _variation = std::move(v);
-    Theme::touch();
+    forget_theme_lookups();
     theme_changed();
     update_minimum_size();
 }
 
 void Control::add_theme_color_override(std::string_view name, Color c) {
     _color_over[std::string(name)] = c;
-    Theme::touch();
+    forget_theme_lookups();
 }
 void Control::add_theme_constant_override(std::string_view name, int v) {
     _const_over[std::string(name)] = v;
-    Theme::touch();
+    forget_theme_lookups();
     theme_changed();
     update_minimum_size();
 }
 void Control::add_theme_font_size_override(std::string_view name, int v) {
     _size_over[std::string(name)] = v;
-    Theme::touch();
+    forget_theme_lookups();
     theme_changed();
     update_minimum_size();
 }
 void Control::add_theme_font_override(std::string_view name, FontStyle s) {
     _font_over[std::string(name)] = s;
-    Theme::touch();
+    forget_theme_lookups();
     theme_changed();
     update_minimum_size();
 }
 void Control::add_theme_stylebox_override(std::string_view name, StyleBoxRef s) {
     _style_over[std::string(name)] = std::move(s);
-    Theme::touch();
+    forget_theme_lookups();
     theme_changed();
     update_minimum_size();
 }
@@ -406,7 +414,7 @@ void Control::remove_theme_overrides() {
     _size_over.clear();
     _font_over.clear();
     _style_over.clear();
-    Theme::touch();
+    forget_theme_lookups();
     theme_changed();
     update_minimum_size();
 }
@@ -428,6 +436,11 @@ const T* Control::lookup(std::string_view name, const std::map<std::string, T, s
     if (!_variation.empty())
         if (auto* v = (d.*get)(_variation, name)) return v;
     return (d.*get)(type, name);
+}
+
+void Control::forget_theme_lookups() {
+    _cache.clear();
+    _cache_gen = Theme::generation();
 }
 
 template <class T, class F> const T* Control::cached(std::string_view name, uint8_t kind, F&& compute) const {
@@ -495,7 +508,7 @@ void Control::set_drag_preview(std::unique_ptr<Control> preview) {
 }
 
 void Control::force_drag(std::any data, std::unique_ptr<Control> preview) {
-    if (auto* g = gui()) g->start_drag(this, std::move(data), std::move(preview));
+    if (auto* g = gui()) g->start_drag(std::move(data), std::move(preview));
 }
 
 bool Control::is_drag_in_progress() const {

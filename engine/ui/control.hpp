@@ -209,6 +209,9 @@ private:
     template <class T> const T* lookup(std::string_view name, const std::map<std::string, T, std::less<>>& over,
                                        const T* (Theme::*get)(std::string_view, std::string_view) const) const;
     const StyleBox* find_stylebox(std::string_view name) const;
+    // This control's cached theme look-ups are stale (its overrides changed, or it moved under
+    // other themes); a change to a theme itself moves the process-wide generation instead.
+    void forget_theme_lookups();
     void compute_rect_from_anchors();
     void on_visibility();
 

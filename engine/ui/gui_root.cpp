@@ -20,17 +20,6 @@ namespace engine {
 
 namespace {
 
-struct Entry {
-    const SceneTree* tree;
-    std::weak_ptr<void> root_token;
-    std::unique_ptr<GuiRoot> gui;
-};
-
-std::vector<Entry>& registry() {
-    static std::vector<Entry> r;
-    return r;
-}
-
 constexpr float DRAG_THRESHOLD = 6.0f;
 constexpr uint32_t TOUCH_BIT = 1u << 31;
 
@@ -47,6 +36,16 @@ uint32_t button_bit(const InputEvent& e) {
     if (e.type == InputEvent::Type::Touch) return TOUCH_BIT;
     return e.button == MouseButton::None ? 0 : 1u << (uint32_t(e.button) - 1);
 }
+Control* as_control(Node* n) { return n->node_kind() == NodeKind::Control ? static_cast<Control*>(n) : nullptr; }
+const Control* as_control(const Node* n) { return as_control(const_cast<Node*>(n)); }
+
+// A node that a walk of what is shown enters: hidden canvas items and layers hide their subtree.
+bool shown(const Node* n) {
+    if (n->node_kind() == NodeKind::CanvasLayer) return static_cast<const CanvasLayer*>(n)->visible();
+    if (const CanvasItem* ci = as_canvas_item(n)) return ci->visible();
+    return true;
+}
+
 bool is_primary(const InputEvent& e) {
     return e.type == InputEvent::Type::Touch || (e.type == InputEvent::Type::MouseButton && e.button == MouseButton::Left);
 }
@@ -55,19 +54,14 @@ bool is_primary(const InputEvent& e) {
 
 GuiRoot* gui_of(const Node* n) { return n && n->tree() ? GuiRoot::find(n->tree()) : nullptr; }
 
-GuiRoot* GuiRoot::find(const SceneTree* tree) {
-    for (auto& e : registry())
-        if (e.tree == tree && !e.root_token.expired()) return e.gui.get();
-    return nullptr;
-}
+GuiRoot* GuiRoot::find(const SceneTree* tree) { return tree ? static_cast<GuiRoot*>(tree->gui_root()) : nullptr; }
 
 GuiRoot& GuiRoot::of(SceneTree& tree) {
     if (auto* g = find(&tree)) return *g;
-    auto& r = registry();
-    // Entries of trees that are gone (their root died) are dropped here.
-    std::erase_if(r, [&](const Entry& e) { return e.root_token.expired() || e.tree == &tree; });
-    r.push_back({ &tree, tree.root().life_token(), std::make_unique<GuiRoot>(tree) });
-    return *r.back().gui;
+    auto gui = std::make_shared<GuiRoot>(tree);
+    GuiRoot* raw = gui.get();
+    tree.set_gui_root(std::move(gui));
+    return *raw;
 }
 
 GuiRoot::GuiRoot(SceneTree& tree)
@@ -83,10 +77,20 @@ GuiRoot::~GuiRoot() = default;
 
 void GuiRoot::queue_layout(Control* c) { _pending_layout.emplace_back(c); }
 
+void GuiRoot::queue_layout_subtree(Control* c) { _pending_subtrees.emplace_back(c); }
+
+void GuiRoot::settle(Control* c) {
+    c->layout_now();
+    for (auto& ch : c->children())
+        if (Control* child = as_control(ch.get()); child && child->visible()) settle(child);
+}
+
 void GuiRoot::relayout_all(Node* n) {
+    // Hidden controls are laid out when they are shown; subtrees without controls hold nothing.
     for (auto& ch : n->children()) {
         Node* child = ch.get();
-        if (auto* c = dynamic_cast<Control*>(child)) {
+        if (child->control_count() == 0 || !shown(child)) continue;
+        if (auto* c = as_control(child)) {
             if (c->top_level() || !c->parent_control()) c->layout_now();
         }
         relayout_all(child);
@@ -103,6 +107,12 @@ void GuiRoot::update_layout() {
         _layout_all = false;
         relayout_all(&_tree->root());
     }
+    if (!_pending_subtrees.empty()) {
+        std::vector<NodeRef<Control>> shown_again;
+        shown_again.swap(_pending_subtrees);
+        for (auto& ref : shown_again)
+            if (Control* c = ref.get(); c && c->tree() == _tree && c->is_visible_in_tree()) settle(c);
+    }
     // Laying out may change minimum sizes (wrapped text) and queue more; a few rounds settle it.
     for (int round = 0; round < 8 && !_pending_layout.empty(); ++round) {
         std::vector<NodeRef<Control>> batch;
@@ -110,6 +120,11 @@ void GuiRoot::update_layout() {
         for (auto& ref : batch) {
             Control* c = ref.get();
             if (!c || c->tree() != _tree || !c->_layout_queued) continue;
+            // A hidden one waits: showing it queues it again.
+            if (!c->is_visible_in_tree()) {
+                c->_layout_queued = false;
+                continue;
+            }
             c->layout_now();
         }
     }
@@ -157,21 +172,23 @@ void GuiRoot::hits_at(Vec2 window_pos, std::vector<Control*>& out) const {
     auto walk = [&](auto&& self, const Node* n, const Ctx& ctx) -> void {
         for (auto& ch : n->children()) {
             const Node* child = ch.get();
-            if (auto* cl = dynamic_cast<const CanvasLayer*>(child)) {
-                if (!cl->visible()) continue;
+            // Only what is shown and holds controls: hidden windows and the world's entities
+            // are not entered.
+            if (child->control_count() == 0 || !shown(child)) continue;
+            if (child->node_kind() == NodeKind::CanvasLayer) {
+                auto* cl = static_cast<const CanvasLayer*>(child);
                 self(self, child, Ctx { cl->transform(), 0, cl->layer(), 1, ++layer_seq });
                 continue;
             }
-            auto* ci = dynamic_cast<const CanvasItem*>(child);
+            const CanvasItem* ci = as_canvas_item(child);
             if (!ci) {
                 self(self, child, ctx);
                 continue;
             }
-            if (!ci->visible()) continue;
             Ctx next = ctx;
             next.xf = ctx.xf * ci->transform();
             next.z = ci->z_as_relative() ? ctx.z + ci->z_index() : ci->z_index();
-            if (auto* c = dynamic_cast<const Control*>(ci)) {
+            if (const Control* c = as_control(ci)) {
                 Vec2 local = next.xf.affine_inverse().xform(window_pos);
                 const bool inside = c->has_point(local);
                 if (inside && c->mouse_filter() != MouseFilter::Ignore)
@@ -206,6 +223,15 @@ Control* GuiRoot::control_at(Vec2 window_pos) const {
     return hits.empty() ? nullptr : hits.front();
 }
 
+bool GuiRoot::takes_pointer_at(Vec2 window_pos) const {
+    if (has_popup() || top_modal()) return true;
+    std::vector<Control*> hits;
+    hits_at(window_pos, hits);
+    for (Control* c : hits)
+        if (c->mouse_filter() == MouseFilter::Stop) return true;
+    return false;
+}
+
 bool GuiRoot::deliver(Control* c, InputEvent& event, Vec2 window_pos) {
     InputEvent local = event;
     if (event.is_pointer()) local.position = c->screen_transform().affine_inverse().xform(window_pos);
@@ -229,118 +255,134 @@ bool GuiRoot::pointer_event(InputEvent& event) {
     const Vec2 pos = event.position;
     _mouse = pos;
     viewport().set_mouse_position(pos);
+    if (is_press(event)) return pointer_press(event, pos);
+    if (is_release(event)) return pointer_release(event, pos);
+    if (is_motion(event)) return pointer_motion(event, pos);
+    return pointer_wheel(event, pos);
+}
+
+GuiRoot::Offer GuiRoot::offer(const std::vector<Control*>& hits, InputEvent& event, Vec2 pos, bool past_stops) {
+    Offer o;
+    for (Control* c : hits) {
+        if (deliver(c, event, pos)) {
+            o.taker = c;
+            o.stopped = true;
+            return o;
+        }
+        if (c->mouse_filter() == MouseFilter::Stop) {
+            o.stopped = true;
+            if (!past_stops) {
+                o.taker = c;
+                return o;
+            }
+        }
+        if (!c->is_inside_tree()) break; // its handler freed it: what lay below has moved on
+    }
+    return o;
+}
+
+Control* GuiRoot::drop_target(const std::vector<Control*>& hits, Vec2 pos, Vec2* local_out) const {
+    for (Control* c : hits) {
+        const Vec2 local = c->screen_transform().affine_inverse().xform(pos);
+        if (c->can_drop_data(local, _drag_data)) {
+            if (local_out) *local_out = local;
+            return c;
+        }
+        if (c->mouse_filter() == MouseFilter::Stop) break;
+    }
+    return nullptr;
+}
+
+bool GuiRoot::pointer_press(InputEvent& event, Vec2 pos) {
+    std::vector<Control*> hits; // local: a handler may send events of its own
+    _buttons_down |= button_bit(event);
+    hide_tooltip();
+    _hover_time = 0;
+    hits_at(pos, hits);
+    if (has_popup() && hits.empty()) {
+        // A press outside the open popups closes them and goes nowhere else.
+        close_popups();
+        return true;
+    }
+    Control* stopper = offer(hits, event, pos, false).taker;
+    if (stopper && stopper->is_inside_tree()) {
+        // The first button down picks the control that gets the rest of the gesture.
+        if (!_capture || (_buttons_down & ~button_bit(event)) == 0) _capture = stopper;
+        if (stopper->focus_mode() != FocusMode::None) stopper->grab_focus();
+        if (is_primary(event)) {
+            _drag_candidate = stopper;
+            _drag_press_pos = pos;
+        }
+        return true;
+    }
+    if (top_modal()) return true;
+    if (hits.empty()) set_focus(nullptr); // a press on the world takes the keyboard back
+    return event.handled;
+}
+
+bool GuiRoot::pointer_release(InputEvent& event, Vec2 pos) {
+    _buttons_down &= ~button_bit(event);
+    if (is_primary(event)) _drag_candidate.reset();
+    if (_dragging) {
+        if (is_primary(event)) finish_drag(pos);
+        return true;
+    }
+    if (Control* cap = _capture.get()) {
+        deliver(cap, event, pos);
+        if (_buttons_down == 0) _capture.reset();
+        return true;
+    }
+    _capture.reset();
     std::vector<Control*> hits;
+    hits_at(pos, hits);
+    if (offer(hits, event, pos, false).taker) return true;
+    return top_modal() != nullptr || event.handled;
+}
 
-    if (is_press(event)) {
-        _buttons_down |= button_bit(event);
-        hide_tooltip();
-        _hover_time = 0;
+bool GuiRoot::pointer_motion(InputEvent& event, Vec2 pos) {
+    std::vector<Control*> hits; // local: a handler may send events of its own
+    if (_dragging) {
+        move_preview(pos);
         hits_at(pos, hits);
-        if (has_popup() && hits.empty()) {
-            // A press outside the open popups closes them and goes nowhere else.
-            close_popups();
-            return true;
-        }
-        Control* stopper = nullptr;
-        for (Control* c : hits) {
-            if (deliver(c, event, pos) || c->mouse_filter() == MouseFilter::Stop) {
-                stopper = c;
-                break;
-            }
-            if (!c->is_inside_tree()) break;
-        }
-        if (stopper && stopper->is_inside_tree()) {
-            // The first button down picks the control that gets the rest of the gesture.
-            if (!_capture || (_buttons_down & ~button_bit(event)) == 0) _capture = stopper;
-            if (stopper->focus_mode() != FocusMode::None) stopper->grab_focus();
-            if (is_primary(event)) {
-                _drag_candidate = stopper;
-                _drag_press_pos = pos;
-            }
-            return true;
-        }
-        if (top_modal()) return true;
-        if (hits.empty()) set_focus(nullptr); // a press on the world takes the keyboard back
-        return event.handled;
+        _drag_target = drop_target(hits, pos, nullptr);
+        update_hover(hits);
+        return true;
     }
-
-    if (is_release(event)) {
-        _buttons_down &= ~button_bit(event);
-        if (is_primary(event)) _drag_candidate.reset();
-        if (_dragging) {
-            if (is_primary(event)) finish_drag(pos);
-            return true;
-        }
-        if (Control* cap = _capture.get()) {
-            deliver(cap, event, pos);
-            if (_buttons_down == 0) _capture.reset();
-            return true;
-        }
-        _capture.reset();
-        hits_at(pos, hits);
-        for (Control* c : hits) {
-            if (deliver(c, event, pos) || c->mouse_filter() == MouseFilter::Stop) return true;
-            if (!c->is_inside_tree()) break;
-        }
-        return top_modal() != nullptr || event.handled;
-    }
-
-    if (is_motion(event)) {
-        if (_dragging) {
-            move_preview(pos);
-            hits_at(pos, hits);
-            _drag_target.reset();
-            for (Control* c : hits) {
-                Vec2 local = c->screen_transform().affine_inverse().xform(pos);
-                if (c->can_drop_data(local, _drag_data)) {
-                    _drag_target = c;
-                    break;
-                }
-                if (c->mouse_filter() == MouseFilter::Stop) break;
+    if (Control* cand = _drag_candidate.get();
+        cand && (_buttons_down & 1 || _buttons_down & TOUCH_BIT) && pos.distance_to(_drag_press_pos) >= DRAG_THRESHOLD) {
+        // The pressed control, or the nearest ancestor that has something to drag.
+        for (Control* c = cand; c; c = c->parent_control()) {
+            Vec2 local = c->screen_transform().affine_inverse().xform(_drag_press_pos);
+            std::any data = c->get_drag_data(local);
+            if (data.has_value()) {
+                start_drag(std::move(data), nullptr);
+                move_preview(pos);
+                return true;
             }
-            update_hover(pos, hits);
-            return true;
+            if (c->top_level()) break;
         }
-        if (Control* cand = _drag_candidate.get(); cand && (_buttons_down & 1 || _buttons_down & TOUCH_BIT) &&
-                                                   pos.distance_to(_drag_press_pos) >= DRAG_THRESHOLD) {
-            // The pressed control, or the nearest ancestor that has something to drag.
-            for (Control* c = cand; c; c = c->parent_control()) {
-                Vec2 local = c->screen_transform().affine_inverse().xform(_drag_press_pos);
-                std::any data = c->get_drag_data(local);
-                if (data.has_value()) {
-                    start_drag(c, std::move(data), nullptr);
-                    move_preview(pos);
-                    return true;
-                }
-                if (c->top_level()) break;
-            }
-            _drag_candidate.reset();
-        }
-        hits_at(pos, hits);
-        update_hover(pos, hits);
-        if (Control* cap = _capture.get()) {
-            if (event.type == InputEvent::Type::TouchDrag && take_over_for_scroll(cap, pos)) return true;
-            deliver(cap, event, pos);
-            return true;
-        }
-        for (Control* c : hits) {
-            if (deliver(c, event, pos) || c->mouse_filter() == MouseFilter::Stop) return true;
-            if (!c->is_inside_tree()) break;
-        }
-        return top_modal() != nullptr || has_popup() || event.handled;
+        _drag_candidate.reset();
     }
+    hits_at(pos, hits);
+    update_hover(hits);
+    if (Control* cap = _capture.get()) {
+        if (event.type == InputEvent::Type::TouchDrag && take_over_for_scroll(cap, pos)) return true;
+        deliver(cap, event, pos);
+        return true;
+    }
+    if (offer(hits, event, pos, false).taker) return true;
+    return top_modal() != nullptr || has_popup() || event.handled;
+}
 
-    // Wheel: it goes on through controls that do not scroll (a button in a list) until one
+bool GuiRoot::pointer_wheel(InputEvent& event, Vec2 pos) {
+    // The wheel goes on through controls that do not scroll (a button in a list) until one
     // does; the world only gets it when no stopping control was under the pointer.
     hide_tooltip();
+    std::vector<Control*> hits;
     hits_at(pos, hits);
-    bool stopped = false;
-    for (Control* c : hits) {
-        if (deliver(c, event, pos)) return true;
-        if (c->mouse_filter() == MouseFilter::Stop) stopped = true;
-        if (!c->is_inside_tree()) break;
-    }
-    return stopped || top_modal() != nullptr || has_popup() || event.handled;
+    const Offer o = offer(hits, event, pos, true);
+    if (o.taker) return true;
+    return o.stopped || top_modal() != nullptr || has_popup() || event.handled;
 }
 
 bool GuiRoot::take_over_for_scroll(Control* cap, Vec2 pos) {
@@ -409,7 +451,7 @@ bool GuiRoot::key_event(InputEvent& event) {
 
 // --- hover, tooltip, cursor ---
 
-void GuiRoot::update_hover(Vec2 /*pos*/, const std::vector<Control*>& hits) {
+void GuiRoot::update_hover(const std::vector<Control*>& hits) {
     Control* now = hits.empty() ? nullptr : hits.front();
     if (Control* cap = _capture.get()) now = (now == cap) ? cap : nullptr;
     Control* old = _hover.get();
@@ -524,9 +566,8 @@ Control* GuiRoot::next_focus(Control* from, bool backwards) const {
     auto walk = [&](auto&& self, Node* n) -> void {
         for (auto& ch : n->children()) {
             Node* child = ch.get();
-            if (auto* cl = dynamic_cast<CanvasLayer*>(child); cl && !cl->visible()) continue;
-            if (auto* ci = dynamic_cast<CanvasItem*>(child); ci && !ci->visible()) continue;
-            if (auto* c = dynamic_cast<Control*>(child); c && c->focus_mode() == FocusMode::All)
+            if (child->control_count() == 0 || !shown(child)) continue;
+            if (auto* c = as_control(child); c && c->focus_mode() == FocusMode::All)
                 if (!scope || scope == c || scope->is_ancestor_of(c)) list.push_back(c);
             self(self, child);
         }
@@ -588,11 +629,10 @@ void GuiRoot::close_popups() {
 
 // --- drag and drop ---
 
-void GuiRoot::start_drag(Control* source, std::any data, std::unique_ptr<Control> preview) {
+void GuiRoot::start_drag(std::any data, std::unique_ptr<Control> preview) {
     if (_dragging) cancel_drag();
     _dragging = true;
     _drag_data = std::move(data);
-    _drag_source = source;
     _drag_candidate.reset();
     hide_tooltip();
     if (Control* cap = _capture.get()) {
@@ -624,21 +664,12 @@ void GuiRoot::move_preview(Vec2 window_pos) {
 void GuiRoot::finish_drag(Vec2 window_pos) {
     std::vector<Control*> hits;
     hits_at(window_pos, hits);
-    Control* target = nullptr;
     Vec2 local;
-    for (Control* c : hits) {
-        local = c->screen_transform().affine_inverse().xform(window_pos);
-        if (c->can_drop_data(local, _drag_data)) {
-            target = c;
-            break;
-        }
-        if (c->mouse_filter() == MouseFilter::Stop) break;
-    }
+    Control* target = drop_target(hits, window_pos, &local);
     std::any data = std::move(_drag_data);
     _drag_data.reset();
     _dragging = false;
     _drag_target.reset();
-    _drag_source.reset();
     if (Control* p = _drag_preview.get()) p->queue_free();
     _drag_preview.reset();
     if (target) target->drop_data(local, data);
@@ -650,7 +681,6 @@ void GuiRoot::cancel_drag() {
     _dragging = false;
     _drag_data.reset();
     _drag_target.reset();
-    _drag_source.reset();
     if (Control* p = _drag_preview.get()) p->queue_free();
     _drag_preview.reset();
     drag_ended.emit(false);

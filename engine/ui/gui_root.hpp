@@ -4,7 +4,8 @@
 // hover, focus and Tab order, modal windows, popups, tooltips and drag and drop. It also lays out
 // the controls whose layout changed, before each event and each frame's end.
 //
-// One per tree, made when the first control enters it: GuiRoot::of(tree).
+// One per tree, made when the first control enters it: GuiRoot::of(tree). The tree owns it, so
+// a control finds it at once through its tree.
 
 #include "engine/core/lifetime.hpp"
 #include "engine/core/math.hpp"
@@ -38,9 +39,16 @@ public:
     // Lays out every control whose layout changed (and all of them after a viewport resize).
     void update_layout();
     void queue_layout(Control* c);
+    // Lays out the control and everything shown under it (a control shown again: what changed
+    // under it while it was hidden waited).
+    void queue_layout_subtree(Control* c);
 
     // The topmost control under a window point that the pointer can reach (filter not Ignore).
     Control* control_at(Vec2 window_pos) const;
+    // Whether a press at a window point would stay with the interface: a control that stops the
+    // pointer lies under it, an open popup or a modal window takes it. Things drawn in the world
+    // that test presses themselves ask this first, so a control above them keeps its click.
+    bool takes_pointer_at(Vec2 window_pos) const;
 
     Control* focus_owner() const { return _focus.get(); }
     void set_focus(Control* c);
@@ -61,7 +69,7 @@ public:
     // --- drag and drop ---
     bool is_drag_in_progress() const { return _dragging; }
     const std::any& drag_data() const { return _drag_data; }
-    void start_drag(Control* source, std::any data, std::unique_ptr<Control> preview);
+    void start_drag(std::any data, std::unique_ptr<Control> preview);
     void set_drag_preview(std::unique_ptr<Control> preview);
     void cancel_drag();
     Signal<bool> drag_ended; // true when a target took the data
@@ -85,12 +93,26 @@ public:
 
 private:
     struct Hit;
+    // Who took an event offered to the controls under the pointer.
+    struct Offer {
+        Control* taker { nullptr }; // handled it, or stopped it (mouse filter Stop)
+        bool stopped { false };     // a Stop control was among them
+    };
     void hits_at(Vec2 window_pos, std::vector<Control*>& out) const;
     bool deliver(Control* c, InputEvent& event, Vec2 window_pos);
+    // Offers the event to the hits, topmost first, until one handles it or a Stop control ends
+    // it; `past_stops` lets it go on past Stop controls that do not handle it (the wheel).
+    Offer offer(const std::vector<Control*>& hits, InputEvent& event, Vec2 pos, bool past_stops);
+    // The topmost hit that takes the dragged data, stopping at a Stop control.
+    Control* drop_target(const std::vector<Control*>& hits, Vec2 pos, Vec2* local_out) const;
     bool pointer_event(InputEvent& event);
+    bool pointer_press(InputEvent& event, Vec2 pos);
+    bool pointer_release(InputEvent& event, Vec2 pos);
+    bool pointer_motion(InputEvent& event, Vec2 pos);
+    bool pointer_wheel(InputEvent& event, Vec2 pos);
     bool key_event(InputEvent& event);
     bool take_over_for_scroll(Control* captured, Vec2 window_pos);
-    void update_hover(Vec2 window_pos, const std::vector<Control*>& hits);
+    void update_hover(const std::vector<Control*>& hits);
     void on_frame();
     void show_tooltip();
     void hide_tooltip();
@@ -100,12 +122,14 @@ private:
     void finish_drag(Vec2 window_pos);
     void move_preview(Vec2 window_pos);
     void relayout_all(Node* n);
+    void settle(Control* c);
 
     SceneTree* _tree;
     NodeRef<Control> _focus;
     NodeRef<Control> _hover;
     NodeRef<Control> _capture; // the control that took the press, gets motion and release
     std::vector<NodeRef<Control>> _pending_layout;
+    std::vector<NodeRef<Control>> _pending_subtrees;
     std::vector<NodeRef<Control>> _modals;
     std::vector<NodeRef<Control>> _popups;
     Vec2 _layout_viewport;
@@ -114,7 +138,6 @@ private:
     uint32_t _buttons_down { 0 };
 
     // drag and drop
-    NodeRef<Control> _drag_source;
     NodeRef<Control> _drag_candidate;
     Vec2 _drag_press_pos;
     bool _dragging { false };

@@ -1,6 +1,7 @@
 #include "engine/ui/style_box.hpp"
 
 #include "engine/render/canvas.hpp"
+#include "engine/render/texture_atlas.hpp"
 
 #include <cstring>
 #include <unordered_map>
@@ -23,14 +24,12 @@ float StyleBoxFlat::overdraw() const {
 
 uint64_t StyleBoxFlat::settings_key() const {
     // FNV-1a over every setting that changes the picture (not the size).
+    // A word at a time: it runs for every box drawn, every frame.
     uint64_t h = 1469598103934665603ull;
     auto mix = [&](float f) {
         uint32_t bits;
         std::memcpy(&bits, &f, sizeof bits);
-        for (int i = 0; i < 4; ++i) {
-            h ^= (bits >> (8 * i)) & 0xFF;
-            h *= 1099511628211ull;
-        }
+        h = (h ^ bits) * 1099511628211ull;
     };
     for (float f : { bg_color.r, bg_color.g, bg_color.b, bg_color.a, border_color.r, border_color.g, border_color.b,
                      border_color.a, shadow_color.r, shadow_color.g, shadow_color.b, shadow_color.a, shadow_size,
@@ -119,6 +118,8 @@ void StyleBoxFlat::bake() const {
     }
     _baked.texture = texture_from_image(std::move(img));
     _baked.texture->set_filter(TextureFilter::Linear);
+    // Onto the shared atlas: panels, buttons and their text then draw in a few batches.
+    TextureAtlas::pack(_baked.texture);
     _baked.patch = { el + cl, et + ct, cr + er, cb + eb };
     _baked.extend = { el, et, er, eb };
 }

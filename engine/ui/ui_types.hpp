@@ -1,6 +1,8 @@
 #pragma once
 // Small enums and flags shared by the controls.
 
+#include "engine/render/align.hpp"
+
 #include <cstdint>
 
 namespace engine {
@@ -46,8 +48,5 @@ constexpr int EXPAND_FILL = 3;
 constexpr int SHRINK_CENTER = 4;
 constexpr int SHRINK_END = 8;
 } // namespace SizeFlags
-
-enum class HAlign : uint8_t { Left, Center, Right, Fill };
-enum class VAlign : uint8_t { Top, Center, Bottom, Fill };
 
 } // namespace engine

@@ -142,37 +142,68 @@ TEST_F(ServerTest, TwoHundredClientsLogInAtOnce) {
     EXPECT_EQ(fx.server()->online_accounts(), static_cast<size_t>(N));
 }
 
-TEST(ServerLogin, FailedLoginsAreAnsweredLaterEachTime) {
+// The shipped limits on refused attempts, over real sockets: they count per address, so a
+// new connection does not start afresh, and they lapse with the lockout.
+TEST(ServerLogin, RefusedAttemptsLockTheAddressOutAcrossConnections) {
     testkit::ServerFixture fx { SERVER_FIXTURE_CONTENT };
-    fx.options().login_failure_delay_ms = 80;
-    fx.options().max_login_failure_delay_ms = 320;
+    const server::ServerOptions shipped;
+    ship_limits(fx.options());
+    FakeClock clock;
+    fx.hooks().now = clock.fn();
     ASSERT_TRUE(fx.start());
-    WsTestClient c;
-    ASSERT_TRUE(c.connect(fx.url()));
-    ASSERT_TRUE(testkit::register_account(c, "alice", "segredo1").ok);
-
-    WsTestClient guesser;
-    ASSERT_TRUE(guesser.connect(fx.url()));
-    const int expected_ms[] = { 80, 160, 320, 320 };
-    for (int floor_ms : expected_ms) {
-        auto t0 = std::chrono::steady_clock::now();
-        auto r = testkit::login(guesser, "alice", "wrong-guess");
-        auto waited = std::chrono::steady_clock::now() - t0;
-        EXPECT_FALSE(r.ok);
-        EXPECT_GE(waited, std::chrono::milliseconds(floor_ms));
+    {
+        WsTestClient owner;
+        ASSERT_TRUE(owner.connect(fx.url()));
+        ASSERT_TRUE(testkit::register_account(owner, "alice", "segredo1").ok);
     }
-    // What the client sent meanwhile waits its turn behind the delayed answer.
-    guesser.send(Record { { "type", "auth_login" }, { "username", "alice" }, { "password", "nope" } });
-    guesser.send(Record { { "type", "ping" } });
-    auto first = guesser.recv(5s);
-    ASSERT_TRUE(first);
-    EXPECT_EQ((*first)["type"], "auth_error");
-    EXPECT_TRUE(guesser.recv_type("pong"));
+    auto attempt = [&](const std::string& from, const std::string& user, const std::string& password) {
+        return testkit::login(*connect_from(from, fx.url()), user, password);
+    };
+    // Each guess on a connection of its own, with names known and unknown.
+    for (int i = 0; i < shipped.auth_failures; ++i) {
+        auto r = attempt("127.0.0.2", i % 2 ? "alice" : "nobody" + std::to_string(i), "wrong-guess");
+        EXPECT_EQ(r.message, "Usuário ou senha inválidos.") << i;
+    }
+    auto locked = attempt("127.0.0.2", "bob", "whatever1");
+    EXPECT_EQ(locked.message, "Muitas tentativas. Aguarde um minuto.");
+    // Even the right password waits out the lockout from that address...
+    EXPECT_EQ(attempt("127.0.0.2", "alice", "segredo1").message, "Muitas tentativas. Aguarde um minuto.");
+    // ...while another address logs in at once.
+    EXPECT_TRUE(attempt("127.0.0.1", "alice", "segredo1").ok);
 
-    // Another connection is not held up by the guesser's delay.
-    WsTestClient other;
-    ASSERT_TRUE(other.connect(fx.url()));
-    EXPECT_TRUE(testkit::login(other, "alice", "segredo1").ok);
+    clock.advance(std::chrono::seconds(shipped.auth_lockout_s) + 1s);
+    EXPECT_TRUE(attempt("127.0.0.2", "alice", "segredo1").ok);
+}
+
+// While one login's hash is under way (held at an observable point), the same and other
+// connections are answered, and the login completes once hashing goes on.
+TEST(ServerConcurrency, AHashUnderWayHoldsUpNobody) {
+    testkit::ServerFixture fx { SERVER_FIXTURE_CONTENT };
+    HashGate gate;
+    fx.hooks().before_hash = gate.hook();
+    ASSERT_TRUE(fx.start());
+    WsTestClient slow, quick;
+    ASSERT_TRUE(slow.connect(fx.url()));
+    ASSERT_TRUE(quick.connect(fx.url()));
+    slow.send(Record { { "type", "auth_register" }, { "username", "alice" }, { "password", "segredo1" } });
+    ASSERT_TRUE(gate.wait_started(1));
+    for (int i = 0; i < 3; ++i) {
+        quick.send(Record { { "type", "ping" }, { "t", i } });
+        auto pong = quick.recv(5s);
+        ASSERT_TRUE(pong);
+        EXPECT_EQ((*pong)["t"], i);
+        // The hashing connection's own pings are answered too.
+        slow.send(Record { { "type", "ping" }, { "t", 100 + i } });
+        auto own = slow.recv(5s);
+        ASSERT_TRUE(own);
+        EXPECT_EQ((*own)["type"], "pong");
+    }
+    quick.send(Record { { "type", "char_list" } });
+    auto refused = quick.recv_type("error");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ((*refused)["code"], "not_logged_in");
+    gate.open();
+    EXPECT_TRUE(slow.recv_type("char_list", 10s));
 }
 
 TEST(ServerSecrets, PasswordsAreNeitherLoggedNorStoredInTheClear) {
@@ -202,30 +233,6 @@ TEST(ServerSecrets, PasswordsAreNeitherLoggedNorStoredInTheClear) {
         EXPECT_EQ(line.text.find(secret), std::string::npos) << line.text;
         EXPECT_EQ(line.text.find("alice"), std::string::npos) << line.text;
     }
-}
-
-} // namespace
-
-namespace {
-
-// A registration with costly hashing occupies one worker; other clients are answered meanwhile.
-TEST(ServerConcurrency, ASlowPasswordHashDoesNotHoldUpOtherClients) {
-    testkit::ServerFixture fx { SERVER_FIXTURE_CONTENT };
-    fx.options().pbkdf2_iterations = 5'000'000; // about a second of hashing
-    ASSERT_TRUE(fx.start());
-    testkit::WsTestClient slow, quick;
-    ASSERT_TRUE(slow.connect(fx.url()));
-    ASSERT_TRUE(quick.connect(fx.url()));
-    slow.send(engine::Record {
-        { "type", "auth_register" }, { "username", "alice" }, { "password", "segredo1" }, { "email", "" } });
-    for (int i = 0; i < 3; ++i) {
-        quick.send(engine::Record { { "type", "ping" }, { "t", i } });
-        auto pong = quick.recv(5s);
-        ASSERT_TRUE(pong);
-        EXPECT_EQ((*pong)["t"], i);
-    }
-    EXPECT_FALSE(slow.recv(1ms)) << "the registration was expected to be still hashing";
-    EXPECT_TRUE(slow.recv_type("char_list", 60s));
 }
 
 } // namespace

@@ -113,3 +113,30 @@ TEST_F(ServerTest, AStoppedServerLetsItsClientsGo) {
 }
 
 } // namespace
+
+namespace {
+
+// A message may come in fragments, up to a bound; empty continuation frames count too.
+TEST_F(ServerTest, AMessageInTooManyFragmentsClosesTheConnection) {
+    const int max = server::ServerOptions {}.max_fragments;
+    ASSERT_EQ(fx.options().max_fragments, max);
+    auto c = connect();
+    std::vector<std::string> parts { "{\"type\":", "\"ping\",", "\"t\":5}" };
+    parts.resize(static_cast<size_t>(max), ""); // the rest empty, the whole within the bound
+    ASSERT_TRUE(c->send_fragments(parts));
+    auto pong = c->recv_type("pong");
+    ASSERT_TRUE(pong);
+    EXPECT_EQ((*pong)["t"], 5);
+
+    engine::log::Capture capture;
+    parts.push_back("");
+    c->send_fragments(parts);
+    EXPECT_TRUE(c->wait_closed());
+    EXPECT_TRUE(capture.contains("a message in more than 1024 fragments"));
+    // The server goes on.
+    auto other = connect();
+    other->send(Record { { "type", "ping" } });
+    EXPECT_TRUE(other->recv_type("pong"));
+}
+
+} // namespace

@@ -1,12 +1,20 @@
 #pragma once
 // Shared set-up of the socket tests: a server on port 0 with the small fixture content.
 
+#include "support/net_wait.hpp"
 #include "support/server_fixture.hpp"
 #include "support/ws_test_client.hpp"
 
+#include <arpa/inet.h>
+#include <atomic>
+#include <condition_variable>
 #include <gtest/gtest.h>
 #include <memory>
+#include <mutex>
+#include <netinet/in.h>
 #include <string>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #define SERVER_FIXTURE_CONTENT VANDOR_SOURCE_DIR "/tests/server/fixtures/content"
 
@@ -30,3 +38,104 @@ protected:
 
     testkit::ServerFixture fx { SERVER_FIXTURE_CONTENT };
 };
+
+// A fake clock for the server's counters and limits: tests move it instead of waiting.
+struct FakeClock {
+    std::shared_ptr<std::atomic<int64_t>> ms = std::make_shared<std::atomic<int64_t>>(3'600'000);
+    std::function<server::Clock::time_point()> fn() const {
+        return [ms = ms] { return server::Clock::time_point(std::chrono::milliseconds(ms->load())); };
+    }
+    void advance(std::chrono::milliseconds d) const { *ms += d.count(); }
+};
+
+// Holds every password hash at its start until opened, and counts the hashes begun, so a
+// test sees hashing under way as an event instead of timing it.
+class HashGate {
+public:
+    std::function<void()> hook() {
+        return [this] {
+            std::unique_lock lock(_m);
+            ++_started;
+            _cv.notify_all();
+            _cv.wait(lock, [&] { return _open; });
+        };
+    }
+    bool wait_started(int n, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+        std::unique_lock lock(_m);
+        return _cv.wait_for(lock, timeout, [&] { return _started >= n; });
+    }
+    int started() {
+        std::lock_guard lock(_m);
+        return _started;
+    }
+    void open() {
+        std::lock_guard lock(_m);
+        _open = true;
+        _cv.notify_all();
+    }
+
+private:
+    std::mutex _m;
+    std::condition_variable _cv;
+    int _started { 0 };
+    bool _open { false };
+};
+
+// The limits per address and per account as the server ships them (the fixture loosens them).
+inline void ship_limits(server::ServerOptions& o) {
+    const server::ServerOptions shipped;
+    o.auth_failures = shipped.auth_failures;
+    o.signups_per_address = shipped.signups_per_address;
+    o.hash_jobs_per_address = shipped.hash_jobs_per_address;
+    o.max_connections_per_address = shipped.max_connections_per_address;
+    o.max_handshakes_per_address = shipped.max_handshakes_per_address;
+    o.messages_per_second = shipped.messages_per_second;
+    o.message_burst = shipped.message_burst;
+}
+
+// A client connected from the given loopback address.
+inline std::unique_ptr<testkit::WsTestClient> connect_from(const std::string& from, const std::string& url) {
+    auto c = std::make_unique<testkit::WsTestClient>();
+    c->bind_to(from);
+    EXPECT_TRUE(c->connect(url)) << from << ": " << c->last_error();
+    return c;
+}
+
+// Registers the account, creates a character and saves it with a backpack of large rows
+// (as it ships, its world_enter is about 900 KB); returns its id.
+inline int64_t character_with_big_inventory(testkit::WsTestClient& c, const std::string& user,
+                                            int rows_count = 300, size_t row_bytes = 3000) {
+    EXPECT_TRUE(testkit::register_account(c, user, "segredo1").ok);
+    auto we = testkit::create_character(c, "Char " + user, "knight");
+    EXPECT_TRUE(we && (*we)["type"] == "world_enter");
+    if (!we) return 0;
+    engine::Record rows = engine::Record::array();
+    for (int i = 0; i < rows_count; ++i)
+        rows.push_back({ { "slot", "backpack" },
+                         { "slot_index", i },
+                         { "item_name", "Pedra" },
+                         { "quantity", 1 },
+                         { "item_data", { { "note", std::string(row_bytes, 'n') } } } });
+    c.send(engine::Record { { "type", "char_save" }, { "inventory", rows } });
+    EXPECT_TRUE(c.recv_type("save_ack", std::chrono::seconds(10)));
+    return engine::rec::i(*we, "your_id");
+}
+
+// A raw TCP connection to the server from a loopback address that sends nothing yet (a
+// half-open upgrade); -1 when it cannot connect.
+inline int raw_connect(const std::string& from, uint16_t port) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in local {};
+    local.sin_family = AF_INET;
+    inet_pton(AF_INET, from.c_str(), &local.sin_addr);
+    sockaddr_in to {};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}

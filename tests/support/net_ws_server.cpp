@@ -64,7 +64,31 @@ struct WsTestServer::Impl {
 
         // Sends a reply; false when the connection is over.
         auto act = [&](const Reply& reply) {
-            for (const std::string& f : reply.frames) {
+            if (options.frames_in_one_write && !reply.frames.empty()) {
+                // Text frames as a server sends them (not masked), side by side.
+                std::string out;
+                for (const std::string& f : reply.frames) {
+                    out += char(0x81);
+                    if (f.size() < 126) {
+                        out += char(f.size());
+                    } else if (f.size() < 65536) {
+                        out += char(126);
+                        out += char(f.size() >> 8);
+                        out += char(f.size() & 0xFF);
+                    } else {
+                        out += char(127);
+                        for (int i = 7; i >= 0; --i)
+                            out += char((uint64_t(f.size()) >> (8 * i)) & 0xFF);
+                    }
+                    out += f;
+                }
+                asio::write(ws.next_layer(), asio::buffer(out), ec);
+                if (ec) {
+                    record_end(-1, {});
+                    return false;
+                }
+            }
+            for (const std::string& f : options.frames_in_one_write ? std::vector<std::string> {} : reply.frames) {
                 ws.text(true);
                 ws.write(asio::buffer(f), ec);
                 if (ec) {

@@ -56,6 +56,9 @@ public:
         OnMessage on_message; // default: echo the frame
         // Largest frame the server accepts; a bigger one ends the connection with 1009.
         size_t max_frame = 64 * 1024 * 1024;
+        // A reply's frames leave in one write, as a busy server's do (benchmarks of the client:
+        // otherwise the server's write a frame is what they measure).
+        bool frames_in_one_write = false;
     };
 
     WsTestServer();

@@ -26,14 +26,23 @@ ServerFixture::ServerFixture(std::string content_dir) {
     _options.db_path = _dir.path() + "/server.db";
     _options.content_dir = std::move(content_dir);
     _options.pbkdf2_iterations = 1000;
-    _options.login_failure_delay_ms = 0;
     _options.worker_threads = 4;
+    _options.hash_threads = 4;
+    // Tests run many clients from one address in quick succession; the tests of these limits
+    // set them back to what the server ships with.
+    _options.auth_failures = 1'000'000;
+    _options.signups_per_address = 1'000'000;
+    _options.hash_jobs_per_address = 1'000'000;
+    _options.max_connections_per_address = 100'000;
+    _options.max_handshakes_per_address = 100'000;
+    _options.messages_per_second = 1'000'000;
+    _options.message_burst = 1'000'000;
 }
 
 ServerFixture::~ServerFixture() { stop(); }
 
 bool ServerFixture::start() {
-    _server = std::make_unique<server::GameServer>(_options);
+    _server = std::make_unique<server::GameServer>(_options, _hooks);
     return _server->start();
 }
 

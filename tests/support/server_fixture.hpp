@@ -1,6 +1,7 @@
 #pragma once
 // Runs the stand-in server in-process for a test: a temp database of its own, port 0,
-// cheap password hashing and no login delay. The content folder defaults to the repo's.
+// cheap password hashing, and limits per address and per account out of the way (the tests
+// of those limits set them back). The content folder defaults to the repo's.
 
 #include "engine/core/record.hpp"
 #include "server/game_server.hpp"
@@ -32,6 +33,7 @@ public:
 
     // Change before start(); port stays 0 unless set.
     server::ServerOptions& options() { return _options; }
+    server::ServerHooks& hooks() { return _hooks; }
     bool start();
     void stop();
     // Stops and starts again on the same database (the port changes).
@@ -44,6 +46,7 @@ public:
 private:
     TempDir _dir;
     server::ServerOptions _options;
+    server::ServerHooks _hooks;
     std::unique_ptr<server::GameServer> _server;
 };
 

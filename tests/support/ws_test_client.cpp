@@ -6,6 +6,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 #include <deque>
+#include <functional>
 
 namespace testkit {
 namespace {
@@ -45,6 +46,9 @@ struct WsTestClient::Impl {
     std::deque<std::string> inbox;
     bool open { false };
     bool reading { false };
+    bool read_wanted { true };
+    std::string local_address;
+    int receive_buffer { 0 };
     int close_code { -1 };
     std::string error;
 
@@ -70,11 +74,20 @@ struct WsTestClient::Impl {
             }
             inbox.push_back(beast::buffers_to_string(buffer.data()));
             buffer.consume(buffer.size());
-            read_loop();
+            if (read_wanted)
+                read_loop();
+            else
+                reading = false;
         });
     }
 
     bool write(std::string_view text, bool binary, std::chrono::milliseconds timeout) {
+        return write_parts({ text }, binary, timeout);
+    }
+
+    // Each part one frame of the same message, the last one final.
+    bool write_parts(const std::vector<std::string_view>& parts, bool binary,
+                     std::chrono::milliseconds timeout) {
         if (!open) {
             error = "not open";
             return false;
@@ -82,10 +95,22 @@ struct WsTestClient::Impl {
         bool done = false;
         beast::error_code result;
         ws.binary(binary);
-        ws.async_write(asio::buffer(text.data(), text.size()), [&](beast::error_code ec, size_t) {
-            result = ec;
-            done = true;
-        });
+        size_t next = 0;
+        std::function<void()> write_next = [&] {
+            const bool fin = next + 1 >= parts.size();
+            std::string_view part = parts.empty() ? std::string_view() : parts[next];
+            ws.async_write_some(fin, asio::buffer(part.data(), part.size()),
+                                [&, fin](beast::error_code ec, size_t) {
+                                    ++next;
+                                    if (ec || fin) {
+                                        result = ec;
+                                        done = true;
+                                    } else {
+                                        write_next();
+                                    }
+                                });
+        };
+        write_next();
         if (!run_until([&] { return done; }, Clock::now() + timeout)) {
             error = "write timed out";
             // The write still refers to text; end the connection so it cannot outlive it.
@@ -101,6 +126,12 @@ struct WsTestClient::Impl {
 
 WsTestClient::WsTestClient()
     : _impl(std::make_unique<Impl>()) {}
+
+void WsTestClient::bind_to(std::string local_address) { _impl->local_address = std::move(local_address); }
+
+void WsTestClient::set_receive_buffer(int bytes) { _impl->receive_buffer = bytes; }
+
+void WsTestClient::stop_reading() { _impl->read_wanted = false; }
 
 WsTestClient::~WsTestClient() {
     if (_impl->open) close(500ms);
@@ -127,12 +158,23 @@ bool WsTestClient::connect(const std::string& url, std::chrono::milliseconds tim
         return false;
     }
     done = false;
-    beast::get_lowest_layer(_impl->ws).expires_at(deadline);
-    beast::get_lowest_layer(_impl->ws).async_connect(endpoints,
-                                                     [&](beast::error_code ec, const tcp::endpoint&) {
-                                                         result = ec;
-                                                         done = true;
-                                                     });
+    auto& stream = beast::get_lowest_layer(_impl->ws);
+    stream.expires_at(deadline);
+    const tcp::endpoint target = *endpoints.begin();
+    beast::error_code setup;
+    stream.socket().open(target.protocol(), setup);
+    if (!setup && !_impl->local_address.empty())
+        stream.socket().bind(tcp::endpoint(asio::ip::make_address(_impl->local_address, setup), 0), setup);
+    if (!setup && _impl->receive_buffer > 0)
+        stream.socket().set_option(asio::socket_base::receive_buffer_size(_impl->receive_buffer), setup);
+    if (setup) {
+        _impl->error = "socket set-up: " + setup.message();
+        return false;
+    }
+    stream.async_connect(target, [&](beast::error_code ec) {
+        result = ec;
+        done = true;
+    });
     if (!_impl->run_until([&] { return done; }, deadline + 1s) || result) {
         _impl->error = result ? result.message() : "connect timed out";
         return false;
@@ -150,7 +192,7 @@ bool WsTestClient::connect(const std::string& url, std::chrono::milliseconds tim
     _impl->ws.set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
     _impl->ws.read_message_max(64 * 1024 * 1024);
     _impl->open = true;
-    _impl->read_loop();
+    if (_impl->read_wanted) _impl->read_loop();
     return true;
 }
 
@@ -160,6 +202,10 @@ bool WsTestClient::send(const engine::Record& msg, std::chrono::milliseconds tim
 
 bool WsTestClient::send_text(std::string_view text, bool binary, std::chrono::milliseconds timeout) {
     return _impl->write(text, binary, timeout);
+}
+
+bool WsTestClient::send_fragments(const std::vector<std::string>& parts, std::chrono::milliseconds timeout) {
+    return _impl->write_parts(std::vector<std::string_view>(parts.begin(), parts.end()), false, timeout);
 }
 
 std::optional<engine::Record> WsTestClient::recv(std::chrono::milliseconds timeout) {

@@ -22,11 +22,22 @@ public:
     WsTestClient(const WsTestClient&) = delete;
     WsTestClient& operator=(const WsTestClient&) = delete;
 
+    // Before connect: the local address to connect from (127.0.0.2 and so on: the whole
+    // 127/8 range is the loopback), so tests can tell an attacker from a player.
+    void bind_to(std::string local_address);
+    // Before connect: the socket's receive buffer in bytes (a small one fills soon).
+    void set_receive_buffer(int bytes);
+    // From now on nothing more is read from the socket (before connect: never anything), so
+    // the server's frames pile up: a client that does not read.
+    void stop_reading();
+
     // url: ws://host:port/path
     bool connect(const std::string& url, std::chrono::milliseconds timeout = 5s);
     bool send(const engine::Record& msg, std::chrono::milliseconds timeout = 5s);
     // Raw frame, for malformed and oversized input.
     bool send_text(std::string_view text, bool binary = false, std::chrono::milliseconds timeout = 5s);
+    // One text message sent as one frame per part (parts may be empty).
+    bool send_fragments(const std::vector<std::string>& parts, std::chrono::milliseconds timeout = 5s);
 
     // The next message that is a JSON object, or nothing when none comes in time or the
     // connection has ended.

@@ -90,7 +90,7 @@ before(async () => {
   const [, ws] = await startProcess(
     SERVER_EXE,
     ["--address", "127.0.0.1", "--port", "0", "--db", path.join(dbDir, "server.db"), "--content", SOURCE,
-     "--pbkdf2-iterations", "1000", "--login-delay-ms", "0"],
+     "--pbkdf2-iterations", "1000"],
     /listening on (ws:\/\/\S+)/,
     "the stand-in server"
   );

@@ -116,10 +116,12 @@ TEST(WebSocketClient, HandshakeTimeLimitEndsASilentServer) {
     WebSocketClient c;
     c.set_handshake_timeout(0.3);
     std::string url = silent.url("/ws");
+    engine::log::Capture capture;
     ASSERT_EQ(c.connect_to_url("ws" + url.substr(4)), engine::NET_OK);
     ASSERT_TRUE(pump(c, [&] { return c.ready_state() == State::Closed; }));
     EXPECT_EQ(c.close_code(), -1);
     EXPECT_EQ(silent.request_count(), 1);
+    EXPECT_TRUE(capture.contains("this client gave up: handshake took longer than 0.3 s"));
 }
 
 TEST(WebSocketClient, NonUpgradingServerFailsTheConnection) {
@@ -286,9 +288,13 @@ TEST(WebSocketClient, InboundFrameLargerThanTheBufferEndsTheConnection) {
     ASSERT_TRUE(open(c, server.url()));
     ASSERT_EQ(c.send_text("small"), engine::NET_OK);
     ASSERT_TRUE(pump(c, [&] { return c.available_packet_count() == 1; }));
+    engine::log::Capture capture;
     ASSERT_EQ(c.send_text("big"), engine::NET_OK);
     ASSERT_TRUE(pump(c, [&] { return c.ready_state() == State::Closed; }));
     EXPECT_EQ(take_all(c), std::vector<std::string> { "small" });
+    // The client says why it ended the connection itself.
+    EXPECT_TRUE(capture.contains(
+        "this client closed the connection: a frame over the 4096-byte inbound limit (1009)"));
     // The client told the server why: 1009, message too big.
     ASSERT_TRUE(testkit::wait_until([&] { return server.ended_connections() == 1; }));
     EXPECT_EQ(server.last_close_code(), 1009);

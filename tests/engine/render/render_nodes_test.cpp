@@ -147,6 +147,32 @@ TEST_F(RenderNodes, DrawOrderIsZThenTreeOrder) {
     EXPECT_EQ(abs->effective_z(), -1);
 }
 
+TEST_F(RenderNodes, YSortDrawsChildrenByYAndJoinsSortingContainers) {
+    auto* world = scene().add<Node2D>("world");
+    world->set_y_sort_enabled(true);
+    auto* tree_low = recorded(*world, "tree_y40");
+    tree_low->set_position({ 0, 40 });
+    auto* hero = recorded(*world, "hero_y20");
+    hero->set_position({ 0, 20 });
+    recorded(*hero, "hero.sword"); // goes with its figure, in tree order
+    // A sorting container's figures sort with their parent's; its own offset counts.
+    auto* group = world->add<Node2D>("group");
+    group->set_y_sort_enabled(true);
+    group->set_position({ 0, 10 });
+    recorded(*group, "rock_y35")->set_position({ 0, 25 });
+    recorded(*group, "bush_y10")->set_position({ 0, 0 });
+    recorded(*world, "flat_y20")->set_position({ 0, 20 }); // equal y: tree order
+    // z still comes first.
+    auto* high = recorded(*world, "cloud_z1_y0", 1);
+    high->set_position({ 0, 0 });
+    auto* plain = scene().add<Node2D>("plain"); // without y-sort, tree order as before
+    recorded(*plain, "p_y50")->set_position({ 0, 50 });
+    recorded(*plain, "p_y5")->set_position({ 0, 5 });
+    renderer->build_frame(tree);
+    EXPECT_EQ(order, (std::vector<std::string> { "bush_y10", "hero_y20", "hero.sword", "flat_y20", "rock_y35",
+                                                 "tree_y40", "p_y50", "p_y5", "cloud_z1_y0" }));
+}
+
 TEST_F(RenderNodes, CanvasLayersDrawAfterTheWorldByLayerNumber) {
     auto* ui = scene().add<CanvasLayer>("UI");
     ui->set_layer(10);
@@ -271,6 +297,32 @@ TEST_F(RenderNodes, CurrentCameraIsPerTreeAndHandsOver) {
     b->queue_free();
     tree.step(0.016);
     EXPECT_EQ(Camera2D::current(&tree), nullptr);
+}
+
+TEST_F(RenderNodes, ATileLayerCoveredByAnotherDrawsOnlyWhereTheOtherHasNoTile) {
+    auto ts = std::make_shared<TileSet>();
+    ts->texture = sheet(32, 16);
+    auto* below = scene().add<TileMapLayer>("Below");
+    auto* above = scene().add<TileMapLayer>("Above");
+    for (auto* l : { below, above })
+        l->set_tile_set(ts);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            below->set_cell({ x, y }, 0, { 1, 0 });
+    above->set_cell({ 0, 0 });
+    above->set_cell({ 3, 3 });
+    above->set_cell({ 40, 40 }); // another chunk, nothing beneath it
+    below->set_covered_by(above);
+    renderer->build_frame(tree);
+    EXPECT_EQ(below->last_drawn_cells(), 14u);
+    EXPECT_EQ(above->last_drawn_cells(), 2u);
+    above->erase_cell({ 0, 0 });
+    renderer->build_frame(tree);
+    EXPECT_EQ(below->last_drawn_cells(), 15u);
+    above->queue_free(); // a cover that is gone covers nothing
+    tree.step(0);
+    renderer->build_frame(tree);
+    EXPECT_EQ(below->last_drawn_cells(), 16u);
 }
 
 TEST_F(RenderNodes, TileLayerSetEraseClearAndDrawsOnlyVisibleCells) {

@@ -341,3 +341,29 @@ TEST_F(InputTest, DialogStartsWithTheConfirmButtonFocusedAndTabStaysInside) {
 }
 
 } // namespace
+
+TEST_F(InputTest, TakesPointerAtTellsWhereAPressWouldStayWithTheInterface) {
+    auto* b = make_button({ 100, 100, 120, 40 });
+    auto* cover = add<Panel>("Cover");
+    cover->set_position({ 300, 300 });
+    cover->set_size({ 100, 100 });
+    frame();
+    struct Case {
+        MouseFilter filter;
+        Vec2 at;
+        bool taken;
+    } cases[] = {
+        { MouseFilter::Stop, centre(b), true }, // the button stops it
+        { MouseFilter::Stop, { 350, 350 }, true },
+        { MouseFilter::Pass, { 350, 350 }, false }, // a passing panel lets the world have it
+        { MouseFilter::Ignore, { 350, 350 }, false },
+        { MouseFilter::Stop, { 600, 50 }, false }, // nothing there
+    };
+    for (const Case& c : cases) {
+        cover->set_mouse_filter(c.filter);
+        EXPECT_EQ(gui().takes_pointer_at(c.at), c.taken) << c.at.x << "," << c.at.y;
+    }
+    // A hidden control is not there.
+    b->set_visible(false);
+    EXPECT_FALSE(gui().takes_pointer_at(centre(b)));
+}

@@ -1,0 +1,62 @@
+#include "client/scenes/ui/game_ui.hpp"
+
+#include "client/scenes/ui/mini_map.hpp"
+#include "client/scenes/ui/pile_inspector.hpp"
+#include "client/services/events.hpp"
+#include "client/services/services.hpp"
+#include "engine/core/log.hpp"
+
+namespace vandor {
+
+namespace rec = engine::rec;
+
+GameUI::GameUI()
+    : CanvasLayer("GameUI") {
+    set_layer(LAYER);
+    _minimap = add<MiniMap>();
+    auto inspector = std::make_unique<PileInspector>();
+    inspector->add_to_group("pile_inspector");
+    _pile_inspector = static_cast<PileInspector*>(add_child(std::move(inspector)));
+}
+
+void GameUI::enter_tree() {
+    Events& ev = events();
+    ev.shop_opened.connect(*this,
+                           [this](const Record& cfg, const std::string& type) { _open_shop(cfg, type); });
+    ev.market_opened.connect(*this, [this](const Record& cfg) { _open_market(cfg); });
+    ev.transport_opened.connect(*this, [this](const Record& cfg) { _open_transport(cfg); });
+    ev.bank_opened.connect(*this, [this](const Record& cfg) { _open_bank(cfg); });
+    ev.quest_offered.connect(
+        *this, [this](const Record& quests, const std::string& name) { _open_quest_dialog(quests, name); });
+}
+
+void GameUI::exit_tree() {
+    Events& ev = events();
+    ev.shop_opened.disconnect(*this);
+    ev.market_opened.disconnect(*this);
+    ev.transport_opened.disconnect(*this);
+    ev.bank_opened.disconnect(*this);
+    ev.quest_offered.disconnect(*this);
+}
+
+// The service windows are not built yet: each opener says what was asked for.
+void GameUI::_open_shop(const Record& npc_cfg, const std::string& npc_type) {
+    engine::log::print("GameUI: loja pedida (" + rec::s(npc_cfg, "name", "Loja") + ", " + npc_type + ")");
+}
+
+void GameUI::_open_market(const Record&) { engine::log::print("GameUI: mercado pedido"); }
+
+void GameUI::_open_transport(const Record& npc_cfg) {
+    engine::log::print("GameUI: transporte pedido (" + rec::s(npc_cfg, "name", "Mestre Cartógrafo") + ")");
+}
+
+void GameUI::_open_bank(const Record& npc_cfg) {
+    engine::log::print("GameUI: banco pedido (" + rec::s(npc_cfg, "name", "Banco") + ")");
+}
+
+void GameUI::_open_quest_dialog(const Record& quests, const std::string& npc_name) {
+    engine::log::print("GameUI: missoes de " + npc_name + " pedidas (" +
+                       std::to_string(quests.is_array() ? quests.size() : 0) + ")");
+}
+
+} // namespace vandor

@@ -1,0 +1,256 @@
+// The server under attack, at its shipped settings: a storm of wrong logins at the real hash
+// cost, half-open upgrades trickling bytes, clients that send but never read. The attacker
+// comes from 127.0.0.2, the player from 127.0.0.1. Each storm lasts a bounded few seconds.
+#include "engine/core/log.hpp"
+#include "server_test_base.hpp"
+
+#include <algorithm>
+#include <fcntl.h>
+#include <fstream>
+#include <malloc.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using engine::Record;
+using testkit::WsTestClient;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// A server with everything as it ships (but the hash threads' priority), on a temp database.
+void ship_everything(testkit::ServerFixture& fx) {
+    server::ServerOptions& o = fx.options();
+    server::ServerOptions shipped;
+    shipped.address = o.address;
+    shipped.port = o.port;
+    shipped.db_path = o.db_path;
+    shipped.content_dir = o.content_dir;
+    // Hash threads at the same priority as the rest: their lower one only helps the network
+    // threads, and on a machine shared with other tests it would slow the player's login.
+    shipped.hash_nice = 0;
+    o = shipped;
+}
+
+double ms_since(Clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+// Round trips of pings, in milliseconds.
+std::vector<double> ping_times(WsTestClient& c, int count, std::chrono::milliseconds gap = 0ms) {
+    std::vector<double> out;
+    for (int i = 0; i < count; ++i) {
+        const auto t0 = Clock::now();
+        c.send(Record { { "type", "ping" }, { "t", i } });
+        if (!c.recv_type("pong", 5s)) {
+            out.push_back(5000);
+            continue;
+        }
+        out.push_back(ms_since(t0));
+        if (gap.count() > 0) std::this_thread::sleep_for(gap);
+    }
+    return out;
+}
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
+}
+
+TEST(ServerStorm, WrongLoginsAtTheRealHashCostHoldUpNoPlayer) {
+    testkit::ServerFixture fx { SERVER_FIXTURE_CONTENT };
+    ship_everything(fx);
+    ASSERT_TRUE(fx.start());
+    ASSERT_EQ(fx.options().pbkdf2_iterations, 600000);
+    {
+        WsTestClient owner;
+        ASSERT_TRUE(owner.connect(fx.url()));
+        ASSERT_TRUE(testkit::register_account(owner, "alice", "segredo1").ok);
+    }
+    auto before = connect_from("127.0.0.1", fx.url());
+    const double p99_before = percentile(ping_times(*before, 50), 0.99);
+
+    // 16 loops of wrong logins, each on a new connection, for 3 s.
+    std::atomic<bool> storming { true };
+    std::atomic<int> attempts { 0 }, refused_connect { 0 }, silent { 0 }, invalid { 0 }, locked { 0 },
+        busy { 0 };
+    std::vector<std::thread> storm;
+    for (int t = 0; t < 16; ++t)
+        storm.emplace_back([&, t] {
+            for (int i = 0; storming; ++i) {
+                WsTestClient c;
+                c.bind_to("127.0.0.2");
+                if (!c.connect(fx.url(), 5s)) {
+                    ++refused_connect;
+                    continue;
+                }
+                ++attempts;
+                auto r = testkit::login(c, i % 3 ? "alice" : "guess" + std::to_string(t), "wrong-guess", 5s);
+                if (r.message == "no reply")
+                    ++silent;
+                else if (r.message == "Usuário ou senha inválidos.")
+                    ++invalid;
+                else if (r.message == "Muitas tentativas. Aguarde um minuto.")
+                    ++locked;
+                else if (r.message == "Servidor ocupado, tente novamente em instantes.")
+                    ++busy;
+            }
+        });
+
+    std::this_thread::sleep_for(300ms);
+    // A new player during the storm: its first ping, its pings, its login.
+    std::vector<double> during;
+    auto player = connect_from("127.0.0.1", fx.url());
+    during = ping_times(*player, 40, 10ms);
+    const auto login_start = Clock::now();
+    auto r = testkit::login(*player, "alice", "segredo1", 10s);
+    const double login_ms = ms_since(login_start);
+    auto more = ping_times(*player, 60, 10ms);
+    during.insert(during.end(), more.begin(), more.end());
+    std::this_thread::sleep_for(3s - std::chrono::milliseconds(static_cast<int>(ms_since(login_start))) -
+                                300ms);
+    storming = false;
+    for (auto& t : storm)
+        t.join();
+
+    EXPECT_TRUE(r.ok) << r.message;
+    EXPECT_LT(login_ms, 2000);
+    EXPECT_LT(during.front(), 50) << "first ping of the new player";
+    EXPECT_LT(percentile(during, 0.99), 50);
+    EXPECT_EQ(silent, 0);
+    EXPECT_GT(attempts, 100);
+    // A handful were checked; the rest got the lockout's answer at once.
+    EXPECT_LE(invalid, server::ServerOptions {}.auth_failures + 16);
+    EXPECT_GT(locked, attempts * 8 / 10) << "invalid " << invalid << " busy " << busy;
+    std::cout << "storm: " << attempts << " attempts (" << invalid << " checked, " << locked
+              << " locked out, " << busy << " busy), " << refused_connect
+              << " connections refused; player login " << login_ms << " ms, ping p99 "
+              << percentile(during, 0.99) << " ms (before " << p99_before << " ms)\n";
+
+    // As fast as before afterwards.
+    auto after = connect_from("127.0.0.1", fx.url());
+    EXPECT_LT(percentile(ping_times(*after, 50), 0.99), std::max(50.0, 2 * p99_before));
+    const auto t0 = Clock::now();
+    EXPECT_TRUE(testkit::login(*after, "alice", "segredo1").ok);
+    EXPECT_LT(ms_since(t0), 2000);
+}
+
+TEST(ServerStorm, HalfOpenUpgradesTricklingBytesAreClosedWhileAPlayerLogsIn) {
+    testkit::ServerFixture fx { SERVER_FIXTURE_CONTENT };
+    ship_everything(fx);
+    fx.options().pbkdf2_iterations = 1000; // the point here is the sockets, not the hash
+    fx.options().handshake_timeout_ms = 1500;
+    ASSERT_TRUE(fx.start());
+    constexpr int N = 500;
+    const std::string request = "GET /ws HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nX-Slow: ";
+    std::vector<int> fds;
+    std::vector<size_t> sent(N, 0);
+    for (int i = 0; i < N; ++i) {
+        fds.push_back(raw_connect("127.0.0.2", fx.server()->port()));
+        if (fds.back() >= 0) fcntl(fds.back(), F_SETFL, fcntl(fds.back(), F_GETFL) | O_NONBLOCK);
+    }
+    ASSERT_EQ(std::count(fds.begin(), fds.end(), -1), 0);
+    std::vector<bool> closed(N, false);
+    auto trickle_and_check = [&] {
+        for (int i = 0; i < N; ++i) {
+            if (closed[i]) continue;
+            char buf[64];
+            ssize_t n = recv(fds[i], buf, sizeof buf, 0);
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+                closed[i] = true;
+                continue;
+            }
+            const char byte = sent[i] < request.size() ? request[sent[i]] : 'a';
+            if (send(fds[i], &byte, 1, MSG_NOSIGNAL) == 1) ++sent[i];
+        }
+        return std::count(closed.begin(), closed.end(), true);
+    };
+    const auto t0 = Clock::now();
+    trickle_and_check();
+    // The player logs in meanwhile.
+    auto player = connect_from("127.0.0.1", fx.url());
+    auto r = testkit::register_account(*player, "alice", "segredo1");
+    EXPECT_TRUE(r.ok) << r.message;
+    const double login_ms = ms_since(t0);
+    long closed_count = 0;
+    while (ms_since(t0) < 5000 && (closed_count = trickle_and_check()) < N)
+        std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(closed_count, N);
+    EXPECT_LT(login_ms, 2000);
+    for (int fd : fds)
+        close(fd);
+    player->send(Record { { "type", "ping" } });
+    EXPECT_TRUE(player->recv_type("pong"));
+    ASSERT_TRUE(testkit::wait_until([&] { return fx.server()->stats().handshakes == 0; }));
+    EXPECT_EQ(fx.server()->stats().connections, 1);
+}
+
+// Resident memory of this process, in bytes.
+int64_t resident_bytes() {
+    std::ifstream statm("/proc/self/statm");
+    int64_t pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+TEST(ServerStorm, ClientsThatSendButNeverReadAreClosedAndTheirMemoryGoes) {
+    testkit::ServerFixture fx { SERVER_FIXTURE_CONTENT };
+    ship_everything(fx);
+    fx.options().pbkdf2_iterations = 1000;
+    fx.options().signups_per_address = 100;    // twenty accounts from one address
+    fx.options().messages_per_second = 100000; // the point here is reading, not the message rate
+    fx.options().message_burst = 100000;
+    ASSERT_TRUE(fx.start());
+    constexpr int N = 20;
+    std::vector<std::unique_ptr<WsTestClient>> readers_not;
+    std::vector<int64_t> ids;
+    for (int i = 0; i < N; ++i) {
+        auto c = std::make_unique<WsTestClient>();
+        c->bind_to("127.0.0.2");
+        c->set_receive_buffer(4096);
+        ASSERT_TRUE(c->connect(fx.url()));
+        ids.push_back(character_with_big_inventory(*c, "hoarder" + std::to_string(i)));
+        readers_not.push_back(std::move(c));
+    }
+    auto player = connect_from("127.0.0.1", fx.url());
+    ping_times(*player, 5);
+    malloc_trim(0);
+    const int64_t baseline = resident_bytes();
+
+    engine::log::Capture capture;
+    // Each asks for its large character again and again and reads none of the answers.
+    std::atomic<bool> go { true };
+    std::vector<std::thread> senders;
+    for (int i = 0; i < N; ++i)
+        senders.emplace_back([&, i] {
+            readers_not[i]->stop_reading();
+            for (int k = 0; k < 100 && go; ++k)
+                if (!readers_not[i]->send(Record { { "type", "char_select" }, { "character_id", ids[i] } },
+                                          200ms))
+                    break;
+        });
+    const auto during = ping_times(*player, 50, 10ms);
+    ASSERT_TRUE(testkit::wait_until([&] { return capture.count("not reading") == N; }, 20));
+    go = false;
+    for (auto& t : senders)
+        t.join();
+    EXPECT_LT(percentile(during, 0.99), 50);
+    ASSERT_TRUE(testkit::wait_until([&] { return fx.server()->stats().connections == 1; }, 10));
+    const auto stats = fx.server()->stats();
+    EXPECT_LT(stats.send_queue_bytes, 4096);
+    EXPECT_EQ(stats.recv_queue_bytes, 0);
+    readers_not.clear();
+    malloc_trim(0);
+    const int64_t after = resident_bytes();
+    std::cout << "resident: " << baseline / 1024 / 1024 << " MiB before, " << after / 1024 / 1024
+              << " MiB after\n";
+    // 20 clients could have held 8 MiB of answers each; that is gone.
+    EXPECT_LT(after, baseline + 32 * 1024 * 1024);
+    player->send(Record { { "type", "ping" } });
+    EXPECT_TRUE(player->recv_type("pong"));
+}
+
+} // namespace
