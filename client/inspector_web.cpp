@@ -1,5 +1,6 @@
 #include "client/inspector.hpp"
 
+#include "client/services/named_values.hpp"
 #include "engine/core/record.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/platform/window.hpp"
@@ -28,6 +29,12 @@ EM_JS(void, page_install_inspector, (), {
         stringToUTF8(q, arg, size);
         var out = Module["_vandor_inspect"](arg);
         Module["_free"](arg);
+        var text = UTF8ToString(out);
+        Module["_free"](out);
+        return JSON.parse(text);
+    };
+    window.vandorScene = function () {
+        var out = Module["_vandor_scene"]();
         var text = UTF8ToString(out);
         Module["_free"](out);
         return JSON.parse(text);
@@ -93,4 +100,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* vandor_inspect(const char* query_json) {
         vandor::collect(vandor::g_tree->root(), engine::rec::s(query, "name"), engine::rec::s(query, "text"), found);
     }
     return vandor::to_heap(found.dump(-1, ' ', false, engine::Record::error_handler_t::replace));
+}
+
+// The screen shown and the character the screens handed over: {"scene", "selected_char_id"}.
+extern "C" EMSCRIPTEN_KEEPALIVE char* vandor_scene() {
+    engine::Record out = engine::Record::object();
+    if (engine::SceneTree* tree = vandor::g_tree) {
+        engine::Node* scene = tree->current_scene();
+        out["scene"] = scene ? scene->name() : std::string();
+        out["selected_char_id"] = vandor::NamedValues(*tree).get(vandor::named::net_selected_char_id);
+    }
+    return vandor::to_heap(out.dump(-1, ' ', false, engine::Record::error_handler_t::replace));
 }

@@ -189,13 +189,13 @@ function pixel(png, x, y) {
   return [png.data[i], png.data[i + 1], png.data[i + 2]];
 }
 
-function gameEntered(page) {
-  return new Promise((resolve) => {
-    page.on("console", (m) => {
-      const match = /^Game: world_enter recebido \(your_id=(\d+)\)/.exec(m.text());
-      if (match) resolve(Number(match[1]));
-    });
+// The game screen ("Game") has opened; the character the server entered the world with.
+async function gameEntered(page) {
+  const shown = await waitFor("the game screen", async () => {
+    const s = await page.evaluate(() => window.vandorScene());
+    return s.scene === "Game" ? s : null;
   });
+  return shown.selected_char_id;
 }
 
 // --- the tests --------------------------------------------------------------------------------------
@@ -253,7 +253,6 @@ test("a registration typed into the canvas reaches character selection, and a ch
   await control(page, { text: "Nenhum personagem criado ainda." }, "character selection");
   await screenshot(page, "web_class_select.png");
 
-  const entered = gameEntered(page);
   await click(page, { text: "＋  Novo Personagem" });
   await control(page, { name: "NameEdit" });
   await page.keyboard.type("Andarilha", { delay: 5 });
@@ -261,8 +260,9 @@ test("a registration typed into the canvas reaches character selection, and a ch
   const create = buttons.find((b) => b.type === "Button" && b.text.startsWith(" Jogar como "));
   assert.ok(create, "the create-and-play button");
   await clickAt(page, create);
-  characterId = await entered;
+  characterId = await gameEntered(page);
   assert.ok(characterId > 0);
+  await screenshot(page, "web_game.png");
 });
 
 test("a login typed into the canvas after a reload selects the character", async () => {
@@ -272,9 +272,8 @@ test("a login typed into the canvas after a reload selects the character", async
   await typeLine(page, "viajante");
   await typeLine(page, "senha segura");
   await control(page, { text: "Andarilha" }, "the character in the list");
-  const entered = gameEntered(page);
   await click(page, { text: " Jogar" });
-  assert.equal(await entered, characterId);
+  assert.equal(await gameEntered(page), characterId);
 });
 
 test("a setting survives a reload of the page", async () => {
