@@ -228,7 +228,10 @@
   var PIECE_MS = 1000;
   var MAX_KEPT_MS = 30000;
   var MAX_HIGHLIGHTS = 10;
-  var recorder = { media: null, header: null, pieces: [], type: "" };
+  var recorder = { media: null, header: [], headerDone: false, pieces: [], type: "" };
+  // The stream's header may come split over its first pieces (the very first can be a byte):
+  // every piece up to the first one of some size belongs to it.
+  var HEADER_PIECE_BYTES = 256;
 
   function recorderType() {
     var types = ["video/webm;codecs=vp9", "video/webm;codecs=vp8", "video/webm"];
@@ -244,13 +247,25 @@
     recorder.type = recorderType();
     if (!recorder.type) return false;
     try {
-      var media = new MediaRecorder(canvas.captureStream(30), { mimeType: recorder.type });
+      // Frames are taken at a steady rate: the game does not redraw a picture that stands still,
+      // and a stream that only follows the redraws would then have nothing to keep.
+      var stream = canvas.captureStream(0);
+      var track = stream.getVideoTracks()[0];
+      if (!track || !track.requestFrame) return false;
+      setInterval(function () {
+        track.requestFrame();
+      }, 1000 / 30);
+      var media = new MediaRecorder(stream, { mimeType: recorder.type });
       media.ondataavailable = function (e) {
         if (!e.data || !e.data.size) return;
         var now = performance.now();
         var piece = { at: now, data: e.data };
-        // The first piece carries the stream's header: every highlight starts with it.
-        if (!recorder.header) recorder.header = piece;
+        // Every highlight starts with the stream's header.
+        if (!recorder.headerDone) {
+          recorder.header.push(piece);
+          recorder.headerDone = e.data.size >= HEADER_PIECE_BYTES;
+          return;
+        }
         recorder.pieces.push(piece);
         while (recorder.pieces.length && now - recorder.pieces[0].at > MAX_KEPT_MS) recorder.pieces.shift();
       };
@@ -297,19 +312,24 @@
     var post = clampMs(postMs, 5000);
     var label = eventLabel(event);
     var asked = performance.now();
-    setTimeout(function () {
+    var tries = 0;
+    function keep() {
       var from = asked - pre - PIECE_MS;
       var pieces = recorder.pieces.filter(function (p) {
         return p.at >= from;
       });
-      if (!pieces.length) return;
-      if (pieces[0] !== recorder.header) pieces.unshift(recorder.header);
-      var parts = pieces.map(function (p) {
+      // Just after the recorder started, the first pieces may still be on their way.
+      if (!recorder.headerDone || !pieces.length) {
+        if (++tries < 20) setTimeout(keep, PIECE_MS / 4);
+        return;
+      }
+      var parts = recorder.header.concat(pieces).map(function (p) {
         return p.data;
       });
       offerHighlight(label, new Blob(parts, { type: recorder.type }));
       console.log("Gravador: destaque salvo (" + label + ", " + pieces.length + " s)");
-    }, post + PIECE_MS);
+    }
+    setTimeout(keep, post + PIECE_MS);
     return true;
   };
 })();

@@ -184,6 +184,14 @@ async function screenshot(page, name) {
   return PNG.sync.read(fs.readFileSync(file));
 }
 
+// Distinct colours on a coarse grid of the picture.
+function colours(png) {
+  const seen = new Set();
+  for (let y = 0; y < png.height; y += 16)
+    for (let x = 0; x < png.width; x += 16) seen.add(pixel(png, x, y).join(","));
+  return seen.size;
+}
+
 function pixel(png, x, y) {
   const i = (png.width * Math.round(y) + Math.round(x)) * 4;
   return [png.data[i], png.data[i + 1], png.data[i + 2]];
@@ -262,7 +270,8 @@ test("a registration typed into the canvas reaches character selection, and a ch
   await clickAt(page, create);
   characterId = await gameEntered(page);
   assert.ok(characterId > 0);
-  await screenshot(page, "web_game.png");
+  // The world arrives by chunks: it is drawn once the picture has more than a few colours.
+  await waitFor("the world to be drawn", async () => colours(await screenshot(page, "web_game.png")) > 50);
 });
 
 test("a login typed into the canvas after a reload selects the character", async () => {
