@@ -9,6 +9,7 @@
 #include "client/services/events.hpp"
 #include "client/services/services.hpp"
 #include "engine/core/tween.hpp"
+#include "engine/ui/rich_text_label.hpp"
 
 #include <cmath>
 #include <fmt/printf.h>
@@ -71,7 +72,7 @@ void Player::_tick_buffs(double delta) {
     for (const std::string& type : ended) {
         _active_buffs.erase(type);
         ev.buff_expired_remote.emit(0, type);
-        ev.battle_log_message.emit(fmt::sprintf("Buff %s expirou.", type));
+        ev.battle_log_message.emit(fmt::sprintf("Buff %s expirou.", engine::RichTextLabel::escape(type)));
         if (type == "shield") ev.shield_value_changed.emit(0.0, 0.0);
     }
 }
