@@ -157,10 +157,12 @@ TEST_F(PlayerLife, ADeadOrStunnedCharacterNeitherAttacksNorCastsNorUsesItemsByAn
     auto try_everything = [&] {
         player->player_hp = 10;
         player->try_attack();
+        events().mobile_attack_pressed.emit(); // the touch attack button
         press_key(SDLK_1); // the spell slot
         press_key(SDLK_2); // the potion
         player->use_hotbar(1); // a hotbar click
-        player->cast_spell("golpe_giratorio"); // a typed spell key
+        events().spell_cast_by_name.emit("golpe_giratorio"); // a typed spell key, the hotkey bar
+        player->cast_spell("golpe_giratorio");
         player->_do_attack_enemy(rat);
     };
     for (int round = 0; round < 2; ++round) {
@@ -314,4 +316,64 @@ TEST_F(PlayerLife, TheSpawnBubbleStopsTurningBeforeItIsFreed) {
         EXPECT_EQ(player->_spawn_shield.get(), nullptr);
         if (way == 1) events().respawn_requested.emit();
     }
+}
+
+// ---------------------------------------------------------------- pickup, interaction, digit keys
+
+namespace {
+class PlayerHands : public PlayerFixture {
+protected:
+    void SetUp() override {
+        PlayerFixture::SetUp();
+        tree->set_meta("net_world_enter", Record { { "your_id", 7 }, { "class", "knight" } });
+        map({ "..........", "..........", "......D...", "..........", "..........", ".........." }, { 2, 2 });
+        ASSERT_NE(player, nullptr);
+        events().battle_log_message.connect([this](const std::string& line) { log.push_back(line); });
+        connect();
+    }
+    std::string last() const { return log.empty() ? std::string() : log.back(); }
+    std::vector<std::string> log;
+};
+} // namespace
+
+TEST_F(PlayerHands, PickupWithinOneTileInteractWithinReachAndTheDigitKeys) {
+    // Pickup: nothing two tiles away; of two piles beside, the nearer is asked for.
+    world->spawn_server_ground_item(4, 2, Record { { "name", "Pena" }, { "type", "misc" } });
+    frame();
+    player->try_pickup();
+    EXPECT_EQ(last(), "Nada para pegar aqui.");
+    world->spawn_server_ground_item(3, 3, Record { { "name", "Osso" }, { "type", "misc" } });
+    world->spawn_server_ground_item(3, 2, Record { { "name", "Pedra" }, { "type", "misc" } });
+    frame();
+    player->try_pickup();
+    ASSERT_TRUE(wait_sent("pickup_item", 1));
+    EXPECT_EQ(rec::s(sent("pickup_item")[0], "item_name"), "Pedra");
+
+    // Interaction: the door four tiles off is out of reach, a pile beside is picked up instead.
+    player->try_interact();
+    ASSERT_TRUE(wait_sent("pickup_item", 2));
+    player->set_grid_pos({ 5, 2 }, true);
+    frame();
+    player->try_interact();
+    ASSERT_TRUE(wait_sent("door_toggle", 1));
+    EXPECT_EQ(rec::i(sent("door_toggle")[0], "x"), 6);
+    player->set_grid_pos({ 8, 5 }, true);
+    frame();
+    player->try_interact();
+    EXPECT_EQ(last(), "Nada para interagir aqui.");
+
+    // Digit keys: 1 to 9 are slots 0 to 8, 0 is slot 9; an item slot uses the backpack's first of
+    // the name (the catalogue knows none of this one), a missing one says so.
+    player->hotbar[9] = Record { { "type", "item" }, { "item", Record { { "name", "Tônico de teste" } } } };
+    player->hotbar[2] = Record { { "type", "item" }, { "item", Record { { "name", "Poção de Mana" } } } };
+    player->backpack = Record::array({ Record { { "name", "Tônico de teste" }, { "type", "potion" }, { "heal", 25 }, { "quantity", 1 } } });
+    player->player_hp = 10;
+    press_key(SDLK_3);
+    EXPECT_EQ(last(), "Sem Poção de Mana na mochila.");
+    press_key(SDLK_0);
+    EXPECT_EQ(player->player_hp, 35);
+    EXPECT_EQ(last(), "Usou Tônico de teste. +25 HP");
+    EXPECT_TRUE(player->backpack.empty()) << "the last one is gone";
+    ASSERT_TRUE(wait_sent("player_hp_update", 1));
+    EXPECT_EQ(rec::i(sent("player_hp_update")[0], "hp"), 35);
 }
