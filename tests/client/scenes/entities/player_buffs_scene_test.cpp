@@ -4,9 +4,6 @@
 #include "client/scenes/entities/aura_node.hpp"
 #include "client/scenes/entities/spawn_shield.hpp"
 #include "client/services/events.hpp"
-#include "common/chunk_codec.hpp"
-#include "common/floor_files.hpp"
-#include "common/map_files.hpp"
 #include "engine/render/camera_2d.hpp"
 #include "engine/render/renderer.hpp"
 #include "player_fixture.hpp"
@@ -106,15 +103,7 @@ TEST_F(PlayerBuffsPicture, AurasAndTheSpawnBubbleByTheTemple) {
     auto renderer = engine::Renderer::create_headless(1280, 720);
     ASSERT_NE(renderer, nullptr);
     engine::viewport().set_pixel_size({ 1280, 720 });
-    World* w = build_chunked(0, TEMPLE);
-    auto load = [](const std::string& name) { return engine::files::read_text("res://data/maps/" + name); };
-    const TileGrid floor = read_floor(0, load);
-    TileGrid deco;
-    if (auto text = load(floor_map_file(0))) deco = parse_deco_json(*text);
-    for (int cy = chunk_of_tile(TEMPLE.y) - 1; cy <= chunk_of_tile(TEMPLE.y) + 1; ++cy)
-        for (int cx = chunk_of_tile(TEMPLE.x) - 1; cx <= chunk_of_tile(TEMPLE.x) + 1; ++cx)
-            w->_apply_chunk_sync(encode_chunk(floor, cx, cy, 0, deco.empty() ? nullptr : &deco));
-    player = w->player();
+    surface_around(TEMPLE);
     auto* cam = player->add<engine::Camera2D>("Camera");
     cam->set_zoom({ 5.0f, 5.0f });
     cam->make_current();
