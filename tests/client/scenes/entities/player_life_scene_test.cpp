@@ -377,3 +377,43 @@ TEST_F(PlayerHands, PickupWithinOneTileInteractWithinReachAndTheDigitKeys) {
     ASSERT_TRUE(wait_sent("player_hp_update", 1));
     EXPECT_EQ(rec::i(sent("player_hp_update")[0], "hp"), 35);
 }
+
+// ---------------------------------------------------------------- attacks
+
+TEST_F(PlayerHands, TheAttackActionTargetsTheNearestChasesItAndStrikesOnceASecond) {
+    Enemy* near_rat = add_monster({ 6, 4 });
+    near_rat->server_id = 41;
+    Enemy* far_rat = add_monster({ 9, 0 });
+    far_rat->server_id = 42;
+    frame();
+    player->player_damage = 10;
+    player->weapon_skill = 0;
+    player->try_attack(); // the nearest on screen, four tiles off: the chase begins
+    EXPECT_EQ(player->_target_enemy.get(), near_rat);
+    ASSERT_TRUE(frames_until([&] { return !sent("monster_attack").empty(); }, 240));
+    EXPECT_LE(Player::tile_distance(player->grid_pos, near_rat->grid_pos), Player::DEFAULT_ATTACK_RANGE);
+    flush_sent();
+    const Record hit = sent("monster_attack")[0];
+    EXPECT_EQ(rec::s(hit, "source"), "melee");
+    EXPECT_EQ(rec::i(hit, "monster_id"), 41);
+    EXPECT_EQ(rec::i(hit, "damage"), 10);
+    EXPECT_EQ(rec::s(hit, "element"), "physical");
+    // The impact's visual follows the hit, on the monster's tile.
+    const std::vector<Record> all = sent();
+    auto at = std::find_if(all.begin(), all.end(), [](const Record& r) { return rec::s(r, "type") == "monster_attack"; });
+    ASSERT_TRUE(at != all.end() && at + 1 != all.end());
+    EXPECT_EQ(rec::s(*(at + 1), "kind"), "spell");
+    EXPECT_EQ(rec::s(*(at + 1), "fx"), "attack_impact");
+    EXPECT_EQ(rec::i(*(at + 1), "x"), 6);
+    EXPECT_EQ(rec::i(*(at + 1), "y"), 4);
+
+    step_frames(50); // under a second: no second blow
+    flush_sent();
+    EXPECT_EQ(sent("monster_attack").size(), 1u);
+    step_frames(15);
+    flush_sent();
+    EXPECT_EQ(sent("monster_attack").size(), 2u);
+    // The attack action again passes to the other monster.
+    player->try_attack();
+    EXPECT_EQ(player->_target_enemy.get(), far_rat);
+}
