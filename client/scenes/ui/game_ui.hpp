@@ -8,6 +8,7 @@
 // The NPC service windows open here, on the event-bus signals an NPC raises when the player talks
 // to it; until the windows exist the openers only log which service was asked for.
 
+#include "engine/core/node.hpp"
 #include "engine/core/record.hpp"
 #include "engine/render/canvas_layer.hpp"
 
@@ -15,8 +16,13 @@
 
 namespace vandor {
 
+class ExpandedMap;
 class MiniMap;
+class MobileControls;
+class PartyInvitePanel;
+class PartyPanel;
 class PileInspector;
+class SidePanel;
 
 class GameUI : public engine::CanvasLayer {
 public:
@@ -24,7 +30,13 @@ public:
 
     GameUI();
 
-    MiniMap* minimap() const { return _minimap; }
+    MiniMap* minimap() const;
+    SidePanel* side_panel() const { return _side_panel; }
+    MobileControls* mobile_controls() const { return _mobile_controls; }
+    PartyPanel* party_panel() const { return _party_panel; }
+    PartyInvitePanel* party_invite_panel() const { return _party_invite_panel; }
+    // The open world map; null when none is open.
+    ExpandedMap* world_map() const;
     PileInspector* pile_inspector() const { return _pile_inspector; }
 
     void _open_shop(const engine::Record& npc_cfg, const std::string& npc_type = "");
@@ -38,7 +50,15 @@ protected:
     void exit_tree() override;
 
 private:
-    MiniMap* _minimap { nullptr };
+    // The touch controls, the side panel (with the minimap), the party panels and the world
+    // map's toggle, until the interface layer's own layout and keys place them.
+    void _add_map_and_party_panels();
+
+    MobileControls* _mobile_controls { nullptr };
+    SidePanel* _side_panel { nullptr };
+    PartyPanel* _party_panel { nullptr };
+    PartyInvitePanel* _party_invite_panel { nullptr };
+    engine::NodeRef<ExpandedMap> _world_map;
     PileInspector* _pile_inspector { nullptr };
 };
 
