@@ -34,6 +34,9 @@ void GameUI::_add_map_and_party_panels() {
     _side_panel->set_anchor(engine::Side::Top, 0);
     _side_panel->set_anchor(engine::Side::Bottom, 1);
     _side_panel->set_offset(engine::Side::Left, -SidePanel::WIDTH);
+    _side_panel->set_offset(engine::Side::Right, 0);
+    _side_panel->set_offset(engine::Side::Top, 0);
+    _side_panel->set_offset(engine::Side::Bottom, 0);
     _party_panel = add<PartyPanel>();
     _party_invite_panel = add<PartyInvitePanel>();
     events().toggle_world_map.connect(*this, [this] {

@@ -76,8 +76,9 @@ Vec2i MobileJoystick::direction_for(Vec2 offset, float travel) {
     const float len = offset.length();
     if (!(travel > 0) || len / travel < DEAD_ZONE) return { 0, 0 };
     const double degrees = std::atan2(double(offset.y), double(offset.x)) * 180.0 / std::numbers::pi;
-    // The nudge keeps an exact half (22.5°, 67.5°, ...) from falling short in floating point.
-    const int sector = int(std::round(degrees / 45.0 * (1.0 + 1e-9)));
+    // A ten-thousandth of a degree away from zero keeps an exact half (22.5°, 67.5°, ...) from
+    // falling short in floating point: a half rounds away from zero.
+    const int sector = int(std::round((degrees + std::copysign(1e-4, degrees)) / 45.0));
     switch (sector) {
     case 0: return { 1, 0 };
     case 1: return { 1, 1 };
