@@ -91,7 +91,7 @@ TEST_F(WorldMap, TheRightAndMiddleButtonsPanTheLeftWalksAndLeavesItOpen) {
     push(InputEvent::mouse_motion(footer->screen_transform().xform(footer->size() * 0.5f))); // off the canvas
     EXPECT_EQ(m->hover_label(), "W(7, 9)");
     const map_view::Params p = m->_calc_draw_params();
-    push(InputEvent::mouse_motion(m->canvas()->screen_transform().xform({ p.ox - 5, p.oy + 5 })));
+    push(InputEvent::mouse_motion(m->canvas()->screen_transform().xform({ p.ox + 5, p.oy + p.cell * 48 + 5 })));
     EXPECT_EQ(m->hover_label(), "");
 
     // The close button: the map goes.
