@@ -13,6 +13,7 @@
 #include "client/scenes/entities/entity_fixture.hpp"
 #include "engine/input/touch_screen.hpp"
 #include "engine/ui/button.hpp"
+#include "engine/ui/gui_root.hpp"
 #include "engine/ui/label.hpp"
 
 #include <functional>
@@ -55,6 +56,8 @@ protected:
     }
     void press(const Control* c, MouseButton b = MouseButton::Left) {
         ASSERT_NE(c, nullptr);
+        // Where the control is now: what changed in this frame is laid out first, as before an event.
+        engine::GuiRoot::of(*tree).update_layout();
         ASSERT_TRUE(c->is_visible_in_tree()) << c->name() << " is hidden";
         press_at(centre(c), b);
     }
