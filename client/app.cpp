@@ -8,6 +8,7 @@
 #include "engine/core/scene_tree.hpp"
 #include "engine/input/input_state.hpp"
 #include "engine/input/sdl_input.hpp"
+#include "engine/input/touch_screen.hpp"
 #include "engine/platform/files.hpp"
 #include "engine/platform/os.hpp"
 #include "engine/platform/window.hpp"
@@ -38,7 +39,8 @@ SDL_Window* sdl_window(void* w) { return static_cast<SDL_Window*>(w); }
 
 std::string usage() {
     return "usage: vandor [--headless] [--frames N] [--screenshot PATH] [--server URL]\n"
-           "              [--user-dir DIR] [--content DIR] [--fixed-step] [--size WxH] [--debug]\n";
+           "              [--user-dir DIR] [--content DIR] [--fixed-step] [--size WxH] [--debug]\n"
+           "              [--touch-ui]\n";
 }
 
 std::optional<AppOptions> parse_args(const std::vector<std::string>& args) {
@@ -57,6 +59,8 @@ std::optional<AppOptions> parse_args(const std::vector<std::string>& args) {
             o.fixed_step = true;
         } else if (a == "--debug") {
             o.debug = true;
+        } else if (a == "--touch-ui") {
+            o.touch_ui = true;
         } else if (a == "--frames") {
             if (!value(v) || !parse_int(v, o.frames, 1, 100000000)) return std::nullopt;
         } else if (a == "--screenshot") {
@@ -98,6 +102,8 @@ App::~App() {
 
 bool App::init() {
     engine::log::set_debug(_options.debug);
+    // At a desk without a touch screen: the touch layer is built and the left button drives it.
+    if (_options.touch_ui) engine::touch_screen::set_override(true);
     std::string content = _options.content_dir.empty() ? std::string(VANDOR_DEFAULT_CONTENT_DIR) : _options.content_dir;
     if (!engine::files::init({ content, _options.user_dir })) {
         engine::log::error("vandor: could not start the file system");
