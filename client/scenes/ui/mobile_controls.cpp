@@ -1,5 +1,6 @@
 #include "client/scenes/ui/mobile_controls.hpp"
 
+#include "client/scenes/ui/hotkey_bar.hpp"
 #include "client/scenes/ui/mobile_joystick.hpp"
 #include "client/services/events.hpp"
 #include "client/services/game_settings.hpp"
@@ -33,9 +34,6 @@ void place(engine::Control* c, float x_anchor, float left, float right, float to
     c->set_offset(Side::Top, top);
     c->set_offset(Side::Bottom, bottom);
 }
-
-// TEMPORARY until the hotkey bar lands on main: HotkeyBar::panel_width_for_scale.
-int hotbar_width(double scale) { return int(std::lround(56.0 * scale)) + 8; }
 
 } // namespace
 
@@ -78,7 +76,7 @@ void MobileControls::exit_tree() {
 
 void MobileControls::_apply_hotbar_layout(double h) {
     if (!_joystick) return;
-    const float left = ANCHOR_OFFSET + float(hotbar_width(h)) + JOY_GAP;
+    const float left = ANCHOR_OFFSET + float(HotkeyBar::panel_width_for_scale(h)) + JOY_GAP;
     const float side = float(_joystick->joy_size);
     place(_joystick, 0, left, left + side, -ANCHOR_OFFSET - side, -ANCHOR_OFFSET);
 }
