@@ -1,6 +1,7 @@
 #include "client/scenes/ui/expanded_map.hpp"
 
 #include "client/scenes/entities/player.hpp"
+#include "client/scenes/ui/compact_button.hpp"
 #include "client/services/events.hpp"
 #include "client/services/services.hpp"
 #include "engine/core/scene_tree.hpp"
@@ -32,6 +33,8 @@ constexpr Color HINT_COLOR { 0.55f, 0.55f, 0.65f };
 constexpr Color HOVER_COLOR { 0.7f, 0.7f, 0.8f, 0.8f };
 constexpr Color LABEL_OTHER { 1.0f, 1.0f, 0.5f };
 constexpr Color LABEL_CURRENT { 0.85f, 0.85f, 0.85f };
+// The hover coordinates end 8 px left of the zoom buttons (28 px wide, 6 px from the edge).
+constexpr float HOVER_RIGHT = 6 + 28 + 8;
 constexpr const char* HINT =
     "Clique para mover  |  Scroll / +/-: zoom  |  ◎: centrar no personagem  |  Arraste: pan  |  M / Esc: fechar";
 
@@ -42,6 +45,7 @@ engine::Button* icon_button(engine::Node& parent, const char* icon, Vec2 size, i
     b->set_focus_mode(engine::FocusMode::None);
     b->set_alignment(engine::HAlign::Center);
     b->set_custom_minimum_size(size);
+    tighten_button(*b);
     return b;
 }
 
@@ -310,7 +314,8 @@ void ExpandedMap::_on_canvas_draw(engine::Canvas& canvas) {
     if (std::string hover = hover_label(); !hover.empty()) {
         const engine::Font& font = engine::Font::get(11);
         const float w = font.measure(hover).x;
-        canvas.draw_string(font, { area.x - 8 - w, area.y - 8 - font.ascent() }, hover, HOVER_COLOR);
+        // Left of the zoom buttons' column, which covers the canvas's bottom-right corner.
+        canvas.draw_string(font, { area.x - HOVER_RIGHT - w, area.y - 8 - font.ascent() }, hover, HOVER_COLOR);
     }
     canvas.pop_clip_rect();
 }

@@ -1,6 +1,7 @@
 #include "client/scenes/ui/party_panel.hpp"
 
 #include "client/net/party_messages.hpp"
+#include "client/scenes/ui/compact_button.hpp"
 #include "client/scenes/game/world.hpp"
 #include "client/scenes/ui/outside_text.hpp"
 #include "client/services/events.hpp"
@@ -92,10 +93,12 @@ PartyPanel::PartyPanel() {
         b->set_custom_minimum_size(min);
         b->set_tooltip_text(tip);
         b->set_focus_mode(engine::FocusMode::None);
+        tighten_button(*b);
         return b;
     };
     _leave_btn = button("Sair", 9, { 34, 16 }, "Sair da party");
-    _min_btn = button("_", 10, { 18, 16 }, "Minimizar");
+    // 9 px, not 10: at 10 to 12 px the engine's text cuts the low line off below the line box.
+    _min_btn = button("_", 9, { 18, 16 }, "Minimizar");
     // Nothing changes here: the server's answer (an update or the disbanding) does it.
     _leave_btn->pressed.connect(*this, [] { net().send(msg::party_leave()); });
     _min_btn->pressed.connect(*this, [this] { _toggle_minimized(); });

@@ -124,6 +124,9 @@ PanelSection* SidePanel::add_section(const std::string& title, bool header_extra
     header->add_theme_font_size_override("font_size", 11);
     header->set_custom_minimum_size({ 0, 18 });
     header->set_focus_mode(engine::FocusMode::None);
+    // Its title may be cut, so that the extras beside it (the attack modes at a large touch
+    // scale) never widen the panel.
+    header->set_clip_text(true);
     header->set_icon(engine::load_texture(ARROW_DOWN));
     header->add_theme_constant_override("icon_max_width", 10);
     header->gui_input_event.connect(*this, [this, s](engine::InputEvent& e) { _on_header_input(s, e); });
