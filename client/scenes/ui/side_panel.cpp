@@ -2,6 +2,7 @@
 // map section and the health, mana and shield bars.
 #include "client/scenes/ui/side_panel.hpp"
 
+#include "client/scenes/ui/compact_button.hpp"
 #include "client/scenes/ui/mini_map.hpp"
 #include "client/services/events.hpp"
 #include "client/services/services.hpp"
@@ -125,8 +126,9 @@ PanelSection* SidePanel::add_section(const std::string& title, bool header_extra
     header->set_custom_minimum_size({ 0, 18 });
     header->set_focus_mode(engine::FocusMode::None);
     // Its title may be cut, so that the extras beside it (the attack modes at a large touch
-    // scale) never widen the panel.
+    // scale) never widen the panel; narrow margins keep "Batalha" whole beside them at scale 1.
     header->set_clip_text(true);
+    tighten_button(*header, 4, 1);
     header->set_icon(engine::load_texture(ARROW_DOWN));
     header->add_theme_constant_override("icon_max_width", 10);
     header->gui_input_event.connect(*this, [this, s](engine::InputEvent& e) { _on_header_input(s, e); });
