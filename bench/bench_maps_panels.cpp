@@ -33,6 +33,7 @@
 #include "engine/ui/gui_root.hpp"
 
 #include <benchmark/benchmark.h>
+#include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
 
@@ -53,6 +54,11 @@ void start_content() {
     const std::string user =
         (std::filesystem::temp_directory_path() / ("vandor_bench_maps_" + std::to_string(getpid()))).string();
     std::filesystem::create_directories(user);
+    static const std::string kept = user;
+    std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(kept, ec);
+    });
     engine::files::init({ VANDOR_SOURCE_DIR, user });
     engine::log::set_sink([](engine::log::Level, std::string_view) {});
 }
