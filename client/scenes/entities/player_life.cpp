@@ -98,7 +98,11 @@ void Player::_add_to_backpack(const Record& item_data) {
         const std::string name = rec::s(item_data, "name");
         for (Record& entry : backpack) {
             if (rec::s(entry, "name") != name) continue;
-            entry["quantity"] = rec::i(entry, "quantity", 1) + rec::i(item_data, "quantity", 1);
+            // Quantities come from the server; a sum past the 64-bit range stays at its top.
+            const int64_t have = rec::i(entry, "quantity", 1), add = rec::i(item_data, "quantity", 1);
+            int64_t sum = 0;
+            if (__builtin_add_overflow(have, add, &sum)) sum = add > 0 ? INT64_MAX : INT64_MIN;
+            entry["quantity"] = sum;
             events().inventory_updated.emit();
             return;
         }
