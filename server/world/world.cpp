@@ -222,6 +222,7 @@ void World::on_client_ready(Player& p, TimePoint now) {
     p.protected_until = now + std::chrono::duration_cast<WorldClock::duration>(_options.spawn_protection);
     _state.send(p,
                 Record { { "type", "spawn_protection" }, { "duration", _options.spawn_protection.count() } });
+    _chunks.push_around(p);
 }
 
 void World::tick(TimePoint now) {
