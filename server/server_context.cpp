@@ -25,6 +25,7 @@ ServerContext::ServerContext(ServerOptions opts, ServerHooks test_hooks, ClassTa
     world_store = std::make_unique<DatabaseWorldStore>(db, log);
     world::WorldOptions w;
     w.now = hooks.now;
+    w.services = world::ServiceTables::load(options.content_dir);
     world = std::make_unique<world::WorldLoop>(world::WorldContent::load(options.content_dir), classes,
                                                *world_store, std::move(w));
 }

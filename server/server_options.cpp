@@ -46,6 +46,7 @@ const std::vector<OptionInfo>& option_table() {
         text_option<&O::db_path>("--db", "FILE", "SQLite database, created when missing"),
         text_option<&O::content_dir>("--content", "DIR", "content folder holding data/classes.json"),
         int_option<&O::max_characters_per_account, 1, 100>("--max-characters", "characters per account"),
+        int_option<&O::first_purse, 0, 1'000'000>("--first-purse", "gold a new character starts with"),
         int_option<&O::io_threads, 0, 64>("--io-threads", "socket threads; 0: half the cores, 1 to 8"),
         int_option<&O::worker_threads, 0, 64>("--workers", "protocol threads; 0: one per core, 2 to 8"),
         int_option<&O::hash_threads, 0, 256>("--hash-threads", "password hashing threads; 0: one per core"),

@@ -16,6 +16,10 @@ public:
     void add_opened_chest(int64_t character_id, const ChestRow& chest,
                           std::function<void(bool)> done) override;
     void save_position(int64_t character_id, const std::string& map_id, int x, int y) override;
+    // The ledger (ledger_db.cpp).
+    void write_holdings(std::vector<world::Holdings> parts, std::function<void(bool)> done) override;
+    world::Bank load_bank(int64_t character_id) override { return _db.load_bank(character_id); }
+    void add_bug_report(int64_t character_id, std::string text) override;
 
 private:
     Database& _db;

@@ -48,7 +48,9 @@ World::World(std::shared_ptr<const WorldContent> content, const ClassTable& clas
     , _movement(_state, _presence, _chunks)
     , _items(_state, _presence, _inventory)
     , _objects(_state, _presence, _inventory)
-    , _chat(_state, _presence) {
+    , _chat(_state, _presence)
+    , _ledger(_state, _inventory, _items)
+    , _services(_state, _ledger, _inventory, _movement, _options.services) {
     _state.note = _options.note ? _options.note : [](std::string_view kind, std::string_view line) {
         slog::debug(fmt::format("[world] {}: {}", kind, line));
     };
@@ -68,6 +70,24 @@ World::World(std::shared_ptr<const WorldContent> content, const ClassTable& clas
     add_handler("player_use_item", std::bind(&Inventory::on_use_item, &_inventory, _1, _2, _3));
     add_handler("player_hp_update", std::bind(&Inventory::on_hp_update, &_inventory, _1, _2, _3));
     add_handler("chat_message", std::bind(&WorldChat::on_chat, &_chat, _1, _2, _3));
+    register_services();
+}
+
+void World::register_services() {
+    using namespace std::placeholders;
+    add_handler("drop_item", std::bind(&Ledger::on_drop_item, &_ledger, _1, _2, _3));
+    add_handler("shop_buy", std::bind(&NpcServices::on_shop_buy, &_services, _1, _2, _3));
+    add_handler("shop_sell", std::bind(&NpcServices::on_shop_sell, &_services, _1, _2, _3));
+    add_handler("bank_open", std::bind(&NpcServices::on_bank_open, &_services, _1, _2, _3));
+    add_handler("bank_deposit_gold", std::bind(&NpcServices::on_bank_deposit_gold, &_services, _1, _2, _3));
+    add_handler("bank_withdraw_gold", std::bind(&NpcServices::on_bank_withdraw_gold, &_services, _1, _2, _3));
+    add_handler("bank_deposit_item", std::bind(&NpcServices::on_bank_deposit_item, &_services, _1, _2, _3));
+    add_handler("bank_withdraw_item", std::bind(&NpcServices::on_bank_withdraw_item, &_services, _1, _2, _3));
+    add_handler("npc_teleport", std::bind(&NpcServices::on_npc_teleport, &_services, _1, _2, _3));
+    // The chat commands the server serves itself come before the chat.
+    add_handler("chat_message", [this, chat = _handlers["chat_message"]](Player& p, const Record& m, TimePoint now) {
+        if (!_services.on_chat_command(p, m, now)) chat(p, m, now);
+    });
 }
 
 void World::build_zones() {
@@ -155,6 +175,7 @@ void World::enter(uint64_t ticket, CharacterRecord c, std::shared_ptr<PlayerLink
     p.record = std::move(c);
     p.hp = p.record.hp;
     p.mp = p.record.mp;
+    _ledger.on_enter(p);
     _inventory.compute(p);
     place_entry(p);
     _state.players.emplace(ticket, std::move(owned));
@@ -176,6 +197,7 @@ void World::leave_all(TimePoint now) {
 }
 
 void World::remove(Player& p, TimePoint) {
+    _ledger.on_leave(p);
     if (p.zone) {
         _presence.remove(p, false);
         _memory[p.id] = Memory { p.zone->map_id(), p.x, p.y, p.record.opened_chests };
@@ -209,10 +231,12 @@ std::optional<CharacterRecord> World::check_save(uint64_t ticket, CharacterRecor
         proposed.pos_y = p->y;
     }
     proposed.opened_chests = p->record.opened_chests;
+    _ledger.check_save(*p, proposed);
     p->record = proposed;
     p->hp = proposed.hp;
     p->mp = proposed.mp;
     _inventory.refresh(*p, false);
+    _ledger.after_save(*p);
     return proposed;
 }
 

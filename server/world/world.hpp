@@ -11,7 +11,9 @@
 #include "server/world/chunk_stream.hpp"
 #include "server/world/ground_items.hpp"
 #include "server/world/inventory.hpp"
+#include "server/world/ledger.hpp"
 #include "server/world/movement.hpp"
+#include "server/world/npc_services.hpp"
 #include "server/world/presence.hpp"
 #include "server/world/world_chat.hpp"
 #include "server/world/world_objects.hpp"
@@ -32,6 +34,8 @@ struct WorldOptions {
     std::function<void(std::function<void()>)> post_back;
     // The loop's clock (tests move it by hand); steady_clock when empty.
     std::function<TimePoint()> now;
+    // Shops, banks, transport regions; none when null.
+    std::shared_ptr<const ServiceTables> services;
 };
 
 class World {
@@ -71,6 +75,7 @@ public:
     Movement& movement() { return _movement; }
     GroundItems& ground_items() { return _items; }
     Inventory& inventory() { return _inventory; }
+    Ledger& ledger() { return _ledger; }
 
 private:
     // What the world last held for a character that left, newer than the database may be.
@@ -82,6 +87,7 @@ private:
     };
 
     void build_zones();
+    void register_services();
     void place_entry(Player& p);
     Record world_enter(Player& p);
     void on_client_ready(Player& p, TimePoint now);
@@ -96,6 +102,8 @@ private:
     GroundItems _items;
     WorldObjects _objects;
     WorldChat _chat;
+    Ledger _ledger;
+    NpcServices _services;
     std::unordered_map<std::string, Handler> _handlers;
     std::unordered_map<int64_t, Memory> _memory;
     size_t _sent_count { static_cast<size_t>(-1) };

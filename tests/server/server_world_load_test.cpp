@@ -97,6 +97,13 @@ TEST_F(WorldLoad, TwoHundredPlayersWalkAndChatAtOnce) {
             ws->send(Record { { "type", "char_select" }, { "character_id", h.id } });
             if (!ws->recv_type("world_enter", 10s)) o.failure = "world_enter";
             ws->send(Record { { "type", "client_ready" } });
+            // The chunks around the arrival come at once, as a client reads them on entry.
+            ws->send(Record { { "type", "pile_query" },
+                              { "x", spots[size_t(i)].first },
+                              { "y", spots[size_t(i)].second },
+                              { "floor", 0 } });
+            if (!ws->recv_type("pile_items", 20s)) o.failure = "arrival chunks";
+            ws->clear_skipped();
             std::this_thread::sleep_until(start);
             std::mt19937 rng { uint32_t(i) };
             const int global_at = int(rng() % STEPS);
