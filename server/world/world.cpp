@@ -50,7 +50,8 @@ World::World(std::shared_ptr<const WorldContent> content, const ClassTable& clas
     , _objects(_state, _presence, _inventory)
     , _chat(_state, _presence)
     , _ledger(_state, _inventory, _items)
-    , _services(_state, _ledger, _inventory, _movement, _options.services) {
+    , _services(_state, _ledger, _inventory, _movement, _options.services)
+    , _parties(_state) {
     _state.note = _options.note ? _options.note : [](std::string_view kind, std::string_view line) {
         slog::debug(fmt::format("[world] {}: {}", kind, line));
     };
@@ -84,9 +85,25 @@ void World::register_services() {
     add_handler("bank_deposit_item", std::bind(&NpcServices::on_bank_deposit_item, &_services, _1, _2, _3));
     add_handler("bank_withdraw_item", std::bind(&NpcServices::on_bank_withdraw_item, &_services, _1, _2, _3));
     add_handler("npc_teleport", std::bind(&NpcServices::on_npc_teleport, &_services, _1, _2, _3));
-    // The chat commands the server serves itself come before the chat.
+    add_handler("party_invite", std::bind(&Parties::on_invite, &_parties, _1, _2, _3));
+    add_handler("party_accept", std::bind(&Parties::on_accept, &_parties, _1, _2, _3));
+    add_handler("party_decline", std::bind(&Parties::on_decline, &_parties, _1, _2, _3));
+    add_handler("party_leave", std::bind(&Parties::on_leave, &_parties, _1, _2, _3));
+    add_handler("party_kick", std::bind(&Parties::on_kick, &_parties, _1, _2, _3));
+    add_handler("party_promote", std::bind(&Parties::on_promote, &_parties, _1, _2, _3));
+    // The chat commands the server serves itself and party lines come before the chat.
     add_handler("chat_message", [this, chat = _handlers["chat_message"]](Player& p, const Record& m, TimePoint now) {
-        if (!_services.on_chat_command(p, m, now)) chat(p, m, now);
+        if (_services.on_chat_command(p, m, now)) return;
+        if (engine::rec::s(m, "channel") == "party" && _parties.party_of(p.id)) {
+            const std::string line = WorldChat::clean_line(engine::rec::s(m, "message"), WorldChat::MAX_CHARS);
+            if (line.empty()) return;
+            if (!p.chat.take(now))
+                return _state.send(p, Record { { "type", "server_notice" },
+                                               { "message", "Você está enviando mensagens rápido demais." } });
+            _parties.chat(p, line);
+            return;
+        }
+        chat(p, m, now);
     });
 }
 
@@ -198,6 +215,7 @@ void World::leave_all(TimePoint now) {
 
 void World::remove(Player& p, TimePoint) {
     _ledger.on_leave(p);
+    _parties.player_left(p);
     if (p.zone) {
         _presence.remove(p, false);
         _memory[p.id] = Memory { p.zone->map_id(), p.x, p.y, p.record.opened_chests };
@@ -252,6 +270,7 @@ void World::on_client_ready(Player& p, TimePoint now) {
 void World::tick(TimePoint now) {
     _movement.tick(now);
     _items.tick(now);
+    _parties.tick(now);
 }
 
 void World::flush() {

@@ -14,6 +14,7 @@
 #include "server/world/ledger.hpp"
 #include "server/world/movement.hpp"
 #include "server/world/npc_services.hpp"
+#include "server/world/party.hpp"
 #include "server/world/presence.hpp"
 #include "server/world/world_chat.hpp"
 #include "server/world/world_objects.hpp"
@@ -76,6 +77,7 @@ public:
     GroundItems& ground_items() { return _items; }
     Inventory& inventory() { return _inventory; }
     Ledger& ledger() { return _ledger; }
+    Parties& parties() { return _parties; }
 
 private:
     // What the world last held for a character that left, newer than the database may be.
@@ -104,6 +106,7 @@ private:
     WorldChat _chat;
     Ledger _ledger;
     NpcServices _services;
+    Parties _parties;
     std::unordered_map<std::string, Handler> _handlers;
     std::unordered_map<int64_t, Memory> _memory;
     size_t _sent_count { static_cast<size_t>(-1) };
