@@ -80,6 +80,36 @@ CREATE TABLE IF NOT EXISTS bank_items (
     item_data TEXT NOT NULL,
     PRIMARY KEY (character_id, seq)
 );
+CREATE TABLE IF NOT EXISTS market_listings (
+    id INTEGER PRIMARY KEY,
+    side TEXT NOT NULL,
+    owner_id INTEGER NOT NULL,
+    owner_name TEXT NOT NULL,
+    item_name TEXT NOT NULL,
+    quantity INTEGER NOT NULL,
+    price INTEGER NOT NULL,
+    expires_at INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS market_trades (
+    id INTEGER PRIMARY KEY,
+    item_name TEXT NOT NULL,
+    price INTEGER NOT NULL,
+    quantity INTEGER NOT NULL,
+    at INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS market_claims (
+    id INTEGER PRIMARY KEY,
+    character_id INTEGER NOT NULL,
+    gold INTEGER NOT NULL,
+    items TEXT NOT NULL,
+    message TEXT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS market_claims_by_character ON market_claims(character_id);
+CREATE TABLE IF NOT EXISTS market_requests (
+    character_id INTEGER NOT NULL,
+    request_id TEXT NOT NULL,
+    PRIMARY KEY (character_id, request_id)
+);
 CREATE TABLE IF NOT EXISTS bug_reports (
     id INTEGER PRIMARY KEY,
     character_id INTEGER NOT NULL,
@@ -278,6 +308,45 @@ world::Bank Database::load_bank(int64_t character_id) {
         b.items.push_back(std::move(row));
     }
     return b;
+}
+
+world::MarketSnapshot Database::load_market() {
+    auto lease = reader();
+    world::MarketSnapshot m;
+    {
+        Query st = lease.query("SELECT id, side, owner_id, owner_name, item_name, quantity, price, expires_at "
+                               "FROM market_listings ORDER BY id");
+        while (st.step() == SQLITE_ROW)
+            m.listings.push_back({ st.i(0), st.s(1), st.i(2), st.s(3), st.s(4), st.i(5), st.i(6), st.i(7) });
+    }
+    {
+        Query st = lease.query("SELECT item_name, price, quantity, at FROM market_trades WHERE at >= ? ORDER BY id");
+        st.bind(1, unix_now() - 7 * 24 * 3600);
+        while (st.step() == SQLITE_ROW)
+            m.trades.push_back({ st.s(0), st.i(1), st.i(2), st.i(3) });
+    }
+    Query st = lease.query("SELECT character_id, request_id FROM market_requests");
+    while (st.step() == SQLITE_ROW)
+        m.requests.emplace_back(st.i(0), st.s(1));
+    return m;
+}
+
+std::vector<world::MarketClaim> Database::load_claims(int64_t character_id) {
+    auto lease = reader();
+    std::vector<world::MarketClaim> out;
+    Query st = lease.query("SELECT gold, items, message FROM market_claims WHERE character_id = ? ORDER BY id");
+    st.bind(1, character_id);
+    while (st.step() == SQLITE_ROW) {
+        world::MarketClaim c;
+        c.character_id = character_id;
+        c.gold = st.i(0);
+        if (auto items = engine::parse_record(st.s(1)); items && items->is_array())
+            for (const engine::Record& r : *items)
+                c.items.emplace_back(engine::rec::s(r, "name"), engine::rec::i(r, "quantity", 1));
+        c.message = st.s(2);
+        out.push_back(std::move(c));
+    }
+    return out;
 }
 
 std::optional<CharacterRecord> Database::load_character(int64_t character_id, int64_t account_id) {

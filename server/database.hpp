@@ -41,6 +41,9 @@ public:
     std::optional<CharacterRecord> load_character(int64_t character_id, int64_t account_id);
     // The character's bank (empty when it has none yet).
     world::Bank load_bank(int64_t character_id);
+    // The market's open listings, last week's trades and the request ids acted on.
+    world::MarketSnapshot load_market();
+    std::vector<world::MarketClaim> load_claims(int64_t character_id);
 
     // Queues a write (see DbWriter::submit).
     bool write(DbWriter::Work work, DbWriter::Done done = {}) {
@@ -83,6 +86,7 @@ StoreResult save_position(WriteTxn& tx, int64_t character_id, const std::string&
 StoreResult write_bank(WriteTxn& tx, int64_t character_id, const world::Bank& bank);
 // The holdings of one ledger act, every part in the caller's transaction.
 StoreResult write_holdings(WriteTxn& tx, const std::vector<world::Holdings>& parts);
+StoreResult write_market(WriteTxn& tx, const world::MarketChanges& m);
 StoreResult add_bug_report(WriteTxn& tx, int64_t character_id, const std::string& text);
 
 } // namespace store

@@ -127,7 +127,7 @@ Bank& Ledger::bank(Player& p) {
 }
 
 void Ledger::commit(const std::vector<Player*>& players, bool with_bank,
-                    std::function<void(Player&, bool)> then) {
+                    std::function<void(Player&, bool)> then, MarketChanges market) {
     std::vector<Holdings> parts;
     for (Player* p : players) {
         Entry& e = entry(*p);
@@ -150,7 +150,7 @@ void Ledger::commit(const std::vector<Player*>& players, bool with_bank,
         ids.push_back(p->id);
     const uint64_t ticket = players.empty() ? 0 : players.front()->ticket;
     auto post = _w.post_back;
-    _w.store.write_holdings(std::move(parts), [this, post, ticket, ids, then = std::move(then)](bool ok) mutable {
+    _w.store.write_act(std::move(parts), std::move(market), [this, post, ticket, ids, then = std::move(then)](bool ok) mutable {
         post([this, ticket, ids, ok, then = std::move(then)] {
             for (int64_t id : ids)
                 if (auto it = _entries.find(id); it != _entries.end() && --it->second.pending <= 0) {

@@ -46,7 +46,8 @@ public:
     // Writes the holdings of `players` (their banks too when with_bank) in one transaction;
     // then `then(first player, ok)` runs on the world's thread after the commit, when the
     // first player is still in play.
-    void commit(const std::vector<Player*>& players, bool with_bank, std::function<void(Player&, bool)> then);
+    void commit(const std::vector<Player*>& players, bool with_bank, std::function<void(Player&, bool)> then,
+                MarketChanges market = {});
 
     void on_drop_item(Player& p, const Record& msg, TimePoint now);
 

@@ -51,7 +51,8 @@ World::World(std::shared_ptr<const WorldContent> content, const ClassTable& clas
     , _chat(_state, _presence)
     , _ledger(_state, _inventory, _items)
     , _services(_state, _ledger, _inventory, _movement, _options.services)
-    , _parties(_state) {
+    , _parties(_state)
+    , _market(_state, _ledger, _inventory) {
     _state.note = _options.note ? _options.note : [](std::string_view kind, std::string_view line) {
         slog::debug(fmt::format("[world] {}: {}", kind, line));
     };
@@ -85,6 +86,15 @@ void World::register_services() {
     add_handler("bank_deposit_item", std::bind(&NpcServices::on_bank_deposit_item, &_services, _1, _2, _3));
     add_handler("bank_withdraw_item", std::bind(&NpcServices::on_bank_withdraw_item, &_services, _1, _2, _3));
     add_handler("npc_teleport", std::bind(&NpcServices::on_npc_teleport, &_services, _1, _2, _3));
+    add_handler("market_open", std::bind(&Market::on_open, &_market, _1, _2, _3));
+    add_handler("market_search", std::bind(&Market::on_search, &_market, _1, _2, _3));
+    add_handler("market_my_listings", std::bind(&Market::on_my_listings, &_market, _1, _2, _3));
+    add_handler("market_instant_buy", std::bind(&Market::on_instant_buy, &_market, _1, _2, _3));
+    add_handler("market_instant_sell", std::bind(&Market::on_instant_sell, &_market, _1, _2, _3));
+    add_handler("market_list_sell", std::bind(&Market::on_list_sell, &_market, _1, _2, _3));
+    add_handler("market_post_buy_order", std::bind(&Market::on_post_buy_order, &_market, _1, _2, _3));
+    add_handler("market_cancel", std::bind(&Market::on_cancel, &_market, _1, _2, _3));
+    _market.load();
     add_handler("party_invite", std::bind(&Parties::on_invite, &_parties, _1, _2, _3));
     add_handler("party_accept", std::bind(&Parties::on_accept, &_parties, _1, _2, _3));
     add_handler("party_decline", std::bind(&Parties::on_decline, &_parties, _1, _2, _3));
@@ -202,6 +212,7 @@ void World::enter(uint64_t ticket, CharacterRecord c, std::shared_ptr<PlayerLink
     if (p.zone) _presence.place(p);
     _state.send(p, world_enter(p));
     _inventory.announce(p, true);
+    _market.on_enter(p);
 }
 
 void World::leave(uint64_t ticket, TimePoint now) {
@@ -271,6 +282,7 @@ void World::tick(TimePoint now) {
     _movement.tick(now);
     _items.tick(now);
     _parties.tick(now);
+    _market.tick(now);
 }
 
 void World::flush() {

@@ -12,6 +12,7 @@
 #include "server/world/ground_items.hpp"
 #include "server/world/inventory.hpp"
 #include "server/world/ledger.hpp"
+#include "server/world/market.hpp"
 #include "server/world/movement.hpp"
 #include "server/world/npc_services.hpp"
 #include "server/world/party.hpp"
@@ -78,6 +79,7 @@ public:
     Inventory& inventory() { return _inventory; }
     Ledger& ledger() { return _ledger; }
     Parties& parties() { return _parties; }
+    Market& market() { return _market; }
 
 private:
     // What the world last held for a character that left, newer than the database may be.
@@ -107,6 +109,7 @@ private:
     Ledger _ledger;
     NpcServices _services;
     Parties _parties;
+    Market _market;
     std::unordered_map<std::string, Handler> _handlers;
     std::unordered_map<int64_t, Memory> _memory;
     size_t _sent_count { static_cast<size_t>(-1) };
