@@ -118,8 +118,14 @@ Record Market::search(std::string_view name_part, std::string_view side, size_t 
             if (units > 0) stats[name] = Record { { "avg_7d", gold / units } };
         }
     }
-    std::sort(sells.begin(), sells.end());
-    std::sort(buys.begin(), buys.end());
+    // Only the first `want` of each side are ever shown.
+    auto best = [want](std::vector<std::pair<int64_t, int64_t>>& v) {
+        const size_t n = std::min(want, v.size());
+        std::partial_sort(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(n), v.end());
+        v.resize(n);
+    };
+    best(sells);
+    best(buys);
     std::vector<int64_t> ids;
     for (auto& [k, id] : sells)
         ids.push_back(id);

@@ -52,7 +52,8 @@ World::World(std::shared_ptr<const WorldContent> content, const ClassTable& clas
     , _ledger(_state, _inventory, _items)
     , _services(_state, _ledger, _inventory, _movement, _options.services)
     , _parties(_state)
-    , _market(_state, _ledger, _inventory) {
+    , _market(_state, _ledger, _inventory)
+    , _flags(_state, name_set(_options.gm_names), name_set(_options.creator_names)) {
     _state.note = _options.note ? _options.note : [](std::string_view kind, std::string_view line) {
         slog::debug(fmt::format("[world] {}: {}", kind, line));
     };
@@ -174,6 +175,8 @@ Record World::world_enter(Player& p) {
     r["mp"] = p.mp;
     r["inventory_weight"] = p.weight;
     r["capacity"] = p.capacity;
+    r["is_gm"] = p.record.is_gm;
+    r["is_creator"] = _flags.is_creator(p);
     if (!p.zone) return r;
     Record pz = Record::array();
     for (const PzArea& a : p.zone->pz)
@@ -203,6 +206,7 @@ void World::enter(uint64_t ticket, CharacterRecord c, std::shared_ptr<PlayerLink
     p.hp = p.record.hp;
     p.mp = p.record.mp;
     _ledger.on_enter(p);
+    _flags.on_enter(p);
     _inventory.compute(p);
     place_entry(p);
     _state.players.emplace(ticket, std::move(owned));
@@ -283,6 +287,7 @@ void World::tick(TimePoint now) {
     _items.tick(now);
     _parties.tick(now);
     _market.tick(now);
+    _flags.tick(now);
 }
 
 void World::flush() {

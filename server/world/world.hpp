@@ -9,6 +9,7 @@
 // other timed systems join the tick in their own files, in this same order of registration.
 
 #include "server/world/chunk_stream.hpp"
+#include "server/world/flags.hpp"
 #include "server/world/ground_items.hpp"
 #include "server/world/inventory.hpp"
 #include "server/world/ledger.hpp"
@@ -38,6 +39,9 @@ struct WorldOptions {
     std::function<TimePoint()> now;
     // Shops, banks, transport regions; none when null.
     std::shared_ptr<const ServiceTables> services;
+    // Comma-separated character names of the game masters and the creators.
+    std::string gm_names;
+    std::string creator_names;
 };
 
 class World {
@@ -80,6 +84,7 @@ public:
     Ledger& ledger() { return _ledger; }
     Parties& parties() { return _parties; }
     Market& market() { return _market; }
+    Flags& flags() { return _flags; }
 
 private:
     // What the world last held for a character that left, newer than the database may be.
@@ -110,6 +115,7 @@ private:
     NpcServices _services;
     Parties _parties;
     Market _market;
+    Flags _flags;
     std::unordered_map<std::string, Handler> _handlers;
     std::unordered_map<int64_t, Memory> _memory;
     size_t _sent_count { static_cast<size_t>(-1) };

@@ -108,3 +108,23 @@ TEST_F(ServicesTest, TemploAndBugAreServedNotRelayed) {
     fx.stop();
     EXPECT_EQ(db_number(a, "SELECT COUNT(*) FROM bug_reports WHERE character_id = ?1 AND text = 'a porta some'"), 1);
 }
+
+TEST_F(ServicesTest, GameMastersAndCreatorsComeFromTheOptions) {
+    Hero a = create("ana"), b = create("bia");
+    fx.options().gm_names = " heroi ANA ,x";
+    fx.options().creator_names = "Heroi Bia";
+    place({ { &a, "world_floor0", 280, 251 }, { &b, "world_floor0", 282, 251 } });
+    play(a);
+    play(b);
+    EXPECT_EQ(a.we["is_gm"], true);
+    EXPECT_EQ(a.we["is_creator"], false);
+    EXPECT_EQ(b.we["is_gm"], false);
+    EXPECT_EQ(b.we["is_creator"], true);
+    // Only the game master hears where everyone is.
+    clock.advance(3s);
+    step(b, "east");
+    auto gm = expect(a, "gm_players");
+    ASSERT_TRUE(gm);
+    ASSERT_EQ((*gm)["players"].size(), 2u);
+    EXPECT_TRUE(none_before_pile(b, "gm_players", 283, 251, 0));
+}
