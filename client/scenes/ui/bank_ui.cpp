@@ -78,7 +78,7 @@ void BankUI::apply_bank_item_ok(const std::string& dir, const engine::Record& it
             if (!rec::has(copy, "quantity") && qty > 1) copy["quantity"] = qty;
             player->_add_to_backpack(copy);
         } else if (dir == "deposit") {
-            take_from_backpack_back(*player, item_name, qty);
+            remove_from_backpack_by_name(*player, item_name, qty, WalkFrom::Last);
         }
     }
     take_amounts(bank_gold, carried_gold);

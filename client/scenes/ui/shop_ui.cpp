@@ -80,7 +80,7 @@ void ShopUI::apply_buy_denied(const std::string& item_name, const std::string& r
     _pending_buys.erase(item_name);
 }
 
-void ShopUI::apply_sell_ok(const std::string& item_name, int /*slot_index*/, int qty, bool removed_all,
+void ShopUI::apply_sell_ok(const std::string& item_name, int slot_index, int qty, bool removed_all,
                            int64_t gold_total, int unit_price) {
     Player* player = local_player(*this);
     if (!player) return;
@@ -92,7 +92,7 @@ void ShopUI::apply_sell_ok(const std::string& item_name, int /*slot_index*/, int
         _pending_sales.erase(it);
     }
     set_player_gold(*player, gold_total);
-    apply_sale_to_entry(*player, index, item_name, qty, removed_all);
+    apply_confirmed_sale(*player, index, slot_index, item_name, qty, removed_all);
     events().battle_log_message.emit(fmt::sprintf("Vendeu: %s%s por %dg.", RichTextLabel::escape(item_name),
                                                   qty > 1 ? fmt::sprintf(" x%d", qty) : std::string(),
                                                   unit_price * int64_t(qty)));
