@@ -320,6 +320,18 @@ std::string ItemActions::format_money(int64_t amount) {
     return amount < 0 ? "-" + out : out;
 }
 
+int64_t ItemActions::saturating_mul(int64_t a, int64_t b) {
+    int64_t out = 0;
+    if (!__builtin_mul_overflow(a, b, &out)) return out;
+    return (a < 0) != (b < 0) ? INT64_MIN : INT64_MAX;
+}
+
+int64_t ItemActions::saturating_add(int64_t a, int64_t b) {
+    int64_t out = 0;
+    if (!__builtin_add_overflow(a, b, &out)) return out;
+    return a < 0 ? INT64_MIN : INT64_MAX;
+}
+
 bool ItemActions::entry_still_at(const Player& player, int64_t idx, const Record& entry) {
     return valid_index(player, idx) && player.backpack[size_t(idx)] == entry;
 }

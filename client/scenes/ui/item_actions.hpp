@@ -58,6 +58,10 @@ public:
     // Money: the digits in groups of three from the right joined by ".", "-" before a negative.
     static std::string format_money(int64_t amount);
 
+    // Totals of prices and quantities from outside: they saturate instead of wrapping.
+    static int64_t saturating_mul(int64_t a, int64_t b);
+    static int64_t saturating_add(int64_t a, int64_t b);
+
     // Whether the backpack still holds at `idx` the very entry a menu, a drop or a row was made
     // for: a choice made on a stale index must not act on whatever moved into its place.
     static bool entry_still_at(const Player& player, int64_t idx, const engine::Record& entry);
