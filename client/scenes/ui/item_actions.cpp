@@ -260,7 +260,7 @@ std::unique_ptr<engine::PanelContainer> ItemActions::build_detail_panel(const Re
     return panel;
 }
 
-Color ItemActions::type_color(const std::string& t) {
+Color ItemActions::type_color(std::string_view t) {
     if (t == "weapon") return { 1.0f, 0.72f, 0.2f };
     if (t == "shield") return { 0.4f, 0.7f, 1.0f };
     if (t == "potion") return { 0.2f, 0.9f, 0.45f };
@@ -269,7 +269,7 @@ Color ItemActions::type_color(const std::string& t) {
     return GREY;
 }
 
-std::string ItemActions::type_label(const std::string& t) {
+std::string ItemActions::type_label(std::string_view t) {
     static const std::map<std::string, std::string, std::less<>> LABELS = {
         { "weapon", "Arma" },     { "staff", "Cajado" },  { "shield", "Escudo" }, { "potion", "Poção" },
         { "armor", "Armadura" },  { "chest", "Armadura" }, { "head", "Capacete" }, { "legs", "Calça" },
@@ -277,17 +277,17 @@ std::string ItemActions::type_label(const std::string& t) {
         { "misc", "Miscelâneo" },
     };
     auto it = LABELS.find(t);
-    return it == LABELS.end() ? t : it->second;
+    return it == LABELS.end() ? std::string(t) : it->second;
 }
 
-std::string ItemActions::slot_label(const std::string& key) {
+std::string ItemActions::slot_label(std::string_view key) {
     static const std::map<std::string, std::string, std::less<>> LABELS = {
         { "weapon", "Arma" },  { "shield", "Escudo" }, { "head", "Capacete" }, { "chest", "Torso" },
         { "legs", "Calça" },   { "boots", "Botas" },   { "ring", "Anel" },     { "amulet", "Amuleto" },
         { "backpack", "Mochila" }, { "utility", "Utilitários" },
     };
     auto it = LABELS.find(key);
-    return it == LABELS.end() ? key : it->second;
+    return it == LABELS.end() ? std::string(key) : it->second;
 }
 
 namespace {
@@ -301,12 +301,13 @@ engine::TextureRef ItemActions::load_tex(const std::string& path) {
     if (path.empty()) return nullptr;
     auto& cache = texture_cache();
     if (auto it = cache.find(path); it != cache.end()) return it->second;
-    engine::TextureRef tex = engine::files::exists(path) ? engine::load_texture(path) : nullptr;
+    const std::string res = path.starts_with("res://") ? path : "res://" + path;
+    engine::TextureRef tex = engine::files::exists(res) ? engine::load_texture(res) : nullptr;
     cache.emplace(path, tex);
     return tex;
 }
 
-size_t ItemActions::cached_texture_count() { return texture_cache().size(); }
+size_t ItemActions::texture_cache_size() { return texture_cache().size(); }
 
 std::string ItemActions::format_money(int64_t amount) {
     // The magnitude as unsigned, so the most negative amount has its digits too.

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace engine {
 class PanelContainer;
@@ -48,12 +49,13 @@ public:
     // A new panel for the caller to add, place and free.
     static std::unique_ptr<engine::PanelContainer> build_detail_panel(const engine::Record& item);
 
-    static engine::Color type_color(const std::string& type);
-    static std::string type_label(const std::string& type);
-    static std::string slot_label(const std::string& slot_key);
-    // The texture at a content path through the run-long cache; a missing file is cached as none.
+    static engine::Color type_color(std::string_view type);
+    static std::string type_label(std::string_view type);
+    static std::string slot_label(std::string_view slot_key);
+    // The texture at a content path (res:// added when missing) through the run-long cache; a
+    // missing file is cached as none; the empty path gives none and is not cached.
     static engine::TextureRef load_tex(const std::string& path);
-    static size_t cached_texture_count();
+    static size_t texture_cache_size();
 
     // Money: the digits in groups of three from the right joined by ".", "-" before a negative.
     static std::string format_money(int64_t amount);

@@ -166,9 +166,9 @@ TEST_F(ItemRules, WordsOfTypesAndSlotsAndTheIconCache) {
     EXPECT_EQ(ItemActions::type_color("staff"), (engine::Color { 0.82f, 0.82f, 0.82f }));
     EXPECT_EQ(ItemActions::type_color("potion"), (engine::Color { 0.2f, 0.9f, 0.45f }));
 
-    const size_t before = ItemActions::cached_texture_count();
+    const size_t before = ItemActions::texture_cache_size();
     EXPECT_EQ(ItemActions::load_tex(""), nullptr);
-    EXPECT_EQ(ItemActions::cached_texture_count(), before) << "the empty path is not cached";
+    EXPECT_EQ(ItemActions::texture_cache_size(), before) << "the empty path is not cached";
     EXPECT_EQ(ItemActions::load_tex("res://assets/items/nao_existe.png"), nullptr);
     EXPECT_NE(ItemActions::load_tex("res://assets/items/pao.png"), nullptr);
     EXPECT_EQ(ItemActions::load_tex("res://assets/items/pao.png"), ItemActions::load_tex("res://assets/items/pao.png"));
