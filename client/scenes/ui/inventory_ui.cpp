@@ -541,18 +541,7 @@ void InventoryUI::close_detail() {
 
 void InventoryUI::show_detail(const Record& item, Vec2 global_at) {
     close_detail();
-    auto* panel = static_cast<PanelContainer*>(add_child(ItemActions::build_detail_panel(item)));
-    _detail_popup = NodeRef<PanelContainer>(panel);
-    panel->set_position(global_at - global_rect().position);
-    // Once it has its size, kept inside the window.
-    tree()->call_deferred(*panel, [this, panel] {
-        const Vec2 size = panel->combined_minimum_size();
-        panel->set_size(size);
-        Vec2 p = panel->position();
-        p.x = std::clamp(p.x, 0.0f, std::max(0.0f, this->size().x - size.x));
-        p.y = std::clamp(p.y, 0.0f, std::max(0.0f, this->size().y - size.y));
-        panel->set_position(p);
-    });
+    _detail_popup = NodeRef<PanelContainer>(ItemActions::open_detail_panel(*this, item, global_at - global_rect().position));
 }
 
 const InventoryUI::EquipCell* InventoryUI::equip_cell(const std::string& slot) const {

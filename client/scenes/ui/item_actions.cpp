@@ -8,6 +8,7 @@
 #include "client/services/services.hpp"
 #include "common/content_records.hpp"
 #include "engine/platform/files.hpp"
+#include "engine/core/scene_tree.hpp"
 #include "engine/ui/box_container.hpp"
 #include "engine/ui/grid_container.hpp"
 #include "engine/ui/label.hpp"
@@ -257,6 +258,21 @@ std::unique_ptr<engine::PanelContainer> ItemActions::build_detail_panel(const Re
     if (const double w = rec::f(full, "weight", 0.0); w > 0) row("Peso", fmt::sprintf("%.1f", w));
     when("sell_price", "Venda", "%d G");
     when("buy_price", "Compra", "%d G");
+    return panel;
+}
+
+engine::PanelContainer* ItemActions::open_detail_panel(engine::Control& host, const Record& item, engine::Vec2 at) {
+    auto* panel = static_cast<engine::PanelContainer*>(host.add_child(build_detail_panel(item)));
+    panel->set_position(at);
+    engine::Control* h = &host;
+    host.tree()->call_deferred(*panel, [h, panel] {
+        const engine::Vec2 size = panel->combined_minimum_size();
+        panel->set_size(size);
+        engine::Vec2 p = panel->position();
+        p.x = std::clamp(p.x, 0.0f, std::max(0.0f, h->size().x - size.x));
+        p.y = std::clamp(p.y, 0.0f, std::max(0.0f, h->size().y - size.y));
+        panel->set_position(p);
+    });
     return panel;
 }
 

@@ -16,8 +16,9 @@
 #include <string_view>
 
 namespace engine {
+class Control;
 class PanelContainer;
-}
+} // namespace engine
 
 namespace vandor {
 
@@ -48,6 +49,10 @@ public:
                                     const engine::Record& equipped_item = engine::Record::object());
     // A new panel for the caller to add, place and free.
     static std::unique_ptr<engine::PanelContainer> build_detail_panel(const engine::Record& item);
+    // The detail panel added to `host` at `at` (host coordinates) and, once it has its size at
+    // the end of the frame, moved as needed to lie inside the host.
+    static engine::PanelContainer* open_detail_panel(engine::Control& host, const engine::Record& item,
+                                                     engine::Vec2 at);
 
     static engine::Color type_color(std::string_view type);
     static std::string type_label(std::string_view type);

@@ -38,16 +38,6 @@ namespace {
 constexpr const char* ICONS = "res://assets/UI/icons/";
 constexpr size_t MAX_CATALOG_ROWS = 1000;
 
-std::string lower_trimmed(const std::string& s) {
-    size_t a = 0, b = s.size();
-    while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
-    while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
-    std::string out = s.substr(a, b - a);
-    for (char& c : out)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 std::string trimmed(const std::string& s) {
     size_t a = 0, b = s.size();
     while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
@@ -60,6 +50,8 @@ std::string lower(std::string s) {
         c = char(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
+
+std::string lower_trimmed(const std::string& s) { return lower(trimmed(s)); }
 
 Label* add_label(Control& parent, const std::string& text, Color colour, int size = 13) {
     auto* l = parent.add<Label>(text);

@@ -548,18 +548,9 @@ void ShopUI::_close_details() {
 
 void ShopUI::_show_item_details(const Record& item, Control& row) {
     _close_details();
-    auto* panel = static_cast<PanelContainer*>(add_child(ItemActions::build_detail_panel(item)));
-    _detail_popup = NodeRef<PanelContainer>(panel);
     const Rect2 r = row.global_rect();
-    panel->set_position({ r.position.x - global_rect().position.x + r.size.x * 0.6f, r.position.y - global_rect().position.y });
-    tree()->call_deferred(*panel, [this, panel] {
-        const Vec2 size = panel->combined_minimum_size();
-        panel->set_size(size);
-        Vec2 p = panel->position();
-        p.x = std::clamp(p.x, 0.0f, std::max(0.0f, this->size().x - size.x));
-        p.y = std::clamp(p.y, 0.0f, std::max(0.0f, this->size().y - size.y));
-        panel->set_position(p);
-    });
+    const Vec2 at { r.position.x - global_rect().position.x + r.size.x * 0.6f, r.position.y - global_rect().position.y };
+    _detail_popup = NodeRef<PanelContainer>(ItemActions::open_detail_panel(*this, item, at));
 }
 
 // ---------------------------------------------------------------- quests

@@ -208,7 +208,8 @@ protected:
 
     // Draws the tree and saves build/artifacts/<name>; the number of distinct colours it holds.
     size_t screenshot(const std::string& name) {
-        if (!renderer) renderer = engine::Renderer::create_headless(800, 600);
+        const engine::Vec2 view = engine::viewport().size();
+        if (!renderer) renderer = engine::Renderer::create_headless(int(view.x), int(view.y));
         frame();
         renderer->draw_frame(*tree);
         return save_screenshot(*renderer, name, 4);
