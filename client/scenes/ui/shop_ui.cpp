@@ -156,7 +156,6 @@ void ShopUI::_build_ui() {
 
     const auto make_tab = [&](const std::string& text, bool quests) {
         auto* btn = tab_row->add<Button>(text);
-        btn->set_flat(true);
         btn->add_theme_font_size_override("font_size", quests ? 14 : 13);
         const int index = int(_tab_btns.size());
         btn->pressed.connect(*this, [this, index] { _switch_tab(index); });
