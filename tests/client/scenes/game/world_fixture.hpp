@@ -17,7 +17,6 @@
 #include "engine/render/tile_map_layer.hpp"
 #include "engine/render/viewport.hpp"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -56,11 +55,6 @@ inline const fs::path& shared_assets() {
         for (const char* f :
              { "dead-body-arqueiro.png", "dead-body-gladiador.png", "dead-body-mago.png", "gm_sprite.png" })
             fs::copy(src / f, d / "assets" / f);
-        // Gone with the program: thousands of runs would otherwise fill the disk.
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(fs::temp_directory_path() / ("vandor_world_assets_" + std::to_string(::getpid())), ec);
-        });
         return d;
     }() };
     return copy.path;
