@@ -22,6 +22,7 @@ struct NullStore : WorldStore {
         done(true);
     }
     void save_position(int64_t, const std::string&, int, int) override {}
+    void save_pvp_state(int64_t, const server::PvpState&) override {}
 };
 
 constexpr int PLAYERS = 200;

@@ -58,6 +58,9 @@ ClassTable ClassTable::from_json_text(const std::string& text) {
         c.mana_per_level = stat(cfg.mana_per_level, 0);
         c.capacity = stat(cfg.capacity, 400);
         c.capacity_per_level = stat(cfg.capacity_per_level, 10);
+        c.base_damage = stat(cfg.base_damage, 5);
+        c.damage_per_level = stat(cfg.damage_per_level, 0);
+        c.config = cfg;
         table._classes.emplace(key, std::move(c));
     }
     return table;

@@ -76,6 +76,7 @@ StoreResult save_character(WriteTxn& tx, const CharacterRecord& c, const Charact
 StoreResult add_opened_chest(WriteTxn& tx, int64_t character_id, const ChestRow& chest);
 // Where the world last held a character.
 StoreResult save_position(WriteTxn& tx, int64_t character_id, const std::string& map_id, int x, int y);
+StoreResult save_pvp_state(WriteTxn& tx, int64_t character_id, const PvpState& pvp);
 
 } // namespace store
 

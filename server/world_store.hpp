@@ -16,6 +16,7 @@ public:
     void add_opened_chest(int64_t character_id, const ChestRow& chest,
                           std::function<void(bool)> done) override;
     void save_position(int64_t character_id, const std::string& map_id, int x, int y) override;
+    void save_pvp_state(int64_t character_id, const PvpState& pvp) override;
 
 private:
     Database& _db;

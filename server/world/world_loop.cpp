@@ -93,6 +93,12 @@ void WorldLoop::save(uint64_t ticket, CharacterRecord proposed,
         UNLIMITED);
 }
 
+void WorldLoop::may_leave(uint64_t ticket, std::function<void(bool)> done) {
+    _inbox->push({ 0, now(),
+                   [ticket, done = std::move(done)](World& w, TimePoint at) { done(w.may_leave(ticket, at)); } },
+                 UNLIMITED);
+}
+
 void WorldLoop::post(std::function<void(World&)> work) {
     _inbox->push({ 0, now(), [work = std::move(work)](World& w, TimePoint) { work(w); } }, UNLIMITED);
 }

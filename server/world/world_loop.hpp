@@ -48,6 +48,9 @@ public:
     // `done` must only pass it on.
     void save(uint64_t ticket, CharacterRecord proposed,
               std::function<void(std::optional<CharacterRecord>)> done);
+    // Whether the entry may leave by its own choice (see World::may_leave), on the world's thread:
+    // `done` must only pass it on.
+    void may_leave(uint64_t ticket, std::function<void(bool)> done);
     // Runs work on the world's thread (tests, and work coming back from elsewhere).
     void post(std::function<void(World&)> work);
     // Whether the world handles messages of this type (from any thread: the table is fixed
