@@ -133,7 +133,11 @@ void WorldLoop::run() {
         turn.clear();
         const TimePoint at = now();
         if (at >= next_tick) {
+            const auto began = std::chrono::steady_clock::now();
             _world.tick(at);
+            const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - began);
+            if (took.count() > _longest_tick_us.load()) _longest_tick_us = took.count();
+            ++_ticks;
             next_tick += TICK;
             if (next_tick <= at) next_tick = at + TICK; // fell behind: no burst of ticks
         }

@@ -56,6 +56,10 @@ public:
     // Whether the world handles messages of this type (from any thread: the table is fixed
     // once the world is built).
     bool handles(std::string_view type) const { return _world.handles(type); }
+    // The longest a tick has taken (on the real clock, whatever the loop's own clock), and how
+    // many ticks ran; from any thread.
+    std::chrono::microseconds longest_tick() const { return std::chrono::microseconds(_longest_tick_us.load()); }
+    uint64_t ticks() const { return _ticks.load(); }
 
 private:
     struct Job {
@@ -77,6 +81,8 @@ private:
 
     std::function<TimePoint()> _now;
     std::shared_ptr<Inbox> _inbox;
+    std::atomic<int64_t> _longest_tick_us { 0 };
+    std::atomic<uint64_t> _ticks { 0 };
     World _world;
     std::atomic<uint64_t> _next_ticket { 1 };
     std::thread _thread;
