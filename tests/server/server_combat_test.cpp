@@ -1,7 +1,6 @@
 // Fighting over real sockets: the server with the real content, on a clock the test moves.
 // The test puts a monster (and, where it needs one, a fence) where it wants through the world's
 // own thread; everything else goes through the socket as a client sends it.
-#include "server/game_server.hpp"
 #include "server/world/world.hpp"
 #include "server_world_test_base.hpp"
 
@@ -17,30 +16,13 @@ using server::world::Seconds;
 using server::world::World;
 namespace rec = engine::rec;
 
-// Tiles around (x, y) free for r tiles, no protection zone within r + 2 and no monster area of
-// the surface within 16 (its monsters would join in).
-bool quiet(int x, int y, int r) {
-    const WorldContent& c = content();
-    for (const auto& a : c.monster_areas)
-        if (a.map_id == "world_floor0" && x + 16 >= a.x && x - 16 < a.x + a.w && y + 16 >= a.y && y - 16 < a.y + a.h)
-            return false;
-    for (const auto& a : c.pz)
-        if (a.floor == 0 && x + r + 2 >= a.x && x - r - 2 < a.x + a.w && y + r + 2 >= a.y && y - r - 2 < a.y + a.h)
-            return false;
-    for (int dy = -r; dy <= r; ++dy)
-        for (int dx = -r; dx <= r; ++dx)
-            if (!free_tile("world_floor0", x + dx, y + dy)) return false;
-    return true;
-}
-
-std::pair<int, int> quiet_spot(int r = 4) {
-    const vandor::TileGrid* g = grid_of("world_floor0");
-    if (g)
-        for (int y = r + 1; y < g->h - r - 1; y += 4)
-            for (int x = r + 1; x < g->w - r - 1; x += 4)
-                if (quiet(x, y, r)) return { x, y };
-    ADD_FAILURE() << "no quiet open ground on the surface";
-    return { 0, 0 };
+std::pair<int, int> quiet_spot() {
+    auto spots = quiet_spots(1);
+    if (spots.empty()) {
+        ADD_FAILURE() << "no quiet open ground on the surface";
+        return { 0, 0 };
+    }
+    return spots[0];
 }
 
 Record hit(int64_t monster, int64_t damage, const char* source = "melee") {
@@ -50,19 +32,8 @@ Record hit(int64_t monster, int64_t damage, const char* source = "melee") {
 
 class CombatSocketTest : public WorldSocketTest {
 protected:
-    // A monster of the type alone in a one-tile area, back `respawn` seconds after its death.
     int64_t spawn(const std::string& type, int x, int y, double respawn = 60.0) {
-        std::promise<int64_t> made;
-        auto id = made.get_future();
-        EXPECT_TRUE(fx.server()->post_to_world([&](World& w) {
-            auto* z = w.state().zone("world_floor0");
-            const auto* cfg = w.state().content->monster(type);
-            if (!z || !cfg || !w.monsters().add_spawn(*z, MonsterSpawn { cfg, x, y, 1, 1, 1, Seconds(respawn) }, w.state().now))
-                return made.set_value(0);
-            made.set_value(z->monsters.back()->id);
-        }));
-        if (id.wait_for(5s) != std::future_status::ready) return 0;
-        return id.get();
+        return spawn_monster(fx, type, x, y, respawn);
     }
     // Cells no one may walk for an hour (the client is not told: the test's heroes never step there).
     void fence(const std::vector<std::pair<int, int>>& cells) {

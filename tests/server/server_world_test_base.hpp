@@ -4,9 +4,13 @@
 // writing their stored position while the server is down.
 
 #include "common/tile_rules.hpp"
+#include "server/game_server.hpp"
+#include "server/world/world.hpp"
 #include "server/world/world_content.hpp"
 #include "server_test_base.hpp"
 
+#include <algorithm>
+#include <future>
 #include <sqlite3.h>
 #include <tuple>
 
@@ -66,6 +70,54 @@ inline std::pair<int, int> free_run(const std::string& map_id, int run, int x, i
             }
     ADD_FAILURE() << "no free run of " << run << " on " << map_id;
     return { 0, 0 };
+}
+
+// Tiles around (x, y) free for r tiles, no protection zone within r + 2 and no monster area of
+// the surface within 16 (its monsters would join in).
+inline bool quiet(int x, int y, int r) {
+    const WorldContent& c = content();
+    for (const auto& a : c.monster_areas)
+        if (a.map_id == "world_floor0" && x + 16 >= a.x && x - 16 < a.x + a.w && y + 16 >= a.y && y - 16 < a.y + a.h)
+            return false;
+    for (const auto& a : c.pz)
+        if (a.floor == 0 && x + r + 2 >= a.x && x - r - 2 < a.x + a.w && y + r + 2 >= a.y && y - r - 2 < a.y + a.h)
+            return false;
+    for (int dy = -r; dy <= r; ++dy)
+        for (int dx = -r; dx <= r; ++dx)
+            if (!free_tile("world_floor0", x + dx, y + dy)) return false;
+    return true;
+}
+
+// Up to n such quiet spots of the surface, each `apart` tiles (king's steps) from the others.
+inline std::vector<std::pair<int, int>> quiet_spots(size_t n, int r = 4, int apart = 40) {
+    std::vector<std::pair<int, int>> out;
+    const vandor::TileGrid* g = grid_of("world_floor0");
+    if (!g) return out;
+    for (int y = r + 1; y < g->h - r - 1 && out.size() < n; y += 4)
+        for (int x = r + 1; x < g->w - r - 1 && out.size() < n; x += 4) {
+            const bool far = std::all_of(out.begin(), out.end(), [&](auto s) {
+                return std::max(std::abs(s.first - x), std::abs(s.second - y)) >= apart;
+            });
+            if (far && quiet(x, y, r)) out.push_back({ x, y });
+        }
+    return out;
+}
+
+// A monster of the type alone in a one-tile area of the surface, back `respawn` seconds after
+// its death, put there on the world's own thread; its id (0 when it could not stand there).
+inline int64_t spawn_monster(testkit::ServerFixture& fx, const std::string& type, int x, int y, double respawn = 60.0) {
+    using namespace server::world;
+    auto made = std::make_shared<std::promise<int64_t>>();
+    auto id = made->get_future();
+    const bool posted = fx.server() && fx.server()->post_to_world([=](World& w) {
+        Zone* z = w.state().zone("world_floor0");
+        const auto* cfg = w.state().content->monster(type);
+        if (!z || !cfg || !w.monsters().add_spawn(*z, MonsterSpawn { cfg, x, y, 1, 1, 1, Seconds(respawn) }, w.state().now))
+            return made->set_value(0);
+        made->set_value(z->monsters.back()->id);
+    });
+    if (!posted || id.wait_for(5s) != std::future_status::ready) return 0;
+    return id.get();
 }
 
 struct Hero {
