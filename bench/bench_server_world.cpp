@@ -140,8 +140,9 @@ struct Battlefield {
         // Bands at least two chunks apart, so each has its own rats.
         std::vector<std::pair<int, int>> bands;
         auto apart = [&](int x, int y) {
-            return std::all_of(bands.begin(), bands.end(),
-                               [&](auto b) { return std::max(std::abs(b.first - x), std::abs(b.second - y)) >= 40; });
+            return std::all_of(bands.begin(), bands.end(), [&](auto b) {
+                return std::max(std::abs(b.first - x), std::abs(b.second - y)) >= 40;
+            });
         };
         for (int y = 8; y + 6 < z.grid().h && int(bands.size()) < BANDS; y += 4)
             for (int x = 8; x + 12 < z.grid().w && int(bands.size()) < BANDS; x += 4)
@@ -167,7 +168,8 @@ struct Battlefield {
         // The rest of the 2,000 in areas of ten wherever there is room, out of the bands' sight.
         auto apart_from_bands = [&](int x, int y) {
             return std::all_of(bands.begin(), bands.end(), [&](auto b) {
-                return x + 8 + 12 < b.first || x - 12 > b.first + 12 || y + 8 + 12 < b.second || y - 12 > b.second + 6;
+                return x + 8 + 12 < b.first || x - 12 > b.first + 12 || y + 8 + 12 < b.second ||
+                       y - 12 > b.second + 6;
             });
         };
         size_t total = 0;
@@ -176,7 +178,10 @@ struct Battlefield {
         const auto* wolf = world->state().content->monster("wolf");
         for (int y = 4; y + 8 < z.grid().h && total < MONSTERS; y += 9)
             for (int x = 4; x + 8 < z.grid().w && total < MONSTERS; x += 9)
-                if (!z.in_pz(x, y) && apart_from_bands(x, y)) total += world->monsters().add_spawn(z, { wolf, x, y, 8, 8, int(std::min<size_t>(10, MONSTERS - total)), Seconds(30.0) }, now);
+                if (!z.in_pz(x, y) && apart_from_bands(x, y))
+                    total += world->monsters().add_spawn(
+                        z, { wolf, x, y, 8, 8, int(std::min<size_t>(10, MONSTERS - total)), Seconds(30.0) },
+                        now);
         world->flush();
         for (auto& [id, zone] : world->state().zones)
             monsters += zone->monsters.size();
@@ -196,7 +201,8 @@ struct Battlefield {
         for (size_t i = 0; i < tickets.size(); i += 10) {
             const size_t who = (i + size_t(seq)) % tickets.size();
             const char* dir = (seq / 10) % 2 ? "west" : "east";
-            world->handle(tickets[who], Record { { "type", "player_move" }, { "direction", dir }, { "seq", seq } }, now);
+            world->handle(tickets[who],
+                          Record { { "type", "player_move" }, { "direction", dir }, { "seq", seq } }, now);
         }
         world->tick(now);
         world->flush();

@@ -37,7 +37,9 @@ int64_t ranged_damage(int64_t player_damage, int64_t weapon, int64_t bonus, int6
     return cut(static_cast<double>(raw) * (1.0 + static_cast<double>(level) * RANGED_SCALE_PER_LEVEL));
 }
 
-int64_t magic_damage(int64_t player_damage, int64_t weapon, int64_t bonus) { return player_damage + weapon + bonus; }
+int64_t magic_damage(int64_t player_damage, int64_t weapon, int64_t bonus) {
+    return player_damage + weapon + bonus;
+}
 
 int64_t magic_scaled(double base, int64_t magic_level) {
     return cut(base * (1.0 + MAGIC_SCALE_PER_LEVEL * static_cast<double>(magic_level)));
@@ -47,7 +49,8 @@ int64_t heal_amount(int64_t max_hp, double base, double scale, int64_t level) {
     return cut(static_cast<double>(max_hp) * (base + static_cast<double>(level) * scale));
 }
 
-double shield_points(int64_t level, int64_t shielding_level, int64_t base_per_level, int64_t bonus_per_skill) {
+double shield_points(int64_t level, int64_t shielding_level, int64_t base_per_level,
+                     int64_t bonus_per_skill) {
     return static_cast<double>(level * base_per_level + shielding_level * bonus_per_skill);
 }
 

@@ -15,7 +15,9 @@ namespace {
 // Class values are small; anything wild in the file is pulled back into range.
 constexpr int64_t MAX_STAT = 1'000'000;
 
-int64_t stat(std::optional<int> value, int64_t def) { return std::clamp<int64_t>(value.value_or(def), 0, MAX_STAT); }
+int64_t stat(std::optional<int> value, int64_t def) {
+    return std::clamp<int64_t>(value.value_or(def), 0, MAX_STAT);
+}
 
 bool valid_key(const std::string& key) {
     if (key.empty() || key.size() > 32) return false;

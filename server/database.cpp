@@ -124,7 +124,8 @@ CharacterRecord read_character(const Query& st) {
     c.pos_y = static_cast<int>(st.i(17));
     auto quests = engine::parse_record(st.s(18));
     if (quests && (quests->is_object() || quests->is_array())) c.quests = std::move(*quests);
-    if (auto pvp = engine::parse_record(st.s(19)); pvp && pvp->is_object()) c.pvp = PvpState::from_record(*pvp);
+    if (auto pvp = engine::parse_record(st.s(19)); pvp && pvp->is_object())
+        c.pvp = PvpState::from_record(*pvp);
     return c;
 }
 

@@ -21,21 +21,26 @@ double distance(int ax, int ay, int bx, int by) { return std::hypot(double(ax - 
 
 bool hurts_monsters(std::string_view effect) {
     return effect == "aoe_damage" || effect == "aoe_stun" || effect == "aoe_dot" ||
-           effect == "targeted_damage" || effect == "targeted_damage_purge" || effect == "targeted_damage_mark";
+           effect == "targeted_damage" || effect == "targeted_damage_purge" ||
+           effect == "targeted_damage_mark";
 }
 
 // A purge reaches a player through its own message (pvp_purge).
-bool hurts_players(std::string_view effect) { return hurts_monsters(effect) && effect != "targeted_damage_purge"; }
+bool hurts_players(std::string_view effect) {
+    return hurts_monsters(effect) && effect != "targeted_damage_purge";
+}
 
-bool contains(const std::vector<int64_t>& v, int64_t id) { return std::find(v.begin(), v.end(), id) != v.end(); }
+bool contains(const std::vector<int64_t>& v, int64_t id) {
+    return std::find(v.begin(), v.end(), id) != v.end();
+}
 
 Seconds secs(double s) { return Seconds(std::isfinite(s) ? std::clamp(s, 0.0, 3600.0) : 0.0); }
 
 WorldClock::duration span(Seconds s) { return std::chrono::duration_cast<WorldClock::duration>(s); }
 
 Record points(const Player& p) {
-    return Record { { "type", "hp_correction" }, { "id", p.id },         { "hp", p.hp },
-                    { "max_hp", p.max_hp },      { "mp", p.mp },         { "max_mp", p.max_mp } };
+    return Record { { "type", "hp_correction" }, { "id", p.id }, { "hp", p.hp },
+                    { "max_hp", p.max_hp },      { "mp", p.mp }, { "max_mp", p.max_mp } };
 }
 
 } // namespace
@@ -58,8 +63,8 @@ double Combat::attack_range(const Player& p) const {
 
 int64_t Combat::attack_cap(const Player& p, TimePoint now) const {
     const ClassInfo* cls = _w.classes.find(p.record.class_key);
-    const int64_t base_damage = rules::player_damage(cls ? cls->base_damage : 5, cls ? cls->damage_per_level : 0,
-                                                     p.record.level);
+    const int64_t base_damage =
+        rules::player_damage(cls ? cls->base_damage : 5, cls ? cls->damage_per_level : 0, p.record.level);
     const EquipTotals t = _inventory.totals(p.record);
     const std::string_view kind = attack_kind(cls ? &cls->config : nullptr);
     int64_t dmg = 0;
@@ -94,9 +99,9 @@ const vandor::SpellConfig* Combat::spell_attack(Player& p, const Record& msg, in
         _w.refuse(p, "attack", "a spell attack without that spell cast");
         return nullptr;
     }
-    const bool hurts = !effect.empty()  ? spell->effect == effect
-                       : player         ? hurts_players(spell->effect)
-                                        : hurts_monsters(spell->effect);
+    const bool hurts = !effect.empty() ? spell->effect == effect
+                       : player        ? hurts_players(spell->effect)
+                                       : hurts_monsters(spell->effect);
     if (!hurts) {
         _w.refuse(p, "attack", "the spell does not hurt that");
         return nullptr;
@@ -135,10 +140,12 @@ void Combat::on_monster_attack(Player& p, const Record& msg, TimePoint now) {
         if (!s) return;
         cap = spell_cap(p, *s);
         element = s->element.empty() ? "magic" : s->element;
-        penetration = std::clamp(std::min(rec::f(msg, "resist_penetration", 0.0), s->resist_penetration), 0.0, 1.0);
+        penetration =
+            std::clamp(std::min(rec::f(msg, "resist_penetration", 0.0), s->resist_penetration), 0.0, 1.0);
         // What the spell puts on the monster, never more than the spell itself does.
         if (s->effect == "targeted_damage" && s->slow_percent > 0) {
-            const double pct = std::clamp(double(rec::i(msg, "slow_percent", 0)), 0.0, double(s->slow_percent));
+            const double pct =
+                std::clamp(double(rec::i(msg, "slow_percent", 0)), 0.0, double(s->slow_percent));
             m->slow = std::min(pct, 90.0) / 100.0;
             m->slowed_until = now + span(secs(std::min(rec::f(msg, "slow_duration", 0.0), s->slow_duration)));
         }
@@ -154,7 +161,8 @@ void Combat::on_monster_attack(Player& p, const Record& msg, TimePoint now) {
         if (source != attack_kind(cls ? &cls->config : nullptr))
             return _w.refuse(p, "attack", "an attack the class does not make");
         if (dist > attack_range(p) + RANGE_SLACK) return _w.refuse(p, "attack", "monster out of range");
-        if (!p.attacks.take(now, ATTACK_COST)) return _w.refuse(p, "attack", "attack faster than the cooldown");
+        if (!p.attacks.take(now, ATTACK_COST))
+            return _w.refuse(p, "attack", "attack faster than the cooldown");
         cap = attack_cap(p, now);
         element = source == "magic" ? "magic" : "physical";
         train(p, source == "ranged" ? Skill::Distance : source == "magic" ? Skill::Magic : Skill::Weapon, 1);
@@ -309,7 +317,8 @@ void Combat::kill_monster(Player* by, Zone& z, Monster& m, TimePoint now) {
     for (const vandor::LootEntry& l : cfg.loot_table) {
         if (!_w.chance(l.chance)) continue;
         if (const ItemInfo* info = _w.content->item_by_name(rec::s(l.item, "name")))
-            _items.drop(z, m.x, m.y, catalogue_item(*info, std::clamp<int64_t>(rec::i(l.item, "quantity", 0), 0, 100)));
+            _items.drop(z, m.x, m.y,
+                        catalogue_item(*info, std::clamp<int64_t>(rec::i(l.item, "quantity", 0), 0, 100)));
     }
 }
 
@@ -317,9 +326,9 @@ void Combat::monster_hits(Zone& z, Monster& m, Player& target, int64_t raw, Time
     const std::string& element = m.config->attack_element;
     const Taken t = take_hit(target, raw, element, now);
     if (_inventory.totals(target.record).shield) train(target, Skill::Shielding, 1);
-    Record others { { "type", "monster_attack" }, { "monster_id", m.id },       { "target_id", target.id },
-                    { "damage", t.damage },       { "hp", target.hp },          { "max_hp", target.max_hp },
-                    { "mtype", m.type() },        { "element", element },       { "shield_dmg", t.shield },
+    Record others { { "type", "monster_attack" }, { "monster_id", m.id },     { "target_id", target.id },
+                    { "damage", t.damage },       { "hp", target.hp },        { "max_hp", target.max_hp },
+                    { "mtype", m.type() },        { "element", element },     { "shield_dmg", t.shield },
                     { "mana_dmg", t.mana },       { "floor", z.wire_floor() } };
     Record own = others;
     if (t.shield_hit) own["shield_remain"] = t.shield_left;
@@ -342,8 +351,8 @@ void Combat::player_hits(Player& by, Player& v, int64_t damage, std::string_view
                                                   { "element", element },
                                                   { "floor", v.zone->wire_floor() } }));
     } else {
-        Record others { { "type", "pvp_hit" },   { "attacker_id", by.id },   { "victim_id", v.id },
-                        { "damage", t.damage },  { "hp", v.hp },             { "max_hp", v.max_hp },
+        Record others { { "type", "pvp_hit" },      { "attacker_id", by.id }, { "victim_id", v.id },
+                        { "damage", t.damage },     { "hp", v.hp },           { "max_hp", v.max_hp },
                         { "shield_dmg", t.shield }, { "mana_dmg", t.mana } };
         Record own = others;
         if (t.shield_hit) own["shield_remain"] = t.shield_left;
@@ -367,7 +376,8 @@ void Combat::heal(Player& p, int64_t amount, bool tell_self) {
     if (p.hp != before)
         _presence.to_watchers(
             *p.zone, p.x, p.y,
-            make_frame(Record { { "type", "player_hp_changed" }, { "id", p.id }, { "hp", p.hp }, { "max_hp", p.max_hp } }),
+            make_frame(Record {
+                { "type", "player_hp_changed" }, { "id", p.id }, { "hp", p.hp }, { "max_hp", p.max_hp } }),
             &p);
 }
 
@@ -409,7 +419,8 @@ void Combat::regenerate(Player& p, TimePoint) {
     if (p.hp != hp_before)
         _presence.to_watchers(
             *p.zone, p.x, p.y,
-            make_frame(Record { { "type", "player_hp_changed" }, { "id", p.id }, { "hp", p.hp }, { "max_hp", p.max_hp } }),
+            make_frame(Record {
+                { "type", "player_hp_changed" }, { "id", p.id }, { "hp", p.hp }, { "max_hp", p.max_hp } }),
             &p);
 }
 
@@ -454,7 +465,8 @@ void Combat::kill_player(Player& v, Player* killer, const Monster* monster, Time
                         { "y", v.y },
                         { "items_dropped", dropped },
                         { "full_drop", full_drop } });
-    const Frame feed = make_frame(Record { { "type", "pvp_kill_feed" }, { "killer", killer->name() }, { "victim", v.name() } });
+    const Frame feed = make_frame(
+        Record { { "type", "pvp_kill_feed" }, { "killer", killer->name() }, { "victim", v.name() } });
     for (auto& [ticket, q] : _w.players)
         if (q->zone == &z) _w.send(*q, feed);
     if (skull != SKULL_NONE) return; // a marked player's death is no crime
@@ -484,8 +496,9 @@ void Combat::aggression(Player& p, const Player& q, TimePoint now) {
 void Combat::set_skull(Player& p, int skull) {
     if (p.skull == skull) return;
     p.skull = skull;
-    _presence.to_watchers(*p.zone, p.x, p.y,
-                          make_frame(Record { { "type", "skull_update" }, { "id", p.id }, { "skull", skull } }));
+    _presence.to_watchers(
+        *p.zone, p.x, p.y,
+        make_frame(Record { { "type", "skull_update" }, { "id", p.id }, { "skull", skull } }));
 }
 
 void Combat::send_timers(Player& p, TimePoint now) {
@@ -496,7 +509,9 @@ void Combat::send_timers(Player& p, TimePoint now) {
 }
 
 void Combat::expire_skulls(Player& p, TimePoint now) {
-    const int want = now < p.red_skull_until ? SKULL_RED : now < p.white_skull_until ? SKULL_WHITE : SKULL_NONE;
+    const int want = now < p.red_skull_until     ? SKULL_RED
+                     : now < p.white_skull_until ? SKULL_WHITE
+                                                 : SKULL_NONE;
     if (want == p.skull) return;
     set_skull(p, want);
     send_timers(p, now);

@@ -84,14 +84,18 @@ Record Inventory::equip_stats(const CharacterRecord& c) const {
     const EquipTotals t = totals(c);
     Record resists = Record::object();
     if (t.fire_resist > 0) resists["fire"] = t.fire_resist;
-    return Record {
-        { "type", "equip_stats_update" },   { "armor", t.armor },
-        { "block", t.block },               { "block_base", t.block_base },
-        { "weapon_dmg", t.weapon_damage },  { "damage_bonus", t.damage_bonus },
-        { "crit_bonus", t.crit_bonus },     { "hp_bonus", t.hp_bonus },
-        { "mp_bonus", t.mp_bonus },         { "hp_regen", t.hp_regen },
-        { "mp_regen", t.mp_regen },         { "resists", std::move(resists) }
-    };
+    return Record { { "type", "equip_stats_update" },
+                    { "armor", t.armor },
+                    { "block", t.block },
+                    { "block_base", t.block_base },
+                    { "weapon_dmg", t.weapon_damage },
+                    { "damage_bonus", t.damage_bonus },
+                    { "crit_bonus", t.crit_bonus },
+                    { "hp_bonus", t.hp_bonus },
+                    { "mp_bonus", t.mp_bonus },
+                    { "hp_regen", t.hp_regen },
+                    { "mp_regen", t.mp_regen },
+                    { "resists", std::move(resists) } };
 }
 
 void Inventory::compute(Player& p) const {

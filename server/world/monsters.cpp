@@ -64,10 +64,13 @@ void Monsters::seed(Zone& z, TimePoint now) {
         if (a.map_id != z.map_id() || a.count <= 0) continue;
         const vandor::MonsterConfig* cfg = _w.content->monster(a.type);
         if (!cfg) {
-            if (_w.note) _w.note("monsters", "an area of an unknown monster type is left out: " + a.type.substr(0, 64));
+            if (_w.note)
+                _w.note("monsters",
+                        "an area of an unknown monster type is left out: " + a.type.substr(0, 64));
             continue;
         }
-        add_spawn(z, { cfg, a.x, a.y, std::max(1, a.w), std::max(1, a.h), a.count, Seconds(a.respawn_s) }, now);
+        add_spawn(z, { cfg, a.x, a.y, std::max(1, a.w), std::max(1, a.h), a.count, Seconds(a.respawn_s) },
+                  now);
     }
 }
 
@@ -172,7 +175,8 @@ void Monsters::think(Zone& z, Monster& m, TimePoint now) {
 
     Player* t = m.mode == MonsterMode::Chase ? target_of(z, m, now) : nullptr;
     const bool taunted = t && now < m.taunted_until;
-    if (!taunted && m.mode == MonsterMode::Chase && steps_between(m.x, m.y, m.home_x, m.home_y) > LEASH) t = nullptr;
+    if (!taunted && m.mode == MonsterMode::Chase && steps_between(m.x, m.y, m.home_x, m.home_y) > LEASH)
+        t = nullptr;
     if (!t) {
         // Nobody in sight of a monster nobody sees.
         const ChunkSlot* here = z.find_slot(m.cx, m.cy);
@@ -208,7 +212,8 @@ void Monsters::chase(Zone& z, Monster& m, Player& t, Seconds step, TimePoint now
         face(z, m, t.x, t.y);
         if (now >= m.next_attack) {
             m.next_attack = now + span(ATTACK_EVERY);
-            _combat.monster_hits(z, m, t, _w.roll(std::max(0, cfg.damage_min), std::max(0, cfg.damage_max)), now);
+            _combat.monster_hits(z, m, t, _w.roll(std::max(0, cfg.damage_min), std::max(0, cfg.damage_max)),
+                                 now);
         }
         m.next_think = std::min(m.next_think, std::max(m.next_attack, now + ms(50)));
         return;
@@ -290,7 +295,8 @@ void Monsters::face(Zone& z, Monster& m, int x, int y) {
 
 bool Monsters::step_towards(Zone& z, Monster& m, int gx, int gy) {
     const Vec2i goal { gx, gy };
-    const bool path_holds = m.path_at < m.path.size() && steps_between(m.path_goal.x, m.path_goal.y, gx, gy) <= 1;
+    const bool path_holds =
+        m.path_at < m.path.size() && steps_between(m.path_goal.x, m.path_goal.y, gx, gy) <= 1;
     if (!path_holds && _paths_left > 0) {
         --_paths_left;
         _near.clear();
@@ -337,7 +343,8 @@ bool Monsters::step_towards(Zone& z, Monster& m, int gx, int gy) {
 
 bool Monsters::fire_wave(Zone& z, Monster& m, Player& t, TimePoint now) {
     const vandor::MonsterConfig& cfg = *m.config;
-    if (cfg.fire_wave_depth <= 0 || cfg.fire_wave_width <= 0 || cfg.fire_range <= 0 || now < m.next_wave) return false;
+    if (cfg.fire_wave_depth <= 0 || cfg.fire_wave_width <= 0 || cfg.fire_range <= 0 || now < m.next_wave)
+        return false;
     if (distance(m.x, m.y, t.x, t.y) > cfg.fire_range + 1e-9) return false;
     const int dx = t.x - m.x, dy = t.y - m.y;
     const bool vertical = std::abs(dy) >= std::abs(dx);
@@ -370,7 +377,8 @@ bool Monsters::fire_wave(Zone& z, Monster& m, Player& t, TimePoint now) {
                 for (Player* p : s->players)
                     if (in_wave(p->x, p->y) && can_hurt(z, *p, now)) hit.push_back(p);
     for (Player* p : hit)
-        _combat.monster_hits(z, m, *p, _w.roll(std::max(0, cfg.damage_min), std::max(0, cfg.damage_max)), now);
+        _combat.monster_hits(z, m, *p, _w.roll(std::max(0, cfg.damage_min), std::max(0, cfg.damage_max)),
+                             now);
     return true;
 }
 

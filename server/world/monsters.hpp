@@ -18,10 +18,10 @@ public:
     static constexpr Seconds ATTACK_EVERY { 2.0 };
     static constexpr Seconds WAVE_EVERY { 6.0 };
     static constexpr Seconds ASLEEP { 2.0 }; // how often a monster nobody sees looks up
-    static constexpr int SIGHT = 7;        // tiles: a monster notices players this near
-    static constexpr int LOSE = 12;        // and gives up one farther away (king's steps)
-    static constexpr int LEASH = 24;       // nor does it chase farther than this from home
-    static constexpr int PATH_RADIUS = 32; // a path search looks this far (Manhattan) from the monster
+    static constexpr int SIGHT = 7;          // tiles: a monster notices players this near
+    static constexpr int LOSE = 12;          // and gives up one farther away (king's steps)
+    static constexpr int LEASH = 24;         // nor does it chase farther than this from home
+    static constexpr int PATH_RADIUS = 32;   // a path search looks this far (Manhattan) from the monster
     static constexpr int64_t PATH_ITERATIONS = 600;
     // Path searches in one tick; past them monsters step straight at their goal until the next.
     static constexpr int PATHS_PER_TICK = 48;

@@ -40,9 +40,9 @@ double seconds_left(TimePoint until, TimePoint now) {
 }
 
 Frame monster_message(const Monster& m, const char* type, int floor) {
-    return std::make_shared<const std::string>(
-        fmt::format(R"({{"type":"{}","id":{},"mtype":{},"x":{},"y":{},"hp":{},"max_hp":{},"floor":{}}})", type,
-                    m.id, engine::to_json(Record(std::string(m.type()))), m.x, m.y, m.hp, m.max_hp, floor));
+    return std::make_shared<const std::string>(fmt::format(
+        R"({{"type":"{}","id":{},"mtype":{},"x":{},"y":{},"hp":{},"max_hp":{},"floor":{}}})", type, m.id,
+        engine::to_json(Record(std::string(m.type()))), m.x, m.y, m.hp, m.max_hp, floor));
 }
 
 Frame monster_gone_frame(const Monster& m, bool died) {
@@ -68,8 +68,8 @@ Record Presence::spawn_record(const Player& p) {
 }
 
 Record Presence::monster_record(const Monster& m) {
-    return Record { { "id", m.id }, { "mtype", m.type() }, { "x", m.x }, { "y", m.y }, { "hp", m.hp },
-                    { "max_hp", m.max_hp } };
+    return Record { { "id", m.id }, { "mtype", m.type() }, { "x", m.x },
+                    { "y", m.y },   { "hp", m.hp },        { "max_hp", m.max_hp } };
 }
 
 Record Presence::wall_record(const Wall& w, TimePoint now) {
@@ -345,7 +345,10 @@ void Presence::show_zone_things(Player& p, int cx, int cy) {
     const int floor = z.wire_floor();
     for (const DeadBody& b : z.bodies)
         if (in_chunk(b.x, b.y, cx, cy))
-            _w.send(p, Record { { "type", "player_dead_body" }, { "class", b.class_key }, { "x", b.x }, { "y", b.y } });
+            _w.send(p, Record { { "type", "player_dead_body" },
+                                { "class", b.class_key },
+                                { "x", b.x },
+                                { "y", b.y } });
     for (const auto& [key, w] : z.walls())
         if (in_chunk(w.x, w.y, cx, cy))
             _w.send(p, Record { { "type", "wall_placed" },

@@ -59,8 +59,9 @@ constexpr std::array<EffectKind, 20> EFFECT_KINDS = { {
     { "aegis", { "x", "y", "radius" } },
     { "cathedral", { "x", "y", "radius" } },
 } };
-constexpr std::array<std::string_view, 8> PROJECTILES = { "arrow",      "magic_bolt", "fire_bolt",  "holy_arrow",
-                                                          "purify_ray", "ice_bolt",   "death_bolt", "nature_blast" };
+constexpr std::array<std::string_view, 8> PROJECTILES = { "arrow",      "magic_bolt",  "fire_bolt",
+                                                          "holy_arrow", "purify_ray",  "ice_bolt",
+                                                          "death_bolt", "nature_blast" };
 constexpr std::array<std::string_view, 3> BURSTS = { "heal", "aoe_damage", "attack_impact" };
 constexpr std::array<std::string_view, 2> TIERS = { "basic", "grand" };
 
@@ -120,7 +121,8 @@ bool copy_field(const Record& msg, std::string_view key, const Player& p, Record
 void Spells::refuse_cast(Player& p, std::string_view why) {
     _w.refuse(p, "spell", why);
     // The client took the mana when it cast; it is told what it has.
-    _w.send(p, Record { { "type", "mp_correction" }, { "id", p.id }, { "mp", p.mp }, { "max_mp", p.max_mp } });
+    _w.send(p,
+            Record { { "type", "mp_correction" }, { "id", p.id }, { "mp", p.mp }, { "max_mp", p.max_mp } });
 }
 
 void Spells::on_spell_cast(Player& p, const Record& msg, TimePoint now) {
@@ -140,14 +142,16 @@ void Spells::on_spell_cast(Player& p, const Record& msg, TimePoint now) {
 
     p.mp -= std::max(0, s->mana_cost);
     p.global_spell_ready = now + span(GLOBAL_COOLDOWN * COOLDOWN_SLACK);
-    p.spell_ready[key] = now + span(Seconds(std::clamp(s->cooldown.value_or(2.0), 0.0, 3600.0) * COOLDOWN_SLACK));
+    p.spell_ready[key] =
+        now + span(Seconds(std::clamp(s->cooldown.value_or(2.0), 0.0, 3600.0) * COOLDOWN_SLACK));
     p.cast = { s, now, {}, {}, false };
     _combat.train(p, Combat::Skill::Magic, std::max(1, s->mana_cost));
 
     // What the spell does to the caster, which the client does at once on its side too.
     const int64_t level = magic_level(p);
     if (s->effect == "heal" || s->effect == "heal_armor")
-        _combat.heal(p, rules::heal_amount(p.max_hp, s->base_heal_percent, s->heal_scale_per_level, level), false);
+        _combat.heal(p, rules::heal_amount(p.max_hp, s->base_heal_percent, s->heal_scale_per_level, level),
+                     false);
     else if (s->effect == "aoe_heal_shield")
         _combat.heal(p, rules::heal_amount(p.max_hp, s->heal_percent, s->heal_scale_per_level, level), false);
     else if (s->effect == "haste")
@@ -183,14 +187,15 @@ std::vector<Player*> Spells::allies_near(Player& p, double radius) {
         for (int cx = vandor::chunk_of_tile(p.x - reach); cx <= vandor::chunk_of_tile(p.x + reach); ++cx)
             if (const ChunkSlot* s = z.find_slot(cx, cy))
                 for (Player* q : s->players)
-                    if (q != &p && !q->dead && distance(p.x, p.y, q->x, q->y) <= radius + 1e-9) out.push_back(q);
+                    if (q != &p && !q->dead && distance(p.x, p.y, q->x, q->y) <= radius + 1e-9)
+                        out.push_back(q);
     return out;
 }
 
 void Spells::on_cast_buff(Player& p, const Record& msg, TimePoint now) {
-    const vandor::SpellConfig* s =
-        effect_of(p, msg, { "buff_shield", "buff_mana_shield", "buff_berserker", "heal_armor", "buff_group_shield" },
-                  now);
+    const vandor::SpellConfig* s = effect_of(
+        p, msg, { "buff_shield", "buff_mana_shield", "buff_berserker", "heal_armor", "buff_group_shield" },
+        now);
     if (!s) return;
     const std::string& e = s->effect;
     const char* type = e == "buff_mana_shield" ? "mana_shield"
@@ -203,9 +208,11 @@ void Spells::on_cast_buff(Player& p, const Record& msg, TimePoint now) {
     if (e == "buff_shield")
         most = rules::shield_points(p.record.level, shielding, s->base_per_level, s->bonus_per_skill_level);
     else if (e == "buff_mana_shield")
-        most = rules::mana_shield_fraction(s->base_redirect, s->scale_per_level, s->max_redirect, magic_level(p));
+        most = rules::mana_shield_fraction(s->base_redirect, s->scale_per_level, s->max_redirect,
+                                           magic_level(p));
     else if (e == "buff_berserker")
-        most = rules::berserker_boost(s->base_boost, s->scale_per_level, rules::skill_level(p.record.weapon_skill));
+        most = rules::berserker_boost(s->base_boost, s->scale_per_level,
+                                      rules::skill_level(p.record.weapon_skill));
     else if (e == "heal_armor")
         most = s->armor_buff;
     else
@@ -213,8 +220,9 @@ void Spells::on_cast_buff(Player& p, const Record& msg, TimePoint now) {
     const double value = bounded(msg, "value", 0.0, std::max(0.0, most));
     const Seconds duration(bounded(msg, "duration", 0.0, std::max(0.0, s->duration)));
     if (value < rec::f(msg, "value", 0.0)) _w.refuse(p, "spell", "buff above what the spell gives; capped");
-    const std::vector<Player*> to =
-        e == "buff_group_shield" ? allies_near(p, bounded(msg, "radius", 0.0, s->radius)) : std::vector<Player*> { &p };
+    const std::vector<Player*> to = e == "buff_group_shield"
+                                        ? allies_near(p, bounded(msg, "radius", 0.0, s->radius))
+                                        : std::vector<Player*> { &p };
     for (Player* q : to)
         _buffs.apply(*q, type, value, duration, now);
 }
@@ -222,9 +230,11 @@ void Spells::on_cast_buff(Player& p, const Record& msg, TimePoint now) {
 void Spells::on_aoe_heal_shield(Player& p, const Record& msg, TimePoint now) {
     const vandor::SpellConfig* s = effect_of(p, msg, { "aoe_heal_shield" }, now);
     if (!s) return;
-    const int64_t most_heal = rules::heal_amount(p.max_hp, s->heal_percent, s->heal_scale_per_level, magic_level(p));
+    const int64_t most_heal =
+        rules::heal_amount(p.max_hp, s->heal_percent, s->heal_scale_per_level, magic_level(p));
     const int64_t heal = int64_t(bounded(msg, "heal_amount", 0.0, double(std::max<int64_t>(0, most_heal))));
-    const double shield = bounded(msg, "shield_amount", 0.0, std::max(0.0, double(p.max_hp) * s->shield_percent));
+    const double shield =
+        bounded(msg, "shield_amount", 0.0, std::max(0.0, double(p.max_hp) * s->shield_percent));
     const Seconds duration(bounded(msg, "shield_dur", 0.0, std::max(0.0, s->duration)));
     for (Player* q : allies_near(p, bounded(msg, "radius", 0.0, s->radius))) {
         if (q != &p) _combat.heal(*q, heal, true); // the caster healed itself with the cast
@@ -239,8 +249,10 @@ void Spells::on_heal_ally(Player& p, const Record& msg, TimePoint now) {
     if (!s) return;
     if (!q || q == &p || q->zone != p.zone || q->dead) return _w.refuse(p, "spell", "no such ally here");
     const double range = s->range > 0 ? s->range : 7.0;
-    if (distance(p.x, p.y, q->x, q->y) > range + Combat::RANGE_SLACK) return _w.refuse(p, "spell", "ally out of range");
-    const int64_t most = rules::heal_amount(q->max_hp, s->base_heal_percent, s->heal_scale_per_level, magic_level(p));
+    if (distance(p.x, p.y, q->x, q->y) > range + Combat::RANGE_SLACK)
+        return _w.refuse(p, "spell", "ally out of range");
+    const int64_t most =
+        rules::heal_amount(q->max_hp, s->base_heal_percent, s->heal_scale_per_level, magic_level(p));
     _combat.heal(*q, int64_t(bounded(msg, "amount", 0.0, double(std::max<int64_t>(0, most)))), true);
 }
 
@@ -265,7 +277,8 @@ void Spells::on_ground_dot(Player& p, const Record& msg, TimePoint now) {
     d.x = x;
     d.y = y;
     d.radius = int(bounded(msg, "radius", 0.0, std::min(double(MAX_DOT_RADIUS), std::floor(s->radius))));
-    d.tick_damage = int64_t(bounded(msg, "tick_dmg", 0.0, double(rules::magic_scaled(s->tick_damage, magic_level(p)))));
+    d.tick_damage =
+        int64_t(bounded(msg, "tick_dmg", 0.0, double(rules::magic_scaled(s->tick_damage, magic_level(p)))));
     d.element = s->element.empty() ? "fire" : s->element;
     d.interval = Seconds(std::max({ 0.5, s->tick_interval, bounded(msg, "tick_interval", 0.0, 10.0) }));
     const Seconds lasts(bounded(msg, "duration", 0.0, std::min(MAX_LASTING.count(), s->duration)));
@@ -276,7 +289,8 @@ void Spells::on_ground_dot(Player& p, const Record& msg, TimePoint now) {
     for (const GroundDot& o : z.dots)
         own += o.owner == p.id;
     if (own >= MAX_DOTS_PER_PLAYER) {
-        auto oldest = std::find_if(z.dots.begin(), z.dots.end(), [&](const GroundDot& o) { return o.owner == p.id; });
+        auto oldest =
+            std::find_if(z.dots.begin(), z.dots.end(), [&](const GroundDot& o) { return o.owner == p.id; });
         z.dots.erase(oldest);
     }
     if (z.dots.size() >= MAX_DOTS_PER_ZONE) return _w.refuse(p, "spell", "too many fires here");
@@ -289,11 +303,13 @@ void Spells::on_ground_dot(Player& p, const Record& msg, TimePoint now) {
 
 void Spells::burn(Zone& z, const GroundDot& d, TimePoint now) {
     auto it = _w.by_character.find(d.owner);
-    Player* owner = it != _w.by_character.end() && it->second->zone == &z && !it->second->dead ? it->second : nullptr;
+    Player* owner =
+        it != _w.by_character.end() && it->second->zone == &z && !it->second->dead ? it->second : nullptr;
     std::vector<Monster*> monsters;
     std::vector<Player*> players;
     for (int cy = vandor::chunk_of_tile(d.y - d.radius); cy <= vandor::chunk_of_tile(d.y + d.radius); ++cy)
-        for (int cx = vandor::chunk_of_tile(d.x - d.radius); cx <= vandor::chunk_of_tile(d.x + d.radius); ++cx)
+        for (int cx = vandor::chunk_of_tile(d.x - d.radius); cx <= vandor::chunk_of_tile(d.x + d.radius);
+             ++cx)
             if (ChunkSlot* s = z.find_slot(cx, cy)) {
                 for (Monster* m : s->monsters)
                     if (distance(m->x, m->y, d.x, d.y) <= d.radius + 1e-9) monsters.push_back(m);
@@ -305,7 +321,8 @@ void Spells::burn(Zone& z, const GroundDot& d, TimePoint now) {
         _combat.hurt_monster(owner, z, *m, d.tick_damage, d.element, 0.0, now);
     if (!owner) return;
     for (Player* q : players)
-        if (_combat.may_attack(*owner, *q, now)) _combat.player_hits(*owner, *q, d.tick_damage, d.element, true, now);
+        if (_combat.may_attack(*owner, *q, now))
+            _combat.player_hits(*owner, *q, d.tick_damage, d.element, true, now);
 }
 
 // ---- Walls ----
@@ -332,17 +349,19 @@ void Spells::on_place_wall(Player& p, const Record& msg, TimePoint now) {
         placed.push_back(Record::array({ x, y }));
     }
     if (placed.empty()) return _w.refuse(p, "spell", "no wall tile could stand");
-    _presence.to_watchers(
-        z, p.x, p.y,
-        make_frame(Record {
-            { "type", "wall_placed" }, { "tiles", std::move(placed) }, { "duration", lasts.count() }, { "floor", z.wire_floor() } }));
+    _presence.to_watchers(z, p.x, p.y,
+                          make_frame(Record { { "type", "wall_placed" },
+                                              { "tiles", std::move(placed) },
+                                              { "duration", lasts.count() },
+                                              { "floor", z.wire_floor() } }));
 }
 
 // ---- zone_effect ----
 
 void Spells::on_zone_effect(Player& p, const Record& msg, TimePoint now) {
     const std::string kind = rec::s(msg, "kind");
-    auto k = std::find_if(EFFECT_KINDS.begin(), EFFECT_KINDS.end(), [&](const EffectKind& e) { return e.kind == kind; });
+    auto k = std::find_if(EFFECT_KINDS.begin(), EFFECT_KINDS.end(),
+                          [&](const EffectKind& e) { return e.kind == kind; });
     if (k == EFFECT_KINDS.end()) return _w.refuse(p, "effect", "an effect kind clients do not send");
     if (!p.effects.take(now)) return _w.refuse(p, "effect", "too many effects");
     Record out { { "type", "zone_effect" }, { "kind", kind } };
@@ -373,7 +392,9 @@ void Spells::tick(TimePoint now) {
         for (auto [x, y] : ended) {
             z.remove_wall(x, y);
             _presence.to_watchers(
-                z, x, y, make_frame(Record { { "type", "wall_removed" }, { "x", x }, { "y", y }, { "floor", z.wire_floor() } }));
+                z, x, y,
+                make_frame(Record {
+                    { "type", "wall_removed" }, { "x", x }, { "y", y }, { "floor", z.wire_floor() } }));
         }
     }
 }

@@ -25,7 +25,7 @@ public:
     static constexpr int MAX_DOT_RADIUS = 8;
     static constexpr size_t MAX_WALLS_PER_ZONE = 1024;
     static constexpr Seconds MAX_LASTING { 60.0 }; // a fire or a wall
-    static constexpr int WALL_REACH = 2;            // tiles from the caster
+    static constexpr int WALL_REACH = 2;           // tiles from the caster
 
     Spells(WorldState& w, Presence& presence, Inventory& inventory, Combat& combat, Buffs& buffs,
            Monsters& monsters)
@@ -53,8 +53,8 @@ public:
 private:
     // The spell cast last when it is the message's and its effect is one of `effects`, and its one
     // effect message has not come yet; nullptr (refused) otherwise.
-    const vandor::SpellConfig* effect_of(Player& p, const Record& msg, std::initializer_list<std::string_view> effects,
-                                         TimePoint now);
+    const vandor::SpellConfig* effect_of(Player& p, const Record& msg,
+                                         std::initializer_list<std::string_view> effects, TimePoint now);
     void refuse_cast(Player& p, std::string_view why);
     void burn(Zone& z, const GroundDot& d, TimePoint now);
 

@@ -17,8 +17,8 @@ constexpr int ENTRY_SEARCH = 8;
 
 // What a dead character may still ask for: the view, the way back and a word.
 bool allowed_when_dead(std::string_view type) {
-    return type == "client_ready" || type == "chunk_request" || type == "map_change" || type == "chat_message" ||
-           type == "pile_query" || type == "player_hp_update";
+    return type == "client_ready" || type == "chunk_request" || type == "map_change" ||
+           type == "chat_message" || type == "pile_query" || type == "player_hp_update";
 }
 
 void place_objects(Zone& z, const std::vector<const vandor::MapObject*>& objects) {
@@ -237,7 +237,8 @@ void World::handle(uint64_t ticket, const Record& msg, TimePoint now) {
     const std::string type = rec::s(msg, "type");
     auto it = _handlers.find(type);
     if (it == _handlers.end()) return;
-    if (p->dead && !allowed_when_dead(type)) return _state.refuse(*p, "dead", "a dead character's " + type.substr(0, 32));
+    if (p->dead && !allowed_when_dead(type))
+        return _state.refuse(*p, "dead", "a dead character's " + type.substr(0, 32));
     it->second(*p, msg, now);
 }
 

@@ -139,10 +139,11 @@ std::shared_ptr<const WorldContent> WorldContent::read(const std::string& conten
         if (c->monster_areas.size() >= MAX_TABLE_ROWS) break;
         if (!r.is_object()) continue;
         c->monster_areas.push_back(
-            { vandor::world_floor_map_id(rec::clamp_int(rec::i(r, "floor"), -1000, 1000)), rec::s(r, "monster"),
-              rec::clamp_int(rec::i(r, "count"), 0, MAX_AREA_COUNT), rec::clamp_int(rec::i(r, "x"), 0, 65535),
-              rec::clamp_int(rec::i(r, "y"), 0, 65535), rec::clamp_int(rec::i(r, "w"), 0, 65535),
-              rec::clamp_int(rec::i(r, "h"), 0, 65535), read_respawn(r) });
+            { vandor::world_floor_map_id(rec::clamp_int(rec::i(r, "floor"), -1000, 1000)),
+              rec::s(r, "monster"), rec::clamp_int(rec::i(r, "count"), 0, MAX_AREA_COUNT),
+              rec::clamp_int(rec::i(r, "x"), 0, 65535), rec::clamp_int(rec::i(r, "y"), 0, 65535),
+              rec::clamp_int(rec::i(r, "w"), 0, 65535), rec::clamp_int(rec::i(r, "h"), 0, 65535),
+              read_respawn(r) });
     }
     // A fixed map's spawn points: around (x, y) within `radius`.
     for (auto it = maps.begin(); it != maps.end(); ++it) {

@@ -58,7 +58,9 @@ public:
     bool handles(std::string_view type) const { return _world.handles(type); }
     // The longest a tick has taken (on the real clock, whatever the loop's own clock), and how
     // many ticks ran; from any thread.
-    std::chrono::microseconds longest_tick() const { return std::chrono::microseconds(_longest_tick_us.load()); }
+    std::chrono::microseconds longest_tick() const {
+        return std::chrono::microseconds(_longest_tick_us.load());
+    }
     uint64_t ticks() const { return _ticks.load(); }
 
 private:

@@ -66,11 +66,13 @@ struct WorldState {
     // Unix time); 0 for a moment already past.
     static int64_t unix_at(TimePoint t, TimePoint now) {
         if (t <= now) return 0;
-        const auto wall = std::chrono::system_clock::now() + std::chrono::duration_cast<std::chrono::system_clock::duration>(t - now);
+        const auto wall = std::chrono::system_clock::now() +
+                          std::chrono::duration_cast<std::chrono::system_clock::duration>(t - now);
         return std::chrono::duration_cast<std::chrono::seconds>(wall.time_since_epoch()).count();
     }
     static int64_t unix_now() {
-        return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        return std::chrono::duration_cast<std::chrono::seconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
             .count();
     }
     // The moment of the world's clock of a Unix second (the past for 0).

@@ -42,30 +42,14 @@ TEST_F(CombatLoad, AHundredPlayersFightMonstersAtOnce) {
     const auto bands = quiet_spots(BANDS, 4, 24);
     ASSERT_EQ(bands.size(), size_t(BANDS));
 
-    std::vector<Hero> heroes(PLAYERS);
-    {
-        std::vector<std::thread> makers;
-        for (int t = 0; t < 8; ++t)
-            makers.emplace_back([&, t] {
-                for (int i = t; i < PLAYERS; i += 8) {
-                    Hero& h = heroes[size_t(i)];
-                    h.user = "luta" + std::to_string(i);
-                    auto c = connect_from(address_of(i), fx.url());
-                    if (!testkit::register_account(*c, h.user, "segredo1").ok) continue;
-                    auto we = testkit::create_character(*c, "Luta " + std::to_string(i), "knight");
-                    if (we) h.id = rec::i(*we, "your_id");
-                    c->close();
-                }
-            });
-        for (auto& t : makers)
-            t.join();
-    }
+    std::vector<Hero> heroes = make_heroes(fx.url(), PLAYERS, "luta", "Luta", address_of);
     std::vector<std::tuple<Hero*, std::string, int, int>> where;
     for (int i = 0; i < PLAYERS; ++i) {
         ASSERT_GT(heroes[size_t(i)].id, 0) << i;
         const auto [bx, by] = bands[size_t(i / BAND)];
         // A row of five on each side of the band's centre line.
-        where.push_back({ &heroes[size_t(i)], "world_floor0", bx - 2 + (i % BAND) / 2, by - 1 + 2 * (i % 2) });
+        where.push_back(
+            { &heroes[size_t(i)], "world_floor0", bx - 2 + (i % BAND) / 2, by - 1 + 2 * (i % 2) });
     }
     place(where);
     for (const auto& [bx, by] : bands)
@@ -79,19 +63,10 @@ TEST_F(CombatLoad, AHundredPlayersFightMonstersAtOnce) {
         players.emplace_back([&, i] {
             Hero& h = heroes[size_t(i)];
             Outcome& o = out[size_t(i)];
-            auto ws = connect_from(address_of(i), fx.url());
-            if (!testkit::login(*ws, h.user, "segredo1").ok) {
-                o.failure = "login";
-                return;
-            }
-            ws->send(Record { { "type", "char_select" }, { "character_id", h.id } });
-            auto we = ws->recv_type("world_enter", 10s);
-            if (!we) {
-                o.failure = "world_enter";
-                return;
-            }
-            ws->send(Record { { "type", "client_ready" } });
-            const int px = rec::i(*we, "world_x"), py = rec::i(*we, "world_y");
+            auto ws = play_from(address_of(i), fx.url(), h, o.failure);
+            if (!o.failure.empty()) return;
+            const Record& we = h.we;
+            const int px = rec::i(we, "world_x"), py = rec::i(we, "world_y");
             // The living monsters this player knows of, where they stand.
             std::map<int64_t, std::pair<int, int>> seen;
             auto learn = [&](const Record& m) {
@@ -109,7 +84,7 @@ TEST_F(CombatLoad, AHundredPlayersFightMonstersAtOnce) {
                 else if (type == "error")
                     ++o.errors;
             };
-            for (const Record& m : rec::list(*we, "monsters"))
+            for (const Record& m : rec::list(we, "monsters"))
                 seen[rec::i(m, "id")] = { rec::i(m, "x"), rec::i(m, "y") };
             while (Clock::now() < start)
                 if (auto m = ws->recv(20ms)) learn(*m);
@@ -127,8 +102,11 @@ TEST_F(CombatLoad, AHundredPlayersFightMonstersAtOnce) {
                     };
                     return d(a) < d(b);
                 });
-                Record attack { { "type", "monster_attack" }, { "monster_id", nearest->first }, { "damage", 8 },
-                                { "source", "melee" },        { "element", "physical" } };
+                Record attack { { "type", "monster_attack" },
+                                { "monster_id", nearest->first },
+                                { "damage", 8 },
+                                { "source", "melee" },
+                                { "element", "physical" } };
                 if (!opened) {
                     opened = true;
                     ws->send(Record { { "type", "spell_cast" }, { "spell_key", "golpe_giratorio" } });
@@ -157,8 +135,8 @@ TEST_F(CombatLoad, AHundredPlayersFightMonstersAtOnce) {
         errors += out[size_t(i)].errors;
     }
     const auto stats = fx.server()->stats();
-    std::printf("[combat load] %d players, %d hits, %d kills, %d bites; %llu ticks, slowest %.2f ms\n", PLAYERS, hits,
-                kills, bitten, static_cast<unsigned long long>(stats.world_ticks),
+    std::printf("[combat load] %d players, %d hits, %d kills, %d bites; %llu ticks, slowest %.2f ms\n",
+                PLAYERS, hits, kills, bitten, static_cast<unsigned long long>(stats.world_ticks),
                 double(stats.longest_world_tick_us) / 1000.0);
     RecordProperty("slowest_tick_ms", std::to_string(double(stats.longest_world_tick_us) / 1000.0));
     EXPECT_EQ(errors, 0);

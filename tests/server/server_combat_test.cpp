@@ -26,8 +26,11 @@ std::pair<int, int> quiet_spot() {
 }
 
 Record hit(int64_t monster, int64_t damage, const char* source = "melee") {
-    return Record { { "type", "monster_attack" }, { "monster_id", monster }, { "damage", damage },
-                    { "source", source },         { "element", "physical" } };
+    return Record { { "type", "monster_attack" },
+                    { "monster_id", monster },
+                    { "damage", damage },
+                    { "source", source },
+                    { "element", "physical" } };
 }
 
 class CombatSocketTest : public WorldSocketTest {
@@ -203,8 +206,12 @@ TEST_F(CombatSocketTest, ASpellKillsAndBadAttacksAreRefusedOrCapped) {
     // A fire bolt: mana off the cast, its damage after.
     const int64_t mp = rec::i(mago.we, "mp");
     mago->send(Record { { "type", "spell_cast" }, { "spell_key", "bola_de_fogo" } });
-    mago->send(Record { { "type", "monster_attack" }, { "monster_id", near }, { "damage", 40 }, { "source", "spell" },
-                        { "spell_key", "bola_de_fogo" }, { "element", "fire" } });
+    mago->send(Record { { "type", "monster_attack" },
+                        { "monster_id", near },
+                        { "damage", 40 },
+                        { "source", "spell" },
+                        { "spell_key", "bola_de_fogo" },
+                        { "element", "fire" } });
     turn({ &mago });
     auto die = last(mago, "monster_die");
     ASSERT_TRUE(die);
@@ -220,7 +227,8 @@ TEST_F(CombatSocketTest, ASpellKillsAndBadAttacksAreRefusedOrCapped) {
     // From inside a protection zone nothing is hit: a rat just outside the town's west edge.
     const auto& town = content().pz.front();
     int ty = town.y;
-    while (ty < town.y + town.h && !(free_tile("world_floor0", town.x, ty) && free_tile("world_floor0", town.x - 1, ty)))
+    while (ty < town.y + town.h &&
+           !(free_tile("world_floor0", town.x, ty) && free_tile("world_floor0", town.x - 1, ty)))
         ++ty;
     ASSERT_LT(ty, town.y + town.h);
     Hero bia = enter("bia", town.x, ty);
@@ -247,7 +255,11 @@ TEST_F(CombatSocketTest, DeathByAMonsterAndTheRespawnAtTheTemple) {
     // Dead: no steps; then the temple.
     step(ana, "east");
     EXPECT_TRUE(none_before_pile(ana, "player_move_ack", x, y, 0));
-    ana->send(Record { { "type", "map_change" }, { "map_id", "world_floor0" }, { "x", x }, { "y", y }, { "is_respawn", true } });
+    ana->send(Record { { "type", "map_change" },
+                       { "map_id", "world_floor0" },
+                       { "x", x },
+                       { "y", y },
+                       { "is_respawn", true } });
     auto back = expect(ana, "zone_enter");
     ASSERT_TRUE(back);
     const auto& temple = content().respawn;
@@ -262,7 +274,10 @@ TEST_F(CombatSocketTest, PlayerAgainstPlayerWithSkullsTheLockAndTheKill) {
     start_play(bia);
     start_play(cy);
     turn({ &ana, &bia, &cy }, 6000ms); // past the arrival's protection
-    auto attack = [&] { ana->send(Record { { "type", "pvp_attack" }, { "target_id", bia.id }, { "damage", 999 }, { "source", "melee" } }); };
+    auto attack = [&] {
+        ana->send(Record {
+            { "type", "pvp_attack" }, { "target_id", bia.id }, { "damage", 999 }, { "source", "melee" } });
+    };
     attack();
     turn({ &ana, &bia, &cy }, 1000ms);
     auto own = last(bia, "pvp_hit");
@@ -298,8 +313,11 @@ TEST_F(CombatSocketTest, BuffsGroundFiresWallsAndEffectsReachTheOthers) {
 
     // The knight's iron shield: bounded, shown to the sorcerer, gone after its ten seconds.
     bia->send(Record { { "type", "spell_cast" }, { "spell_key", "escudo_de_ferro" } });
-    bia->send(Record { { "type", "cast_buff" }, { "spell_key", "escudo_de_ferro" }, { "buff_type", "shield" },
-                       { "value", 1e9 }, { "duration", 1e9 } });
+    bia->send(Record { { "type", "cast_buff" },
+                       { "spell_key", "escudo_de_ferro" },
+                       { "buff_type", "shield" },
+                       { "value", 1e9 },
+                       { "duration", 1e9 } });
     turn({ &bia, &mago });
     auto shown = last(mago, "buff_applied");
     ASSERT_TRUE(shown);
@@ -316,8 +334,13 @@ TEST_F(CombatSocketTest, BuffsGroundFiresWallsAndEffectsReachTheOthers) {
     const int64_t rat = spawn("rat", x, y - 2);
     ASSERT_NE(rat, 0);
     mago->send(Record { { "type", "spell_cast" }, { "spell_key", "inferno_ardente" } });
-    mago->send(Record { { "type", "ground_dot" }, { "spell_key", "inferno_ardente" }, { "x", x }, { "y", y - 1 },
-                        { "radius", 3 }, { "tick_dmg", 20 }, { "duration", 5.0 } });
+    mago->send(Record { { "type", "ground_dot" },
+                        { "spell_key", "inferno_ardente" },
+                        { "x", x },
+                        { "y", y - 1 },
+                        { "radius", 3 },
+                        { "tick_dmg", 20 },
+                        { "duration", 5.0 } });
     turn({ &mago, &bia }, 50ms);
     auto fire = last(bia, "ground_dot_placed");
     ASSERT_TRUE(fire);
@@ -333,8 +356,11 @@ TEST_F(CombatSocketTest, BuffsGroundFiresWallsAndEffectsReachTheOthers) {
     // A wall of energy stands two tiles off and goes after six seconds.
     turn({ &mago, &bia }, 20000ms); // the spells' cooldowns
     mago->send(Record { { "type", "spell_cast" }, { "spell_key", "parede_eletrica" } });
-    mago->send(Record { { "type", "place_wall" }, { "spell_key", "parede_eletrica" }, { "duration", 6.0 },
-                        { "tiles", Record::array({ Record::array({ x - 2, y + 1 }), Record::array({ x - 2, y + 2 }) }) } });
+    mago->send(Record {
+        { "type", "place_wall" },
+        { "spell_key", "parede_eletrica" },
+        { "duration", 6.0 },
+        { "tiles", Record::array({ Record::array({ x - 2, y + 1 }), Record::array({ x - 2, y + 2 }) }) } });
     turn({ &mago, &bia }, 50ms);
     auto wall = last(bia, "wall_placed");
     ASSERT_TRUE(wall);
@@ -344,8 +370,13 @@ TEST_F(CombatSocketTest, BuffsGroundFiresWallsAndEffectsReachTheOthers) {
     EXPECT_EQ(of(bia, "wall_removed").size(), 2u);
 
     // A drawn effect goes to the other, with the floor, and never back.
-    mago->send(Record { { "type", "zone_effect" }, { "kind", "spell" }, { "element", "fire" }, { "fx", "aoe_damage" },
-                        { "x", x }, { "y", y }, { "radius", 2 } });
+    mago->send(Record { { "type", "zone_effect" },
+                        { "kind", "spell" },
+                        { "element", "fire" },
+                        { "fx", "aoe_damage" },
+                        { "x", x },
+                        { "y", y },
+                        { "radius", 2 } });
     turn({ &mago, &bia }, 50ms);
     auto fx_seen = last(bia, "zone_effect");
     ASSERT_TRUE(fx_seen);

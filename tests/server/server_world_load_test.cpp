@@ -55,24 +55,7 @@ TEST_F(WorldLoad, TwoHundredPlayersWalkAndChatAtOnce) {
     while (int(spots.size()) < PLAYERS)
         spots.push_back(free_run("world_floor0", 1, 280, 251));
 
-    std::vector<Hero> heroes(PLAYERS);
-    {
-        std::vector<std::thread> makers;
-        for (int t = 0; t < 8; ++t)
-            makers.emplace_back([&, t] {
-                for (int i = t; i < PLAYERS; i += 8) {
-                    Hero& h = heroes[size_t(i)];
-                    h.user = "carga" + std::to_string(i);
-                    auto c = connect_from(address_of(i), fx.url());
-                    if (!testkit::register_account(*c, h.user, "segredo1").ok) continue;
-                    auto we = testkit::create_character(*c, "Carga " + std::to_string(i), "knight");
-                    if (we) h.id = engine::rec::i(*we, "your_id");
-                    c->close();
-                }
-            });
-        for (auto& t : makers)
-            t.join();
-    }
+    std::vector<Hero> heroes = make_heroes(fx.url(), PLAYERS, "carga", "Carga", address_of);
     std::vector<std::tuple<Hero*, std::string, int, int>> where;
     for (int i = 0; i < PLAYERS; ++i) {
         ASSERT_GT(heroes[size_t(i)].id, 0) << i;
@@ -89,14 +72,8 @@ TEST_F(WorldLoad, TwoHundredPlayersWalkAndChatAtOnce) {
         players.emplace_back([&, i] {
             Hero& h = heroes[size_t(i)];
             Outcome& o = out[size_t(i)];
-            auto ws = connect_from(address_of(i), fx.url());
-            if (!testkit::login(*ws, h.user, "segredo1").ok) {
-                o.failure = "login";
-                return;
-            }
-            ws->send(Record { { "type", "char_select" }, { "character_id", h.id } });
-            if (!ws->recv_type("world_enter", 10s)) o.failure = "world_enter";
-            ws->send(Record { { "type", "client_ready" } });
+            auto ws = play_from(address_of(i), fx.url(), h, o.failure);
+            if (o.failure == "login") return;
             std::this_thread::sleep_until(start);
             std::mt19937 rng { uint32_t(i) };
             const int global_at = int(rng() % STEPS);

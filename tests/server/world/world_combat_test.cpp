@@ -5,13 +5,10 @@ namespace {
 using namespace worldkit;
 namespace rec = engine::rec;
 
-Record hit_monster(const Monster& m, int64_t damage, const char* source = "melee") {
-    return Record {
-        { "type", "monster_attack" }, { "monster_id", m.id }, { "damage", damage }, { "source", source }, { "element", "physical" }
-    };
-}
 Record hit_player(const Client& c, int64_t damage, const char* source = "melee") {
-    return Record { { "type", "pvp_attack" }, { "target_id", c.id }, { "damage", damage }, { "source", source } };
+    return Record {
+        { "type", "pvp_attack" }, { "target_id", c.id }, { "damage", damage }, { "source", source }
+    };
 }
 
 server::InventoryRow row(const char* slot, int index, const char* item, int64_t qty = 1) {
@@ -39,7 +36,8 @@ TEST_F(WorldTest, AKillGivesExperienceGoldLootAndTraining) {
         EXPECT_EQ(hps[i]["hp"], std::max<int64_t>(0, 30 - 8 * int64_t(i + 1)));
     }
     EXPECT_TRUE(bia->last("monster_die"));
-    EXPECT_EQ(ana->last("xp_gained").value(), (Record { { "type", "xp_gained" }, { "amount", 20 }, { "gold", 5 } }));
+    EXPECT_EQ(ana->last("xp_gained").value(),
+              (Record { { "type", "xp_gained" }, { "amount", 20 }, { "gold", 5 } }));
     EXPECT_FALSE(bia->last("xp_gained")); // to the killer only
     auto loot = bia->last("ground_item_spawn");
     ASSERT_TRUE(loot);
@@ -70,8 +68,8 @@ TEST_F(WorldTest, AttacksOutOfReachTooFastFromAZoneOrOfTheWrongKindAreRefused) {
     send(bia, hit_monster(by_pz, 8)); // from inside the protection zone
     EXPECT_EQ(dealt(bia), 0u);
     auto cy = hero("Cy", 100, 40 + 1 - 1 + 2); // (100, 42): two tiles, within the slack
-    send(cy, hit_monster(below, 8));            // a monster of the floor below
-    send(cy, hit_monster(m, 8, "ranged"));      // a knight does not shoot
+    send(cy, hit_monster(below, 8));           // a monster of the floor below
+    send(cy, hit_monster(m, 8, "ranged"));     // a knight does not shoot
     send(cy, hit_monster(m, -5));
     EXPECT_EQ(dealt(cy), 0u);
     send(cy, hit_monster(m, 8));
@@ -97,7 +95,11 @@ TEST_F(WorldTest, DamageIsCappedByTheCharactersModel) {
         { "bare hands", {}, 1, 1000, 8 },
         { "less than the cap", {}, 1, 5, 5 },
         { "a sword of 10", { row("weapon", 0, "Espada") }, 1, 1000, 18 },
-        { "a critical ring doubles", { row("weapon", 0, "Espada"), row("ring", 0, "Anel Crítico") }, 1, 1000, 36 },
+        { "a critical ring doubles",
+          { row("weapon", 0, "Espada"), row("ring", 0, "Anel Crítico") },
+          1,
+          1000,
+          36 },
         { "level 11: 8 + 10 x 2", {}, 11, 1000, 28 },
     };
     int n = 0;
@@ -125,8 +127,8 @@ TEST_F(WorldTest, SpellAttacksFollowTheirCastAndReachEachTargetOnce) {
     Monster& b = spawn("besta", 101, 44);
     a.stunned_until = b.stunned_until = now + 3600s;
     auto mago = hero("Mago", 100, 46, "sorcerer");
-    const Record bolt { { "type", "monster_attack" }, { "source", "spell" },    { "spell_key", "bola_de_fogo" },
-                        { "monster_id", a.id },       { "damage", 999 },        { "element", "fire" } };
+    const Record bolt { { "type", "monster_attack" }, { "source", "spell" }, { "spell_key", "bola_de_fogo" },
+                        { "monster_id", a.id },       { "damage", 999 },     { "element", "fire" } };
     send(mago, bolt); // no cast yet
     EXPECT_TRUE(mago->of("monster_hp").empty());
     cast(mago, "bola_de_fogo");
@@ -182,7 +184,11 @@ TEST_F(WorldTest, DeathByAMonsterUntilTheRespawnAndWhatARedSkullLoses) {
     EXPECT_EQ(we["dead_bodies"], Record::array({ { { "class", "knight" }, { "x", dx }, { "y", dy } } }));
     world->leave(bia.ticket, now);
     // The respawn: at the temple with full points.
-    send(ana, Record { { "type", "map_change" }, { "map_id", "world_floor0" }, { "x", 280 }, { "y", 251 }, { "is_respawn", true } });
+    send(ana, Record { { "type", "map_change" },
+                       { "map_id", "world_floor0" },
+                       { "x", 280 },
+                       { "y", 251 },
+                       { "is_respawn", true } });
     EXPECT_EQ(ana->last("zone_enter").value()["world_x"], 100);
     EXPECT_EQ(ana->last("zone_enter").value()["world_y"], 50);
     EXPECT_FALSE(player(ana).dead);
@@ -309,7 +315,9 @@ TEST_F(WorldTest, ProtectedOrZonedPlayersCannotBeHurtAndASkulledVictimDrops) {
 TEST_F(WorldTest, PointsAreTheServersRegeneratedAndReportsAreChecked) {
     auto ana = hero("Ana", 100, 60);
     auto bia = hero("Bia", 102, 60);
-    const Record report { { "type", "player_hp_update" }, { "hp", 150 }, { "max_hp", 150 }, { "mp", 30 }, { "max_mp", 30 } };
+    const Record report {
+        { "type", "player_hp_update" }, { "hp", 150 }, { "max_hp", 150 }, { "mp", 30 }, { "max_mp", 30 }
+    };
     send(ana, report);
     EXPECT_FALSE(ana->last("hp_correction")); // it agrees
     player(ana).hp = 100;
@@ -322,8 +330,9 @@ TEST_F(WorldTest, PointsAreTheServersRegeneratedAndReportsAreChecked) {
     run(2.1);
     EXPECT_EQ(player(ana).hp, 101);
     EXPECT_EQ(ana->last("hp_correction").value()["hp"], 101);
-    EXPECT_EQ(bia->last("player_hp_changed").value(),
-              (Record { { "type", "player_hp_changed" }, { "id", ana.id }, { "hp", 101 }, { "max_hp", 150 } }));
+    EXPECT_EQ(
+        bia->last("player_hp_changed").value(),
+        (Record { { "type", "player_hp_changed" }, { "id", ana.id }, { "hp", 101 }, { "max_hp", 150 } }));
 
     // A save takes neither points nor skills from the client; experience only when it is ahead.
     auto proposed = player(ana).record;

@@ -5,12 +5,6 @@ namespace {
 using namespace worldkit;
 namespace rec = engine::rec;
 
-Record hit_monster(const Monster& m, int64_t damage, const char* source = "melee") {
-    return Record {
-        { "type", "monster_attack" }, { "monster_id", m.id }, { "damage", damage }, { "source", source }, { "element", "physical" }
-    };
-}
-
 TEST_F(WorldTest, AMonsterNoticesAPlayerChasesItAroundAWallAndAttacks) {
     Zone& z = zone("world_floor0");
     for (int x = 95; x <= 105; ++x)
@@ -19,7 +13,12 @@ TEST_F(WorldTest, AMonsterNoticesAPlayerChasesItAroundAWallAndAttacks) {
     auto ana = hero("Ana", 100, 46);
     auto listed = ana->last("world_enter").value()["monsters"];
     ASSERT_EQ(listed.size(), 1u);
-    EXPECT_EQ(listed[0], (Record { { "id", m.id }, { "mtype", "rato" }, { "x", 100 }, { "y", 40 }, { "hp", 30 }, { "max_hp", 30 } }));
+    EXPECT_EQ(listed[0], (Record { { "id", m.id },
+                                   { "mtype", "rato" },
+                                   { "x", 100 },
+                                   { "y", 40 },
+                                   { "hp", 30 },
+                                   { "max_hp", 30 } }));
 
     run(15);
     const auto moves = ana->of("monster_move");
@@ -161,7 +160,8 @@ TEST_F(WorldTest, MonstersComeIntoViewAndLeaveItWithTheChunks) {
         move(ana, "west", i);
         wait(0.2);
     }
-    EXPECT_EQ(ana->last("monster_despawn").value(), (Record { { "type", "monster_despawn" }, { "id", m.id } }));
+    EXPECT_EQ(ana->last("monster_despawn").value(),
+              (Record { { "type", "monster_despawn" }, { "id", m.id } }));
 }
 
 } // namespace

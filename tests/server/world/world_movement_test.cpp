@@ -162,11 +162,9 @@ TEST_F(WorldTest, MapChangeLeavesAFixedMapOnlyByTheExitBesideThePlayer) {
     // The respawn goes to the temple, wherever the player was, and the steps count afresh; only
     // the dead may ask for it.
     move(c, "east", 2);
-    const Record respawn { { "type", "map_change" },
-                           { "map_id", "world_floor0" },
-                           { "x", 5 },
-                           { "y", 5 },
-                           { "is_respawn", true } };
+    const Record respawn {
+        { "type", "map_change" }, { "map_id", "world_floor0" }, { "x", 5 }, { "y", 5 }, { "is_respawn", true }
+    };
     const size_t entries = c->of("zone_enter").size();
     send(c, respawn);
     EXPECT_EQ(c->of("zone_enter").size(), entries);

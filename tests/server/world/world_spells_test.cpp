@@ -8,7 +8,7 @@ using namespace worldkit;
 namespace rec = engine::rec;
 
 Record buff(const char* spell, const char* type, double value, double duration, double radius = 0.0) {
-    return Record { { "type", "cast_buff" }, { "spell_key", spell }, { "buff_type", type },
+    return Record { { "type", "cast_buff" }, { "spell_key", spell },   { "buff_type", type },
                     { "value", value },      { "duration", duration }, { "radius", radius } };
 }
 
@@ -83,7 +83,11 @@ TEST_F(WorldTest, GroupBuffsAndHealsReachTheAlliesNearOnly) {
     // A purging arrow takes one buff off its victim.
     auto dan = hero("Dan", 106, 40, "paladin", 1);
     cast(dan, "flecha_sagrada");
-    send(dan, Record { { "type", "pvp_purge" }, { "spell_key", "flecha_sagrada" }, { "target_id", bia.id }, { "damage", 5 }, { "source", "spell" } });
+    send(dan, Record { { "type", "pvp_purge" },
+                       { "spell_key", "flecha_sagrada" },
+                       { "target_id", bia.id },
+                       { "damage", 5 },
+                       { "source", "spell" } });
     EXPECT_FALSE(player(bia).buff("shield", now));
     EXPECT_EQ(bia->last("buff_expired").value()["buff_type"], "shield");
     EXPECT_EQ(player(bia).hp, player(bia).max_hp); // the shield took the arrow first
@@ -92,14 +96,20 @@ TEST_F(WorldTest, GroupBuffsAndHealsReachTheAlliesNearOnly) {
     auto pala = hero("Pala", 105, 40, "paladin", 20);
     player(bia).hp = 10;
     cast(pala, "cura_aliada");
-    send(pala, Record { { "type", "player_heal_ally" }, { "spell_key", "cura_aliada" }, { "target_id", bia.id }, { "amount", 1e9 } });
+    send(pala, Record { { "type", "player_heal_ally" },
+                        { "spell_key", "cura_aliada" },
+                        { "target_id", bia.id },
+                        { "amount", 1e9 } });
     const int64_t most = int64_t(std::floor(double(player(bia).max_hp) * (0.25 + 0.005 * 10)));
     EXPECT_GT(player(bia).hp, 10);
     EXPECT_LE(player(bia).hp, 10 + most);
     run(5.0);
     player(cy).hp = 10;
     cast(pala, "cura_aliada");
-    send(pala, Record { { "type", "player_heal_ally" }, { "spell_key", "cura_aliada" }, { "target_id", cy.id }, { "amount", 20 } });
+    send(pala, Record { { "type", "player_heal_ally" },
+                        { "spell_key", "cura_aliada" },
+                        { "target_id", cy.id },
+                        { "amount", 20 } });
     EXPECT_EQ(player(cy).hp, 30); // five tiles: within 7
     run(5.0);
     move(cy, "east", 1);
@@ -115,7 +125,10 @@ TEST_F(WorldTest, GroupBuffsAndHealsReachTheAlliesNearOnly) {
     ASSERT_EQ(player(cy).x, 115);
     player(cy).hp = 10;
     cast(pala, "cura_aliada");
-    send(pala, Record { { "type", "player_heal_ally" }, { "spell_key", "cura_aliada" }, { "target_id", cy.id }, { "amount", 50 } });
+    send(pala, Record { { "type", "player_heal_ally" },
+                        { "spell_key", "cura_aliada" },
+                        { "target_id", cy.id },
+                        { "amount", 50 } });
     EXPECT_EQ(player(cy).hp, 10); // ten tiles: out of range
 }
 
@@ -126,8 +139,13 @@ TEST_F(WorldTest, AGroundFireTicksOnWhatStandsInItsRadiusThenGoes) {
     auto mago = hero("Mago", 100, 40, "sorcerer", 18);
     auto far = hero("Far", 100, 46); // sees the fire, beyond its radius
     cast(mago, "inferno_ardente");
-    send(mago, Record { { "type", "ground_dot" },   { "spell_key", "inferno_ardente" }, { "x", 100 }, { "y", 40 },
-                        { "radius", 99 },            { "tick_dmg", 1e6 },                { "duration", 1e6 },
+    send(mago, Record { { "type", "ground_dot" },
+                        { "spell_key", "inferno_ardente" },
+                        { "x", 100 },
+                        { "y", 40 },
+                        { "radius", 99 },
+                        { "tick_dmg", 1e6 },
+                        { "duration", 1e6 },
                         { "tick_interval", 0.0 } });
     auto placed = far->last("ground_dot_placed");
     ASSERT_TRUE(placed);
@@ -155,7 +173,13 @@ TEST_F(WorldTest, AGroundFireTicksOnWhatStandsInItsRadiusThenGoes) {
     EXPECT_TRUE(mago->last("mp_correction")); // within the spell's cooldown
     run(12.0);
     cast(mago, "inferno_ardente");
-    send(mago, Record { { "type", "ground_dot" }, { "spell_key", "inferno_ardente" }, { "x", 100 }, { "y", 40 }, { "radius", 3 }, { "tick_dmg", 20 }, { "duration", 2.0 } });
+    send(mago, Record { { "type", "ground_dot" },
+                        { "spell_key", "inferno_ardente" },
+                        { "x", 100 },
+                        { "y", 40 },
+                        { "radius", 3 },
+                        { "tick_dmg", 20 },
+                        { "duration", 2.0 } });
     run(2.5);
     const auto ticks = bia->of("dot_tick");
     ASSERT_EQ(ticks.size(), 2u);
@@ -166,7 +190,13 @@ TEST_F(WorldTest, AGroundFireTicksOnWhatStandsInItsRadiusThenGoes) {
     // A fire is laid at its caster's feet, not across the map.
     run(12.0);
     cast(mago, "inferno_ardente");
-    send(mago, Record { { "type", "ground_dot" }, { "spell_key", "inferno_ardente" }, { "x", 140 }, { "y", 40 }, { "radius", 3 }, { "tick_dmg", 20 }, { "duration", 2.0 } });
+    send(mago, Record { { "type", "ground_dot" },
+                        { "spell_key", "inferno_ardente" },
+                        { "x", 140 },
+                        { "y", 40 },
+                        { "radius", 3 },
+                        { "tick_dmg", 20 },
+                        { "duration", 2.0 } });
     EXPECT_TRUE(zone("world_floor0").dots.empty());
 }
 
@@ -180,9 +210,12 @@ TEST_F(WorldTest, AWallBlocksAMonstersPathUntilItEnds) {
     auto mago = hero("Mago", 118, 40, "sorcerer", 26);
     auto seen = hero("Olho", 122, 44);
     cast(mago, "parede_eletrica");
-    send(mago, Record { { "type", "place_wall" }, { "spell_key", "parede_eletrica" }, { "duration", 99.0 },
-                        { "tiles", Record::array({ Record::array({ 120, 40 }), Record::array({ 120, 41 }), Record::array({ 119, 40 }),
-                                                   Record::array({ 118, 40 }), Record::array({ 140, 40 }) }) } });
+    send(mago, Record { { "type", "place_wall" },
+                        { "spell_key", "parede_eletrica" },
+                        { "duration", 99.0 },
+                        { "tiles", Record::array({ Record::array({ 120, 40 }), Record::array({ 120, 41 }),
+                                                   Record::array({ 119, 40 }), Record::array({ 118, 40 }),
+                                                   Record::array({ 140, 40 }) }) } });
     auto placed = seen->last("wall_placed");
     ASSERT_TRUE(placed);
     // Not on the fence, not on the caster, nothing far off.
@@ -215,7 +248,10 @@ TEST_F(WorldTest, ATauntTurnsTheMonstersNearOnTheCaster) {
     near.mode = far.mode = MonsterMode::Chase;
     near.target = far.target = bia.id;
     cast(ana, "grito_provocador");
-    send(ana, Record { { "type", "player_taunt" }, { "spell_key", "grito_provocador" }, { "radius", 40 }, { "duration", 5.0 } });
+    send(ana, Record { { "type", "player_taunt" },
+                       { "spell_key", "grito_provocador" },
+                       { "radius", 40 },
+                       { "duration", 5.0 } });
     EXPECT_EQ(near.target, ana.id);
     EXPECT_EQ(far.target, bia.id); // beyond the taunt's four tiles
     run(3.0);
@@ -227,10 +263,17 @@ TEST_F(WorldTest, AZoneEffectGoesToTheOthersInViewBoundedAndNeverBack) {
     auto ana = hero("Ana", 100, 40);
     auto bia = hero("Bia", 104, 40);
     auto deep = hero("Deep", 100, 40, "knight", 1, "world_floor-1");
-    send(ana, Record { { "type", "zone_effect" }, { "kind", "spell" }, { "element", "fire" }, { "fx", "aoe_damage" },
-                       { "x", 1000000 }, { "y", 41 }, { "radius", 1e9 }, { "secret", "x" } });
-    const Record relayed { { "type", "zone_effect" }, { "kind", "spell" }, { "element", "fire" }, { "fx", "aoe_damage" },
-                           { "x", 148 },  { "y", 41 },  { "radius", 12.0 }, { "floor", 0 } };
+    send(ana, Record { { "type", "zone_effect" },
+                       { "kind", "spell" },
+                       { "element", "fire" },
+                       { "fx", "aoe_damage" },
+                       { "x", 1000000 },
+                       { "y", 41 },
+                       { "radius", 1e9 },
+                       { "secret", "x" } });
+    const Record relayed { { "type", "zone_effect" }, { "kind", "spell" }, { "element", "fire" },
+                           { "fx", "aoe_damage" },    { "x", 148 },        { "y", 41 },
+                           { "radius", 12.0 },        { "floor", 0 } };
     EXPECT_EQ(bia->last("zone_effect").value(), relayed);
     EXPECT_FALSE(ana->last("zone_effect"));
     EXPECT_FALSE(deep->last("zone_effect"));
@@ -243,8 +286,8 @@ TEST_F(WorldTest, AZoneEffectGoesToTheOthersInViewBoundedAndNeverBack) {
 TEST_F(WorldTest, CastsAreCheckedForClassLevelCooldownAndMana) {
     auto ana = hero("Ana", 100, 40, "knight", 5);
     const int64_t mp = player(ana).mp;
-    cast(ana, "bola_de_fogo");     // a sorcerer's
-    cast(ana, "escudo_de_ferro");  // level 14
+    cast(ana, "bola_de_fogo");      // a sorcerer's
+    cast(ana, "escudo_de_ferro");   // level 14
     cast(ana, "feitico_inventado"); // none
     EXPECT_EQ(player(ana).mp, mp);
     EXPECT_EQ(ana->of("mp_correction").size(), 2u);

@@ -9,8 +9,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
-#include <sstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -62,7 +62,9 @@ struct FakeStore : WorldStore {
     void save_position(int64_t id, const std::string& map_id, int x, int y) override {
         positions.push_back({ id, map_id, x, y });
     }
-    void save_pvp_state(int64_t id, const server::PvpState& pvp) override { pvp_states.emplace_back(id, pvp); }
+    void save_pvp_state(int64_t id, const server::PvpState& pvp) override {
+        pvp_states.emplace_back(id, pvp);
+    }
     std::vector<std::pair<int64_t, server::PvpState>> pvp_states;
 };
 
@@ -137,18 +139,20 @@ inline std::shared_ptr<const WorldContent> small_world() {
     c->add_item("escudo",
                 Record { { "name", "Escudo" }, { "type", "shield" }, { "armor", 2 }, { "block", 10 } });
     c->add_item("pedra", Record { { "name", "Pedra" }, { "type", "misc" }, { "weight", 300.0 } });
-    c->add_item("anel_critico", Record { { "name", "Anel Crítico" }, { "type", "ring" }, { "crit_bonus", 5 } });
+    c->add_item("anel_critico",
+                Record { { "name", "Anel Crítico" }, { "type", "ring" }, { "crit_bonus", 5 } });
     c->add_item("monster_food", Record { { "name", "Alimento Mágico" }, { "type", "food" } });
 
     // Monsters of fixed numbers (the tests place them where they need them); the real spells.
-    c->add_monster("rato", Record { { "name", "Rato" },
-                                    { "health", 30 },
-                                    { "damage_min", 4 },
-                                    { "damage_max", 4 },
-                                    { "xp", 20 },
-                                    { "gold_min", 5 },
-                                    { "gold_max", 5 },
-                                    { "loot_table", Record::array({ { { "name", "Poção" }, { "chance", 1.0 } } }) } });
+    c->add_monster(
+        "rato", Record { { "name", "Rato" },
+                         { "health", 30 },
+                         { "damage_min", 4 },
+                         { "damage_max", 4 },
+                         { "xp", 20 },
+                         { "gold_min", 5 },
+                         { "gold_max", 5 },
+                         { "loot_table", Record::array({ { { "name", "Poção" }, { "chance", 1.0 } } }) } });
     c->add_monster("besta", Record { { "name", "Besta" },
                                      { "health", 1000 },
                                      { "damage_min", 1 },
@@ -168,7 +172,10 @@ inline std::shared_ptr<const WorldContent> small_world() {
                                         { "damage_max", 3 },
                                         { "ranged", true },
                                         { "attack_range", 4.0 } });
-    c->add_monster("carrasco", Record { { "name", "Carrasco" }, { "health", 5000 }, { "damage_min", 1000 }, { "damage_max", 1000 } });
+    c->add_monster("carrasco", Record { { "name", "Carrasco" },
+                                        { "health", 5000 },
+                                        { "damage_min", 1000 },
+                                        { "damage_max", 1000 } });
     std::ifstream in(std::string(VANDOR_SOURCE_DIR) + "/data/spells.json");
     std::stringstream text;
     text << in.rdbuf();
@@ -176,6 +183,15 @@ inline std::shared_ptr<const WorldContent> small_world() {
     for (auto it = spells.begin(); it != spells.end(); ++it)
         if (it->is_object()) c->add_spell(it.key(), *it);
     return c;
+}
+
+// A client's auto attack on a monster.
+inline Record hit_monster(const Monster& m, int64_t damage, const char* source = "melee") {
+    return Record { { "type", "monster_attack" },
+                    { "monster_id", m.id },
+                    { "damage", damage },
+                    { "source", source },
+                    { "element", "physical" } };
 }
 
 class WorldTest : public ::testing::Test {
@@ -242,7 +258,8 @@ protected:
     Player& player(const Client& c) { return *world->state().player(c.ticket); }
 
     // A monster of the type alone in a one-tile area at (x, y) of a zone.
-    Monster& spawn(const char* type, int x, int y, double respawn_s = 30.0, const char* map = "world_floor0") {
+    Monster& spawn(const char* type, int x, int y, double respawn_s = 30.0,
+                   const char* map = "world_floor0") {
         Zone& z = zone(map);
         world->monsters().add_spawn(z, { content()->monster(type), x, y, 1, 1, 1, Seconds(respawn_s) }, now);
         world->flush();
@@ -262,7 +279,9 @@ protected:
         c.mp = 100000;
         return enter(std::move(c));
     }
-    void cast(const Client& c, const char* spell) { send(c, Record { { "type", "spell_cast" }, { "spell_key", spell } }); }
+    void cast(const Client& c, const char* spell) {
+        send(c, Record { { "type", "spell_cast" }, { "spell_key", spell } });
+    }
     Zone& zone(const std::string& id) { return *world->state().zone(id); }
 
     server::ClassTable classes = server::ClassTable::load(VANDOR_SOURCE_DIR);
