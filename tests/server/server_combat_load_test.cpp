@@ -6,7 +6,8 @@
 // tick's 50 ms.
 #include "server_world_test_base.hpp"
 
-#include <atomic>
+#include <future>
+#include <latch>
 #include <map>
 #include <thread>
 
@@ -57,13 +58,17 @@ TEST_F(CombatLoad, AHundredPlayersFightMonstersAtOnce) {
             ASSERT_NE(spawn_monster(fx, "rat", bx - 3 + r, by + (r % 2 ? 3 : -3), 2.0), 0);
 
     std::vector<Outcome> out(PLAYERS);
-    const auto start = Clock::now() + 3s;
+    // The fight begins for all at once, a moment after the last has entered.
+    std::latch entered(PLAYERS);
+    std::promise<Clock::time_point> start_at;
+    std::shared_future<Clock::time_point> start_future = start_at.get_future().share();
     std::vector<std::thread> players;
     for (int i = 0; i < PLAYERS; ++i)
         players.emplace_back([&, i] {
             Hero& h = heroes[size_t(i)];
             Outcome& o = out[size_t(i)];
             auto ws = play_from(address_of(i), fx.url(), h, o.failure);
+            entered.count_down();
             if (!o.failure.empty()) return;
             const Record& we = h.we;
             const int px = rec::i(we, "world_x"), py = rec::i(we, "world_y");
@@ -86,10 +91,10 @@ TEST_F(CombatLoad, AHundredPlayersFightMonstersAtOnce) {
             };
             for (const Record& m : rec::list(we, "monsters"))
                 seen[rec::i(m, "id")] = { rec::i(m, "x"), rec::i(m, "y") };
+            const Clock::time_point start = start_future.get();
             while (Clock::now() < start)
                 if (auto m = ws->recv(20ms)) learn(*m);
-            // Past the arrival's protection the rats come; the fight begins for all at once, each
-            // player in a phase of its own.
+            // Past the arrival's protection the rats come; each player attacks in a phase of its own.
             auto next = start + ATTACK_EVERY * i / PLAYERS;
             bool opened = false;
             while (Clock::now() < start + FIGHT) {
@@ -123,6 +128,8 @@ TEST_F(CombatLoad, AHundredPlayersFightMonstersAtOnce) {
             if (!ws->is_open()) o.failure = "closed: " + std::to_string(ws->close_code());
             ws->close();
         });
+    entered.wait();
+    start_at.set_value(Clock::now() + 5s); // past the five seconds of spawn protection
     for (auto& t : players)
         t.join();
 

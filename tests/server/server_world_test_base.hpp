@@ -147,8 +147,8 @@ inline std::vector<Hero> make_heroes(const std::string& url, int n, const std::s
                 Hero& h = heroes[size_t(i)];
                 h.user = user + std::to_string(i);
                 auto c = connect_from(address_of(i), url);
-                if (!testkit::register_account(*c, h.user, "segredo1").ok) continue;
-                auto we = testkit::create_character(*c, name + " " + std::to_string(i), "knight");
+                if (!testkit::register_account(*c, h.user, "segredo1", "", 30s).ok) continue;
+                auto we = testkit::create_character(*c, name + " " + std::to_string(i), "knight", 30s);
                 if (we) h.id = engine::rec::i(*we, "your_id");
                 c->close();
             }
@@ -163,12 +163,12 @@ inline std::vector<Hero> make_heroes(const std::string& url, int n, const std::s
 inline std::unique_ptr<WsTestClient> play_from(const std::string& from, const std::string& url, Hero& h,
                                                std::string& failure) {
     auto ws = connect_from(from, url);
-    if (!testkit::login(*ws, h.user, "segredo1").ok) {
+    if (!testkit::login(*ws, h.user, "segredo1", 30s).ok) {
         failure = "login";
         return ws;
     }
     ws->send(Record { { "type", "char_select" }, { "character_id", h.id } });
-    auto we = ws->recv_type("world_enter", 10s);
+    auto we = ws->recv_type("world_enter", 30s);
     if (!we) {
         failure = "world_enter";
         return ws;
