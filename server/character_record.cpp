@@ -8,6 +8,29 @@
 namespace server {
 
 using engine::Record;
+namespace rec = engine::rec;
+
+Record PvpState::to_record() const {
+    Record kills = Record::array();
+    for (int64_t k : unjust_kills)
+        kills.push_back(k);
+    return Record { { "pz_lock_until", pz_lock_until },
+                    { "white_skull_until", white_skull_until },
+                    { "red_skull_until", red_skull_until },
+                    { "unjust_kills", std::move(kills) } };
+}
+
+PvpState PvpState::from_record(const Record& r) {
+    PvpState s;
+    s.pz_lock_until = std::max<int64_t>(0, rec::i(r, "pz_lock_until", 0));
+    s.white_skull_until = std::max<int64_t>(0, rec::i(r, "white_skull_until", 0));
+    s.red_skull_until = std::max<int64_t>(0, rec::i(r, "red_skull_until", 0));
+    for (const Record& k : rec::list(r, "unjust_kills")) {
+        if (s.unjust_kills.size() >= MAX_KILLS) break;
+        if (k.is_number()) s.unjust_kills.push_back(std::max<int64_t>(0, rec::as_i(k)));
+    }
+    return s;
+}
 
 CharacterRecord new_character(int64_t account_id, const std::string& name, const ClassInfo& cls) {
     CharacterRecord c;
@@ -83,9 +106,9 @@ Record world_enter_record(const CharacterRecord& c, const ClassInfo* cls) {
     r["opened_chests"] = std::move(chests);
     r["quests"] = c.quests;
     r["is_creator"] = false;
-    r["pz_lock_until"] = 0;
-    r["white_skull_until"] = 0;
-    r["red_skull_until"] = 0;
+    r["pz_lock_until"] = c.pvp.pz_lock_until;
+    r["white_skull_until"] = c.pvp.white_skull_until;
+    r["red_skull_until"] = c.pvp.red_skull_until;
     r["doors"] = Record::array();
     r["walls"] = Record::array();
     r["ground_effects"] = Record::array();

@@ -32,6 +32,22 @@ struct ChestRow {
     bool operator==(const ChestRow&) const = default;
 };
 
+// What the world keeps of a character's fights with other players between sessions: the ends
+// of its protection-zone lock and of its skulls, and when it killed players unjustly (Unix
+// seconds; 0 for none).
+struct PvpState {
+    static constexpr size_t MAX_KILLS = 16;
+    int64_t pz_lock_until { 0 };
+    int64_t white_skull_until { 0 };
+    int64_t red_skull_until { 0 };
+    std::vector<int64_t> unjust_kills;
+    bool operator==(const PvpState&) const = default;
+
+    engine::Record to_record() const;
+    // Missing or mistyped keys read as 0; the kill list is bounded.
+    static PvpState from_record(const engine::Record& r);
+};
+
 struct CharacterRecord {
     int64_t id { 0 };
     int64_t account_id { 0 };
@@ -58,6 +74,7 @@ struct CharacterRecord {
     // Gold and inventory rows are the world ledger's, written by its own acts: a save of a
     // character in play leaves them to it.
     bool holdings_by_world { false };
+    PvpState pvp;
 };
 
 // A fresh level-1 character of the class, on the start map at full points.

@@ -15,7 +15,9 @@ namespace {
 // Class values are small; anything wild in the file is pulled back into range.
 constexpr int64_t MAX_STAT = 1'000'000;
 
-int64_t stat(std::optional<int> value, int64_t def) { return std::clamp<int64_t>(value.value_or(def), 0, MAX_STAT); }
+int64_t stat(std::optional<int> value, int64_t def) {
+    return std::clamp<int64_t>(value.value_or(def), 0, MAX_STAT);
+}
 
 bool valid_key(const std::string& key) {
     if (key.empty() || key.size() > 32) return false;
@@ -58,6 +60,9 @@ ClassTable ClassTable::from_json_text(const std::string& text) {
         c.mana_per_level = stat(cfg.mana_per_level, 0);
         c.capacity = stat(cfg.capacity, 400);
         c.capacity_per_level = stat(cfg.capacity_per_level, 10);
+        c.base_damage = stat(cfg.base_damage, 5);
+        c.damage_per_level = stat(cfg.damage_per_level, 0);
+        c.config = cfg;
         table._classes.emplace(key, std::move(c));
     }
     return table;

@@ -1,6 +1,8 @@
 #pragma once
-// The playable classes as the server needs them: which keys exist and the base values
-// a new character starts with. Read once from <content>/data/classes.json.
+// The playable classes as the server needs them: which keys exist, the base values a new
+// character starts with, and what its fighting is bounded by. Read once from <content>/data/classes.json.
+
+#include "common/content_records.hpp"
 
 #include <cstdint>
 #include <map>
@@ -18,6 +20,11 @@ struct ClassInfo {
     int64_t mana_per_level { 0 };
     int64_t capacity { 400 };
     int64_t capacity_per_level { 10 };
+    // What the character's own client reads of its class when it fights: base damage and its
+    // gain per level (5 and 0 when absent), skills, spells and their levels.
+    int64_t base_damage { 5 };
+    int64_t damage_per_level { 0 };
+    vandor::ClassConfig config;
 
     int64_t max_hp(int64_t level) const;
     int64_t max_mp(int64_t level) const;

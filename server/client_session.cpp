@@ -272,10 +272,25 @@ void ClientSession::handle(const Record& msg) {
     }
     if (_account_id == 0) return send_error("not_logged_in", "Faça login primeiro.");
     if (type == "char_list") return send_char_list();
-    if (type == "char_create") return on_char_create(msg);
-    if (type == "char_select") return on_char_select(msg);
     if (type == "char_save") return on_char_save(msg);
-    on_char_deselect();
+    // The rest take the character in play out of the world.
+    when_free_to_leave([this, msg, type] {
+        if (type == "char_create") return on_char_create(msg);
+        if (type == "char_select") return on_char_select(msg);
+        on_char_deselect();
+    });
+}
+
+void ClientSession::when_free_to_leave(std::function<void()> then) {
+    if (!_ticket) return then();
+    pause();
+    auto self = shared_from_this();
+    _ctx.world->may_leave(_ticket, [self, then = std::move(then)](bool free) {
+        self->post([self, free, then] {
+            self->resume();
+            if (free) then();
+        });
+    });
 }
 
 void ClientSession::on_login(const Record& msg) {

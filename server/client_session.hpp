@@ -105,6 +105,9 @@ private:
     void enter(CharacterRecord c);
     // The character in play leaves the world (deselect, switch, logout, lost connection).
     void leave_world();
+    // Runs then once the world lets the character in play leave by its own choice (at once
+    // without one); a character locked by a fight stays, and the world has told it why.
+    void when_free_to_leave(std::function<void()> then);
     // Writes a save the world has checked.
     void store_save(std::shared_ptr<CharacterRecord> updated);
     void leave_account();

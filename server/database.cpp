@@ -127,6 +127,8 @@ struct Migration {
 };
 constexpr Migration MIGRATIONS[] = {
     { 2, "characters", "quests", "ALTER TABLE characters ADD COLUMN quests TEXT NOT NULL DEFAULT '{}'" },
+    { 3, "characters", "pvp_state",
+      "ALTER TABLE characters ADD COLUMN pvp_state TEXT NOT NULL DEFAULT '{}'" },
 };
 
 void migrate(sqlite3* db) {
@@ -146,7 +148,7 @@ void migrate(sqlite3* db) {
 
 constexpr const char* CHARACTER_COLUMNS =
     "id, account_id, name, class, is_gm, level, xp, hp, mp, gold, attack_mode, weapon_skill, "
-    "shielding_skill, magic_skill, distance_skill, map_id, pos_x, pos_y, quests";
+    "shielding_skill, magic_skill, distance_skill, map_id, pos_x, pos_y, quests, pvp_state";
 
 CharacterRecord read_character(const Query& st) {
     CharacterRecord c;
@@ -170,6 +172,8 @@ CharacterRecord read_character(const Query& st) {
     c.pos_y = static_cast<int>(st.i(17));
     auto quests = engine::parse_record(st.s(18));
     if (quests && (quests->is_object() || quests->is_array())) c.quests = std::move(*quests);
+    if (auto pvp = engine::parse_record(st.s(19)); pvp && pvp->is_object())
+        c.pvp = PvpState::from_record(*pvp);
     return c;
 }
 
@@ -516,15 +520,16 @@ StoreResult save_character(WriteTxn& tx, const CharacterRecord& c, const Charact
         // Gold is the fifth value; CASE keeps the stored gold where the ledger owns it.
         Query st = tx.query(
             "UPDATE characters SET level = ?1, xp = ?2, hp = ?3, mp = ?4, "
-            "gold = CASE WHEN ?18 THEN gold ELSE ?5 END, attack_mode = ?6, weapon_skill = ?7, "
+            "gold = CASE WHEN ?19 THEN gold ELSE ?5 END, attack_mode = ?6, weapon_skill = ?7, "
             "shielding_skill = ?8, magic_skill = ?9, distance_skill = ?10, map_id = ?11, pos_x = ?12, "
-            "pos_y = ?13, quests = ?14, saved_at = ?15 WHERE id = ?16 AND account_id = ?17");
-        st.bind(18, int64_t { c.holdings_by_world ? 1 : 0 });
+            "pos_y = ?13, quests = ?14, pvp_state = ?15, saved_at = ?16 WHERE id = ?17 AND account_id = ?18");
+        st.bind(19, int64_t { c.holdings_by_world ? 1 : 0 });
         st.bind(1, c.level).bind(2, c.xp).bind(3, c.hp).bind(4, c.mp).bind(5, c.gold);
         st.bind(6, int64_t { c.attack_mode }).bind(7, c.weapon_skill).bind(8, c.shielding_skill);
         st.bind(9, c.magic_skill).bind(10, c.distance_skill).bind(11, c.map_id);
         st.bind(12, int64_t { c.pos_x }).bind(13, int64_t { c.pos_y }).bind(14, engine::to_json(c.quests));
-        st.bind(15, unix_now()).bind(16, c.id).bind(17, c.account_id);
+        st.bind(15, engine::to_json(c.pvp.to_record()));
+        st.bind(16, unix_now()).bind(17, c.id).bind(18, c.account_id);
         if (st.step() != SQLITE_DONE) {
             slog::error(fmt::format("[server] save_character: {}", tx.error()));
             return StoreResult::Failed;
@@ -566,6 +571,13 @@ StoreResult add_opened_chest(WriteTxn& tx, int64_t character_id, const ChestRow&
 StoreResult save_position(WriteTxn& tx, int64_t character_id, const std::string& map_id, int x, int y) {
     Query st = tx.query("UPDATE characters SET map_id = ?, pos_x = ?, pos_y = ? WHERE id = ?");
     st.bind(1, map_id).bind(2, int64_t { x }).bind(3, int64_t { y }).bind(4, character_id);
+    if (st.step() != SQLITE_DONE) return StoreResult::Failed;
+    return tx.changes() == 1 ? StoreResult::Ok : StoreResult::Missing;
+}
+
+StoreResult save_pvp_state(WriteTxn& tx, int64_t character_id, const PvpState& pvp) {
+    Query st = tx.query("UPDATE characters SET pvp_state = ? WHERE id = ?");
+    st.bind(1, engine::to_json(pvp.to_record())).bind(2, character_id);
     if (st.step() != SQLITE_DONE) return StoreResult::Failed;
     return tx.changes() == 1 ? StoreResult::Ok : StoreResult::Missing;
 }

@@ -88,6 +88,7 @@ StoreResult write_bank(WriteTxn& tx, int64_t character_id, const world::Bank& ba
 StoreResult write_holdings(WriteTxn& tx, const std::vector<world::Holdings>& parts);
 StoreResult write_market(WriteTxn& tx, const world::MarketChanges& m);
 StoreResult add_bug_report(WriteTxn& tx, int64_t character_id, const std::string& text);
+StoreResult save_pvp_state(WriteTxn& tx, int64_t character_id, const PvpState& pvp);
 
 } // namespace store
 

@@ -152,7 +152,17 @@ ServerStats GameServer::stats() const {
     s.hashes_queued = ctx.hashing.queued();
     s.writes_queued = ctx.db.writes_queued();
     s.limiter_entries = ctx.auth.entries();
+    if (ctx.world) {
+        s.longest_world_tick_us = ctx.world->longest_tick().count();
+        s.world_ticks = ctx.world->ticks();
+    }
     return s;
+}
+
+bool GameServer::post_to_world(std::function<void(world::World&)> work) {
+    if (!_impl || !_impl->ctx || !_impl->ctx->world || !_impl->running) return false;
+    _impl->ctx->world->post(std::move(work));
+    return true;
 }
 
 } // namespace server

@@ -10,10 +10,14 @@
 #include "server/server_options.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 namespace server {
+namespace world {
+class World;
+}
 
 // What the server holds right now, for tests and measurements.
 struct ServerStats {
@@ -24,6 +28,8 @@ struct ServerStats {
     size_t hashes_queued { 0 };
     size_t writes_queued { 0 };
     size_t limiter_entries { 0 };
+    int64_t longest_world_tick_us { 0 }; // the slowest world tick so far
+    uint64_t world_ticks { 0 };
 };
 
 class GameServer {
@@ -48,6 +54,9 @@ public:
     // Accounts logged in right now.
     size_t online_accounts() const;
     ServerStats stats() const;
+    // Runs work on the world's thread (tests set up what they need through it); false when the
+    // server is not running.
+    bool post_to_world(std::function<void(world::World&)> work);
 
 private:
     struct Impl;

@@ -25,4 +25,13 @@ void DatabaseWorldStore::save_position(int64_t character_id, const std::string& 
                               character_id));
 }
 
+void DatabaseWorldStore::save_pvp_state(int64_t character_id, const PvpState& pvp) {
+    const bool queued = _db.write([=](WriteTxn& tx) { return store::save_pvp_state(tx, character_id, pvp); });
+    if (!queued)
+        _log.warn("db-full",
+                  fmt::format("[server] the database writer is full; the skulls of character {} were not "
+                              "written",
+                              character_id));
+}
+
 } // namespace server

@@ -23,6 +23,7 @@ public:
     std::vector<world::MarketClaim> load_claims(int64_t character_id) override { return _db.load_claims(character_id); }
     world::Bank load_bank(int64_t character_id) override { return _db.load_bank(character_id); }
     void add_bug_report(int64_t character_id, std::string text) override;
+    void save_pvp_state(int64_t character_id, const PvpState& pvp) override;
 
 private:
     Database& _db;

@@ -13,13 +13,6 @@ constexpr const char* TOO_HEAVY = "Você não consegue carregar mais peso.";
 
 } // namespace
 
-Record catalogue_item(const ItemInfo& info, int64_t quantity) {
-    Record item = info.record;
-    item["item_id"] = info.id;
-    if (quantity > 0) item["quantity"] = quantity;
-    return item;
-}
-
 int64_t GroundItems::drop(Zone& z, int x, int y, Record item, int spawn) {
     if (z.item_count() >= MAX_ITEMS_PER_ZONE || !z.grid().contains(x, y)) return 0;
     GroundItem g;

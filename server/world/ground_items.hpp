@@ -44,7 +44,4 @@ private:
     std::vector<Respawn> _respawns;
 };
 
-// The catalogue entry of an id as an item record: its keys, `item_id` and, when given, `quantity`.
-Record catalogue_item(const ItemInfo& info, int64_t quantity = 0);
-
 } // namespace server::world

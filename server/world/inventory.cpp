@@ -1,5 +1,6 @@
 #include "server/world/inventory.hpp"
 
+#include "common/combat_rules.hpp"
 #include "server/char_save.hpp"
 
 #include <algorithm>
@@ -32,13 +33,15 @@ template <typename Fn> void each_equipped(const WorldContent& content, const Cha
 
 } // namespace
 
-bool is_equipment_type(std::string_view type) {
-    return std::find(EQUIP_TYPES.begin(), EQUIP_TYPES.end(), type) != EQUIP_TYPES.end();
+Record catalogue_item(const ItemInfo& info, int64_t quantity) {
+    Record item = info.record;
+    item["item_id"] = info.id;
+    if (quantity > 0) item["quantity"] = quantity;
+    return item;
 }
 
-int64_t skill_level(int64_t counter) {
-    if (counter <= 0) return 0;
-    return static_cast<int64_t>(std::sqrt(static_cast<double>(counter) / 50.0));
+bool is_equipment_type(std::string_view type) {
+    return std::find(EQUIP_TYPES.begin(), EQUIP_TYPES.end(), type) != EQUIP_TYPES.end();
 }
 
 int64_t Inventory::weight_tenths(const CharacterRecord& c) const {
@@ -53,54 +56,56 @@ int64_t Inventory::weight_tenths(const CharacterRecord& c) const {
     return total;
 }
 
-int64_t Inventory::hp_bonus(const CharacterRecord& c) const {
-    int64_t sum = 0;
-    each_equipped(*_w.content, c,
-                  [&](const InventoryRow&, const vandor::ItemConfig& it) { sum += it.hp_bonus; });
-    return sum;
-}
-
-int64_t Inventory::mp_bonus(const CharacterRecord& c) const {
-    int64_t sum = 0;
-    each_equipped(*_w.content, c,
-                  [&](const InventoryRow&, const vandor::ItemConfig& it) { sum += it.mp_bonus; });
-    return sum;
+EquipTotals Inventory::totals(const CharacterRecord& c) const {
+    EquipTotals t;
+    each_equipped(*_w.content, c, [&](const InventoryRow& row, const vandor::ItemConfig& it) {
+        t.armor += it.armor;
+        t.block_base += it.block;
+        if (row.slot == "weapon") {
+            t.weapon_damage += it.damage;
+            t.weapon_range = it.weapon_range;
+        }
+        if (row.slot == "shield") t.shield = true;
+        t.damage_bonus += it.damage_bonus;
+        t.crit_bonus += it.crit_bonus;
+        t.hp_bonus += it.hp_bonus;
+        t.mp_bonus += it.mp_bonus;
+        t.hp_regen += it.hp_regen;
+        t.mp_regen += it.mp_regen;
+        t.fire_resist += it.fire_resist;
+    });
+    t.block = static_cast<int64_t>(
+        static_cast<double>(t.block_base) *
+        (1.0 + 0.05 * static_cast<double>(vandor::combat::skill_level(c.shielding_skill))));
+    return t;
 }
 
 Record Inventory::equip_stats(const CharacterRecord& c) const {
-    int64_t armor = 0, block_base = 0, weapon_dmg = 0, damage_bonus = 0, crit_bonus = 0, hp = 0, mp = 0,
-            hp_regen = 0, mp_regen = 0, fire = 0;
-    each_equipped(*_w.content, c, [&](const InventoryRow& row, const vandor::ItemConfig& it) {
-        armor += it.armor;
-        block_base += it.block;
-        if (row.slot == "weapon") weapon_dmg += it.damage;
-        damage_bonus += it.damage_bonus;
-        crit_bonus += it.crit_bonus;
-        hp += it.hp_bonus;
-        mp += it.mp_bonus;
-        hp_regen += it.hp_regen;
-        mp_regen += it.mp_regen;
-        fire += it.fire_resist;
-    });
-    const int64_t block = static_cast<int64_t>(
-        static_cast<double>(block_base) * (1.0 + 0.05 * static_cast<double>(skill_level(c.shielding_skill))));
+    const EquipTotals t = totals(c);
     Record resists = Record::object();
-    if (fire > 0) resists["fire"] = fire;
-    return Record {
-        { "type", "equip_stats_update" }, { "armor", armor },           { "block", block },
-        { "block_base", block_base },     { "weapon_dmg", weapon_dmg }, { "damage_bonus", damage_bonus },
-        { "crit_bonus", crit_bonus },     { "hp_bonus", hp },           { "mp_bonus", mp },
-        { "hp_regen", hp_regen },         { "mp_regen", mp_regen },     { "resists", std::move(resists) }
-    };
+    if (t.fire_resist > 0) resists["fire"] = t.fire_resist;
+    return Record { { "type", "equip_stats_update" },
+                    { "armor", t.armor },
+                    { "block", t.block },
+                    { "block_base", t.block_base },
+                    { "weapon_dmg", t.weapon_damage },
+                    { "damage_bonus", t.damage_bonus },
+                    { "crit_bonus", t.crit_bonus },
+                    { "hp_bonus", t.hp_bonus },
+                    { "mp_bonus", t.mp_bonus },
+                    { "hp_regen", t.hp_regen },
+                    { "mp_regen", t.mp_regen },
+                    { "resists", std::move(resists) } };
 }
 
 void Inventory::compute(Player& p) const {
     const ClassInfo* cls = _w.classes.find(p.record.class_key);
     const int64_t level = std::max<int64_t>(1, p.record.level);
-    p.max_hp = std::max<int64_t>(1, (cls ? cls->max_hp(level) : std::max<int64_t>(1, p.record.hp)) +
-                                        hp_bonus(p.record));
-    p.max_mp = std::max<int64_t>(0, (cls ? cls->max_mp(level) : std::max<int64_t>(0, p.record.mp)) +
-                                        mp_bonus(p.record));
+    const EquipTotals t = totals(p.record);
+    p.max_hp =
+        std::max<int64_t>(1, (cls ? cls->max_hp(level) : std::max<int64_t>(1, p.record.hp)) + t.hp_bonus);
+    p.max_mp =
+        std::max<int64_t>(0, (cls ? cls->max_mp(level) : std::max<int64_t>(0, p.record.mp)) + t.mp_bonus);
     p.hp = std::clamp<int64_t>(p.hp, 0, p.max_hp);
     p.mp = std::clamp<int64_t>(p.mp, 0, p.max_mp);
     p.capacity = cls ? cls->max_capacity(level) : 0;
@@ -157,6 +162,23 @@ bool Inventory::grant(Player& p, const Record& item) {
     return true;
 }
 
+std::vector<Record> Inventory::take_all(Player& p, bool equipment) {
+    std::vector<Record> out;
+    auto& rows = p.record.inventory;
+    for (auto it = rows.begin(); it != rows.end();) {
+        const bool backpack = it->slot == "backpack";
+        if (!backpack && !(equipment && is_equip_slot(it->slot))) {
+            ++it;
+            continue;
+        }
+        // The catalogue's entry where there is one: a record's own numbers are never handed on.
+        if (const ItemInfo* info = _w.content->item_by_name(it->item_name))
+            out.push_back(catalogue_item(*info, backpack && it->quantity > 1 ? it->quantity : 0));
+        it = rows.erase(it);
+    }
+    return out;
+}
+
 void Inventory::on_use_item(Player& p, const Record& msg, TimePoint now) {
     const std::string name = rec::s(msg, "item_name");
     if (name.empty() || name.size() > save_limits::MAX_ITEM_NAME)
@@ -190,15 +212,6 @@ void Inventory::on_use_item(Player& p, const Record& msg, TimePoint now) {
                         { "mp", p.mp },
                         { "max_mp", p.max_mp } });
     refresh(p, false);
-}
-
-void Inventory::on_hp_update(Player& p, const Record& msg, TimePoint) {
-    // The client's own report after a heal it applied itself; the combat system will check
-    // these against what the server has seen happen. Until then it is only kept in range.
-    if (rec::has(msg, "hp")) p.hp = std::clamp<int64_t>(rec::i(msg, "hp", p.hp), 0, p.max_hp);
-    if (rec::has(msg, "mp")) p.mp = std::clamp<int64_t>(rec::i(msg, "mp", p.mp), 0, p.max_mp);
-    p.record.hp = std::max<int64_t>(1, p.hp);
-    p.record.mp = p.mp;
 }
 
 } // namespace server::world

@@ -10,8 +10,26 @@ namespace server::world {
 
 // Equipment item types: never stacked in the backpack.
 bool is_equipment_type(std::string_view type);
-// The trained level of a skill counter: 0 for 0 or less, else the whole part of sqrt(c / 50).
-int64_t skill_level(int64_t counter);
+
+// The catalogue entry of an id as an item record: its keys, `item_id` and, when given, `quantity`.
+Record catalogue_item(const ItemInfo& info, int64_t quantity = 0);
+
+// What the worn equipment adds up to, from the catalogue.
+struct EquipTotals {
+    int64_t armor { 0 };
+    int64_t block_base { 0 };
+    int64_t block { 0 }; // block_base raised 5 % per shielding level
+    int64_t weapon_damage { 0 };
+    double weapon_range { 1.5 }; // of the weapon worn, 1.5 without one
+    int64_t damage_bonus { 0 };
+    int64_t crit_bonus { 0 }; // percent
+    int64_t hp_bonus { 0 };
+    int64_t mp_bonus { 0 };
+    int64_t hp_regen { 0 }; // points per second
+    int64_t mp_regen { 0 };
+    int64_t fire_resist { 0 }; // percent
+    bool shield { false };     // something is worn in the shield slot
+};
 
 class Inventory {
 public:
@@ -30,20 +48,21 @@ public:
         compute(p);
         announce(p, force);
     }
+    EquipTotals totals(const CharacterRecord& c) const;
     // The equip_stats_update message of a record.
     Record equip_stats(const CharacterRecord& c) const;
     // Carried weight in tenths of a unit (the catalogue's weights have one decimal).
     int64_t weight_tenths(const CharacterRecord& c) const;
-    int64_t hp_bonus(const CharacterRecord& c) const;
-    int64_t mp_bonus(const CharacterRecord& c) const;
 
     bool can_carry(const Player& p, const Record& item) const;
     // Puts a granted item into the backpack by the client's own rule (non-equipment stacks
     // on the first row of its name). False when there is no room for another row.
     bool grant(Player& p, const Record& item);
+    // Takes the backpack (and with `equipment` what is worn) out of p's record, as item records
+    // of the catalogue with their quantities (a death's drop). The hotbar stays.
+    std::vector<Record> take_all(Player& p, bool equipment);
 
     void on_use_item(Player& p, const Record& msg, TimePoint now);
-    void on_hp_update(Player& p, const Record& msg, TimePoint now);
 
 private:
     WorldState& _w;

@@ -55,6 +55,7 @@ void Movement::on_move(Player& p, const Record& msg, TimePoint now) {
     p.last_step_at = now;
     const std::optional<Step> step = step_of(direction);
     if (!step) return correct(p, seq, "bad direction");
+    if (now < p.stunned_until) return correct(p, seq, "step while stunned");
     const int tx = p.x + step->dx;
     const int ty = p.y + step->dy;
     Zone& z = *p.zone;
@@ -124,12 +125,13 @@ void Movement::on_map_change(Player& p, const Record& msg, TimePoint now) {
 }
 
 void Movement::respawn(Player& p) {
-    // The combat system will let only a dead character ask for this; until the server knows
-    // deaths, the temple is where it always leads.
+    // Only the dead come back, and always at the temple, whatever the client names.
+    if (!p.dead) return correct(p, -1, "a respawn without a death");
     const Place& r = _w.content->respawn;
     Zone* z = _w.zone(r.map_id);
     auto spot = z ? z->passable_near(r.x, r.y, ARRIVAL_SEARCH) : std::nullopt;
     if (!spot) return correct(p, -1, "no temple to respawn at");
+    p.dead = false;
     p.hp = p.max_hp;
     p.mp = p.max_mp;
     p.record.hp = p.hp;

@@ -3,7 +3,7 @@
 // the server's own grid and doors and against how fast the client can step; it is answered
 // with player_move_ack, or with player_correct to the tile the server holds. A step onto a
 // stair of a world floor takes the player to the other floor (zone_enter). map_change leaves a
-// fixed map by one of its exits, or brings a player back to the temple after death.
+// fixed map by one of its exits, or brings a dead player back to the temple.
 
 #include "server/world/chunk_stream.hpp"
 #include "server/world/presence.hpp"

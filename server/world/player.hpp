@@ -1,19 +1,44 @@
 #pragma once
 // A character in play as the world knows it: where it stands (the position the server has
 // checked), what it carries (the record the world keeps for it), what it sees, what it has
-// been sent, and the allowances that bound what it may ask for.
+// been sent, its fighting state (points, buffs, the spell it is casting, skulls), and the
+// allowances that bound what it may ask for.
 
+#include "common/content_records.hpp"
 #include "server/character_record.hpp"
 #include "server/world/world_types.hpp"
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 namespace server::world {
 
 class Zone;
+
+// One buff running on a character: `shield` (points left to absorb), `mana_shield` (the part
+// of a hit taken from mana), `damage_boost` (melee), `armor_boost` (the part of a hit removed),
+// `haste` (0).
+struct Buff {
+    std::string type;
+    double value { 0 };
+    TimePoint until {};
+};
+
+// The spell a character cast last: the messages of its effect (hits, buffs, walls) are taken
+// within a short while after it, each target once.
+struct Cast {
+    const vandor::SpellConfig* spell { nullptr };
+    TimePoint at {};
+    std::vector<int64_t> monsters_hit;
+    std::vector<int64_t> players_hit;
+    bool effect_used { false }; // its one buff, wall, fire, taunt or heal message came
+};
+
+// Skull types as the client draws them.
+enum Skull : int { SKULL_NONE = 0, SKULL_WHITE = 1, SKULL_RED = 3 };
 
 struct Player {
     uint64_t ticket { 0 }; // this entry into the world
@@ -58,6 +83,28 @@ struct Player {
     RateBudget chat { 5, 1.5 };
     TimePoint item_ready_at {};
 
+    // Fighting.
+    bool dead { false }; // at 0 HP until the respawn
+    TimePoint stunned_until {};
+    std::vector<Buff> buffs;
+    Cast cast;
+    std::unordered_map<std::string, TimePoint> spell_ready; // per spell key
+    TimePoint global_spell_ready {};
+    RateBudget attacks { 1.0, 1.0 }; // seconds of attack time (auto attacks, a second each)
+    RateBudget hp_reports { 4, 2 };
+    RateBudget effects { 12, 8 }; // zone_effect relays
+    TimePoint next_regen {};
+    bool skills_changed { false };
+    TimePoint skills_sent_at {};
+
+    // Player against player. The timers are the world's clock; the record keeps them in Unix
+    // time across sessions.
+    int skull { SKULL_NONE };
+    TimePoint pz_lock_until {};
+    TimePoint white_skull_until {};
+    TimePoint red_skull_until {};
+    std::vector<int64_t> unjust_kills; // Unix seconds of the kills that count towards the red skull
+
     // Frames waiting for the end of the turn.
     std::vector<Frame> outbox;
 
@@ -67,6 +114,21 @@ struct Player {
         return false;
     }
     const std::string& name() const { return record.name; }
+
+    Buff* buff(std::string_view type, TimePoint now) {
+        for (Buff& b : buffs)
+            if (b.type == type && b.until > now) return &b;
+        return nullptr;
+    }
+    const Buff* buff(std::string_view type, TimePoint now) const {
+        return const_cast<Player*>(this)->buff(type, now);
+    }
+    // The spell cast last when it is `key` and its messages may still come.
+    const vandor::SpellConfig* cast_of(std::string_view key, TimePoint now) const {
+        return cast.spell && cast.spell->key == key && now - cast.at <= CAST_WINDOW ? cast.spell : nullptr;
+    }
+    // The messages of a spell's effect follow its spell_cast at once; this covers the network.
+    static constexpr WorldClock::duration CAST_WINDOW = std::chrono::milliseconds(2000);
 };
 
 } // namespace server::world

@@ -28,7 +28,26 @@ void fill_player(Record& r, const Player& p) {
     r["hp"] = p.hp;
     r["max_hp"] = p.max_hp;
     r["is_gm"] = p.record.is_gm;
-    r["skull"] = 0;
+    r["skull"] = p.skull;
+}
+
+bool in_chunk(int x, int y, int cx, int cy) {
+    return vandor::chunk_of_tile(x) == cx && vandor::chunk_of_tile(y) == cy;
+}
+
+double seconds_left(TimePoint until, TimePoint now) {
+    return until > now ? std::chrono::duration<double>(until - now).count() : 0.0;
+}
+
+Frame monster_message(const Monster& m, const char* type, int floor) {
+    return std::make_shared<const std::string>(fmt::format(
+        R"({{"type":"{}","id":{},"mtype":{},"x":{},"y":{},"hp":{},"max_hp":{},"floor":{}}})", type, m.id,
+        engine::to_json(Record(std::string(m.type()))), m.x, m.y, m.hp, m.max_hp, floor));
+}
+
+Frame monster_gone_frame(const Monster& m, bool died) {
+    return std::make_shared<const std::string>(
+        fmt::format(R"({{"type":"{}","id":{}}})", died ? "monster_die" : "monster_despawn", m.id));
 }
 
 Frame despawn_frame(const Player& p) {
@@ -48,6 +67,23 @@ Record Presence::spawn_record(const Player& p) {
     return r;
 }
 
+Record Presence::monster_record(const Monster& m) {
+    return Record { { "id", m.id }, { "mtype", m.type() }, { "x", m.x },
+                    { "y", m.y },   { "hp", m.hp },        { "max_hp", m.max_hp } };
+}
+
+Record Presence::wall_record(const Wall& w, TimePoint now) {
+    return Record { { "x", w.x }, { "y", w.y }, { "duration", seconds_left(w.until, now) } };
+}
+
+Record Presence::dot_record(const GroundDot& d, TimePoint now) {
+    return Record { { "x", d.x },
+                    { "y", d.y },
+                    { "radius", d.radius },
+                    { "element", d.element },
+                    { "duration", seconds_left(d.until, now) } };
+}
+
 Record Presence::item_record(const GroundItem& g) {
     return Record { { "x", g.x }, { "y", g.y }, { "item", g.item }, { "db_id", g.id } };
 }
@@ -63,11 +99,13 @@ void Presence::place(Player& p) {
     p.cy = vandor::chunk_of_tile(p.y);
     ChunkSlot& slot = p.zone->slot(p.cx, p.cy);
     slot.players.push_back(&p);
-    Record msg { { "type", "player_spawn" } };
-    fill_player(msg, p);
-    const Frame spawn = make_frame(msg);
-    for (Player* w : slot.watchers)
-        if (w != &p) _w.send(*w, spawn);
+    if (!p.dead) {
+        Record msg { { "type", "player_spawn" } };
+        fill_player(msg, p);
+        const Frame spawn = make_frame(msg);
+        for (Player* w : slot.watchers)
+            if (w != &p) _w.send(*w, spawn);
+    }
     update_view(p, false);
 }
 
@@ -132,13 +170,26 @@ void Presence::turned(Player& p) {
 }
 
 void Presence::arrival_lists(const Player& p, Record& into) {
+    const Zone& z = *p.zone;
+    auto seen = [&](int x, int y) {
+        return p.watches(cell_key(vandor::chunk_of_tile(x), vandor::chunk_of_tile(y)));
+    };
+    Record bodies = Record::array();
+    for (const DeadBody& b : z.bodies)
+        if (seen(b.x, b.y)) bodies.push_back(Record { { "class", b.class_key }, { "x", b.x }, { "y", b.y } });
+    Record walls = Record::array();
+    for (const auto& [key, w] : z.walls())
+        if (seen(w.x, w.y)) walls.push_back(wall_record(w, _w.now));
+    Record effects = Record::array();
+    for (const GroundDot& d : z.dots)
+        if (seen(d.x, d.y)) effects.push_back(dot_record(d, _w.now));
     into["players"] = players_in_view(p);
-    into["dead_bodies"] = Record::array();
-    into["monsters"] = Record::array();
-    into["doors"] = doors_of(*p.zone);
+    into["dead_bodies"] = std::move(bodies);
+    into["monsters"] = monsters_in_view(p);
+    into["doors"] = doors_of(z);
     into["ground_items"] = items_in_view(p);
-    into["walls"] = Record::array();
-    into["ground_effects"] = Record::array();
+    into["walls"] = std::move(walls);
+    into["ground_effects"] = std::move(effects);
 }
 
 Record Presence::players_in_view(const Player& p) {
@@ -146,7 +197,16 @@ Record Presence::players_in_view(const Player& p) {
     for (uint64_t key : p.watched)
         if (ChunkSlot* s = p.zone->find_slot(chunk_x(key), chunk_y(key)))
             for (const Player* q : s->players)
-                if (q != &p) out.push_back(spawn_record(*q));
+                if (q != &p && !q->dead) out.push_back(spawn_record(*q));
+    return out;
+}
+
+Record Presence::monsters_in_view(const Player& p) {
+    Record out = Record::array();
+    for (uint64_t key : p.watched)
+        if (ChunkSlot* s = p.zone->find_slot(chunk_x(key), chunk_y(key)))
+            for (const Monster* m : s->monsters)
+                out.push_back(monster_record(*m));
     return out;
 }
 
@@ -171,6 +231,76 @@ void Presence::to_watchers(Zone& z, int x, int y, const Frame& f, const Player* 
     if (!s) return;
     for (Player* w : s->watchers)
         if (w != except) _w.send(*w, f);
+}
+
+void Presence::to_self_and_watchers(Player& p, const Record& own, const Record& others) {
+    _w.send(p, own);
+    to_watchers(*p.zone, p.x, p.y, make_frame(others), &p);
+}
+
+void Presence::monster_placed(Zone& z, Monster& m, bool respawn) {
+    m.cx = vandor::chunk_of_tile(m.x);
+    m.cy = vandor::chunk_of_tile(m.y);
+    ChunkSlot& slot = z.slot(m.cx, m.cy);
+    slot.monsters.push_back(&m);
+    z.settle(m);
+    if (slot.watchers.empty()) return;
+    const Frame f = monster_message(m, respawn ? "monster_respawn" : "monster_spawn", z.wire_floor());
+    for (Player* w : slot.watchers)
+        _w.send(*w, f);
+}
+
+void Presence::monster_moved(Zone& z, Monster& m, int old_x, int old_y) {
+    z.occupy(m, old_x, old_y);
+    const int ncx = vandor::chunk_of_tile(m.x);
+    const int ncy = vandor::chunk_of_tile(m.y);
+    // As often as player_moved, so written directly too (the direction is one of four names).
+    const Frame moved = std::make_shared<const std::string>(
+        fmt::format(R"({{"type":"monster_move","id":{},"x":{},"y":{},"dir":"{}"}})", m.id, m.x, m.y, m.dir));
+    if (ncx == m.cx && ncy == m.cy) {
+        for (Player* w : z.slot(m.cx, m.cy).watchers)
+            _w.send(*w, moved);
+        return;
+    }
+    const uint64_t old_key = cell_key(m.cx, m.cy);
+    const uint64_t new_key = cell_key(ncx, ncy);
+    ChunkSlot& from = z.slot(m.cx, m.cy);
+    ChunkSlot& to = z.slot(ncx, ncy);
+    if (auto it = std::find(from.monsters.begin(), from.monsters.end(), &m); it != from.monsters.end()) {
+        *it = from.monsters.back();
+        from.monsters.pop_back();
+    }
+    to.monsters.push_back(&m);
+    m.cx = ncx;
+    m.cy = ncy;
+    Frame spawn;
+    for (Player* w : to.watchers) {
+        if (w->watches(old_key)) {
+            _w.send(*w, moved);
+        } else {
+            if (!spawn) spawn = monster_message(m, "monster_spawn", z.wire_floor());
+            _w.send(*w, spawn);
+        }
+    }
+    Frame gone;
+    for (Player* w : from.watchers) {
+        if (w->watches(new_key)) continue;
+        if (!gone) gone = monster_gone_frame(m, false);
+        _w.send(*w, gone);
+    }
+}
+
+void Presence::monster_removed(Zone& z, Monster& m, bool died) {
+    ChunkSlot& slot = z.slot(m.cx, m.cy);
+    if (auto it = std::find(slot.monsters.begin(), slot.monsters.end(), &m); it != slot.monsters.end()) {
+        *it = slot.monsters.back();
+        slot.monsters.pop_back();
+    }
+    z.vacate(m);
+    if (slot.watchers.empty()) return;
+    const Frame f = monster_gone_frame(m, died);
+    for (Player* w : slot.watchers)
+        _w.send(*w, f);
 }
 
 void Presence::item_added(Zone& z, const GroundItem& g) {
@@ -198,13 +328,40 @@ void Presence::watch(Player& p, int cx, int cy, bool tell) {
     p.watched.push_back(cell_key(cx, cy));
     if (!tell) return;
     for (const Player* q : s.players) {
-        if (q == &p) continue;
+        if (q == &p || q->dead) continue;
         Record msg { { "type", "player_spawn" } };
         fill_player(msg, *q);
         _w.send(p, msg);
     }
     for (int64_t id : s.items)
         if (const GroundItem* g = p.zone->item(id)) _w.send(p, item_spawn_message(*g));
+    for (const Monster* m : s.monsters)
+        _w.send(p, monster_message(*m, "monster_spawn", p.zone->wire_floor()));
+    show_zone_things(p, cx, cy);
+}
+
+void Presence::show_zone_things(Player& p, int cx, int cy) {
+    Zone& z = *p.zone;
+    const int floor = z.wire_floor();
+    for (const DeadBody& b : z.bodies)
+        if (in_chunk(b.x, b.y, cx, cy))
+            _w.send(p, Record { { "type", "player_dead_body" },
+                                { "class", b.class_key },
+                                { "x", b.x },
+                                { "y", b.y } });
+    for (const auto& [key, w] : z.walls())
+        if (in_chunk(w.x, w.y, cx, cy))
+            _w.send(p, Record { { "type", "wall_placed" },
+                                { "tiles", Record::array({ Record::array({ w.x, w.y }) }) },
+                                { "duration", seconds_left(w.until, _w.now) },
+                                { "floor", floor } });
+    for (const GroundDot& d : z.dots)
+        if (in_chunk(d.x, d.y, cx, cy)) {
+            Record msg = dot_record(d, _w.now);
+            msg["type"] = "ground_dot_placed";
+            msg["floor"] = floor;
+            _w.send(p, msg);
+        }
 }
 
 void Presence::unwatch(Player& p, uint64_t chunk, bool tell) {
@@ -217,9 +374,11 @@ void Presence::unwatch(Player& p, uint64_t chunk, bool tell) {
     erase_one(s->watchers, &p);
     if (!tell) return;
     for (const Player* q : s->players)
-        if (q != &p) _w.send(p, despawn_frame(*q));
+        if (q != &p && !q->dead) _w.send(p, despawn_frame(*q));
     for (int64_t id : s->items)
         if (const GroundItem* g = p.zone->item(id)) _w.send(p, removal_frame(*g));
+    for (const Monster* m : s->monsters)
+        _w.send(p, monster_gone_frame(*m, false));
 }
 
 } // namespace server::world

@@ -2,8 +2,10 @@
 // Who sees whom. A player watches the chunks of its zone within VIEW_RADIUS of the chunk it
 // stands in, and keeps watching one until it is more than LEAVE_RADIUS away (so walking
 // along a chunk edge does not flicker). Whatever stands or lies in a watched chunk is in
-// view: other players are spawned, moved, turned and despawned for the watchers, ground items
-// spawned and removed. Every other system sends what happens in a place through here.
+// view: other players and monsters are spawned, moved, turned and despawned for the watchers,
+// ground items spawned and removed; spell walls, ground fires and the bodies of the fallen are
+// shown to whoever comes by. A dead player is out of sight until it respawns (its body shows).
+// Every other system sends what happens in a place through here.
 
 #include "server/world/world_state.hpp"
 
@@ -36,11 +38,23 @@ public:
 
     // Sends f to every player watching the chunk of (x, y) in z (except `except`).
     void to_watchers(Zone& z, int x, int y, const Frame& f, const Player* except = nullptr);
+    // Sends `own` to p and `others` to the rest who see p.
+    void to_self_and_watchers(Player& p, const Record& own, const Record& others);
+
+    // A monster came into the world (or back, `respawn`), stepped, or left it (`died`: it was
+    // killed, else it only went away).
+    void monster_placed(Zone& z, Monster& m, bool respawn);
+    void monster_moved(Zone& z, Monster& m, int old_x, int old_y);
+    void monster_removed(Zone& z, Monster& m, bool died);
+    Record monsters_in_view(const Player& p);
+    static Record monster_record(const Monster& m);
     // A ground item came or went: its watchers are told.
     void item_added(Zone& z, const GroundItem& g);
     void item_removed(Zone& z, const GroundItem& g);
 
     static Record spawn_record(const Player& p);
+    static Record wall_record(const Wall& w, TimePoint now);
+    static Record dot_record(const GroundDot& d, TimePoint now);
     static Record item_record(const GroundItem& g);
     static Record item_spawn_message(const GroundItem& g);
 
@@ -48,6 +62,8 @@ private:
     void update_view(Player& p, bool tell);
     void watch(Player& p, int cx, int cy, bool tell);
     void unwatch(Player& p, uint64_t chunk, bool tell);
+    // What lies on the zone in chunk (cx, cy) that p is shown as it comes into view.
+    void show_zone_things(Player& p, int cx, int cy);
 
     WorldState& _w;
 };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <fmt/format.h>
+#include <tuple>
 
 namespace server::world {
 namespace {
@@ -13,6 +14,12 @@ namespace rec = engine::rec;
 
 // How far from its stored tile a character may be put when that tile is blocked.
 constexpr int ENTRY_SEARCH = 8;
+
+// What a dead character may still ask for: the view, the way back and a word.
+bool allowed_when_dead(std::string_view type) {
+    return type == "client_ready" || type == "chunk_request" || type == "map_change" ||
+           type == "chat_message" || type == "pile_query" || type == "player_hp_update";
+}
 
 void place_objects(Zone& z, const std::vector<const vandor::MapObject*>& objects) {
     for (const vandor::MapObject* o : objects) {
@@ -53,7 +60,12 @@ World::World(std::shared_ptr<const WorldContent> content, const ClassTable& clas
     , _services(_state, _ledger, _inventory, _movement, _options.services)
     , _parties(_state)
     , _market(_state, _ledger, _inventory)
-    , _flags(_state, name_set(_options.gm_names), name_set(_options.creator_names)) {
+    , _flags(_state, name_set(_options.gm_names), name_set(_options.creator_names))
+    , _buffs(_state, _presence)
+    , _combat(_state, _presence, _inventory, _items, _buffs)
+    , _monsters(_state, _presence, _combat)
+    , _spells(_state, _presence, _inventory, _combat, _buffs, _monsters) {
+    _state.rng.seed(_options.seed);
     _state.note = _options.note ? _options.note : [](std::string_view kind, std::string_view line) {
         slog::debug(fmt::format("[world] {}: {}", kind, line));
     };
@@ -71,8 +83,19 @@ World::World(std::shared_ptr<const WorldContent> content, const ClassTable& clas
     add_handler("pickup_item", std::bind(&GroundItems::on_pickup, &_items, _1, _2, _3));
     add_handler("pile_query", std::bind(&GroundItems::on_pile_query, &_items, _1, _2, _3));
     add_handler("player_use_item", std::bind(&Inventory::on_use_item, &_inventory, _1, _2, _3));
-    add_handler("player_hp_update", std::bind(&Inventory::on_hp_update, &_inventory, _1, _2, _3));
+    add_handler("player_hp_update", std::bind(&Combat::on_hp_update, &_combat, _1, _2, _3));
     add_handler("chat_message", std::bind(&WorldChat::on_chat, &_chat, _1, _2, _3));
+    add_handler("monster_attack", std::bind(&Combat::on_monster_attack, &_combat, _1, _2, _3));
+    add_handler("pvp_attack", std::bind(&Combat::on_pvp_attack, &_combat, _1, _2, _3));
+    add_handler("pvp_purge", std::bind(&Combat::on_pvp_purge, &_combat, _1, _2, _3));
+    add_handler("spell_cast", std::bind(&Spells::on_spell_cast, &_spells, _1, _2, _3));
+    add_handler("cast_buff", std::bind(&Spells::on_cast_buff, &_spells, _1, _2, _3));
+    add_handler("aoe_heal_shield", std::bind(&Spells::on_aoe_heal_shield, &_spells, _1, _2, _3));
+    add_handler("player_heal_ally", std::bind(&Spells::on_heal_ally, &_spells, _1, _2, _3));
+    add_handler("ground_dot", std::bind(&Spells::on_ground_dot, &_spells, _1, _2, _3));
+    add_handler("place_wall", std::bind(&Spells::on_place_wall, &_spells, _1, _2, _3));
+    add_handler("player_taunt", std::bind(&Spells::on_taunt, &_spells, _1, _2, _3));
+    add_handler("zone_effect", std::bind(&Spells::on_zone_effect, &_spells, _1, _2, _3));
     register_services();
 }
 
@@ -130,6 +153,7 @@ void World::build_zones() {
         place_objects(*z, c.world.objects_on_floor(f));
         for (const PzArea& a : c.pz)
             if (a.floor == f) z->pz.push_back(a);
+        z->mark_pz();
         for (const vandor::WorldConnection& w : c.world.connections) {
             const bool stair = w.kind == "stair_up" || w.kind == "stair_down";
             if (!stair || w.entry_floor != f || !w.target_floor || !w.target_x || !w.target_y) continue;
@@ -137,8 +161,10 @@ void World::build_zones() {
         }
         _state.zones.emplace(z->map_id(), std::move(z));
     }
-    for (auto& [id, z] : _state.zones)
+    for (auto& [id, z] : _state.zones) {
         _items.seed(*z);
+        _monsters.seed(*z, TimePoint {});
+    }
 }
 
 void World::place_entry(Player& p) {
@@ -177,6 +203,11 @@ Record World::world_enter(Player& p) {
     r["capacity"] = p.capacity;
     r["is_gm"] = p.record.is_gm;
     r["is_creator"] = _flags.is_creator(p);
+    r["skull"] = p.skull;
+    const PvpState pvp = _combat.pvp_state(p, _state.now);
+    r["pz_lock_until"] = pvp.pz_lock_until;
+    r["white_skull_until"] = pvp.white_skull_until;
+    r["red_skull_until"] = pvp.red_skull_until;
     if (!p.zone) return r;
     Record pz = Record::array();
     for (const PzArea& a : p.zone->pz)
@@ -188,6 +219,7 @@ Record World::world_enter(Player& p) {
 
 void World::enter(uint64_t ticket, CharacterRecord c, std::shared_ptr<PlayerLink> link, TimePoint now) {
     if (_state.players.count(ticket)) return;
+    _state.now = now;
     if (auto old = _state.by_character.find(c.id); old != _state.by_character.end())
         remove(*old->second, now);
     if (auto m = _memory.find(c.id); m != _memory.end()) {
@@ -208,6 +240,7 @@ void World::enter(uint64_t ticket, CharacterRecord c, std::shared_ptr<PlayerLink
     _ledger.on_enter(p);
     _flags.on_enter(p);
     _inventory.compute(p);
+    _combat.entered(p, now);
     place_entry(p);
     _state.players.emplace(ticket, std::move(owned));
     _state.by_character[p.id] = &p;
@@ -228,14 +261,20 @@ void World::leave_all(TimePoint now) {
         remove(*_state.players.begin()->second, now);
 }
 
-void World::remove(Player& p, TimePoint) {
+void World::remove(Player& p, TimePoint now) {
     _ledger.on_leave(p);
     _parties.player_left(p);
     if (p.zone) {
         _presence.remove(p, false);
-        _memory[p.id] = Memory { p.zone->map_id(), p.x, p.y, p.record.opened_chests };
-        _state.store.save_position(p.id, p.zone->map_id(), p.x, p.y);
+        // A character that leaves dead comes back at the temple, as its respawn would have put it.
+        const Place& temple = _state.content->respawn;
+        const bool home = p.dead && _state.zone(temple.map_id);
+        Memory m { home ? temple.map_id : p.zone->map_id(), home ? temple.x : p.x, home ? temple.y : p.y,
+                   p.record.opened_chests };
+        _state.store.save_position(p.id, m.map_id, m.x, m.y);
+        _memory[p.id] = std::move(m);
     }
+    _state.store.save_pvp_state(p.id, _combat.pvp_state(p, now));
     if (!p.outbox.empty() && p.link) p.link->send_frames(std::move(p.outbox));
     std::erase(_state.dirty, &p);
     if (auto it = _state.by_character.find(p.id); it != _state.by_character.end() && it->second == &p)
@@ -249,13 +288,38 @@ void World::remove(Player& p, TimePoint) {
 void World::handle(uint64_t ticket, const Record& msg, TimePoint now) {
     Player* p = _state.player(ticket);
     if (!p || !p->zone) return;
-    auto it = _handlers.find(rec::s(msg, "type"));
-    if (it != _handlers.end()) it->second(*p, msg, now);
+    _state.now = now;
+    const std::string type = rec::s(msg, "type");
+    auto it = _handlers.find(type);
+    if (it == _handlers.end()) return;
+    if (p->dead && !allowed_when_dead(type))
+        return _state.refuse(*p, "dead", "a dead character's " + type.substr(0, 32));
+    it->second(*p, msg, now);
 }
 
-std::optional<CharacterRecord> World::check_save(uint64_t ticket, CharacterRecord proposed, TimePoint) {
+bool World::may_leave(uint64_t ticket, TimePoint now) {
+    Player* p = _state.player(ticket);
+    if (!p || now >= p->pz_lock_until) return true;
+    _state.send(*p, Record { { "type", "skull_locked" }, { "message", "Não pode sair com skull ativa!" } });
+    return false;
+}
+
+std::optional<CharacterRecord> World::check_save(uint64_t ticket, CharacterRecord proposed, TimePoint now) {
     Player* p = _state.player(ticket);
     if (!p) return std::nullopt;
+    _state.now = now;
+    // Points, skills and skulls are the world's. Experience and level come from the client too
+    // (its quests pay them): a save's are taken unless they are behind what the world has granted.
+    const CharacterRecord& held = p->record;
+    if (std::tie(proposed.level, proposed.xp) < std::tie(held.level, held.xp)) {
+        proposed.level = held.level;
+        proposed.xp = held.xp;
+    }
+    proposed.weapon_skill = held.weapon_skill;
+    proposed.shielding_skill = held.shielding_skill;
+    proposed.magic_skill = held.magic_skill;
+    proposed.distance_skill = held.distance_skill;
+    proposed.pvp = _combat.pvp_state(*p, now);
     if (p->zone) {
         if (proposed.map_id != p->zone->map_id() || proposed.pos_x != p->x || proposed.pos_y != p->y)
             _state.refuse(*p, "save", "saved position differs from the world's; the world's is kept");
@@ -266,9 +330,12 @@ std::optional<CharacterRecord> World::check_save(uint64_t ticket, CharacterRecor
     proposed.opened_chests = p->record.opened_chests;
     _ledger.check_save(*p, proposed);
     p->record = proposed;
-    p->hp = proposed.hp;
-    p->mp = proposed.mp;
     _inventory.refresh(*p, false);
+    // A dead character is stored as its respawn will find it.
+    proposed.hp = p->dead ? p->max_hp : std::max<int64_t>(1, p->hp);
+    proposed.mp = p->dead ? p->max_mp : p->mp;
+    p->record.hp = proposed.hp;
+    p->record.mp = proposed.mp;
     _ledger.after_save(*p);
     return proposed;
 }
@@ -283,7 +350,12 @@ void World::on_client_ready(Player& p, TimePoint now) {
 }
 
 void World::tick(TimePoint now) {
+    _state.now = now;
     _movement.tick(now);
+    _monsters.tick(now);
+    _combat.tick(now);
+    _buffs.tick(now);
+    _spells.tick(now);
     _items.tick(now);
     _parties.tick(now);
     _market.tick(now);

@@ -5,19 +5,23 @@
 // Order within one turn of the loop: the inputs in the order they came (each handled to the
 // end before the next), then, when its time has come, the tick, then the frames of the turn
 // go out. The tick runs the timed systems in a fixed order: movement (restating tiles after
-// corrections), ground items (respawns), then the player count. Monsters, combat and the
-// other timed systems join the tick in their own files, in this same order of registration.
+// corrections), monsters (respawns, thoughts, steps, attacks), combat (regeneration, skulls,
+// skill reports), buffs (their ends), spells (ground fires, walls), ground items (respawns),
+// then the player count.
 
 #include "server/world/chunk_stream.hpp"
+#include "server/world/combat.hpp"
 #include "server/world/flags.hpp"
 #include "server/world/ground_items.hpp"
 #include "server/world/inventory.hpp"
 #include "server/world/ledger.hpp"
 #include "server/world/market.hpp"
+#include "server/world/monsters.hpp"
 #include "server/world/movement.hpp"
 #include "server/world/npc_services.hpp"
 #include "server/world/party.hpp"
 #include "server/world/presence.hpp"
+#include "server/world/spells.hpp"
 #include "server/world/world_chat.hpp"
 #include "server/world/world_objects.hpp"
 #include "server/world/world_state.hpp"
@@ -42,6 +46,8 @@ struct WorldOptions {
     // Comma-separated character names of the game masters and the creators.
     std::string gm_names;
     std::string creator_names;
+    // Seeds the world's dice (spawn tiles, damage rolls, loot); a fixed one by default.
+    uint64_t seed { 0x5eed };
 };
 
 class World {
@@ -67,6 +73,9 @@ public:
     // opened chests) and takes the rest as the new state of its record. nullopt when the
     // ticket is not in the world.
     std::optional<CharacterRecord> check_save(uint64_t ticket, CharacterRecord proposed, TimePoint now);
+    // Whether the entry may leave by its own choice (logout, switch): not while it is locked by a
+    // fight with a player; it is then told so (skull_locked). True for an entry not in the world.
+    bool may_leave(uint64_t ticket, TimePoint now);
 
     void tick(TimePoint now);
     // Hands every player's frames of this turn to its link.
@@ -85,6 +94,9 @@ public:
     Parties& parties() { return _parties; }
     Market& market() { return _market; }
     Flags& flags() { return _flags; }
+    Combat& combat() { return _combat; }
+    Monsters& monsters() { return _monsters; }
+    Spells& spells() { return _spells; }
 
 private:
     // What the world last held for a character that left, newer than the database may be.
@@ -116,6 +128,10 @@ private:
     Parties _parties;
     Market _market;
     Flags _flags;
+    Buffs _buffs;
+    Combat _combat;
+    Monsters _monsters;
+    Spells _spells;
     std::unordered_map<std::string, Handler> _handlers;
     std::unordered_map<int64_t, Memory> _memory;
     size_t _sent_count { static_cast<size_t>(-1) };

@@ -6,6 +6,7 @@
 #include "common/tile_rules.hpp"
 #include "server/server_log.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <fmt/format.h>
 #include <fstream>
@@ -22,6 +23,8 @@ using engine::Record;
 // No content file comes near this; a bigger one is not read.
 constexpr std::uintmax_t MAX_FILE_BYTES = 64u << 20;
 constexpr size_t MAX_TABLE_ROWS = 4096;
+// Monsters of one area; the content's largest has 14.
+constexpr int MAX_AREA_COUNT = 500;
 
 // A file under the content folder, by a relative path that must stay inside it.
 std::optional<std::string> read_content(const fs::path& root, const std::string& relative) {
@@ -66,6 +69,8 @@ vandor::TileGrid read_map_grid(const fs::path& root, const vandor::MapConfig& m)
         return *packed;
     return {};
 }
+
+double read_respawn(const Record& r) { return std::clamp(rec::f(r, "respawn_s", 60.0), 1.0, 86400.0); }
 
 Place read_place(const Record& r, Place def) {
     if (!r.is_object()) return def;
@@ -130,15 +135,70 @@ std::shared_ptr<const WorldContent> WorldContent::read(const std::string& conten
                           rec::clamp_int(rec::i(r, "h"), 0, 65535) });
     }
 
+    for (const Record& r : rec::list(tables, "spawns")) {
+        if (c->monster_areas.size() >= MAX_TABLE_ROWS) break;
+        if (!r.is_object()) continue;
+        c->monster_areas.push_back(
+            { vandor::world_floor_map_id(rec::clamp_int(rec::i(r, "floor"), -1000, 1000)),
+              rec::s(r, "monster"), rec::clamp_int(rec::i(r, "count"), 0, MAX_AREA_COUNT),
+              rec::clamp_int(rec::i(r, "x"), 0, 65535), rec::clamp_int(rec::i(r, "y"), 0, 65535),
+              rec::clamp_int(rec::i(r, "w"), 0, 65535), rec::clamp_int(rec::i(r, "h"), 0, 65535),
+              read_respawn(r) });
+    }
+    // A fixed map's spawn points: around (x, y) within `radius`.
+    for (auto it = maps.begin(); it != maps.end(); ++it) {
+        if (!it->is_object() || !c->maps.count(it.key())) continue;
+        for (const Record& r : rec::list(*it, "spawn_points")) {
+            if (c->monster_areas.size() >= MAX_TABLE_ROWS) break;
+            if (!r.is_object()) continue;
+            const int radius = rec::clamp_int(rec::i(r, "radius", 3), 0, 1000);
+            const int x = rec::clamp_int(rec::i(r, "x"), 0, 65535);
+            const int y = rec::clamp_int(rec::i(r, "y"), 0, 65535);
+            c->monster_areas.push_back({ it.key(), rec::s(r, "type"),
+                                         rec::clamp_int(rec::i(r, "count", 1), 0, MAX_AREA_COUNT),
+                                         std::max(0, x - radius), std::max(0, y - radius), 2 * radius + 1,
+                                         2 * radius + 1, read_respawn(r) });
+        }
+    }
+
+    const Record monsters = read_table(root, "data/monsters.json");
+    for (auto it = monsters.begin(); it != monsters.end(); ++it)
+        if (it->is_object()) c->add_monster(it.key(), *it);
+    const Record spells = read_table(root, "data/spells.json");
+    for (auto it = spells.begin(); it != spells.end(); ++it)
+        if (it->is_object()) c->add_spell(it.key(), *it);
+
     const Record items = read_table(root, "data/items.json");
     for (auto it = items.begin(); it != items.end(); ++it)
         if (it->is_object() && !rec::s(*it, "name").empty() && rec::s(*it, "type") != "ui")
             c->add_item(it.key(), *it);
 
     if (!c->maps.empty() || !c->floors.empty())
-        slog::print(fmt::format("[world] {} fixed maps, {} world floors, {} items", c->maps.size(),
-                                c->floors.size(), c->item_count()));
+        slog::print(fmt::format("[world] {} fixed maps, {} world floors, {} items, {} monster types in {} "
+                                "areas, {} spells",
+                                c->maps.size(), c->floors.size(), c->item_count(), c->_monsters.size(),
+                                c->monster_areas.size(), c->_spells.size()));
     return c;
+}
+
+const vandor::MonsterConfig* WorldContent::monster(std::string_view type) const {
+    auto it = _monsters.find(type);
+    return it == _monsters.end() ? nullptr : &it->second;
+}
+
+const vandor::SpellConfig* WorldContent::spell(std::string_view key) const {
+    auto it = _spells.find(key);
+    return it == _spells.end() ? nullptr : &it->second;
+}
+
+void WorldContent::add_monster(const std::string& type, const Record& record) {
+    if (type.empty() || _monsters.size() >= MAX_TABLE_ROWS) return;
+    _monsters.insert_or_assign(type, vandor::MonsterConfig::read(type, record));
+}
+
+void WorldContent::add_spell(const std::string& key, const Record& record) {
+    if (key.empty() || _spells.size() >= MAX_TABLE_ROWS) return;
+    _spells.insert_or_assign(key, vandor::SpellConfig::read(key, record));
 }
 
 void WorldContent::add_item(std::string id, Record record) {

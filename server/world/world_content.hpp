@@ -2,7 +2,8 @@
 // The content the world serves, read once from the content folder through the shared readers
 // of common/ (so client and server agree on every tile): the fixed maps with their grids, the
 // world floors with their decoration grids, the world data (doors, chests, stairs), the item
-// catalogue and the server's own world tables (respawn, start, protection zones).
+// catalogue, the monster and spell tables and the server's own world tables (respawn, start,
+// protection zones, monster areas).
 
 #include "common/content_records.hpp"
 #include "common/tile_grid.hpp"
@@ -45,6 +46,19 @@ struct Place {
     int y { 0 };
 };
 
+// Where monsters of one type live: `count` of them in a rectangle (half-open) of a map, each
+// back `respawn_s` seconds after it died.
+struct MonsterArea {
+    std::string map_id;
+    std::string type;
+    int count { 0 };
+    int x { 0 };
+    int y { 0 };
+    int w { 0 };
+    int h { 0 };
+    double respawn_s { 60.0 };
+};
+
 struct ItemInfo {
     std::string id;
     engine::Record record; // the catalogue entry as the file has it
@@ -65,6 +79,13 @@ public:
     std::vector<PzArea> pz;
     Place respawn { "world_floor0", 280, 251 };
     Place start { "mapa_vandor", 15, 18 };
+    std::vector<MonsterArea> monster_areas;
+
+    // The monster and spell tables by key; nullptr for a key they lack.
+    const vandor::MonsterConfig* monster(std::string_view type) const;
+    const vandor::SpellConfig* spell(std::string_view key) const;
+    void add_monster(const std::string& type, const engine::Record& record);
+    void add_spell(const std::string& key, const engine::Record& record);
 
     // Catalogue entries by id and by name (the first entry of a name wins).
     const ItemInfo* item_by_id(std::string_view id) const;
@@ -75,6 +96,8 @@ public:
     void add_item(std::string id, engine::Record record);
 
 private:
+    std::map<std::string, vandor::MonsterConfig, std::less<>> _monsters;
+    std::map<std::string, vandor::SpellConfig, std::less<>> _spells;
     std::vector<ItemInfo> _items;
     std::unordered_map<std::string, size_t> _by_id;
     std::unordered_map<std::string, size_t> _by_name;

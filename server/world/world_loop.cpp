@@ -93,6 +93,13 @@ void WorldLoop::save(uint64_t ticket, CharacterRecord proposed,
         UNLIMITED);
 }
 
+void WorldLoop::may_leave(uint64_t ticket, std::function<void(bool)> done) {
+    _inbox->push(
+        { 0, now(),
+          [ticket, done = std::move(done)](World& w, TimePoint at) { done(w.may_leave(ticket, at)); } },
+        UNLIMITED);
+}
+
 void WorldLoop::post(std::function<void(World&)> work) {
     _inbox->push({ 0, now(), [work = std::move(work)](World& w, TimePoint) { work(w); } }, UNLIMITED);
 }
@@ -127,7 +134,12 @@ void WorldLoop::run() {
         turn.clear();
         const TimePoint at = now();
         if (at >= next_tick) {
+            const auto began = std::chrono::steady_clock::now();
             _world.tick(at);
+            const auto took = std::chrono::duration_cast<std::chrono::microseconds>(
+                std::chrono::steady_clock::now() - began);
+            if (took.count() > _longest_tick_us.load()) _longest_tick_us = took.count();
+            ++_ticks;
             next_tick += TICK;
             if (next_tick <= at) next_tick = at + TICK; // fell behind: no burst of ticks
         }

@@ -48,11 +48,20 @@ public:
     // `done` must only pass it on.
     void save(uint64_t ticket, CharacterRecord proposed,
               std::function<void(std::optional<CharacterRecord>)> done);
+    // Whether the entry may leave by its own choice (see World::may_leave), on the world's thread:
+    // `done` must only pass it on.
+    void may_leave(uint64_t ticket, std::function<void(bool)> done);
     // Runs work on the world's thread (tests, and work coming back from elsewhere).
     void post(std::function<void(World&)> work);
     // Whether the world handles messages of this type (from any thread: the table is fixed
     // once the world is built).
     bool handles(std::string_view type) const { return _world.handles(type); }
+    // The longest a tick has taken (on the real clock, whatever the loop's own clock), and how
+    // many ticks ran; from any thread.
+    std::chrono::microseconds longest_tick() const {
+        return std::chrono::microseconds(_longest_tick_us.load());
+    }
+    uint64_t ticks() const { return _ticks.load(); }
 
 private:
     struct Job {
@@ -74,6 +83,8 @@ private:
 
     std::function<TimePoint()> _now;
     std::shared_ptr<Inbox> _inbox;
+    std::atomic<int64_t> _longest_tick_us { 0 };
+    std::atomic<uint64_t> _ticks { 0 };
     World _world;
     std::atomic<uint64_t> _next_ticket { 1 };
     std::thread _thread;

@@ -42,6 +42,8 @@ public:
                                   std::function<void(bool)> done) = 0;
     // The checked position of a character that leaves the world.
     virtual void save_position(int64_t character_id, const std::string& map_id, int x, int y) = 0;
+    // Its skulls and lock as they stand when it leaves.
+    virtual void save_pvp_state(int64_t character_id, const PvpState& pvp) = 0;
 };
 
 // A cell or chunk coordinate pair as one key.

@@ -6,6 +6,31 @@
 #include <algorithm>
 
 namespace server::world {
+namespace {
+
+// Tiles nobody walks on that nothing hides behind.
+bool clear_id(int id) {
+    switch (id) {
+    case vandor::T_WOODEN_GRATE:
+    case vandor::T_IRON_GRATE:
+    case vandor::T_WOOD_FENCE:
+    case vandor::T_IRON_BARS:
+    case vandor::T_WATER_DEEP:
+    case vandor::T_LAVA:
+    case vandor::T_OCEAN_DEEP:
+    case vandor::T_OCEAN_SHALLOW:
+    case vandor::T_RIVER_WATER:
+    case vandor::T_WATER_LILY:
+    case vandor::T_SWAMP_WATER:
+    case vandor::T_FROZEN_LAKE:
+    case vandor::T_WATERFALL_TOP:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
 
 Zone::Zone(std::string map_id, std::optional<int> floor, const vandor::TileGrid& grid,
            const vandor::TileGrid* deco)
@@ -14,12 +39,79 @@ Zone::Zone(std::string map_id, std::optional<int> floor, const vandor::TileGrid&
     , _grid(grid)
     , _deco(deco && !deco->empty() ? deco : nullptr)
     , _chunks_w((grid.w + vandor::CHUNK_SIZE - 1) / vandor::CHUNK_SIZE)
-    , _chunks_h((grid.h + vandor::CHUNK_SIZE - 1) / vandor::CHUNK_SIZE) {}
+    , _chunks_h((grid.h + vandor::CHUNK_SIZE - 1) / vandor::CHUNK_SIZE)
+    , _cells(size_t(std::max(0, grid.w)) * size_t(std::max(0, grid.h)), 0) {
+    for (int y = 0; y < grid.h; ++y)
+        for (int x = 0; x < grid.w; ++x) {
+            const int id = grid.at(x, y);
+            uint8_t& c = cell(x, y);
+            if (!vandor::is_passable_id(id)) c |= CELL_BLOCKED;
+            if (clear_id(id)) c |= CELL_CLEAR;
+            if (vandor::is_stair_id(id) || vandor::is_teleport_id(id)) c |= CELL_PASSAGE;
+        }
+}
 
 bool Zone::passable(int x, int y) const {
-    if (!_grid.contains(x, y) || !vandor::is_passable_id(_grid.at(x, y))) return false;
+    if (!_grid.contains(x, y)) return false;
+    const uint8_t c = _cells[size_t(y) * size_t(_grid.w) + size_t(x)];
+    if (c & (CELL_BLOCKED | CELL_WALL)) return false;
+    if (!(c & CELL_DOOR)) return true;
     auto it = _door_index.find(cell_key(x, y));
     return it == _door_index.end() || _doors[it->second].open;
+}
+
+bool Zone::see_through(int x, int y) const {
+    if (!_grid.contains(x, y)) return false;
+    const uint8_t c = _cells[size_t(y) * size_t(_grid.w) + size_t(x)];
+    if ((c & CELL_BLOCKED) && !(c & CELL_CLEAR)) return false;
+    if (!(c & CELL_DOOR)) return true;
+    auto it = _door_index.find(cell_key(x, y));
+    return it == _door_index.end() || _doors[it->second].open;
+}
+
+void Zone::mark_pz() {
+    for (const PzArea& a : pz)
+        for (int y = std::max(0, a.y); y < std::min(_grid.h, a.y + a.h); ++y)
+            for (int x = std::max(0, a.x); x < std::min(_grid.w, a.x + a.w); ++x)
+                cell(x, y) |= CELL_PZ;
+}
+
+Monster* Zone::monster(int64_t id) {
+    auto it = _monster_ids.find(id);
+    return it == _monster_ids.end() ? nullptr : it->second;
+}
+
+Monster* Zone::monster_at(int x, int y) {
+    auto it = _monster_cells.find(cell_key(x, y));
+    return it == _monster_cells.end() ? nullptr : it->second;
+}
+
+void Zone::add_monster(std::unique_ptr<Monster> m) {
+    _monster_ids[m->id] = m.get();
+    monsters.push_back(std::move(m));
+}
+
+void Zone::occupy(Monster& m, int old_x, int old_y) {
+    auto it = _monster_cells.find(cell_key(old_x, old_y));
+    if (it != _monster_cells.end() && it->second == &m) _monster_cells.erase(it);
+    _monster_cells[cell_key(m.x, m.y)] = &m;
+}
+
+bool Zone::add_wall(const Wall& w) {
+    if (!_grid.contains(w.x, w.y)) return false;
+    _walls[cell_key(w.x, w.y)] = w;
+    cell(w.x, w.y) |= CELL_WALL;
+    return true;
+}
+
+void Zone::remove_wall(int x, int y) {
+    if (!_walls.erase(cell_key(x, y))) return;
+    cell(x, y) &= uint8_t(~CELL_WALL);
+}
+
+const Wall* Zone::wall_at(int x, int y) const {
+    auto it = _walls.find(cell_key(x, y));
+    return it == _walls.end() ? nullptr : &it->second;
 }
 
 std::optional<std::pair<int, int>> Zone::passable_near(int x, int y, int radius) const {
@@ -41,6 +133,7 @@ ChunkSlot* Zone::find_slot(int cx, int cy) {
 void Zone::add_door(const Door& d) {
     const uint64_t key = cell_key(d.x, d.y);
     if (_door_index.count(key)) return;
+    if (_grid.contains(d.x, d.y)) cell(d.x, d.y) |= CELL_DOOR;
     _door_index.emplace(key, _doors.size());
     _doors.push_back(d);
 }

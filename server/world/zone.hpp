@@ -1,13 +1,16 @@
 #pragma once
 // One place the world simulates: a fixed map or a floor of the chunked world. It holds the
 // grid (shared with the content), the doors, chests and stairs placed on it, the items lying
-// on the ground, and an index of chunks that says who stands, what lies and who looks where.
+// on the ground, its monsters, the spell walls and ground fires standing on it, the bodies of
+// the fallen, and an index of chunks that says who stands, what lies and who looks where.
 
 #include "common/content_records.hpp"
 #include "common/tile_grid.hpp"
+#include "server/world/monster.hpp"
 #include "server/world/world_content.hpp"
 #include "server/world/world_types.hpp"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -46,11 +49,40 @@ struct GroundItem {
     int spawn { -1 }; // index of the content item spawn it came from, -1 for none
 };
 
+// A spell wall's cell: it blocks walking and paths until it ends.
+struct Wall {
+    int x { 0 };
+    int y { 0 };
+    TimePoint until {};
+};
+
+// A ground fire: it hurts what stands within `radius` of its centre every `interval`.
+struct GroundDot {
+    int64_t owner { 0 }; // character id of the caster
+    int x { 0 };
+    int y { 0 };
+    int radius { 0 };
+    int64_t tick_damage { 0 };
+    std::string element;
+    Seconds interval { 1.0 };
+    TimePoint next_tick {};
+    TimePoint until {};
+};
+
+// Where a player fell: the body shown to those who come by.
+struct DeadBody {
+    std::string class_key;
+    int x { 0 };
+    int y { 0 };
+    TimePoint until {};
+};
+
 // The occupants of one chunk of a zone and the players whose view covers it.
 struct ChunkSlot {
     std::vector<Player*> players;
     std::vector<Player*> watchers;
-    std::vector<int64_t> items; // ground item ids, in the order they came
+    std::vector<int64_t> items;     // ground item ids, in the order they came
+    std::vector<Monster*> monsters; // the living ones
 };
 
 // A content item spawn of a fixed map, put back a while after it was taken.
@@ -76,8 +108,15 @@ public:
     const vandor::TileGrid& grid() const { return _grid; }
     const vandor::TileGrid* deco() const { return _deco; }
 
-    // The tile can be entered: inside the grid, a passable id, no closed door on it.
+    // The tile can be entered: inside the grid, a passable id, no closed door, no spell wall.
     bool passable(int x, int y) const;
+    // Inside one of the zone's protection zones.
+    bool in_pz(int x, int y) const { return has_flag(x, y, CELL_PZ); }
+    // A stair or teleport tile (walks of monsters never enter one).
+    bool is_passage(int x, int y) const { return has_flag(x, y, CELL_PASSAGE); }
+    // Whether one can see across the tile: any tile one can walk on, and water, lava, fences,
+    // bars and grates, and spell walls (closed doors and solid walls hide what lies behind them).
+    bool see_through(int x, int y) const;
     // The nearest passable tile to (x, y) within `radius` steps, rings outward; nullopt if none.
     std::optional<std::pair<int, int>> passable_near(int x, int y, int radius) const;
 
@@ -97,8 +136,31 @@ public:
     const Stair* stair_at(int x, int y) const;
     const std::vector<Door>& doors() const { return _doors; }
 
+    // Marks the cells of the protection zones (after `pz` is filled).
+    void mark_pz();
     std::vector<PzArea> pz;
     std::vector<ItemSpawnPoint> item_spawns;
+
+    // Monsters: every one, alive or waiting to come back, with an index by id and the cell
+    // each living one stands on.
+    std::vector<MonsterSpawn> spawns;
+    std::vector<std::unique_ptr<Monster>> monsters;
+    Monster* monster(int64_t id);
+    Monster* monster_at(int x, int y);
+    // Moves a living monster's mark on the cells (from its old cell to where it stands now).
+    void occupy(Monster& m, int old_x, int old_y);
+    void add_monster(std::unique_ptr<Monster> m);
+    void vacate(const Monster& m) { _monster_cells.erase(cell_key(m.x, m.y)); }
+    void settle(Monster& m) { _monster_cells[cell_key(m.x, m.y)] = &m; }
+
+    // Spell walls, by cell.
+    bool add_wall(const Wall& w);
+    void remove_wall(int x, int y);
+    const Wall* wall_at(int x, int y) const;
+    const std::unordered_map<uint64_t, Wall>& walls() const { return _walls; }
+
+    std::vector<GroundDot> dots;
+    std::vector<DeadBody> bodies;
 
     // Ground items. The pile of a tile keeps its order.
     GroundItem* item(int64_t id);
@@ -112,6 +174,17 @@ public:
     std::unordered_map<uint64_t, Frame> chunk_cache;
 
 private:
+    static constexpr uint8_t CELL_BLOCKED = 1; // by its tile, or outside the grid
+    static constexpr uint8_t CELL_DOOR = 2;
+    static constexpr uint8_t CELL_WALL = 4;
+    static constexpr uint8_t CELL_PZ = 8;
+    static constexpr uint8_t CELL_PASSAGE = 16;
+    static constexpr uint8_t CELL_CLEAR = 32; // blocks walking, not sight
+    bool has_flag(int x, int y, uint8_t f) const {
+        return _grid.contains(x, y) && (_cells[size_t(y) * size_t(_grid.w) + size_t(x)] & f) != 0;
+    }
+    uint8_t& cell(int x, int y) { return _cells[size_t(y) * size_t(_grid.w) + size_t(x)]; }
+
     std::string _map_id;
     std::optional<int> _floor;
     const vandor::TileGrid& _grid;
@@ -125,6 +198,11 @@ private:
     std::unordered_map<uint64_t, Stair> _stairs;
     std::unordered_map<int64_t, GroundItem> _items;
     std::unordered_map<uint64_t, std::vector<int64_t>> _piles;
+    // What each cell is, for the hot tests of walking and paths.
+    std::vector<uint8_t> _cells;
+    std::unordered_map<int64_t, Monster*> _monster_ids;
+    std::unordered_map<uint64_t, Monster*> _monster_cells;
+    std::unordered_map<uint64_t, Wall> _walls;
 };
 
 } // namespace server::world

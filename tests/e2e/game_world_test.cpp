@@ -24,9 +24,9 @@ namespace {
 
 constexpr engine::Vec2i TEMPLE { 280, 251 };
 
-int seed_character_at_the_temple(const std::string& url) {
-    return testkit::seed_character_on_the_surface(url, "peregrina", "caminho-longo", "Peregrina", "knight",
-                                                  TEMPLE);
+int seed_character_at_the_temple(testkit::ServerFixture& server) {
+    return testkit::seed_character_on_the_surface(server, "peregrina", "caminho-longo", "Peregrina",
+                                                  "knight");
 }
 
 void log_in_and_play(RunningApp& run) { run.log_in_and_play("peregrina", "caminho-longo"); }
@@ -34,7 +34,7 @@ void log_in_and_play(RunningApp& run) { run.log_in_and_play("peregrina", "caminh
 TEST(EndToEndGame, StandAtTheTempleAmongItsChunksQuitAndFindTheSaveOnTheNextEntry) {
     testkit::ServerFixture server;
     ASSERT_TRUE(server.start());
-    const int id = seed_character_at_the_temple(server.url());
+    const int id = seed_character_at_the_temple(server);
     ASSERT_GT(id, 0);
     testkit::TempDir user;
     {

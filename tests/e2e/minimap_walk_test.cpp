@@ -35,8 +35,8 @@ void deliver(RunningApp& run, engine::InputEvent e) { engine::deliver(run.tree()
 TEST(EndToEndMinimap, AClickOnTheMinimapWalksThePlayerAndTheServerKeepsWhereItEnded) {
     testkit::ServerFixture server;
     ASSERT_TRUE(server.start());
-    const int id = testkit::seed_character_on_the_surface(server.url(), "cartografa", "mapa-na-mao",
-                                                          "Cartografa", "paladin", TEMPLE);
+    const int id =
+        testkit::seed_character_on_the_surface(server, "cartografa", "mapa-na-mao", "Cartografa", "paladin");
     ASSERT_GT(id, 0);
     testkit::TempDir user;
     Vec2i target;
@@ -68,7 +68,8 @@ TEST(EndToEndMinimap, AClickOnTheMinimapWalksThePlayerAndTheServerKeepsWhereItEn
 
         // A free tile a few steps from the temple's centre that the minimap shows.
         target = TEMPLE;
-        for (const Vec2i d : { Vec2i { 4, 2 }, Vec2i { -4, 2 }, Vec2i { 3, -2 }, Vec2i { -3, -2 }, Vec2i { 2, 3 } }) {
+        for (const Vec2i d :
+             { Vec2i { 4, 2 }, Vec2i { -4, 2 }, Vec2i { 3, -2 }, Vec2i { -3, -2 }, Vec2i { 2, 3 } }) {
             const Vec2i t { TEMPLE.x + d.x, TEMPLE.y + d.y };
             const engine::Vec2 local = mm->_calc_params().tile_centre(t);
             const bool shown = local.x > 0 && local.y > 0 && local.x < mm->size().x && local.y < mm->size().y;

@@ -11,13 +11,10 @@
 
 using namespace vandor;
 using engine::Record;
-using engine::Vec2i;
 using testkit::RunningApp;
 namespace rec = engine::rec;
 
 namespace {
-
-constexpr Vec2i TEMPLE { 280, 251 };
 
 Record rat_quest() {
     return Record { { "id", "ratos_do_porao" }, { "title", "Ratos do porão" }, { "quest_type", "kill" },
@@ -30,8 +27,7 @@ Record rat_quest() {
 TEST(EndToEndPlayer, QuestProgressAndLevelsSurviveARestartOfTheClient) {
     testkit::ServerFixture server;
     ASSERT_TRUE(server.start());
-    ASSERT_GT(testkit::seed_character_on_the_surface(server.url(), "cacadora", "ratos-no-porao", "Cacadora",
-                                                     "knight", TEMPLE),
+    ASSERT_GT(testkit::seed_character_on_the_surface(server, "cacadora", "ratos-no-porao", "Cacadora", "knight"),
               0);
     testkit::TempDir user;
     int level = 0;

@@ -39,8 +39,8 @@ void key(RunningApp& run, int32_t code, bool down) {
 TEST(EndToEndPlayer, WalksOutOfTheTempleWithTheCameraAndTheServerFollowing) {
     testkit::ServerFixture server;
     ASSERT_TRUE(server.start());
-    const int id = testkit::seed_character_on_the_surface(server.url(), "andarilha", "passos-firmes",
-                                                          "Andarilha", "paladin", TEMPLE);
+    const int id =
+        testkit::seed_character_on_the_surface(server, "andarilha", "passos-firmes", "Andarilha", "paladin");
     ASSERT_GT(id, 0);
     testkit::TempDir user;
     Vec2i end;

@@ -205,15 +205,17 @@ TEST_F(ServerTest, ASaveIsReadBackByTheNextWorldEnter) {
     EXPECT_EQ((*back)["level"], 4);
     EXPECT_EQ((*back)["xp"], 1234);
     EXPECT_EQ((*back)["max_hp"], 150 + 3 * 18);
-    EXPECT_EQ((*back)["hp"], 170);
+    // Points and skills are the world's (its hits, heals and training), not the save's: the
+    // new character's full mana of level 1 and untrained skills come back.
+    EXPECT_EQ((*back)["hp"], 150);
     EXPECT_EQ((*back)["max_mp"], 30 + 3 * 4);
-    EXPECT_EQ((*back)["mp"], 35);
+    EXPECT_EQ((*back)["mp"], 30);
     EXPECT_EQ((*back)["gold"], 100); // gold is the ledger's: a save never sets it
     EXPECT_EQ((*back)["attack_mode"], 2);
-    EXPECT_EQ((*back)["weapon_skill"], 11);
-    EXPECT_EQ((*back)["shielding_skill"], 22);
-    EXPECT_EQ((*back)["magic_skill"], 33);
-    EXPECT_EQ((*back)["distance_skill"], 44);
+    EXPECT_EQ((*back)["weapon_skill"], 0);
+    EXPECT_EQ((*back)["shielding_skill"], 0);
+    EXPECT_EQ((*back)["magic_skill"], 0);
+    EXPECT_EQ((*back)["distance_skill"], 0);
     EXPECT_EQ((*back)["map_id"], "world_floor0");
     EXPECT_EQ((*back)["world_x"], 280);
     EXPECT_EQ((*back)["world_y"], 251);

@@ -59,24 +59,7 @@ TEST_F(WorldLoad, TwoHundredPlayersWalkAndChatAtOnce) {
     while (int(spots.size()) < PLAYERS)
         spots.push_back(free_run("world_floor0", 1, 280, 251));
 
-    std::vector<Hero> heroes(PLAYERS);
-    {
-        std::vector<std::thread> makers;
-        for (int t = 0; t < 8; ++t)
-            makers.emplace_back([&, t] {
-                for (int i = t; i < PLAYERS; i += 8) {
-                    Hero& h = heroes[size_t(i)];
-                    h.user = "carga" + std::to_string(i);
-                    auto c = connect_from(address_of(i), fx.url());
-                    if (!testkit::register_account(*c, h.user, "segredo1", "", 30s).ok) continue;
-                    auto we = testkit::create_character(*c, "Carga " + std::to_string(i), "knight", 30s);
-                    if (we) h.id = engine::rec::i(*we, "your_id");
-                    c->close();
-                }
-            });
-        for (auto& t : makers)
-            t.join();
-    }
+    std::vector<Hero> heroes = make_heroes(fx.url(), PLAYERS, "carga", "Carga", address_of);
     std::vector<std::tuple<Hero*, std::string, int, int>> where;
     for (int i = 0; i < PLAYERS; ++i) {
         ASSERT_GT(heroes[size_t(i)].id, 0) << i;
@@ -96,23 +79,9 @@ TEST_F(WorldLoad, TwoHundredPlayersWalkAndChatAtOnce) {
         players.emplace_back([&, i] {
             Hero& h = heroes[size_t(i)];
             Outcome& o = out[size_t(i)];
-            auto ws = connect_from(address_of(i), fx.url());
-            if (!testkit::login(*ws, h.user, "segredo1", 30s).ok) {
-                o.failure = "login";
-                entered.count_down();
-                return;
-            }
-            ws->send(Record { { "type", "char_select" }, { "character_id", h.id } });
-            if (!ws->recv_type("world_enter", 30s)) o.failure = "world_enter";
-            ws->send(Record { { "type", "client_ready" } });
-            // The chunks around the arrival come at once, as a client reads them on entry.
-            ws->send(Record { { "type", "pile_query" },
-                              { "x", spots[size_t(i)].first },
-                              { "y", spots[size_t(i)].second },
-                              { "floor", 0 } });
-            if (!ws->recv_type("pile_items", 20s)) o.failure = "arrival chunks";
-            ws->clear_skipped();
+            auto ws = play_from(address_of(i), fx.url(), h, o.failure);
             entered.count_down();
+            if (o.failure == "login") return;
             const Clock::time_point start = start_future.get();
             std::this_thread::sleep_until(start);
             std::mt19937 rng { uint32_t(i) };

@@ -215,22 +215,19 @@ TEST_F(WorldSocketTest, MapChangeFromAnExitOfAFixedMapAndTheRespawn) {
     EXPECT_EQ((*ze)["world_x"], south->entry_pos.x);
     EXPECT_EQ((*ze)["world_y"], south->entry_pos.y);
 
-    // The respawn: the temple of floor 0, and the steps are numbered afresh.
+    // Only the dead come back at the temple: a living character's respawn is refused where it
+    // stands (the respawn after a death is tested with the monsters).
     a->send(Record { { "type", "map_change" },
                      { "map_id", "world_floor0" },
                      { "x", 280 },
                      { "y", 251 },
                      { "is_respawn", true } });
-    ze = expect(a, "zone_enter");
-    ASSERT_TRUE(ze);
-    EXPECT_EQ((*ze)["world_x"], 280);
-    EXPECT_EQ((*ze)["world_y"], 251);
-    a.seq = 0;
-    auto [dx, dir] = beside("world_floor0", 280, 251);
-    step(a, direction_name(dx.first - 280, dx.second - 251));
+    EXPECT_EQ((*expect(a, "player_correct"))["seq"], -1);
+    const int sx = south->entry_pos.x, sy = south->entry_pos.y;
+    auto [dx, dir] = beside(south->map, sx, sy);
+    step(a, direction_name(dx.first - sx, dx.second - sy));
     auto r = answer(a);
     EXPECT_EQ((*r)["type"], "player_move_ack");
-    EXPECT_EQ((*r)["seq"], 1);
     // Where the world holds the character is where it comes back, whatever a save says.
     a->send(Record { { "type", "char_save" }, { "map_id", "mapa_vandor" }, { "pos_x", 3 }, { "pos_y", 3 } });
     ASSERT_TRUE(expect(a, "save_ack"));

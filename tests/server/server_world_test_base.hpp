@@ -5,11 +5,16 @@
 
 #include "common/chunk_codec.hpp"
 #include "common/tile_rules.hpp"
+#include "server/game_server.hpp"
+#include "server/world/world.hpp"
 #include "server/world/world_content.hpp"
 #include "server_test_base.hpp"
 
+#include <algorithm>
 #include <fmt/format.h>
+#include <future>
 #include <sqlite3.h>
+#include <thread>
 #include <tuple>
 
 namespace worldnet {
@@ -70,6 +75,58 @@ inline std::pair<int, int> free_run(const std::string& map_id, int run, int x, i
     return { 0, 0 };
 }
 
+// Tiles around (x, y) free for r tiles, no protection zone within r + 2 and no monster area of
+// the surface within 16 (its monsters would join in).
+inline bool quiet(int x, int y, int r) {
+    const WorldContent& c = content();
+    for (const auto& a : c.monster_areas)
+        if (a.map_id == "world_floor0" && x + 16 >= a.x && x - 16 < a.x + a.w && y + 16 >= a.y &&
+            y - 16 < a.y + a.h)
+            return false;
+    for (const auto& a : c.pz)
+        if (a.floor == 0 && x + r + 2 >= a.x && x - r - 2 < a.x + a.w && y + r + 2 >= a.y &&
+            y - r - 2 < a.y + a.h)
+            return false;
+    for (int dy = -r; dy <= r; ++dy)
+        for (int dx = -r; dx <= r; ++dx)
+            if (!free_tile("world_floor0", x + dx, y + dy)) return false;
+    return true;
+}
+
+// Up to n such quiet spots of the surface, each `apart` tiles (king's steps) from the others.
+inline std::vector<std::pair<int, int>> quiet_spots(size_t n, int r = 4, int apart = 40) {
+    std::vector<std::pair<int, int>> out;
+    const vandor::TileGrid* g = grid_of("world_floor0");
+    if (!g) return out;
+    for (int y = r + 1; y < g->h - r - 1 && out.size() < n; y += 4)
+        for (int x = r + 1; x < g->w - r - 1 && out.size() < n; x += 4) {
+            const bool far = std::all_of(out.begin(), out.end(), [&](auto s) {
+                return std::max(std::abs(s.first - x), std::abs(s.second - y)) >= apart;
+            });
+            if (far && quiet(x, y, r)) out.push_back({ x, y });
+        }
+    return out;
+}
+
+// A monster of the type alone in a one-tile area of the surface, back `respawn` seconds after
+// its death, put there on the world's own thread; its id (0 when it could not stand there).
+inline int64_t spawn_monster(testkit::ServerFixture& fx, const std::string& type, int x, int y,
+                             double respawn = 60.0) {
+    using namespace server::world;
+    auto made = std::make_shared<std::promise<int64_t>>();
+    auto id = made->get_future();
+    const bool posted = fx.server() && fx.server()->post_to_world([=](World& w) {
+        Zone* z = w.state().zone("world_floor0");
+        const auto* cfg = w.state().content->monster(type);
+        if (!z || !cfg ||
+            !w.monsters().add_spawn(*z, MonsterSpawn { cfg, x, y, 1, 1, 1, Seconds(respawn) }, w.state().now))
+            return made->set_value(0);
+        made->set_value(z->monsters.back()->id);
+    });
+    if (!posted || id.wait_for(5s) != std::future_status::ready) return 0;
+    return id.get();
+}
+
 struct Hero {
     std::string user;
     int64_t id { 0 };
@@ -78,6 +135,58 @@ struct Hero {
     int64_t seq { 0 };
     WsTestClient* operator->() { return ws.get(); }
 };
+
+// n accounts with a knight each, made eight at a time, account i from the loopback address
+// address_of(i): user `user` + i, character `name` + " " + i. A hero whose making failed has id 0.
+inline std::vector<Hero> make_heroes(const std::string& url, int n, const std::string& user,
+                                     const std::string& name,
+                                     const std::function<std::string(int)>& address_of) {
+    std::vector<Hero> heroes(size_t(std::max(0, n)));
+    std::vector<std::thread> makers;
+    for (int t = 0; t < 8; ++t)
+        makers.emplace_back([&, t] {
+            for (int i = t; i < n; i += 8) {
+                Hero& h = heroes[size_t(i)];
+                h.user = user + std::to_string(i);
+                auto c = connect_from(address_of(i), url);
+                if (!testkit::register_account(*c, h.user, "segredo1", "", 30s).ok) continue;
+                auto we = testkit::create_character(*c, name + " " + std::to_string(i), "knight", 30s);
+                if (we) h.id = engine::rec::i(*we, "your_id");
+                c->close();
+            }
+        });
+    for (auto& t : makers)
+        t.join();
+    return heroes;
+}
+
+// Logs the hero in from the address, plays its character and says the client is ready; the
+// connection, with the world_enter in h.we. On a failure `failure` names the step.
+inline std::unique_ptr<WsTestClient> play_from(const std::string& from, const std::string& url, Hero& h,
+                                               std::string& failure) {
+    auto ws = connect_from(from, url);
+    if (!testkit::login(*ws, h.user, "segredo1", 30s).ok) {
+        failure = "login";
+        return ws;
+    }
+    ws->send(Record { { "type", "char_select" }, { "character_id", h.id } });
+    auto we = ws->recv_type("world_enter", 30s);
+    if (!we) {
+        failure = "world_enter";
+        return ws;
+    }
+    h.we = *we;
+    ws->send(Record { { "type", "client_ready" } });
+    // The chunks around the arrival come at once, as a client reads them on entry: a pile query
+    // at the arrival is answered behind them.
+    ws->send(Record { { "type", "pile_query" },
+                      { "x", engine::rec::i(h.we, "world_x") },
+                      { "y", engine::rec::i(h.we, "world_y") },
+                      { "floor", engine::rec::i(h.we, "floor") } });
+    if (!ws->recv_type("pile_items", 20s)) failure = "arrival chunks";
+    ws->clear_skipped();
+    return ws;
+}
 
 class WorldSocketTest : public ::testing::Test {
 protected:

@@ -95,23 +95,26 @@ struct RunningApp {
     }
 };
 
-// An account with one character, moved to a tile of the surface the way a respawn moves a
-// character to the temple; its character id (-1 when something failed).
-inline int seed_character_on_the_surface(const std::string& url, const std::string& user,
+// An account with one character, moved to the temple of the surface the way a respawn moves a
+// character there (it dies in the world and respawns); its character id (-1 when something
+// failed).
+inline int seed_character_on_the_surface(ServerFixture& server, const std::string& user,
                                          const std::string& password, const std::string& name,
-                                         const std::string& class_key, engine::Vec2i tile) {
+                                         const std::string& class_key) {
     using namespace std::chrono_literals;
     WsTestClient c;
-    EXPECT_TRUE(c.connect(url));
+    EXPECT_TRUE(c.connect(server.url()));
     EXPECT_TRUE(register_account(c, user, password).ok);
     auto we = create_character(c, name, class_key);
     EXPECT_TRUE(we);
-    c.send(vandor::msg::map_change("world_floor0", tile.x, tile.y, true));
+    const int id = we ? int(engine::rec::i(*we, "your_id", -1)) : -1;
+    EXPECT_TRUE(kill_in_world(server, id));
+    c.send(vandor::msg::map_change("world_floor0", 0, 0, true));
     EXPECT_TRUE(c.recv_type("zone_enter", 5s));
     c.send(vandor::msg::char_deselect());
     EXPECT_TRUE(c.recv_type("char_list", 5s));
     c.close();
-    return we ? int(engine::rec::i(*we, "your_id", -1)) : -1;
+    return id;
 }
 
 } // namespace testkit

@@ -5,8 +5,10 @@
 
 #include "engine/core/record.hpp"
 #include "server/game_server.hpp"
+#include "server/world/world.hpp"
 #include "ws_test_client.hpp"
 
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,5 +68,19 @@ AuthResult login(WsTestClient& c, const std::string& user, const std::string& pa
 std::optional<engine::Record> create_character(WsTestClient& c, const std::string& name,
                                                const std::string& cls,
                                                std::chrono::milliseconds timeout = 5s);
+
+// Marks the character dead in the server's world, as a fatal hit would; true once done.
+inline bool kill_in_world(ServerFixture& server, int64_t character_id) {
+    auto done = std::make_shared<std::promise<bool>>();
+    auto killed = done->get_future();
+    const bool posted = server.server() && server.server()->post_to_world([=](server::world::World& w) {
+        auto it = w.state().by_character.find(character_id);
+        if (it == w.state().by_character.end()) return done->set_value(false);
+        it->second->hp = 0;
+        it->second->dead = true;
+        done->set_value(true);
+    });
+    return posted && killed.wait_for(std::chrono::seconds(5)) == std::future_status::ready && killed.get();
+}
 
 } // namespace testkit

@@ -41,6 +41,10 @@ struct LockedStore : FakeStore {
         std::lock_guard lock(mutex);
         FakeStore::save_position(id, map_id, x, y);
     }
+    void save_pvp_state(int64_t id, const server::PvpState& pvp) override {
+        std::lock_guard lock(mutex);
+        FakeStore::save_pvp_state(id, pvp);
+    }
 };
 
 TEST(WorldLoop, RunsTheWorldOnItsOwnThreadInTheOrderOfTheCalls) {

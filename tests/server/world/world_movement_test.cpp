@@ -159,13 +159,20 @@ TEST_F(WorldTest, MapChangeLeavesAFixedMapOnlyByTheExitBesideThePlayer) {
     EXPECT_EQ((*ze)["world_y"], 50);
     EXPECT_EQ(player(c).zone->map_id(), "world_floor0");
 
-    // The respawn goes to the temple, wherever the player was, and the steps count afresh.
+    // The respawn goes to the temple, wherever the player was, and the steps count afresh; only
+    // the dead may ask for it.
     move(c, "east", 2);
-    send(c, Record { { "type", "map_change" },
-                     { "map_id", "world_floor0" },
-                     { "x", 5 },
-                     { "y", 5 },
-                     { "is_respawn", true } });
+    const Record respawn {
+        { "type", "map_change" }, { "map_id", "world_floor0" }, { "x", 5 }, { "y", 5 }, { "is_respawn", true }
+    };
+    const size_t entries = c->of("zone_enter").size();
+    send(c, respawn);
+    EXPECT_EQ(c->of("zone_enter").size(), entries);
+    EXPECT_EQ(c->last("player_correct").value()["seq"], -1);
+    EXPECT_EQ(player(c).x, 101); // where the step east left it
+    player(c).dead = true;
+    send(c, respawn);
+    EXPECT_FALSE(player(c).dead);
     EXPECT_EQ(c->last("zone_enter").value()["world_x"], 100);
     EXPECT_EQ(player(c).x, 100);
     move(c, "east", 1);

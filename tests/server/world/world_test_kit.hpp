@@ -6,9 +6,11 @@
 #include "common/tile_rules.hpp"
 #include "server/world/world.hpp"
 
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -60,6 +62,10 @@ struct FakeStore : WorldStore {
     void save_position(int64_t id, const std::string& map_id, int x, int y) override {
         positions.push_back({ id, map_id, x, y });
     }
+    void save_pvp_state(int64_t id, const server::PvpState& pvp) override {
+        pvp_states.emplace_back(id, pvp);
+    }
+    std::vector<std::pair<int64_t, server::PvpState>> pvp_states;
 };
 
 struct Client {
@@ -133,7 +139,59 @@ inline std::shared_ptr<const WorldContent> small_world() {
     c->add_item("escudo",
                 Record { { "name", "Escudo" }, { "type", "shield" }, { "armor", 2 }, { "block", 10 } });
     c->add_item("pedra", Record { { "name", "Pedra" }, { "type", "misc" }, { "weight", 300.0 } });
+    c->add_item("anel_critico",
+                Record { { "name", "Anel Crítico" }, { "type", "ring" }, { "crit_bonus", 5 } });
+    c->add_item("monster_food", Record { { "name", "Alimento Mágico" }, { "type", "food" } });
+
+    // Monsters of fixed numbers (the tests place them where they need them); the real spells.
+    c->add_monster(
+        "rato", Record { { "name", "Rato" },
+                         { "health", 30 },
+                         { "damage_min", 4 },
+                         { "damage_max", 4 },
+                         { "xp", 20 },
+                         { "gold_min", 5 },
+                         { "gold_max", 5 },
+                         { "loot_table", Record::array({ { { "name", "Poção" }, { "chance", 1.0 } } }) } });
+    c->add_monster("besta", Record { { "name", "Besta" },
+                                     { "health", 1000 },
+                                     { "damage_min", 1 },
+                                     { "damage_max", 1 },
+                                     { "resistances", { { "fire", 0.5 }, { "physical", 2.0 } } } });
+    c->add_monster("dragao", Record { { "name", "Dragão" },
+                                      { "health", 500 },
+                                      { "damage_min", 10 },
+                                      { "damage_max", 10 },
+                                      { "attack_element", "fire" },
+                                      { "fire_range", 5.0 },
+                                      { "fire_wave_depth", 3 },
+                                      { "fire_wave_width", 3 } });
+    c->add_monster("arqueiro", Record { { "name", "Arqueiro" },
+                                        { "health", 50 },
+                                        { "damage_min", 3 },
+                                        { "damage_max", 3 },
+                                        { "ranged", true },
+                                        { "attack_range", 4.0 } });
+    c->add_monster("carrasco", Record { { "name", "Carrasco" },
+                                        { "health", 5000 },
+                                        { "damage_min", 1000 },
+                                        { "damage_max", 1000 } });
+    std::ifstream in(std::string(VANDOR_SOURCE_DIR) + "/data/spells.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    const Record spells = engine::parse_record(text.str()).value_or(Record::object());
+    for (auto it = spells.begin(); it != spells.end(); ++it)
+        if (it->is_object()) c->add_spell(it.key(), *it);
     return c;
+}
+
+// A client's auto attack on a monster.
+inline Record hit_monster(const Monster& m, int64_t damage, const char* source = "melee") {
+    return Record { { "type", "monster_attack" },
+                    { "monster_id", m.id },
+                    { "damage", damage },
+                    { "source", source },
+                    { "element", "physical" } };
 }
 
 class WorldTest : public ::testing::Test {
@@ -198,6 +256,32 @@ protected:
     }
 
     Player& player(const Client& c) { return *world->state().player(c.ticket); }
+
+    // A monster of the type alone in a one-tile area at (x, y) of a zone.
+    Monster& spawn(const char* type, int x, int y, double respawn_s = 30.0,
+                   const char* map = "world_floor0") {
+        Zone& z = zone(map);
+        world->monsters().add_spawn(z, { content()->monster(type), x, y, 1, 1, 1, Seconds(respawn_s) }, now);
+        world->flush();
+        return *z.monsters.back();
+    }
+    // Lets time pass a tick at a time, as the loop does.
+    void run(double seconds) {
+        for (double t = 0; t < seconds - 1e-9; t += 0.05)
+            wait(0.05);
+    }
+    // A character of the class at that level, its record given before it enters.
+    Client hero(const std::string& name, int x, int y, const std::string& cls = "knight", int64_t level = 1,
+                const std::string& map = "world_floor0") {
+        auto c = character(name, map, x, y, cls);
+        c.level = level;
+        c.hp = 100000; // clamped to the maximum: full
+        c.mp = 100000;
+        return enter(std::move(c));
+    }
+    void cast(const Client& c, const char* spell) {
+        send(c, Record { { "type", "spell_cast" }, { "spell_key", spell } });
+    }
     Zone& zone(const std::string& id) { return *world->state().zone(id); }
 
     server::ClassTable classes = server::ClassTable::load(VANDOR_SOURCE_DIR);

@@ -15,6 +15,7 @@
 #include "engine/platform/window.hpp"
 #include "engine/render/tile_map_layer.hpp"
 #include "support/screen_harness.hpp"
+#include "support/server_fixture.hpp"
 #include "support/world_view.hpp"
 
 #include <SDL2/SDL_keycode.h>
@@ -201,6 +202,8 @@ TEST_F(GameOnServer, AStairOfTheSurfaceChangesTheFloorInPlace) {
 TEST_F(GameOnServer, ADeathInTheVillageRespawnsAtTheTempleOfTheSurface) {
     play(0);
     ASSERT_FALSE(game()->world()->_chunk_mode);
+    // The death is the server's (it alone lets the dead respawn); the client is told by a hit.
+    ASSERT_TRUE(testkit::kill_in_world(server, chars[0].id));
     player()->apply_pvp_hit(0);
     h->frames(60);
     EXPECT_EQ(h->tree->time_scale(), 0.0);
