@@ -420,21 +420,22 @@ void Canvas::draw_line(Vec2 a, Vec2 b, Color color, float width) {
     emit_quad(nullptr, TextureFilter::Nearest, a + n, b + n, b - n, a - n, {}, {}, color);
 }
 
-void Canvas::draw_polyline(std::span<const Vec2> pts, Color color, float width, bool closed) {
-    stroke(pts, &color, 1, width, closed);
+void Canvas::draw_polyline(std::span<const Vec2> pts, Color color, float width, bool closed, LineStyle style) {
+    stroke(pts, &color, 1, width, closed, style);
 }
 
 void Canvas::draw_polyline_colors(std::span<const Vec2> pts, std::span<const Color> colors, float width,
-                                  bool closed) {
+                                  bool closed, LineStyle style) {
     if (colors.empty()) {
         Color w = Color::white();
-        stroke(pts, &w, 1, width, closed);
+        stroke(pts, &w, 1, width, closed, style);
         return;
     }
-    stroke(pts, colors.data(), colors.size(), width, closed);
+    stroke(pts, colors.data(), colors.size(), width, closed, style);
 }
 
-void Canvas::stroke(std::span<const Vec2> in, const Color* colors, size_t ncol, float width, bool closed) {
+void Canvas::stroke(std::span<const Vec2> in, const Color* colors, size_t ncol, float width, bool closed,
+                    LineStyle style) {
     ++_out->commands;
     // Drop repeated points: a zero-length segment has no direction.
     static thread_local std::vector<Vec2> pts;
@@ -447,6 +448,9 @@ void Canvas::stroke(std::span<const Vec2> in, const Color* colors, size_t ncol, 
         pts.push_back(in[i]);
         cols.push_back(colors[std::min(i, ncol - 1)] * _modulate);
     }
+    // Without round caps a line that comes back to its start would show a notch there.
+    if (style == LineStyle::Flat && pts.size() > 3 && (pts.front() - pts.back()).length_squared() < 1e-8f)
+        closed = true;
     if (closed && pts.size() > 2 && (pts.front() - pts.back()).length_squared() < 1e-8f) {
         pts.pop_back();
         cols.pop_back();
@@ -536,7 +540,35 @@ void Canvas::stroke(std::span<const Vec2> in, const Color* colors, size_t ncol, 
                             bb + 4, bb + 5, bb + 2, bb + 4, bb + 2, bb + 3 };
         std::copy(q, q + 12, ix);
     }
-    // Round joints: a wedge on the outer side of each bend.
+    // A flat bend: the gap on the outer side is filled up to the mitre point, or cut straight
+    // across (bevelled) where the mitre would reach further than twice the half width. Its
+    // triangles meet the bands along their own corner edges, as the round wedge does.
+    auto mitre = [&](Vec2 c, Color col, Vec2 n0, Vec2 n1) {
+        const Vec2 o0 = c + n0 * hw, o1 = c + n1 * hw;
+        const Vec2 mid = (n0 + n1).normalized();
+        const float cosine = mid.dot(n0);
+        const bool sharp = cosine >= 0.5f;
+        int* ix;
+        uint32_t base;
+        DrawVertex* v = begin_batch(nullptr, TextureFilter::Nearest, sharp ? 4 : 3, sharp ? 6 : 3, ix, base);
+        const Vec2 sp[4] = { _xform.xform(c), _xform.xform(o0), _xform.xform(o1),
+                             sharp ? _xform.xform(c + mid * (hw / cosine)) : Vec2 {} };
+        for (int q = 0; q < (sharp ? 4 : 3); ++q) {
+            v[q] = flat_vertex(sp[q]);
+            set_color(v[q], col);
+        }
+        bound(v, sharp ? 4 : 3);
+        const int bb = int(base);
+        if (sharp) {
+            const int q[6] = { bb, bb + 1, bb + 3, bb, bb + 3, bb + 2 };
+            std::copy(q, q + 6, ix);
+        } else {
+            const int q[3] = { bb, bb + 1, bb + 2 };
+            std::copy(q, q + 3, ix);
+        }
+    };
+
+    // Joints: a wedge (round) or a mitre (flat) on the outer side of each bend.
     for (size_t k = closed ? 0 : 1; k < (closed ? n : n - 1); ++k) {
         Vec2 prev = pts[(k + n - 1) % n], here = pts[k], next = pts[(k + 1) % n];
         Vec2 d0 = (here - prev).normalized(), d1 = (next - here).normalized();
@@ -547,10 +579,14 @@ void Canvas::stroke(std::span<const Vec2> in, const Color* colors, size_t ncol, 
             n0 = -n0;
             n1 = -n1;
         }
+        if (style == LineStyle::Flat) {
+            mitre(here, cols[k], n0, n1);
+            continue;
+        }
         float sweep = std::atan2(n0.cross(n1), n0.dot(n1));
         fan(here, cols[k], n0, n1, sweep);
     }
-    if (!closed) {
+    if (!closed && style == LineStyle::Round) {
         Vec2 d0 = (pts[1] - pts[0]).normalized();
         Vec2 n0 { -d0.y, d0.x };
         fan(pts[0], cols[0], n0, -n0, PI);

@@ -5,6 +5,7 @@
 #include "engine/core/math.hpp"
 #include "engine/render/draw_list.hpp"
 #include "engine/render/font.hpp"
+#include "engine/render/line_style.hpp"
 #include "engine/render/texture.hpp"
 
 #include <optional>
@@ -45,10 +46,10 @@ public:
     void draw_textured_polygon(const TextureRef& tex, std::span<const Vec2> points, std::span<const Vec2> uvs,
                                Color color = Color::white());
     void draw_line(Vec2 a, Vec2 b, Color color, float width = 1);
-    // Round joints and caps.
-    void draw_polyline(std::span<const Vec2> points, Color color, float width = 1, bool closed = false);
+    void draw_polyline(std::span<const Vec2> points, Color color, float width = 1, bool closed = false,
+                       LineStyle style = LineStyle::Round);
     void draw_polyline_colors(std::span<const Vec2> points, std::span<const Color> colors, float width = 1,
-                              bool closed = false);
+                              bool closed = false, LineStyle style = LineStyle::Round);
     void draw_circle(Vec2 center, float radius, Color color); // filled disc
     void draw_ring(Vec2 center, float radius, Color color, float width = 1);
     // Angles in radians; the arc runs from start to end (either way round).
@@ -99,7 +100,7 @@ private:
                            const TextStyle& style);
     void keep(const TextureRef& tex);
     void stroke(std::span<const Vec2> points, const Color* colors, size_t color_count, float width,
-                bool closed);
+                bool closed, LineStyle style);
 
     DrawList* _out;
     Transform2D _xform;

@@ -1,7 +1,9 @@
 #pragma once
-// Line2D: a polyline with a width, round joints and round caps; one colour or one per point.
+// Line2D: a polyline with a width; one colour or one per point. Its bends and ends are round by
+// default, or mitred and cut square (LineStyle::Flat).
 
 #include "engine/render/canvas_item.hpp"
+#include "engine/render/line_style.hpp"
 
 #include <vector>
 
@@ -32,6 +34,8 @@ public:
     void set_point_colors(std::vector<Color> c) { _point_colors = std::move(c); }
     bool closed() const { return _closed; }
     void set_closed(bool on) { _closed = on; }
+    LineStyle line_style() const { return _style; }
+    void set_line_style(LineStyle s) { _style = s; }
 
     void draw(Canvas& canvas) override;
     std::optional<Rect2> local_bounds() const override;
@@ -42,6 +46,7 @@ private:
     Color _color { Color::white() };
     std::vector<Color> _point_colors;
     bool _closed { false };
+    LineStyle _style { LineStyle::Round };
     std::vector<Color> _scratch;
 };
 

@@ -252,6 +252,27 @@ TEST_F(Headless, TranslucentPolylineIsBlendedOnceEverywhere) {
     EXPECT_EQ(doubled, 0);
 }
 
+TEST_F(Headless, TranslucentFlatPolylineIsBlendedOnceEverywhere) {
+    auto* line = scene().add<Line2D>("FlatZigzag");
+    line->set_points({ { 15, 20 }, { 50, 90 }, { 85, 25 }, { 120, 95 }, { 145, 40 } });
+    line->set_width(10);
+    line->set_line_style(LineStyle::Flat);
+    line->set_default_color(Color(1, 1, 1, 0.5f));
+    Image img = frame();
+    renderer->save_png(artifact("headless_zigzag_flat.png"));
+    int covered = 0, doubled = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const int v = int(img.get_pixel_rgba8(x, y) >> 24);
+            if (v > 100) ++covered;
+            if (v > 150) ++doubled;
+        }
+    EXPECT_GT(covered, 2500);
+    EXPECT_EQ(doubled, 0);
+    // The ends are cut at the end points: nothing left of the first point's band.
+    EXPECT_EQ(img.get_pixel_rgba8(13, 16) >> 24, 0u); // inside a round cap, behind a flat end
+}
+
 TEST_F(Headless, TextureMadeAndDroppedDuringDrawStillShows) {
     auto* n = scene().add<Node2D>("Temp");
     n->on_draw = [](Canvas& c) {
