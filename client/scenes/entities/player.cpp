@@ -1,6 +1,7 @@
 #include "client/scenes/entities/player.hpp"
 
 #include "client/net/entity_messages.hpp"
+#include "client/scenes/effects/camera_shake.hpp"
 #include "client/scenes/entities/chat_bubble.hpp"
 #include "client/scenes/entities/enemy.hpp"
 #include "client/scenes/entities/ground_item.hpp"
@@ -52,6 +53,8 @@ void Player::process(double delta) {
     _global_spell_cd = std::max(0.0, _global_spell_cd - delta);
     _haste_timer = std::max(0.0, _haste_timer - delta);
     _potion_cooldown = std::max(0.0, _potion_cooldown - delta);
+    // A stunned or dead player's camera holds its last shake offset until it can act again.
+    if (!is_dead && _stun_left <= 0) _process_camera_shake();
 }
 
 void Player::load_from_net(const Record& r) {
@@ -212,6 +215,7 @@ Record Player::get_net_snapshot() const {
 }
 
 void Player::reset_for_floor_transition() {
+    end_camera_shake(shake_fields(*this));
     _walk_path.clear();
     _walk_goal = { -1, -1 };
     _target_enemy.reset();

@@ -6,6 +6,7 @@
 // sheet; walking, path search, combat, spells and its overhead display come with the player's
 // own work on this same class.
 
+#include "client/scenes/effects/effect_family.hpp"
 #include "client/scenes/entities/tile_glide.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/node.hpp"
@@ -13,12 +14,14 @@
 #include "engine/render/node_2d.hpp"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace engine {
 class Sprite2D;
-}
+class Camera2D;
+} // namespace engine
 
 namespace vandor {
 
@@ -112,6 +115,81 @@ public:
     int64_t _hold_press_ms { 0 };
     bool _hold_active { false };
     TileGlide _move_tween;
+
+    // ======================= spell visuals (bodies in player_effects.cpp) =======================
+    // The local copies of the effects: drawn the moment the player acts, at live pixel positions,
+    // beside the player in the world's Entities; each frees itself, and the values that size it
+    // are held to the effects' bounds. Shapes shared with the world's replay copies.
+    FxFamily _local_fx();
+    int _spell_session_token() const;
+    bool _spell_session_valid(int session) const;
+    void _spawn_aoe_radius_ring(engine::Node* parent, engine::Vec2 center, float radius_px, double lifetime);
+    void _spawn_arrow(engine::Vec2 target_pos);
+    void _spawn_magic_bolt(engine::Vec2 target_pos);
+    void _spawn_fire_bolt(engine::Vec2 target_pos);
+    void _spawn_holy_arrow(engine::Vec2 target_pos);
+    void _spawn_purify_ray(engine::Vec2 target_pos);
+    void _spawn_ice_bolt(engine::Vec2 target_pos);
+    void _spawn_death_bolt(engine::Vec2 target_pos);
+    void _spawn_nature_blast(engine::Vec2 target_pos);
+    // "purify_ray" draws the purify ray, any other type the holy arrow.
+    void _spawn_projectile_by_type(const std::string& proj_type, engine::Vec2 target_pos);
+    void _spawn_arcane_missile(engine::Vec2 target_pos, float aoe_radius_px);
+    void _spawn_ice_shatter(engine::Vec2 q);
+    void _spawn_death_burst(engine::Vec2 q);
+    void _spawn_purify_burst(engine::Vec2 q);
+    void _spawn_arcane_burst(engine::Vec2 q, float radius_px);
+    void _spawn_arrow_volley(engine::Vec2 origin, float radius_px, int count);
+    void _spawn_volley_arrow(engine::Vec2 from, engine::Vec2 to, engine::Vec2 dir);
+    void _spawn_light_rain(engine::Vec2 center, float radius_px, int count);
+    void _spawn_telegraph_then_beam(engine::Node* parent, engine::Vec2 ground);
+    std::unique_ptr<engine::Node2D> _make_telegraph_rune(engine::Vec2 pos);
+    void _strike_light_beam(engine::Node* parent, engine::Vec2 ground);
+    void _spawn_cathedral_of_light(engine::Vec2 center, float radius_px);
+    void _spawn_cathedral_pillar(engine::Node* parent, engine::Vec2 pos);
+    void _spawn_cathedral_rays(engine::Node* parent, engine::Vec2 center, float radius_px);
+    void _spawn_ally_dome(engine::Node* parent, engine::Node2D* ally);
+    void _spawn_aegis_burst(engine::Vec2 center, float radius_px);
+    void _spawn_aegis_shockwave(engine::Node* parent, engine::Vec2 center, float radius_px);
+    void _spawn_hex_shield(engine::Node* parent, engine::Node2D* ally);
+    void _spawn_slash_aoe(engine::Vec2 center, float radius_px, const std::string& element);
+    void _spawn_blessed_strike(engine::Vec2 center, float radius_px);
+    void _spawn_blessed_impact(engine::Node* parent, engine::Vec2 center, float radius_px);
+    void _spawn_taunt_burst(engine::Vec2 center, float radius_px, double duration);
+    void _spawn_taunt_marker(engine::Node2D* target, double duration);
+    void _spawn_earthquake(engine::Vec2 center, float radius_px, double stun_dur);
+    void _spawn_stun_marker(engine::Node2D* target, double duration);
+    void _spawn_vital_heal(engine::Vec2 center);
+    void _spawn_armor_ring(engine::Node2D* target, double duration);
+    void _spawn_divine_heal(engine::Vec2 center, const std::string& tier);
+    void _spawn_energy_heal(engine::Vec2 center);
+    void _spawn_conjure_burst(engine::Vec2 pos);
+    void _spawn_nature_companion_heal(engine::Vec2 from_pos, engine::Node2D* target);
+    void _spawn_floating_leaf(engine::Node* parent, engine::Vec2 from_pos, engine::Node2D* target);
+    void _spawn_nature_burst(engine::Node* parent, engine::Vec2 pos);
+    void _spawn_chain_lightning(engine::Vec2 caster_pos, float radius_px, const std::vector<engine::Vec2>& targets);
+    void _spawn_lightning_arc(engine::Node* parent, engine::Vec2 from_pos, engine::Vec2 to_pos, float width,
+                              engine::Color outer_color, engine::Color core_color);
+    void _spawn_electric_burst(engine::Node* parent, engine::Vec2 pos);
+    void _spawn_lightning_rain(engine::Vec2 center, float radius_px, int count, double duration);
+    void _spawn_lightning_strike(engine::Node* parent, engine::Vec2 ground);
+    void _strike_lightning_bolt(engine::Node* parent, engine::Vec2 ground);
+    void _spawn_electric_field(engine::Node* parent, engine::Vec2 center, float radius_px, double duration);
+    void _spawn_fire_vortex(engine::Vec2 center, float radius_px, int pillar_count);
+    void _spawn_fire_pillar(engine::Node* parent, engine::Vec2 ground);
+    // Tiles as [x, y] pairs, as the wall spell sends them in place_wall.
+    void _spawn_electric_wall(const engine::Record& tiles, double duration);
+    engine::Node2D* _spawn_electric_pillar(engine::Node* parent, engine::Vec2 pos);
+    // The local camera-shake controller (the world has one of its own); the per-frame update
+    // steps it while the player is alive, not stunned and not typing.
+    void _shake_camera(double duration, double magnitude);
+    void _process_camera_shake();
+    engine::NodeRef<engine::Camera2D> _shake_cam;
+    int64_t _shake_until_ms { 0 };
+    int64_t _shake_start_ms { 0 };
+    int64_t _shake_duration_ms { 0 };
+    double _shake_magnitude { 0 };
+    engine::Vec2 _shake_orig_offset;
 
 protected:
     void enter_tree() override;
