@@ -1,6 +1,8 @@
 #include "client/scenes/effects/spell_effect.hpp"
 
+#include "client/scenes/effects/effect_family.hpp"
 #include "client/scenes/effects/effect_life.hpp"
+#include "client/scenes/effects/effect_shapes.hpp"
 #include "engine/core/tween.hpp"
 #include "engine/render/line_2d.hpp"
 #include "engine/render/particles_2d.hpp"
@@ -17,13 +19,16 @@ using engine::Vec2;
 
 namespace {
 
+// The unit circles every flash and ring is scaled from, made once for all bursts.
+const std::vector<Vec2>& unit_circle(int points) {
+    static const std::vector<Vec2> c20 = fx::disc_points(1, 20), c32 = fx::disc_points(1, 32);
+    return points == 20 ? c20 : c32;
+}
+
 std::vector<Vec2> circle(int points, float radius) {
-    std::vector<Vec2> out;
-    out.reserve(size_t(points));
-    for (int k = 0; k < points; ++k) {
-        const double a = 2.0 * std::numbers::pi * double(k) / double(points);
-        out.push_back({ float(std::cos(a)) * radius, float(std::sin(a)) * radius });
-    }
+    std::vector<Vec2> out = unit_circle(points);
+    for (Vec2& p : out)
+        p = p * radius;
     return out;
 }
 
@@ -68,6 +73,7 @@ void SpellEffect::ring(Color c, float radius, double time) {
     auto* line = add<engine::Line2D>("Ring");
     line->set_points(circle(32, radius));
     line->set_closed(true);
+    line->set_line_style(engine::LineStyle::Flat);
     line->set_width(1.2f);
     line->set_default_color(with_alpha(c, 0.9f));
     line->create_tween().tween_method<Vec2>([line](const Vec2& s) { line->set_scale(s); }, { 1, 1 },
@@ -76,27 +82,26 @@ void SpellEffect::ring(Color c, float radius, double time) {
 }
 
 void SpellEffect::particles(const Burst& b) {
-    auto* p = add<engine::Particles2D>("Particles");
-    p->set_one_shot(true);
-    p->set_amount(b.amount);
-    p->set_lifetime(b.lifetime);
-    p->set_explosiveness(b.explosiveness);
-    p->set_direction(b.direction);
-    p->set_spread(b.spread);
-    p->set_gravity(b.gravity);
-    p->set_initial_velocity(b.speed_min, b.speed_max);
-    p->set_scale_amount(b.size_min, b.size_max);
-    p->set_color_ramp({ { 0.0f, b.from }, { 1.0f, b.to } });
-    if (b.emission_radius > 0) {
-        p->set_emission_shape(engine::EmissionShape::Circle);
-        p->set_emission_radius(b.emission_radius);
-    }
-    p->set_emitting(true);
+    fx::Emitter e;
+    e.amount = b.amount;
+    e.lifetime = b.lifetime;
+    e.explosiveness = b.explosiveness;
+    e.direction = b.direction;
+    e.spread = b.spread;
+    e.gravity = b.gravity;
+    e.speed_min = b.speed_min;
+    e.speed_max = b.speed_max;
+    e.size_min = b.size_min;
+    e.size_max = b.size_max;
+    e.from = b.from;
+    e.to = b.to;
+    e.emission_radius = b.emission_radius;
+    fx::emitter(*this, e)->set_name("Particles");
 }
 
 void SpellEffect::setup(const std::string& element, const std::string& effect_type, double radius_tiles) {
     const auto [P, S] = element_colors(element);
-    const float r = std::isfinite(radius_tiles) ? float(std::clamp(radius_tiles, 0.0, 64.0)) * 16.0f : 0.0f;
+    const float r = float(bounded("radius", radius_tiles)) * 16.0f;
     const float g = element_gravity(element);
     const Vec2 up { 0, -1 };
     if (effect_type == "heal") {
