@@ -542,6 +542,10 @@ WorldConnection WorldConnection::read(const Record& r) {
     c.entry_x = read_int(r, "entry_x", 0);
     c.entry_y = read_int(r, "entry_y", 0);
     c.entry_floor = opt_i(r, "entry_floor");
+    c.target_x = opt_i(r, "target_x");
+    c.target_y = opt_i(r, "target_y");
+    c.target_floor = opt_i(r, "target_floor");
+    c.target_map = rec::s(r, "target_map");
     return c;
 }
 

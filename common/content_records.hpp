@@ -296,6 +296,12 @@ struct WorldConnection {
     int entry_x { 0 };
     int entry_y { 0 };
     std::optional<int> entry_floor; // teleport markers -1, minimap and world map -99
+    // Where a step onto the passage leads (the server's business; the client draws passages
+    // only): a tile of a world floor, or a fixed map when target_map is set.
+    std::optional<int> target_x;
+    std::optional<int> target_y;
+    std::optional<int> target_floor;
+    std::string target_map;
 
     static WorldConnection read(const Record& r);
 };

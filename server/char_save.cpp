@@ -176,6 +176,15 @@ int apply_char_save(CharacterRecord& c, const Record& msg, const ClassInfo* cls)
             c.opened_chests = std::move(chests);
         }
     }
+    if (msg.contains("quests")) {
+        // Kept as the client wrote it (an object by quest id, or a list), when it is small.
+        const Record& q = msg["quests"];
+        if ((q.is_object() || q.is_array()) && q.size() <= MAX_QUESTS &&
+            engine::to_json(q).size() <= MAX_QUESTS_BYTES)
+            c.quests = q;
+        else
+            ++refused;
+    }
     return refused;
 }
 

@@ -29,6 +29,8 @@ constexpr size_t MAX_ITEM_NAME = 64;
 constexpr int64_t MAX_QUANTITY = 1'000'000;
 constexpr size_t MAX_ITEM_DATA_BYTES = 4096;
 constexpr size_t MAX_OPENED_CHESTS = 4096;
+constexpr size_t MAX_QUESTS_BYTES = 16384; // the quest progress as JSON
+constexpr size_t MAX_QUESTS = 256;
 } // namespace save_limits
 
 // A map id the server accepts: 1 to 64 of [a-z0-9_-], and a world floor within range.

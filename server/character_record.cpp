@@ -81,6 +81,7 @@ Record world_enter_record(const CharacterRecord& c, const ClassInfo* cls) {
     r["inventory_weight"] = 0;
     r["capacity"] = cls ? cls->max_capacity(c.level) : 0;
     r["opened_chests"] = std::move(chests);
+    r["quests"] = c.quests;
     r["is_creator"] = false;
     r["pz_lock_until"] = 0;
     r["white_skull_until"] = 0;

@@ -53,6 +53,8 @@ struct CharacterRecord {
     int pos_y { START_POS_Y };
     std::vector<InventoryRow> inventory;
     std::vector<ChestRow> opened_chests;
+    // The client's quest progress as it saved it, returned as it came.
+    engine::Record quests = engine::Record::object();
 };
 
 // A fresh level-1 character of the class, on the start map at full points.

@@ -5,6 +5,7 @@
 #include "server/password_hash.hpp"
 #include "server/server_context.hpp"
 #include "server/server_log.hpp"
+#include "server/world/world_loop.hpp"
 
 #include <algorithm>
 #include <boost/asio/post.hpp>
@@ -46,6 +47,19 @@ Record clean_signup_origin(const Record& origin) {
     return out;
 }
 
+// How the world reaches the session of a player in play; it holds no session alive.
+class SessionLink : public world::PlayerLink {
+public:
+    explicit SessionLink(std::weak_ptr<ClientSession> session)
+        : _session(std::move(session)) {}
+    void send_frames(std::vector<world::Frame> frames) override {
+        if (auto s = _session.lock()) s->send_frames(std::move(frames));
+    }
+
+private:
+    std::weak_ptr<ClientSession> _session;
+};
+
 } // namespace
 
 ClientSession::ClientSession(ServerContext& ctx, boost::asio::thread_pool& workers, SessionOutput out,
@@ -64,7 +78,7 @@ bool ClientSession::deliver(Record msg, size_t bytes) {
     if (_messages.size() >= static_cast<size_t>(_ctx.options.recv_queue_messages) ||
         _queued_bytes + bytes > static_cast<size_t>(_ctx.options.recv_queue_bytes))
         return false;
-    _messages.push_back(Queued { std::move(msg), bytes });
+    _messages.push_back(Queued { std::move(msg), bytes, _ctx.hooks.now ? _ctx.hooks.now() : Clock::now() });
     _queued_bytes += bytes;
     _ctx.recv_queue_bytes += static_cast<int64_t>(bytes);
     schedule_locked();
@@ -112,6 +126,7 @@ void ClientSession::drain() {
                 _queued_bytes -= q.bytes;
                 _ctx.recv_queue_bytes -= static_cast<int64_t>(q.bytes);
                 msg = std::move(q.msg);
+                _message_at = q.at;
             } else {
                 _scheduled = false;
                 return;
@@ -203,6 +218,14 @@ void ClientSession::send(const Record& r) {
     if (!_closed && _out.send_text) _out.send_text(engine::to_json(r));
 }
 
+void ClientSession::send_frames(std::vector<std::shared_ptr<const std::string>> frames) {
+    if (_closed) return;
+    if (_out.send_frames) return _out.send_frames(std::move(frames));
+    if (_out.send_text)
+        for (const auto& f : frames)
+            _out.send_text(*f);
+}
+
 void ClientSession::close(uint16_t code, std::string reason) {
     if (_out.close) _out.close(code, std::move(reason));
 }
@@ -213,6 +236,7 @@ void ClientSession::kick(std::string message) {
             fmt::format("[server] account {} logged in elsewhere; ending session of {}", _account_id, _peer));
         send(Record { { "type", "kicked" }, { "message", message } });
         // The account now belongs to the new session: drop it here without releasing the claim.
+        leave_world();
         _account_id = 0;
         _character.reset();
         close(1000, "kicked");
@@ -226,6 +250,16 @@ void ClientSession::handle(const Record& msg) {
     const std::string type = engine::rec::s(msg, "type");
     if (type == "auth_login") return on_login(msg);
     if (type == "auth_register") return on_register(msg);
+    if (_ctx.world->handles(type)) {
+        // The world's own messages go to it in order; without a character in play there is
+        // nobody there to act.
+        if (_ticket && !_ctx.world->input(_ticket, msg, _message_at))
+            _ctx.log.warn("world-queue",
+                          fmt::format("[server] the world has too many messages of {} waiting; one "
+                                      "dropped",
+                                      _peer));
+        return;
+    }
 
     const bool account_message = type == "char_list" || type == "char_create" || type == "char_select" ||
                                  type == "char_save" || type == "char_deselect";
@@ -305,6 +339,7 @@ void ClientSession::on_register(const Record& msg) {
 
 void ClientSession::login_as(const AccountRow& account) {
     if (_account_id != account.id) leave_account();
+    leave_world(); // logging in again on the same connection starts from the character list
     _character.reset();
     _ctx.auth.succeeded(_group, account.username);
     if (auto previous = _ctx.sessions.claim(account.id, shared_from_this())) previous->kick(KICK_MESSAGE);
@@ -376,17 +411,43 @@ void ClientSession::on_char_select(const Record& msg) {
 
 void ClientSession::enter(CharacterRecord c) {
     slog::print(fmt::format("[server] account {} entered the world as character {}", _account_id, c.id));
-    send(world_enter_record(c, _ctx.classes.find(c.class_key)));
+    leave_world();
+    // The world answers with world_enter, from where it holds the character. The messages
+    // behind wait until it has, so a client cannot heap entries on the world faster than it
+    // takes them.
+    pause();
+    auto self = shared_from_this();
+    _ticket = _ctx.world->enter(c, std::make_shared<SessionLink>(weak_from_this()),
+                                [self] { self->post([self] { self->resume(); }); });
     _character = std::make_shared<const CharacterRecord>(std::move(c));
 }
 
+void ClientSession::leave_world() {
+    if (_ticket) _ctx.world->leave(_ticket);
+    _ticket = 0;
+}
+
 void ClientSession::on_char_save(const Record& msg) {
-    if (!_character) return send_error("not_in_game", "Nenhum personagem em jogo.");
+    if (!_character || !_ticket) return send_error("not_in_game", "Nenhum personagem em jogo.");
     auto updated = std::make_shared<CharacterRecord>(*_character);
     const int refused = apply_char_save(*updated, msg, _ctx.classes.find(updated->class_key));
     if (refused > 0)
         _ctx.log.warn("save", fmt::format("[server] char_save of character {}: {} fields refused",
                                           updated->id, refused));
+    // The world puts in what it holds (the position it has checked, the chests it gave) and
+    // takes the rest; the messages behind wait for it.
+    pause();
+    auto self = shared_from_this();
+    _ctx.world->save(_ticket, *updated, [self](std::optional<CharacterRecord> checked) {
+        self->post([self, checked = std::move(checked)]() mutable {
+            self->resume();
+            if (!checked) return self->send_error("not_in_game", "Nenhum personagem em jogo.");
+            self->store_save(std::make_shared<CharacterRecord>(std::move(*checked)));
+        });
+    });
+}
+
+void ClientSession::store_save(std::shared_ptr<CharacterRecord> updated) {
     // The writer is given what is stored too, so it writes only the rows that changed.
     auto store = [updated, stored = _character](WriteTxn& tx) {
         return store::save_character(tx, *updated, stored.get());
@@ -410,11 +471,13 @@ void ClientSession::on_char_save(const Record& msg) {
 void ClientSession::on_char_deselect() {
     if (_character)
         slog::print(fmt::format("[server] account {} left character {}", _account_id, _character->id));
+    leave_world();
     _character.reset();
     send_char_list();
 }
 
 void ClientSession::leave_account() {
+    leave_world();
     if (_account_id != 0) _ctx.sessions.release(_account_id, this);
     _account_id = 0;
     _character.reset();

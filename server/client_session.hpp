@@ -1,7 +1,9 @@
 #pragma once
-// The protocol of one connection, from login to world entry: accounts, the character list,
-// creation, selection, saving and leaving a character. It knows nothing of WebSockets; the
-// connection hands it parsed messages and gives it a way to send and to close.
+// The protocol of one connection: accounts, the character list, creation, selection, saving
+// and leaving a character. The character in play is the world's (server/world/): the session
+// enters it there and hands the world every message of the world's own types. It knows
+// nothing of WebSockets; the connection hands it parsed messages and gives it a way to send
+// and to close.
 //
 // Its work runs in order on the worker pool, a bounded batch at a time, so a busy client
 // cannot hold a worker for long. A message that needs a password hash or a database write
@@ -15,6 +17,7 @@
 #include "engine/core/record.hpp"
 #include "server/character_record.hpp"
 #include "server/db_writer.hpp"
+#include "server/server_options.hpp"
 
 #include <atomic>
 #include <boost/asio/thread_pool.hpp>
@@ -25,6 +28,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace server {
 
@@ -33,6 +37,8 @@ struct AccountRow;
 
 struct SessionOutput {
     std::function<void(std::string)> send_text;
+    // Several frames in order at once (the world's turn); send_text for each when empty.
+    std::function<void(std::vector<std::shared_ptr<const std::string>>)> send_frames;
     std::function<void(uint16_t code, std::string reason)> close;
 };
 
@@ -54,6 +60,7 @@ public:
 
     // From any thread.
     void send(const engine::Record& r);
+    void send_frames(std::vector<std::shared_ptr<const std::string>> frames);
     void close(uint16_t code, std::string reason);
     // Another login took the account: tell the client and close.
     void kick(std::string message);
@@ -64,6 +71,7 @@ private:
     struct Queued {
         engine::Record msg;
         size_t bytes;
+        Clock::time_point at; // when it came: the world times steps by it
     };
 
     // Runs task in order with the messages, also while they are paused. Dropped once closed.
@@ -95,6 +103,10 @@ private:
     void refuse_auth(const std::string& username, const std::string& message);
     void send_auth_error(const std::string& message);
     void enter(CharacterRecord c);
+    // The character in play leaves the world (deselect, switch, logout, lost connection).
+    void leave_world();
+    // Writes a save the world has checked.
+    void store_save(std::shared_ptr<CharacterRecord> updated);
     void leave_account();
     void send_error(const std::string& code, const std::string& message);
     void send_char_list();
@@ -119,6 +131,10 @@ private:
     int64_t _account_id { 0 };
     // The character in play as the database holds it (shared with the write under way).
     std::shared_ptr<const CharacterRecord> _character;
+    // Its entry into the world; 0 when none.
+    uint64_t _ticket { 0 };
+    // When the message being handled came.
+    Clock::time_point _message_at {};
 };
 
 } // namespace server

@@ -68,12 +68,37 @@ CREATE TABLE IF NOT EXISTS opened_chests (
     y INTEGER NOT NULL,
     PRIMARY KEY (character_id, seq)
 );
-PRAGMA user_version = 1;
 )sql";
+
+// Columns added after the first schema, each with the version that brought it.
+struct Migration {
+    int version;
+    const char* table;
+    const char* column;
+    const char* sql;
+};
+constexpr Migration MIGRATIONS[] = {
+    { 2, "characters", "quests", "ALTER TABLE characters ADD COLUMN quests TEXT NOT NULL DEFAULT '{}'" },
+};
+
+void migrate(sqlite3* db) {
+    for (const Migration& m : MIGRATIONS) {
+        sqlite3_stmt* st = nullptr;
+        const std::string has =
+            fmt::format("SELECT COUNT(*) FROM pragma_table_info('{}') WHERE name = '{}'", m.table, m.column);
+        bool present = false;
+        if (sqlite3_prepare_v2(db, has.c_str(), -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            present = sqlite3_column_int(st, 0) > 0;
+        sqlite3_finalize(st);
+        if (!present) exec_sql(db, m.sql);
+        exec_sql(db, fmt::format("PRAGMA user_version = {}", m.version).c_str());
+    }
+}
 
 constexpr const char* CHARACTER_COLUMNS =
     "id, account_id, name, class, is_gm, level, xp, hp, mp, gold, attack_mode, weapon_skill, "
-    "shielding_skill, magic_skill, distance_skill, map_id, pos_x, pos_y";
+    "shielding_skill, magic_skill, distance_skill, map_id, pos_x, pos_y, quests";
 
 CharacterRecord read_character(const Query& st) {
     CharacterRecord c;
@@ -95,6 +120,8 @@ CharacterRecord read_character(const Query& st) {
     c.map_id = st.s(15);
     c.pos_x = static_cast<int>(st.i(16));
     c.pos_y = static_cast<int>(st.i(17));
+    auto quests = engine::parse_record(st.s(18));
+    if (quests && (quests->is_object() || quests->is_array())) c.quests = std::move(*quests);
     return c;
 }
 
@@ -157,6 +184,7 @@ Database::Database(const std::string& path, size_t write_queue)
         exec_sql(db, "PRAGMA synchronous = FULL");
         exec_sql(db, "PRAGMA foreign_keys = ON");
         exec_sql(db, SCHEMA);
+        migrate(db);
     } catch (...) {
         sqlite3_close(db);
         throw;
@@ -370,12 +398,12 @@ StoreResult save_character(WriteTxn& tx, const CharacterRecord& c, const Charact
         Query st = tx.query(
             "UPDATE characters SET level = ?, xp = ?, hp = ?, mp = ?, gold = ?, attack_mode = ?, "
             "weapon_skill = ?, shielding_skill = ?, magic_skill = ?, distance_skill = ?, map_id = ?, "
-            "pos_x = ?, pos_y = ?, saved_at = ? WHERE id = ? AND account_id = ?");
+            "pos_x = ?, pos_y = ?, quests = ?, saved_at = ? WHERE id = ? AND account_id = ?");
         st.bind(1, c.level).bind(2, c.xp).bind(3, c.hp).bind(4, c.mp).bind(5, c.gold);
         st.bind(6, int64_t { c.attack_mode }).bind(7, c.weapon_skill).bind(8, c.shielding_skill);
         st.bind(9, c.magic_skill).bind(10, c.distance_skill).bind(11, c.map_id);
-        st.bind(12, int64_t { c.pos_x }).bind(13, int64_t { c.pos_y }).bind(14, unix_now());
-        st.bind(15, c.id).bind(16, c.account_id);
+        st.bind(12, int64_t { c.pos_x }).bind(13, int64_t { c.pos_y }).bind(14, engine::to_json(c.quests));
+        st.bind(15, unix_now()).bind(16, c.id).bind(17, c.account_id);
         if (st.step() != SQLITE_DONE) {
             slog::error(fmt::format("[server] save_character: {}", tx.error()));
             return StoreResult::Failed;
@@ -388,6 +416,36 @@ StoreResult save_character(WriteTxn& tx, const CharacterRecord& c, const Charact
     if (!write_rows(tx, CHEST_ROWS, c.id, c.opened_chests, stored ? &stored->opened_chests : nullptr))
         return StoreResult::Failed;
     return StoreResult::Ok;
+}
+
+StoreResult add_opened_chest(WriteTxn& tx, int64_t character_id, const ChestRow& chest) {
+    {
+        Query has =
+            tx.query("SELECT COUNT(*) FROM opened_chests WHERE character_id = ? AND map_id = ? AND x = ? "
+                     "AND y = ?");
+        has.bind(1, character_id)
+            .bind(2, chest.map_id)
+            .bind(3, int64_t { chest.x })
+            .bind(4, int64_t { chest.y });
+        if (has.step() != SQLITE_ROW) return StoreResult::Failed;
+        if (has.i(0) > 0) return StoreResult::Ok;
+    }
+    Query st = tx.query("INSERT INTO opened_chests (character_id, seq, map_id, x, y) SELECT ?, "
+                        "COALESCE(MAX(seq) + 1, 0), ?, ?, ? FROM opened_chests WHERE character_id = ?");
+    st.bind(1, character_id).bind(2, chest.map_id).bind(3, int64_t { chest.x }).bind(4, int64_t { chest.y });
+    st.bind(5, character_id);
+    if (st.step() != SQLITE_DONE) {
+        slog::error(fmt::format("[server] add_opened_chest: {}", tx.error()));
+        return StoreResult::Failed;
+    }
+    return StoreResult::Ok;
+}
+
+StoreResult save_position(WriteTxn& tx, int64_t character_id, const std::string& map_id, int x, int y) {
+    Query st = tx.query("UPDATE characters SET map_id = ?, pos_x = ?, pos_y = ? WHERE id = ?");
+    st.bind(1, map_id).bind(2, int64_t { x }).bind(3, int64_t { y }).bind(4, character_id);
+    if (st.step() != SQLITE_DONE) return StoreResult::Failed;
+    return tx.changes() == 1 ? StoreResult::Ok : StoreResult::Missing;
 }
 
 } // namespace store

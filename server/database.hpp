@@ -71,6 +71,11 @@ StoreResult create_character(WriteTxn& tx, CharacterRecord& c, int max_per_accou
 // (or when it turns out not to match) the rows are rewritten whole. The row must belong to
 // c.account_id (Missing otherwise).
 StoreResult save_character(WriteTxn& tx, const CharacterRecord& c, const CharacterRecord* stored);
+// A chest the world has given a character: one more row of its opened chests (Ok when it is
+// there already).
+StoreResult add_opened_chest(WriteTxn& tx, int64_t character_id, const ChestRow& chest);
+// Where the world last held a character.
+StoreResult save_position(WriteTxn& tx, int64_t character_id, const std::string& map_id, int x, int y);
 
 } // namespace store
 

@@ -88,6 +88,7 @@ bool GameServer::start() {
         return false;
     }
     impl->port = impl->acceptor->local_endpoint().port();
+    impl->ctx->world->start();
     impl->accept_next();
     const int io_threads = thread_count(_options.io_threads, std::clamp(cores / 2, 1, 8), 64);
     for (int i = 0; i < io_threads; ++i)
@@ -119,6 +120,8 @@ void GameServer::stop() {
             t.join();
         _impl->pool.stop();
         _impl->pool.join();
+        // Everyone still in the world leaves it; their positions go to the writer.
+        ctx.world->stop();
         // Whatever was handed to the writer is written.
         ctx.db.stop();
         slog::print("[server] stopped");

@@ -1,5 +1,7 @@
 #include "server/server_context.hpp"
 
+#include "server/world_store.hpp"
+
 #include <algorithm>
 #include <fmt/format.h>
 #include <thread>
@@ -19,7 +21,13 @@ ServerContext::ServerContext(ServerOptions opts, ServerHooks test_hooks, ClassTa
                    static_cast<size_t>(std::max(16, options.limiter_entries)), hooks.now,
                    [this] { table_full("message rates"); })
     , hashing(options.hash_threads > 0 ? options.hash_threads : core_count(),
-              static_cast<size_t>(std::max(1, options.hash_queue)), options.hash_nice) {}
+              static_cast<size_t>(std::max(1, options.hash_queue)), options.hash_nice) {
+    world_store = std::make_unique<DatabaseWorldStore>(db, log);
+    world::WorldOptions w;
+    w.now = hooks.now;
+    world = std::make_unique<world::WorldLoop>(world::WorldContent::load(options.content_dir), classes,
+                                               *world_store, std::move(w));
+}
 
 void ServerContext::table_full(const char* what) {
     log.warn("limiter-full",

@@ -9,6 +9,7 @@
 #include "server/hash_pool.hpp"
 #include "server/server_log.hpp"
 #include "server/server_options.hpp"
+#include "server/world/world_loop.hpp"
 
 #include <atomic>
 #include <cstdint>
@@ -62,6 +63,10 @@ struct ServerContext {
     AddressCounter hashes_per_address;
     HashPool hashing;
     ConnectionSet live;
+    // The world, with the store of its writes; started by the server, stopped before the
+    // database so that what it writes on the way out is written.
+    std::unique_ptr<world::WorldStore> world_store;
+    std::unique_ptr<world::WorldLoop> world;
 
     std::atomic<int> connections { 0 }; // accepted and not yet ended, handshakes included
     std::atomic<int> handshakes { 0 };  // of those, not yet upgraded

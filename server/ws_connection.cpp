@@ -157,6 +157,13 @@ private:
                 asio::post(self->_ws.get_executor(),
                            [self, text = std::move(text)]() mutable { self->queue_write(std::move(text)); });
         };
+        out.send_frames = [weak](std::vector<std::shared_ptr<const std::string>> frames) {
+            if (auto self = weak.lock())
+                asio::post(self->_ws.get_executor(), [self, frames = std::move(frames)] {
+                    for (const auto& f : frames)
+                        self->queue_write(*f);
+                });
+        };
         out.close = [weak](uint16_t code, std::string reason) {
             if (auto self = weak.lock())
                 asio::post(self->_ws.get_executor(), [self, code, reason = std::move(reason)]() mutable {
@@ -442,6 +449,9 @@ void admit_connection(tcp::socket socket, ServerContext& ctx, asio::thread_pool&
         socket.close(ec);
         return;
     }
+    // Game frames are small and come often; waiting to fill a segment would hold a step's
+    // acknowledgement back by the peer's delayed ACK.
+    socket.set_option(tcp::no_delay(true), ec);
     std::make_shared<WsConnection>(std::move(socket), ctx, workers, peer, group, std::move(connection),
                                    std::move(handshake))
         ->start();

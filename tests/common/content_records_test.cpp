@@ -302,11 +302,19 @@ TEST(ContentRecords, MapWorldRegionAndItemDefaults) {
     EXPECT_EQ(m.connection("east_border"), nullptr);
 
     auto w = vandor::WorldData::read(parse(R"({"npcs": [{"type": "a", "x": 1, "y": 2, "floor": -1}],
-        "connections": [{"kind": "stair_down"}, 5], "objects": "x"})"));
+        "connections": [{"kind": "stair_down"}, 5,
+            {"kind": "stair_up", "target_x": 4, "target_y": "5", "target_floor": -1},
+            {"kind": "teleport", "target_map": "mapa_vandor", "target_x": 16}], "objects": "x"})"));
     ASSERT_EQ(w.npcs.size(), 1u);
     EXPECT_EQ(w.npcs[0].floor, -1);
-    ASSERT_EQ(w.connections.size(), 1u);
+    ASSERT_EQ(w.connections.size(), 3u);
     EXPECT_FALSE(w.connections[0].entry_floor.has_value());
+    EXPECT_FALSE(w.connections[0].target_floor.has_value());
+    EXPECT_EQ(w.connections[1].target_x, 4);
+    EXPECT_FALSE(w.connections[1].target_y.has_value()); // not a number
+    EXPECT_EQ(w.connections[1].target_floor, -1);
+    EXPECT_EQ(w.connections[1].target_map, "");
+    EXPECT_EQ(w.connections[2].target_map, "mapa_vandor");
     EXPECT_TRUE(w.objects.empty());
 
     auto regions = vandor::RegionTier::read_sorted(parse(R"([

@@ -1,12 +1,12 @@
 // End to end: the client application, headless, against the stand-in server on a real socket.
 // The application runs in-process (App with its own services, renderer and scene tree) so the
 // test can click and type into it as a player; the server is the real one on a free port.
-#include "support/screen_harness.hpp"
 #include "client/app.hpp"
 #include "client/scenes/bootstrap/bootstrap_scene.hpp"
 #include "client/scenes/class_select/class_select.hpp"
 #include "client/scenes/game/game.hpp"
 #include "client/scenes/main_menu/main_menu.hpp"
+#include "support/running_app.hpp"
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,68 +16,9 @@
 
 using namespace vandor;
 using engine::Record;
+using testkit::RunningApp;
 
 namespace {
-
-struct RunningApp {
-    std::unique_ptr<App> app;
-
-    bool start(const std::string& server_url, const std::string& user_dir) {
-        BootstrapScene::set_login_factory(make_main_menu);
-        AppOptions o;
-        o.headless = true;
-        o.fixed_step = true;
-        o.server_url = server_url;
-        o.user_dir = user_dir;
-        o.content_dir = VANDOR_SOURCE_DIR;
-        app = std::make_unique<App>(o);
-        return app->init();
-    }
-    ~RunningApp() {
-        app.reset();
-        Services::reset_for_tests();
-        reset_web_input_bridge();
-        BootstrapScene::set_login_factory(nullptr);
-    }
-    engine::SceneTree& tree() { return app->tree(); }
-    template <class T> T* scene() { return dynamic_cast<T*>(tree().current_scene()); }
-
-    // Runs frames of 1/60 s until the condition holds, within `seconds` of wall time.
-    bool run_until(const std::function<bool()>& done, double seconds = 20.0) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() >= deadline) return false;
-            app->frame(1.0 / 60.0);
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-        return true;
-    }
-    template <class T, class F> T* find(const F& want) {
-        std::vector<T*> out;
-        screens::collect<T>(&tree().root(), want, out);
-        return out.empty() ? nullptr : out.front();
-    }
-    engine::Button* button(const std::string& text) {
-        return find<engine::Button>(
-            [&](engine::Button* b) { return b->text() == text && b->is_visible_in_tree(); });
-    }
-    template <class T> T* named(const std::string& name) {
-        return find<T>([&](T* t) { return t->name() == name && t->is_visible_in_tree(); });
-    }
-    void click(engine::Control* c) { screens::click_control(tree(), c); }
-    void type_into(const std::string& field, const std::string& text) {
-        auto* f = named<engine::LineEdit>(field);
-        ASSERT_NE(f, nullptr) << field;
-        click(f);
-        auto e = engine::InputEvent::text_input(text);
-        engine::deliver(tree(), e);
-    }
-    bool form_ready() {
-        auto* f = named<engine::Control>("Form");
-        auto* s = named<engine::Label>("StatusLabel");
-        return f && s && s->text() == "Conectado";
-    }
-};
 
 TEST(EndToEnd, RegisterCreateLogInAndSelectThroughTheApplication) {
     testkit::ServerFixture server;

@@ -64,14 +64,16 @@ TEST_F(CharSaveTest, MistypedFieldsKeepTheStoredValue) {
                                                  { "map_id", 5 },
                                                  { "pos_x", Record::array() },
                                                  { "inventory", "all of it" },
-                                                 { "opened_chests", 3 } },
+                                                 { "opened_chests", 3 },
+                                                 { "quests", "todas" } },
                                         &knight);
     EXPECT_EQ(c.gold, 50);
     EXPECT_EQ(c.level, 3);
     EXPECT_EQ(c.attack_mode, 1);
     EXPECT_EQ(c.map_id, START_MAP_ID);
     EXPECT_EQ(c.pos_x, START_POS_X);
-    EXPECT_EQ(refused, 7);
+    EXPECT_EQ(c.quests, Record::object());
+    EXPECT_EQ(refused, 8);
 }
 
 TEST_F(CharSaveTest, HpClampsToTheMaximumOfTheSavedLevel) {
@@ -151,6 +153,18 @@ TEST_F(CharSaveTest, ListsAreBounded) {
     apply_char_save(c, Record { { "inventory", rows }, { "opened_chests", chests } }, &knight);
     EXPECT_LE(c.inventory.size(), save_limits::MAX_INVENTORY_ROWS);
     EXPECT_EQ(c.opened_chests.size(), save_limits::MAX_OPENED_CHESTS);
+
+    // Quest progress is kept as written while it is small: too many quests or too much text
+    // keeps what was stored.
+    const Record quests = Record::parse(R"({"a":{"kills":1}})");
+    EXPECT_EQ(apply_char_save(c, Record { { "quests", quests } }, &knight), 0);
+    Record many = Record::object();
+    for (size_t i = 0; i <= save_limits::MAX_QUESTS; ++i)
+        many["q" + std::to_string(i)] = 1;
+    Record long_text { { "a", std::string(save_limits::MAX_QUESTS_BYTES, 'x') } };
+    EXPECT_EQ(apply_char_save(c, Record { { "quests", many } }, &knight), 1);
+    EXPECT_EQ(apply_char_save(c, Record { { "quests", long_text } }, &knight), 1);
+    EXPECT_EQ(c.quests, quests);
 }
 
 TEST_F(CharSaveTest, OpenedChestsAreDedupedAndChecked) {
@@ -199,6 +213,7 @@ TEST(WorldEnterRecord, CarriesEveryKeyTheClientReads) {
                              "inventory_weight",
                              "capacity",
                              "opened_chests",
+                             "quests",
                              "is_creator",
                              "pz_lock_until",
                              "white_skull_until",

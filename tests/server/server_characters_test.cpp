@@ -160,6 +160,8 @@ TEST_F(ServerTest, ASaveIsReadBackByTheNextWorldEnter) {
           { "quantity", 1 },
           { "item_data", { { "type", "spell" }, { "spell_key", "cura_vital" } } } },
     });
+    const Record quests =
+        Record::parse(R"({"caca_aos_ratos":{"kills":3,"needed":10},"ruinas":{"done":false}})");
     Record chests = Record::array({ { { "map_id", "mapa_vandor" }, { "x", 20 }, { "y", 21 } },
                                     { { "map_id", "world_floor0" }, { "x", 300 }, { "y", 240 } },
                                     { { "map_id", "mapa_vandor" }, { "x", 5 }, { "y", 6 } } });
@@ -177,7 +179,8 @@ TEST_F(ServerTest, ASaveIsReadBackByTheNextWorldEnter) {
                  { "magic_skill", 33 },
                  { "distance_skill", 44 },
                  { "inventory", inventory },
-                 { "opened_chests", chests } };
+                 { "opened_chests", chests },
+                 { "quests", quests } };
     auto ack = save(*c, msg);
     ASSERT_TRUE(ack);
     ASSERT_EQ((*ack)["type"], "save_ack");
@@ -207,7 +210,9 @@ TEST_F(ServerTest, ASaveIsReadBackByTheNextWorldEnter) {
     EXPECT_EQ((*back)["world_y"], 251);
     EXPECT_EQ((*back)["floor"], 0);
     EXPECT_EQ((*back)["inventory"], inventory);
-    EXPECT_EQ((*back)["opened_chests"], chests);
+    // The opened chests are the world's: only the chests it gave, whatever a save lists.
+    EXPECT_EQ((*back)["opened_chests"], Record::array());
+    EXPECT_EQ((*back)["quests"], quests);
     EXPECT_EQ((*back)["capacity"], 400 + 3 * 10);
 
     // A later save replaces the rows rather than adding to them.
@@ -220,6 +225,7 @@ TEST_F(ServerTest, ASaveIsReadBackByTheNextWorldEnter) {
     EXPECT_EQ((*emptied)["inventory"], Record::array());
     EXPECT_EQ((*emptied)["opened_chests"], Record::array());
     EXPECT_EQ((*emptied)["gold"], 98765);
+    EXPECT_EQ((*emptied)["quests"], quests); // a save without quests keeps them
 }
 
 TEST_F(ServerTest, ASaveChangesOnlyTheSessionsOwnCharacter) {

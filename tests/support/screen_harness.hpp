@@ -218,6 +218,22 @@ seed_account(const std::string& url, const std::string& user, const std::string&
     return out;
 }
 
+// Draws the tree's frame, saves it under build/artifacts/ and checks that it holds a picture:
+// more than min_colours colours in a sample of its pixels.
+inline void shoot_frame(engine::Renderer& renderer, engine::SceneTree& tree, const std::string& name,
+                        size_t min_colours = 40) {
+    std::filesystem::create_directories(VANDOR_ARTIFACTS_DIR);
+    renderer.draw_frame(tree);
+    const std::string path = std::string(VANDOR_ARTIFACTS_DIR) + "/" + name;
+    ASSERT_TRUE(renderer.save_png(path)) << path;
+    engine::Image img = renderer.read_pixels();
+    std::set<uint32_t> colours;
+    for (int y = 0; y < img.height(); y += 7)
+        for (int x = 0; x < img.width(); x += 7)
+            colours.insert(img.get_pixel_rgba8(x, y));
+    EXPECT_GT(colours.size(), min_colours) << name << " looks blank";
+}
+
 // Headless pictures of the screens, kept as build artefacts for people to look at; each must at
 // least not be blank.
 struct Screenshots : ::testing::Test {
@@ -240,18 +256,8 @@ struct Screenshots : ::testing::Test {
     // Draws the current frame, saves it and checks that it holds a picture.
     void shoot(const std::string& name) {
         h->frame();
-        renderer->draw_frame(*h->tree);
-        const std::string path = std::string(VANDOR_ARTIFACTS_DIR) + "/" + name;
-        ASSERT_TRUE(renderer->save_png(path)) << path;
-        engine::Image img = renderer->read_pixels();
-        ASSERT_EQ(img.width(), 1280);
-        std::set<uint32_t> colours;
-        for (int y = 0; y < img.height(); y += 7)
-            for (int x = 0; x < img.width(); x += 7) {
-                engine::Color c = img.get_pixel(x, y);
-                colours.insert(uint32_t(c.r * 255) << 16 | uint32_t(c.g * 255) << 8 | uint32_t(c.b * 255));
-            }
-        EXPECT_GT(colours.size(), 40u) << name << " looks blank";
+        ASSERT_EQ(renderer->read_pixels().width(), 1280);
+        shoot_frame(*renderer, *h->tree, name);
     }
     void open_connected_menu() {
         h->tree->set_meta("net_server_url", server.url());

@@ -188,6 +188,7 @@ bool WsTestClient::connect(const std::string& url, std::chrono::milliseconds tim
         _impl->error = result ? result.message() : "handshake timed out";
         return false;
     }
+    stream.socket().set_option(tcp::no_delay(true), setup); // as the game client does
     beast::get_lowest_layer(_impl->ws).expires_never();
     _impl->ws.set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
     _impl->ws.read_message_max(64 * 1024 * 1024);

@@ -1,21 +1,308 @@
 #pragma once
-// Game: where character selection hands over on world_enter. The game controller that enters
-// the world from the record kept as net_world_enter comes later; until then this scene only
-// receives the hand-over and leaves the record in the tree's named values.
+// Game: the game screen's controller (its root node, named "Game"). Character selection hands
+// over to it with the server's world_enter record kept as net_world_enter. It owns the one World,
+// enters it, tells the server it is ready, streams the chunks around the player, saves the
+// character, replaces the world on a map change, changes floors in place, and ends play: death
+// and respawn, character switch, logout, a kick, a lost connection and the window's close.
+//
+// It is also the game's one listener of server messages: every message reaches _on_net_message,
+// which hands it to the handler that its type has in `_messages`. Handlers live in files by
+// family (game_<family>_handlers.cpp); each file defines Game::_register_<family>_handlers(),
+// which registers its types, one line each:
+//
+//     _messages.on("chunk_load", *this, &Game::_on_chunk_load);
+//
+// and _register_handlers() (game.cpp) calls every family's registration once at entry.
+//
+// The code is split by concern: game.cpp (state, shared services, the loading overlay, dead
+// bodies, web page hooks), game_entry.cpp (world entry and per-frame work), game_saving.cpp,
+// game_loading.cpp (map and floor loads), game_leaving.cpp (death, respawn, switch and the ways
+// out), game_arrival_handlers.cpp (world_enter, zone_enter, chunks, char_list, kicked, error).
+//
+// Times are milliseconds of the controller's clock (the application's, tests set their own).
 
+#include "client/net/message_table.hpp"
+#include "client/scenes/game/world.hpp"
+#include "common/chunk_codec.hpp"
+#include "engine/core/math.hpp"
 #include "engine/core/node.hpp"
+#include "engine/core/record.hpp"
+#include "engine/core/task.hpp"
+#include "engine/platform/web_bridge.hpp"
 
+#include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Camera2D;
+class CanvasLayer;
+class ColorRect;
+class Control;
+class Label;
+class Timer;
+} // namespace engine
 
 namespace vandor {
 
+class Player;
+
 class Game : public engine::Node {
 public:
-    Game()
-        : Node("Game") {}
+    using Record = engine::Record;
+    using Vec2i = engine::Vec2i;
+
+    // The world scene, made once per map or world-floor load.
+    static inline const std::function<std::unique_ptr<World>()> WORLD_SCENE = [] {
+        return std::make_unique<World>();
+    };
+
+    // --- world entry and per-frame work ---
+    static constexpr int SPAWN_BATCH_SIZE = 10; // deferred spawns placed per frame
+    static constexpr int64_t CHUNK_CHECK_INTERVAL_MS = 1500;
+    static constexpr int CLIENT_CHUNK_SIZE = World::CHUNK_SIZE;
+    static constexpr int CLIENT_VIEW_RADIUS = 2; // a 5 x 5 square of chunks
+    static constexpr int MAX_CHUNK_REQUESTS_PER_CHECK = 8;
+    static constexpr int LOWEST_CHECKED_FLOOR_BELOW = -2; // the floor below is checked down to -2
+    static constexpr int64_t MINIMAP_PRELOAD_TIMEOUT_MS = 15000;
+    static constexpr int64_t ENTRY_SYNC_WINDOW_MS = 2000;
+    static constexpr int64_t ARRIVAL_SYNC_WINDOW_MS = 3000;
+    static constexpr double RECORDER_INIT_DELAY = 5.0;
+
+    // --- saving ---
+    static constexpr double AUTO_SAVE_INTERVAL = 30.0;
+    static constexpr double INV_SAVE_DELAY = 1.0;
+    static constexpr double SAVE_ACK_TIMEOUT = 1.5; // real seconds, at logout and window close
+
+    // --- death, respawn and leaving ---
+    static constexpr double DEATH_FREEZE_DELAY = 0.6;
+    static constexpr int RESPAWN_ZONE_WAIT_FRAMES = 60;
+    static constexpr Vec2i RESPAWN_TILE { 280, 251 }; // the temple on world floor 0
+    static constexpr int RESPAWN_FLOOR = 0;
+    // A switch whose world_enter has not come by then is given up (real seconds).
+    static constexpr double CHAR_SWITCH_TIMEOUT = 10.0;
+    // A logout whose char_list has not come by then leaves as after a lost connection.
+    static constexpr double LOGOUT_CHAR_LIST_TIMEOUT = 5.0;
+
+    // --- the camera ---
+    static constexpr float CAMERA_ZOOM = 3.0f;
+    static constexpr float SIDE_PANEL_WIDTH = 176.0f; // the right-hand panel the view leaves out
+    static constexpr int FIXED_MAP_CAMERA_LIMIT = 10'000'000;
+    static constexpr int WORLD_CAMERA_LIMIT = 100'000;
+    static constexpr double MUSIC_FADE_IN = 1.5;
+
+    // --- the loading overlay ---
+    static constexpr int LOADING_LAYER = 128;
+    static constexpr float LOADING_WIDTH = 320.0f;
+    static constexpr float LOADING_BAR_HEIGHT = 18.0f;
+    static constexpr double LOADING_BAR_GLIDE = 0.15;
+
+    // Bounds on what piles up from the network while no world can take it.
+    static constexpr size_t MAX_PENDING_MESSAGES = 4096;
+    static constexpr size_t MAX_PENDING_CHUNKS = 1024;
+
+    // The music track of a world floor; empty for a floor without one.
+    static std::string floor_music(int floor_);
+
+    Game();
+    ~Game() override;
+
+    // Milliseconds since start; tests put a clock of their own in (empty: the application's).
+    using Clock = std::function<uint64_t()>;
+    static void set_clock(Clock clock);
+    static int64_t now_ms();
+
+    // ======================= state shared by the controller's parts =======================
+    engine::NodeRef<World> _world; // the current world; empty before the first load and during one
+    bool _world_ready { false };   // the current world finished its build
+    bool _map_changing { false };  // a map change, floor change or respawn is under way
+    bool _client_ready_sent { false };
+    bool _char_switch_pending { false };
+    bool _intentional_disconnect { false };
+    bool _player_respawned { false };
+    bool _respawn_zone_received { false };
+
+    struct DeferredSpawn {
+        std::string kind; // "player", "body", "monster" or "ground_item"
+        Record data;
+    };
+    std::deque<DeferredSpawn> _deferred_spawn_queue;
+    std::vector<Record> _pending_player_spawns; // player_spawn messages
+    // The population lists of the last zone_enter, for the world being loaded.
+    Record _pending_zone_players = Record::array();
+    Record _pending_dead_bodies = Record::array();
+    Record _pending_zone_monsters = Record::array();
+    Record _pending_zone_doors = Record::array();
+    Record _pending_zone_ground_items = Record::array();
+    std::vector<Record> _pending_ground_item_spawns;  // ground_item_spawn messages
+    std::vector<Record> _pending_ground_item_removes; // ground_item_remove messages
+    std::vector<ChunkData> _pending_chunks;
+    int64_t _transition_sync_chunks_until_ms { 0 };
+    int64_t _last_chunk_check_ms { 0 };
+    engine::Timer* _inv_save_timer { nullptr };
+    engine::Timer* _auto_save_timer { nullptr };
+
+    // The loading overlay; all empty while it is hidden.
+    engine::NodeRef<engine::CanvasLayer> _loading_overlay;
+    engine::NodeRef<engine::Label> _loading_label;
+    engine::NodeRef<engine::ColorRect> _loading_bar_fill;
+    engine::NodeRef<engine::Label> _loading_percent_label;
+    uint64_t _loading_tween { 0 }; // the running fill glide; a new glide supersedes it
+
+    // The server's messages by type; the game's only in-game listener.
+    MessageTable _messages;
+    const MessageTable& messages() const { return _messages; }
+
+    // ======================= shared services =======================
+    World* world() const { return _world.get(); }
+    // The local player of the current world (Entities/Player); null without one.
+    Player* _get_player() const;
+    // your_id of net_world_enter; -1 without one.
+    int _own_id() const;
+    // The current world's floor; 0 without a world.
+    int _current_floor() const;
+    // Messages that may carry `floor` are dropped whole when a world exists and they name
+    // another floor than the current one.
+    bool _is_for_other_floor(const Record& msg) const;
+
+    void _show_loading(const std::string& initial_text = "Carregando...");
+    void _update_loading_progress(double percent);
+    void _hide_loading();
+    bool loading_shown() const { return _loading_overlay.valid(); }
+
+    void _spawn_dead_body_at(const std::string& cls, int tile_x, int tile_y);
+    void _spawn_player_dead_body(engine::Node* player);
+    static std::string _class_dead_body_path(const std::string& cls);
+    void _flush_pending_ground_items();
+
+    engine::Task _delayed_recorder_init();
+    void _setup_web_close_handler();
+    void _on_web_close(const std::vector<Record>& args);
+
+    // Placing what arrives with world_enter and zone_enter (the zone lists).
+    void _place_walls_and_effects(const Record& data);
+    // Every list of a record, at once: players, bodies, monsters, doors, ground items, walls and
+    // ground effects.
+    void _place_zone_record(const Record& data);
+    struct PendingZonePlacement {
+        bool clear_monsters_when_none { true };     // clear the server monsters even without pending ones
+        bool clear_ground_items_when_none { true }; // the same for the server's ground items
+        bool with_player_spawns { true };           // then the held-back player_spawn messages
+    };
+    // The pending zone lists into the current world, each emptied after use.
+    void _place_pending_zone_lists(PendingZonePlacement how);
+    void _clear_pending_zone_lists();
+    // Held-back chunks of the current floor and the floor below, at once, in arrival order; the
+    // whole list is emptied (chunks of other floors are dropped).
+    void _apply_pending_chunks();
+    // Whether a chunk of that floor is drawn in the current world (its floor or the one below).
+    bool _is_drawn_floor(int chunk_floor) const;
+
+    // ======================= saving =======================
+    bool _save_to_server();
+    static Record _build_inventory_rows(const Record& s);
+    Record _build_chest_entries() const;
+    void _auto_save();
+    void _on_inventory_updated();
+    void _on_player_level_up(int lvl);
+    // Waits for save_ack on the real clock; `acked` tells whether it came in time.
+    engine::Task _wait_save_ack(double timeout_sec, bool& acked);
+
+    // ======================= map and floor loading =======================
+    engine::Task _load_map(std::string map_id, Vec2i entry_pos);
+    void _load_world_map(int world_x, int world_y, int floor_);
+    void _transition_floor(int floor_, int wx, int wy, const Record& zone_data);
+    void _on_map_transition(const std::string& map_id, Vec2i entry_pos);
+    void _update_music_for_floor(int floor_);
+    Vec2i _find_passable_near(Vec2i origin) const;
+
+    // ======================= death, respawn and leaving =======================
+    void _on_player_died();
+    void _clear_backpack_on_death();
+    void _clear_all_inventory_on_death();
+    void _on_player_respawned();
+    void _on_char_switch_requested(int char_id);
+    void _on_server_disconnected();
+    void _go_to_class_select_disconnected();
+    void _on_logout_requested();
+    void _on_close_requested();
+    bool leaving() const { return _leaving; }
+
+    // ======================= world entry and per-frame work =======================
+    void _request_missing_chunks();
+
+    // ======================= server messages =======================
+    void _on_net_message(const Record& msg);
+    void _register_handlers();
+
+    // --- arrival, chunks, account (game_arrival_handlers.cpp) ---
+    void _register_arrival_handlers();
+    void _on_world_enter(const Record& msg);
+    void _on_zone_enter(const Record& msg);
+    void _on_chunk_load(const Record& msg);
+    void _on_chunk_unload(const Record& msg);
+    void _on_char_list(const Record& msg);
+    void _on_kicked(const Record& msg);
+    void _on_error(const Record& msg);
+
+    // --- the other families, one block each (game_<family>_handlers.cpp): other players,
+    // corrections of the local player, monsters, doors and chests, combat, spells, progression,
+    // items, services, chat and party, account notices, market ---
 
 protected:
     void ready() override;
+    void exit_tree() override;
+    void process(double delta) override;
+
+private:
+    // What a load carries from the old world to the new one.
+    struct Carried {
+        bool spell_state { false };
+        Record spell_cd = Record::object();
+        double global_spell_cd { 0 };
+        double haste_timer { 0 };
+        double potion_cooldown { 0 };
+        Record active_buffs = Record::object();
+        std::vector<double> hotbar_cooldowns;
+        bool companion { false };
+        std::string companion_type;
+        int companion_hp { 0 };
+        int companion_max_hp { 0 };
+    };
+
+    engine::Task _enter_world();
+    void _read_entry_state(const Record& record);
+    void _drain_deferred_spawns();
+    void _connect_event_handlers();
+
+    Carried _take_down_world();
+    World* _make_world();
+    void _restore_carried(const Carried& carried);
+    void _attach_camera(int limit);
+
+    engine::Task _death_wait();
+    engine::Task _respawn_flow();
+    engine::Task _map_transition_flow(std::string map_id, Vec2i entry_pos);
+    engine::Task _zone_enter_load(int floor_, int wx, int wy, Record msg);
+    engine::Task _reenter_world(Record msg);
+    engine::Task _char_switch_deadline(uint64_t serial);
+    engine::Task _logout_flow();
+    engine::Task _logout_deadline();
+    engine::Task _close_flow();
+    void _leave_to_class_select();
+
+    engine::NodeRef<engine::Camera2D> _camera; // the controller's own camera, made at construction
+    engine::WebCallbackRef _web_close_cb;
+    uint64_t _char_switch_serial { 0 };
+    uint64_t _reentries { 0 }; // world_enter records taken in the game
+    bool _reentering { false };
+    bool _closing { false };
+    bool _logging_out { false };
+    bool _leaving { false };
+    bool _preload_done { false };
 };
 
 std::unique_ptr<engine::Node> make_game_scene();

@@ -1,9 +1,11 @@
 #pragma once
 // GameUI: the interface layer drawn above the world. Each world makes one at its build and adds
 // it as its own child, so it lives and ends with the world (a floor change keeps it). For now it
-// holds the minimap, whose floor-image preload the game controller waits for on entry, and the
-// ground-pile inspector (in the group "pile_inspector" for the whole game); the HUD, chat, side
-// panel, windows and touch controls are built into this same class later.
+// holds the minimap (whose floor-image preload the game controller waits for on entry), the
+// ground-pile inspector (in the group "pile_inspector" for the whole game), the hotkey bar, the
+// death screen and the character-switch overlay, and takes the keys that leave the game (Ctrl+L)
+// or open the switch (the char_swap key); the HUD, chat, side panel, windows and touch controls
+// are built into this same class later.
 //
 // The NPC service windows open here, on the event-bus signals an NPC raises when the player talks
 // to it; until the windows exist the openers only log which service was asked for.
@@ -15,6 +17,9 @@
 
 namespace vandor {
 
+class CharSelectOverlay;
+class DeathScreen;
+class HotkeyBar;
 class MiniMap;
 class PileInspector;
 
@@ -26,6 +31,13 @@ public:
 
     MiniMap* minimap() const { return _minimap; }
     PileInspector* pile_inspector() const { return _pile_inspector; }
+    HotkeyBar* hotkey_bar() const { return _hotkey_bar; }
+    DeathScreen* death_screen() const { return _death_screen; }
+
+    // Opens the character-switch overlay, or closes it when it is open.
+    void toggle_char_select_overlay();
+    // The open overlay; null when none is open.
+    CharSelectOverlay* char_select_overlay() const;
 
     void _open_shop(const engine::Record& npc_cfg, const std::string& npc_type = "");
     void _open_market(const engine::Record& npc_cfg);
@@ -36,10 +48,13 @@ public:
 protected:
     void enter_tree() override;
     void exit_tree() override;
+    void unhandled_input(engine::InputEvent& event) override;
 
 private:
     MiniMap* _minimap { nullptr };
     PileInspector* _pile_inspector { nullptr };
+    HotkeyBar* _hotkey_bar { nullptr };
+    DeathScreen* _death_screen { nullptr };
 };
 
 } // namespace vandor

@@ -1,0 +1,227 @@
+// World entry: the controller's start on the game screen, from the record that character
+// selection kept as net_world_enter; and the per-frame work: the check for missing chunks and
+// the deferred first population.
+#include "client/net/game_messages.hpp"
+#include "client/scenes/entities/player.hpp"
+#include "client/scenes/game/game.hpp"
+#include "client/services/events.hpp"
+#include "client/services/named_values.hpp"
+#include "client/services/network_manager.hpp"
+#include "client/services/services.hpp"
+#include "common/content_records.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/scene_tree.hpp"
+#include "engine/core/timer.hpp"
+#include "engine/platform/os.hpp"
+#include "engine/platform/window.hpp"
+#include "engine/ui/label.hpp"
+
+#include <cmath>
+
+namespace vandor {
+
+namespace rec = engine::rec;
+using engine::Record;
+using engine::Vec2i;
+
+namespace {
+
+// Tile to chunk, rounded toward minus infinity (tile -1 is in chunk -1).
+int chunk_coord(int tile) { return int(std::floor(double(tile) / double(Game::CLIENT_CHUNK_SIZE))); }
+
+} // namespace
+
+void Game::ready() {
+    // From here on a close request is the controller's to answer (save first, then quit).
+    engine::window::set_quit_on_close(false);
+    engine::NodeRef<Game> self(this);
+    engine::window::set_close_hook([self] {
+        if (Game* g = self.get(); g && g->is_inside_tree()) g->_on_close_requested();
+    });
+
+    _connect_event_handlers();
+    _register_handlers();
+
+    auto* inv = add<engine::Timer>(INV_SAVE_DELAY, true);
+    inv->set_name("InvSaveTimer");
+    inv->timeout.connect(*this, [this] { _save_to_server(); });
+    _inv_save_timer = inv;
+
+    if (engine::os::is_web()) _setup_web_close_handler();
+
+    auto* autosave = add<engine::Timer>(AUTO_SAVE_INTERVAL, false, true);
+    autosave->set_name("AutoSaveTimer");
+    autosave->timeout.connect(*this, [this] { _auto_save(); });
+    _auto_save_timer = autosave;
+
+    start_task(_enter_world());
+}
+
+void Game::exit_tree() {
+    net().message_received.disconnect(*this);
+    net().disconnected.disconnect(*this);
+    net().save_ack_received.disconnect(*this);
+    engine::window::set_close_hook(nullptr);
+    engine::window::set_quit_on_close(true);
+    _web_close_cb.reset();
+    Node::exit_tree();
+}
+
+void Game::_connect_event_handlers() {
+    Events& ev = events();
+    ev.map_transition_requested.connect(
+        *this, [this](const std::string& map_id, Vec2i entry) { _on_map_transition(map_id, entry); });
+    ev.player_died.connect(*this, [this] { _on_player_died(); });
+    ev.player_respawned.connect(*this, [this] { _on_player_respawned(); });
+    ev.logout_requested.connect(*this, [this] { _on_logout_requested(); });
+    ev.char_switch_requested.connect(*this, [this](int id) { _on_char_switch_requested(id); });
+    ev.save_requested.connect(*this, [this] { _auto_save(); });
+    ev.inventory_updated.connect(*this, [this] { _on_inventory_updated(); });
+    ev.player_level_up.connect(*this, [this](int lvl) { _on_player_level_up(lvl); });
+    net().message_received.connect(*this, [this](const Record& msg) { _on_net_message(msg); });
+    net().disconnected.connect(*this, [this] { _on_server_disconnected(); });
+}
+
+void Game::_read_entry_state(const Record& record) {
+    Events& ev = events();
+    ev.pz_rects = PzRect::read_list(rec::list(record, "pz_rects"));
+    ev.inventory_weight = read_int(record, "inventory_weight", 0);
+    ev.inventory_capacity = read_int(record, "capacity", 0);
+    ev.inventory_weight_changed.emit(ev.inventory_weight, ev.inventory_capacity);
+    ev.opened_chests = Record::object();
+    for (const Record& row : rec::list(record, "opened_chests")) {
+        const std::string map_id = rec::s(row, "map_id");
+        if (map_id.empty()) continue;
+        Record& list = ev.opened_chests[map_id];
+        if (!list.is_array()) list = Record::array();
+        list.push_back(Record { { "x", read_int(row, "x", 0) }, { "y", read_int(row, "y", 0) } });
+    }
+}
+
+engine::Task Game::_enter_world() {
+    const Record record = NamedValues(*tree()).get(named::net_world_enter);
+    const std::string map_id = rec::s(record, "map_id", "mapa_vandor");
+    const Record& pos = rec::obj(record, "pos");
+    const Vec2i entry { read_int(pos, "x", 15), read_int(pos, "y", 18) };
+    _read_entry_state(record);
+
+    _show_loading("Carregando...");
+    co_await engine::next_frame();
+
+    Events& ev = events();
+    _preload_done = false;
+    ev.minimap_preload_progress.connect(*this, [this](double percent, const std::string& text) {
+        _update_loading_progress(percent);
+        if (engine::Label* l = _loading_label.get()) l->set_text(text);
+    });
+    ev.minimap_preload_done.connect_once(*this, [this] { _preload_done = true; });
+
+    const int world_x = read_int(record, "world_x", 0);
+    const int world_y = read_int(record, "world_y", 0);
+    const int floor_ = read_int(record, "floor", 0);
+    if (world_x > 0 || world_y > 0)
+        _load_world_map(world_x, world_y, floor_);
+    else
+        co_await _load_map(map_id, entry);
+
+    // Only a world floor has floor images to bake; a fixed map starts no preload, so the
+    // overlay does not wait for one there.
+    const uint64_t reentries = _reentries;
+    const int64_t load_ended = now_ms();
+    while (_world && _world->_chunk_mode && !_preload_done &&
+           now_ms() - load_ended < MINIMAP_PRELOAD_TIMEOUT_MS)
+        co_await engine::next_frame();
+    ev.minimap_preload_progress.disconnect(*this);
+    ev.minimap_preload_done.disconnect(*this);
+    if (!_reentering) _hide_loading();
+
+    if (!_client_ready_sent) {
+        _client_ready_sent = true;
+        net().send(msg::client_ready());
+    }
+    // A character switch that replaced the world meanwhile places its own record.
+    if (_reentries != reentries) co_return;
+    if (rec::b(record, "is_creator") && engine::os::is_web()) start_task(_delayed_recorder_init());
+    _transition_sync_chunks_until_ms = now_ms() + ENTRY_SYNC_WINDOW_MS;
+
+    // The record again: what the server placed around the character.
+    const Record& again = NamedValues(*tree()).get(named::net_world_enter);
+    const Record now = again.is_object() ? again : record;
+    if (const int skull = read_int(now, "skull", 0); skull != 0)
+        if (Player* p = _get_player()) p->update_skull(skull);
+    ev.status_timers_update.emit(rec::i(now, "pz_lock_until", 0), rec::i(now, "white_skull_until", 0),
+                                 rec::i(now, "red_skull_until", 0));
+    if (World* w = _world.get()) {
+        for (const Record& d : rec::list(now, "doors"))
+            w->apply_door_state(read_int(d, "x", 0), read_int(d, "y", 0), rec::b(d, "open"));
+        _place_walls_and_effects(now);
+    }
+
+    _deferred_spawn_queue.clear();
+    for (const Record& p : rec::list(now, "players"))
+        _deferred_spawn_queue.push_back({ "player", p });
+    for (const Record& b : rec::list(now, "dead_bodies"))
+        _deferred_spawn_queue.push_back({ "body", b });
+    for (const Record& m : rec::list(now, "monsters"))
+        _deferred_spawn_queue.push_back({ "monster", m });
+    for (const Record& g : rec::list(now, "ground_items"))
+        _deferred_spawn_queue.push_back({ "ground_item", g });
+    for (const Record& s : _pending_player_spawns)
+        _deferred_spawn_queue.push_back({ "player", s });
+    _pending_player_spawns.clear();
+}
+
+// ---------------------------------------------------------------- every frame
+
+void Game::process(double) {
+    World* w = _world.get();
+    if (w && _world_ready && w->_chunk_mode && !_map_changing) {
+        const int64_t now = now_ms();
+        if (now - _last_chunk_check_ms >= CHUNK_CHECK_INTERVAL_MS) {
+            _last_chunk_check_ms = now;
+            _request_missing_chunks();
+        }
+    }
+    _drain_deferred_spawns();
+}
+
+void Game::_drain_deferred_spawns() {
+    for (int n = 0; n < SPAWN_BATCH_SIZE && !_deferred_spawn_queue.empty(); ++n) {
+        const DeferredSpawn entry = std::move(_deferred_spawn_queue.front());
+        _deferred_spawn_queue.pop_front();
+        World* w = _world.get();
+        if (!w) continue;
+        const Record& d = entry.data;
+        if (entry.kind == "player")
+            w->spawn_remote_player(d);
+        else if (entry.kind == "body")
+            _spawn_dead_body_at(rec::s(d, "class"), read_int(d, "x", 0), read_int(d, "y", 0));
+        else if (entry.kind == "monster")
+            w->spawn_server_monster(d);
+        else if (entry.kind == "ground_item")
+            w->spawn_server_ground_item(read_int(d, "x", 0), read_int(d, "y", 0), rec::obj(d, "item"),
+                                        rec::i(d, "db_id", 0));
+    }
+}
+
+void Game::_request_missing_chunks() {
+    Player* p = _get_player();
+    World* w = _world.get();
+    if (!p || !w) return;
+    const int px = chunk_coord(p->grid_pos.x);
+    const int py = chunk_coord(p->grid_pos.y);
+    const int f = w->_current_world_floor();
+    std::vector<int> floors { f };
+    if (f - 1 >= LOWEST_CHECKED_FLOOR_BELOW) floors.push_back(f - 1);
+    int sent = 0;
+    for (int floor_ : floors)
+        for (int dy = -CLIENT_VIEW_RADIUS; dy <= CLIENT_VIEW_RADIUS; ++dy)
+            for (int dx = -CLIENT_VIEW_RADIUS; dx <= CLIENT_VIEW_RADIUS; ++dx) {
+                if (sent >= MAX_CHUNK_REQUESTS_PER_CHECK) return;
+                if (w->_loaded_chunks.contains(chunk_key(px + dx, py + dy, floor_))) continue;
+                net().send(msg::chunk_request(px + dx, py + dy, floor_));
+                ++sent;
+            }
+}
+
+} // namespace vandor

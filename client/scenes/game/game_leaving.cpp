@@ -1,0 +1,248 @@
+// Death, respawn and leaving the game: the world freezes behind the death screen, the respawn at
+// the temple, the switch to another character of the account, and the ways out of the game
+// screen (logout, a lost connection, a kick, the window's close).
+#include "client/net/account_messages.hpp"
+#include "client/net/game_messages.hpp"
+#include "client/scenes/class_select/class_select.hpp"
+#include "client/scenes/entities/enemy.hpp"
+#include "client/scenes/entities/player.hpp"
+#include "client/scenes/entities/remote_player.hpp"
+#include "client/scenes/game/game.hpp"
+#include "client/services/events.hpp"
+#include "client/services/named_values.hpp"
+#include "client/services/network_manager.hpp"
+#include "client/services/services.hpp"
+#include "common/tile_rules.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/scene_tree.hpp"
+#include "engine/core/timer.hpp"
+
+#include <fmt/printf.h>
+
+namespace vandor {
+
+using engine::Record;
+
+// ---------------------------------------------------------------- death
+
+void Game::_on_player_died() { start_task(_death_wait()); }
+
+engine::Task Game::_death_wait() {
+    _player_respawned = false;
+    events().death_screen_show.emit();
+    co_await engine::seconds(DEATH_FREEZE_DELAY);
+    // The world stands still behind the death screen; the interface and the server go on.
+    if (!_player_respawned) tree()->set_time_scale(0);
+}
+
+void Game::_clear_backpack_on_death() {
+    if (_inv_save_timer) _inv_save_timer->stop();
+    if (Player* p = _get_player()) {
+        p->backpack = Record::array();
+        events().inventory_updated.emit();
+    }
+}
+
+void Game::_clear_all_inventory_on_death() {
+    if (_inv_save_timer) _inv_save_timer->stop();
+    if (Player* p = _get_player()) {
+        p->backpack = Record::array();
+        p->equipment = Record::object();
+        for (const char* slot : Player::EQUIPMENT_SLOTS)
+            p->equipment[slot] = nullptr;
+        events().inventory_updated.emit();
+    }
+}
+
+// ---------------------------------------------------------------- respawn
+
+void Game::_on_player_respawned() { start_task(_respawn_flow()); }
+
+engine::Task Game::_respawn_flow() {
+    _player_respawned = true;
+    tree()->set_time_scale(1);
+    events().death_screen_hide.emit();
+    if (Player* p = _get_player()) {
+        p->_move_seq = 0;
+        p->_last_ack_seq = 0;
+        p->_walk_path.clear();
+        p->_target_enemy.reset();
+        p->_target_player.reset();
+        p->is_dead = false;
+    }
+    _map_changing = true;
+    _respawn_zone_received = false;
+    _clear_pending_zone_lists();
+    net().send(msg::map_change(world_floor_map_id(RESPAWN_FLOOR), RESPAWN_TILE.x, RESPAWN_TILE.y, true));
+
+    if (_world && !_world->_chunk_mode) {
+        // The temple lies on world floor 0: a fixed map's grid has no such tile, so the world
+        // floor is loaded. The respawn was raised from inside the world, which is replaced a
+        // frame later, once that call has returned; meanwhile the world counts as not ready.
+        _world_ready = false;
+        co_await engine::next_frame();
+        _load_world_map(RESPAWN_TILE.x, RESPAWN_TILE.y, RESPAWN_FLOOR);
+    } else if (_world) {
+        if (Player* p = _get_player()) p->set_grid_pos(RESPAWN_TILE, true);
+    }
+
+    int waited = 0;
+    while (!_respawn_zone_received && waited < RESPAWN_ZONE_WAIT_FRAMES) {
+        co_await engine::next_frame();
+        ++waited;
+    }
+    engine::log::debug(fmt::sprintf("[respawn] zone_enter=%s após %d frames",
+                                    _respawn_zone_received ? "true" : "false", waited));
+    _map_changing = false;
+    if (_world_ready && !_pending_chunks.empty()) _apply_pending_chunks();
+    if (_world) {
+        if (!_pending_zone_monsters.empty())
+            engine::log::debug(
+                fmt::sprintf("[respawn] flush tardio: %d monstros", int(_pending_zone_monsters.size())));
+        _place_pending_zone_lists({ .clear_monsters_when_none = false,
+                                    .clear_ground_items_when_none = false,
+                                    .with_player_spawns = true });
+    }
+}
+
+// ---------------------------------------------------------------- character switch
+
+void Game::_on_char_switch_requested(int char_id) {
+    if (_leaving) return;
+    if (_inv_save_timer) _inv_save_timer->stop();
+    NamedValues(*tree()).set(named::net_selected_char_id, char_id);
+    _save_to_server();
+    _pending_zone_players = Record::array();
+    _pending_dead_bodies = Record::array();
+    _pending_player_spawns.clear();
+    _char_switch_pending = true;
+    net().send(msg::char_select(char_id));
+    start_task(_char_switch_deadline(++_char_switch_serial));
+}
+
+engine::Task Game::_char_switch_deadline(uint64_t serial) {
+    // On the real clock: a switch made while dead waits with the game frozen.
+    co_await engine::real_seconds(CHAR_SWITCH_TIMEOUT);
+    if (serial != _char_switch_serial || !_char_switch_pending || _reentering) co_return;
+    // Still pending, later loads would carry nothing of the character in play and roll it back
+    // to the last world_enter record.
+    _char_switch_pending = false;
+    engine::log::warn("[switch] world_enter não chegou; troca de personagem cancelada");
+}
+
+engine::Task Game::_reenter_world(Record msg) {
+    _reentering = true;
+    ++_reentries;
+    ++_char_switch_serial;
+    NamedValues values(*tree());
+    values.set(named::net_world_enter, msg);
+    if (const int64_t id = engine::rec::i(msg, "your_id", -1); id != -1)
+        values.set(named::net_selected_char_id, id);
+    _read_entry_state(msg);
+    tree()->set_time_scale(1);
+    _show_loading("Carregando...");
+    // The new character's record is loaded as the server sent it, also when the switch had
+    // been given up before this answer came.
+    _char_switch_pending = true;
+    _deferred_spawn_queue.clear();
+
+    const int world_x = read_int(msg, "world_x", 0);
+    const int world_y = read_int(msg, "world_y", 0);
+    if (world_x > 0 || world_y > 0) {
+        _load_world_map(world_x, world_y, read_int(msg, "floor", 0));
+    } else {
+        const engine::Record& pos = engine::rec::obj(msg, "pos");
+        co_await _load_map(engine::rec::s(msg, "map_id", "mapa_vandor"),
+                           { read_int(pos, "x", 15), read_int(pos, "y", 18) });
+    }
+    _char_switch_pending = false;
+    _reentering = false;
+
+    _transition_sync_chunks_until_ms = now_ms() + ARRIVAL_SYNC_WINDOW_MS;
+    net().send(msg::client_ready());
+    _hide_loading();
+
+    if (World* w = _world.get()) {
+        events().status_timers_update.emit(engine::rec::i(msg, "pz_lock_until", 0),
+                                           engine::rec::i(msg, "white_skull_until", 0),
+                                           engine::rec::i(msg, "red_skull_until", 0));
+        _place_zone_record(msg);
+        std::vector<Record> spawns = std::move(_pending_player_spawns);
+        _pending_player_spawns.clear();
+        for (const Record& s : spawns)
+            w->spawn_remote_player(s);
+        if (const int skull = read_int(msg, "skull", 0); skull != 0)
+            if (Player* p = _get_player()) p->update_skull(skull);
+    }
+}
+
+// ---------------------------------------------------------------- the ways out
+
+void Game::_leave_to_class_select() {
+    if (_leaving || !tree()) return;
+    _leaving = true;
+    tree()->change_scene(make_class_select());
+}
+
+void Game::_on_server_disconnected() {
+    engine::log::print(fmt::sprintf("[disconnect] _on_server_disconnected: intentional=%s",
+                                    _intentional_disconnect ? "true" : "false"));
+    if (_intentional_disconnect) return;
+    _go_to_class_select_disconnected();
+}
+
+void Game::_go_to_class_select_disconnected() {
+    _intentional_disconnect = true;
+    tree()->set_time_scale(1);
+    net().disconnect_from_server();
+    net().flush();
+    NamedValues(*tree()).set(named::disconnected_from_game, true);
+    _leave_to_class_select();
+}
+
+void Game::_on_logout_requested() {
+    if (_logging_out || _closing || _leaving) return;
+    _logging_out = true;
+    start_task(_logout_flow());
+}
+
+engine::Task Game::_logout_flow() {
+    _intentional_disconnect = true;
+    tree()->set_time_scale(1);
+    if (_inv_save_timer) _inv_save_timer->stop();
+    if (_save_to_server()) {
+        bool acked = false;
+        co_await _wait_save_ack(SAVE_ACK_TIMEOUT, acked);
+    }
+    net().send(msg::char_deselect());
+    // The server's char_list takes the player to character selection; without it the player is
+    // not left standing in a game that has already let go of its character.
+    start_task(_logout_deadline());
+}
+
+engine::Task Game::_logout_deadline() {
+    co_await engine::real_seconds(LOGOUT_CHAR_LIST_TIMEOUT);
+    if (_leaving) co_return;
+    engine::log::warn("[logout] char_list não chegou; voltando à seleção de personagem");
+    _go_to_class_select_disconnected();
+}
+
+void Game::_on_close_requested() {
+    if (_closing) return;
+    _closing = true;
+    start_task(_close_flow());
+}
+
+engine::Task Game::_close_flow() {
+    _intentional_disconnect = true;
+    if (_inv_save_timer) _inv_save_timer->stop();
+    if (_save_to_server()) {
+        bool acked = false;
+        co_await _wait_save_ack(SAVE_ACK_TIMEOUT, acked);
+    }
+    net().disconnect_from_server();
+    net().flush();
+    tree()->quit();
+}
+
+} // namespace vandor

@@ -1,0 +1,135 @@
+// Character saving: the server keeps the character, the client sends it its current state as
+// one char_save (on a timer, after inventory changes, on level-up and before the character
+// leaves), and waits for save_ack only where play ends.
+#include "client/net/game_messages.hpp"
+#include "client/scenes/entities/player.hpp"
+#include "client/scenes/game/game.hpp"
+#include "client/services/events.hpp"
+#include "client/services/network_manager.hpp"
+#include "client/services/services.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/timer.hpp"
+
+#include <fmt/printf.h>
+
+namespace vandor {
+
+namespace rec = engine::rec;
+using engine::Record;
+
+namespace {
+
+bool is_empty_place(const Record& v) { return !v.is_object() || v.empty(); }
+
+Record row(const std::string& slot, int64_t index, const std::string& name, int64_t quantity,
+           const Record& data) {
+    return Record { { "slot", slot },
+                    { "slot_index", index },
+                    { "item_name", name },
+                    { "quantity", quantity },
+                    { "item_data", data } };
+}
+
+} // namespace
+
+bool Game::_save_to_server() {
+    Player* p = _get_player();
+    if (!p) {
+        engine::log::warn("Game._save_to_server: player não encontrado, save ignorado");
+        return false;
+    }
+    if (!net().is_connected_to_server()) {
+        engine::log::warn("Game._save_to_server: WebSocket fechado, save ignorado");
+        return false;
+    }
+    const Record s = p->get_net_snapshot();
+    Record rows = _build_inventory_rows(s);
+    if (engine::log::debug_enabled())
+        engine::log::debug(fmt::sprintf("[save] char_save: map=%s pos=(%d,%d) items=%d",
+                                        rec::s(s, "map_id", "?"), rec::i(s, "pos_x", 0),
+                                        rec::i(s, "pos_y", 0), int(rows.size())));
+    msg::CharSave save;
+    save.level = rec::i(s, "level", 1);
+    save.xp = rec::i(s, "xp", 0);
+    save.hp = rec::i(s, "hp", rec::i(s, "max_hp", 100));
+    save.mp = rec::i(s, "mp", rec::i(s, "max_mp", 50));
+    save.gold = rec::i(s, "gold", 0);
+    save.map_id = rec::s(s, "map_id", "mapa_vandor");
+    save.pos_x = rec::i(s, "pos_x", 39);
+    save.pos_y = rec::i(s, "pos_y", 29);
+    save.attack_mode = rec::i(s, "attack_mode", events().attack_mode);
+    save.weapon_skill = rec::i(s, "weapon_skill", 0);
+    save.shielding_skill = rec::i(s, "shielding_skill", 0);
+    save.magic_skill = rec::i(s, "magic_skill", 0);
+    save.distance_skill = rec::i(s, "distance_skill", 0);
+    save.inventory = std::move(rows);
+    save.opened_chests = _build_chest_entries();
+    net().send(msg::char_save(save));
+    return true;
+}
+
+Record Game::_build_inventory_rows(const Record& s) {
+    Record rows = Record::array();
+    const Record& backpack = rec::list(s, "backpack");
+    for (size_t i = 0; i < backpack.size(); ++i) {
+        const Record& item = backpack[i];
+        if (is_empty_place(item)) continue;
+        rows.push_back(row("backpack", int64_t(i), rec::s(item, "name"), rec::i(item, "quantity", 1), item));
+    }
+    const Record& equipment = rec::obj(s, "equipment");
+    for (const char* slot : Player::EQUIPMENT_SLOTS) {
+        auto it = equipment.find(slot);
+        if (it == equipment.end() || is_empty_place(*it)) continue;
+        rows.push_back(row(slot, 0, rec::s(*it, "name"), 1, *it));
+    }
+    const Record& hotbar = rec::list(s, "hotbar");
+    for (size_t i = 0; i < hotbar.size(); ++i) {
+        const Record& slot = hotbar[i];
+        if (is_empty_place(slot)) continue;
+        const std::string type = rec::s(slot, "type");
+        std::string name;
+        if (type == "spell")
+            name = rec::s(slot, "spell_key");
+        else if (type == "item")
+            name = rec::s(rec::obj(slot, "item"), "name");
+        rows.push_back(row("hotbar", int64_t(i), name, 1, slot));
+    }
+    return rows;
+}
+
+Record Game::_build_chest_entries() const {
+    Record entries = Record::array();
+    const Record& opened = events().opened_chests;
+    if (!opened.is_object()) return entries;
+    for (auto it = opened.begin(); it != opened.end(); ++it) {
+        if (!it->is_array()) continue;
+        for (const Record& pos : *it)
+            entries.push_back(Record {
+                { "map_id", it.key() }, { "x", rec::i(pos, "x", 0) }, { "y", rec::i(pos, "y", 0) } });
+    }
+    return entries;
+}
+
+void Game::_auto_save() {
+    if (!_world) return;
+    _save_to_server();
+}
+
+void Game::_on_inventory_updated() {
+    // A burst of changes gives one save, a second after the last of them.
+    if (_world && _world_ready && _inv_save_timer) _inv_save_timer->start();
+}
+
+void Game::_on_player_level_up(int) { _save_to_server(); }
+
+engine::Task Game::_wait_save_ack(double timeout_sec, bool& acked) {
+    // On the real clock: the wait goes on while the game is frozen after a death.
+    acked = co_await engine::first_of(net().save_ack_received, engine::real_seconds(timeout_sec));
+    if (!acked)
+        engine::log::warn(fmt::sprintf(
+            "[save] save_ack NÃO recebido dentro de %.1fs — servidor pode não ter salvo", timeout_sec));
+    else
+        engine::log::debug("[save] save_ack OK");
+}
+
+} // namespace vandor

@@ -1,0 +1,251 @@
+#include "server/world/world.hpp"
+
+#include "common/tile_rules.hpp"
+#include "server/server_log.hpp"
+
+#include <algorithm>
+#include <fmt/format.h>
+
+namespace server::world {
+namespace {
+
+namespace rec = engine::rec;
+
+// How far from its stored tile a character may be put when that tile is blocked.
+constexpr int ENTRY_SEARCH = 8;
+
+void place_objects(Zone& z, const std::vector<const vandor::MapObject*>& objects) {
+    for (const vandor::MapObject* o : objects) {
+        if (!o->x || !o->y) continue;
+        if (o->type == "door") z.add_door({ *o->x, *o->y, o->open });
+        if (o->type == "chest") z.add_chest({ *o->x, *o->y, o->chest_type, o->loot });
+    }
+}
+
+template <typename T> std::vector<const T*> pointers(const std::vector<T>& v) {
+    std::vector<const T*> out;
+    for (const T& e : v)
+        out.push_back(&e);
+    return out;
+}
+
+} // namespace
+
+std::string fold_name(std::string_view name) {
+    std::string out(name);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+World::World(std::shared_ptr<const WorldContent> content, const ClassTable& classes, WorldStore& store,
+             WorldOptions options)
+    : _options(std::move(options))
+    , _state(std::move(content), classes, store)
+    , _presence(_state)
+    , _chunks(_state)
+    , _inventory(_state)
+    , _movement(_state, _presence, _chunks)
+    , _items(_state, _presence, _inventory)
+    , _objects(_state, _presence, _inventory)
+    , _chat(_state, _presence) {
+    _state.note = _options.note ? _options.note : [](std::string_view kind, std::string_view line) {
+        slog::debug(fmt::format("[world] {}: {}", kind, line));
+    };
+    _state.post_back = _options.post_back ? _options.post_back : [](std::function<void()> work) { work(); };
+    build_zones();
+
+    using namespace std::placeholders;
+    add_handler("client_ready", [this](Player& p, const Record&, TimePoint now) { on_client_ready(p, now); });
+    add_handler("chunk_request", std::bind(&ChunkStream::on_request, &_chunks, _1, _2, _3));
+    add_handler("player_move", std::bind(&Movement::on_move, &_movement, _1, _2, _3));
+    add_handler("player_turn", std::bind(&Movement::on_turn, &_movement, _1, _2, _3));
+    add_handler("map_change", std::bind(&Movement::on_map_change, &_movement, _1, _2, _3));
+    add_handler("door_toggle", std::bind(&WorldObjects::on_door_toggle, &_objects, _1, _2, _3));
+    add_handler("chest_open", std::bind(&WorldObjects::on_chest_open, &_objects, _1, _2, _3));
+    add_handler("pickup_item", std::bind(&GroundItems::on_pickup, &_items, _1, _2, _3));
+    add_handler("pile_query", std::bind(&GroundItems::on_pile_query, &_items, _1, _2, _3));
+    add_handler("player_use_item", std::bind(&Inventory::on_use_item, &_inventory, _1, _2, _3));
+    add_handler("player_hp_update", std::bind(&Inventory::on_hp_update, &_inventory, _1, _2, _3));
+    add_handler("chat_message", std::bind(&WorldChat::on_chat, &_chat, _1, _2, _3));
+}
+
+void World::build_zones() {
+    const WorldContent& c = *_state.content;
+    for (const auto& [id, map] : c.maps) {
+        auto z = std::make_unique<Zone>(id, std::nullopt, map.grid, nullptr);
+        place_objects(*z, pointers(map.config.objects));
+        _state.zones.emplace(id, std::move(z));
+    }
+    for (const auto& [f, floor] : c.floors) {
+        auto z = std::make_unique<Zone>(vandor::world_floor_map_id(f), f, floor.grid, &floor.deco);
+        place_objects(*z, c.world.objects_on_floor(f));
+        for (const PzArea& a : c.pz)
+            if (a.floor == f) z->pz.push_back(a);
+        for (const vandor::WorldConnection& w : c.world.connections) {
+            const bool stair = w.kind == "stair_up" || w.kind == "stair_down";
+            if (!stair || w.entry_floor != f || !w.target_floor || !w.target_x || !w.target_y) continue;
+            z->add_stair(w.entry_x, w.entry_y, { *w.target_floor, *w.target_x, *w.target_y });
+        }
+        _state.zones.emplace(z->map_id(), std::move(z));
+    }
+    for (auto& [id, z] : _state.zones)
+        _items.seed(*z);
+}
+
+void World::place_entry(Player& p) {
+    const WorldContent& c = *_state.content;
+    Zone* z = _state.zone(p.record.map_id);
+    int x = p.record.pos_x;
+    int y = p.record.pos_y;
+    if (!z) {
+        z = _state.zone(c.start.map_id);
+        x = c.start.x;
+        y = c.start.y;
+    }
+    if (!z) z = _state.zones.empty() ? nullptr : _state.zones.begin()->second.get();
+    if (!z) return; // no world at all: the character stands where it was stored
+    auto spot = z->passable_near(x, y, ENTRY_SEARCH);
+    if (!spot) {
+        const Place& home = z->chunked() ? c.respawn : c.start;
+        if (home.map_id == z->map_id()) spot = z->passable_near(home.x, home.y, ENTRY_SEARCH);
+    }
+    if (!spot) spot = std::pair { x, y };
+    p.zone = z;
+    p.x = spot->first;
+    p.y = spot->second;
+    p.record.map_id = z->map_id();
+    p.record.pos_x = p.x;
+    p.record.pos_y = p.y;
+}
+
+Record World::world_enter(Player& p) {
+    Record r = world_enter_record(p.record, _state.classes.find(p.record.class_key));
+    r["max_hp"] = p.max_hp;
+    r["max_mp"] = p.max_mp;
+    r["hp"] = std::max<int64_t>(1, p.hp);
+    r["mp"] = p.mp;
+    r["inventory_weight"] = p.weight;
+    r["capacity"] = p.capacity;
+    if (!p.zone) return r;
+    Record pz = Record::array();
+    for (const PzArea& a : p.zone->pz)
+        pz.push_back(Record { { "x", a.x }, { "y", a.y }, { "w", a.w }, { "h", a.h } });
+    r["pz_rects"] = std::move(pz);
+    _presence.arrival_lists(p, r);
+    return r;
+}
+
+void World::enter(uint64_t ticket, CharacterRecord c, std::shared_ptr<PlayerLink> link, TimePoint now) {
+    if (_state.players.count(ticket)) return;
+    if (auto old = _state.by_character.find(c.id); old != _state.by_character.end())
+        remove(*old->second, now);
+    if (auto m = _memory.find(c.id); m != _memory.end()) {
+        c.map_id = m->second.map_id;
+        c.pos_x = m->second.x;
+        c.pos_y = m->second.y;
+        for (const ChestRow& row : m->second.opened_chests)
+            if (!WorldObjects::has_opened(c, row.map_id, row.x, row.y)) c.opened_chests.push_back(row);
+    }
+    auto owned = std::make_unique<Player>();
+    Player& p = *owned;
+    p.ticket = ticket;
+    p.id = c.id;
+    p.link = std::move(link);
+    p.record = std::move(c);
+    p.hp = p.record.hp;
+    p.mp = p.record.mp;
+    _inventory.compute(p);
+    place_entry(p);
+    _state.players.emplace(ticket, std::move(owned));
+    _state.by_character[p.id] = &p;
+    _state.by_name[fold_name(p.name())] = &p;
+    _state.count_changed = true;
+    if (p.zone) _presence.place(p);
+    _state.send(p, world_enter(p));
+    _inventory.announce(p, true);
+}
+
+void World::leave(uint64_t ticket, TimePoint now) {
+    if (Player* p = _state.player(ticket)) remove(*p, now);
+}
+
+void World::leave_all(TimePoint now) {
+    while (!_state.players.empty())
+        remove(*_state.players.begin()->second, now);
+}
+
+void World::remove(Player& p, TimePoint) {
+    if (p.zone) {
+        _presence.remove(p, false);
+        _memory[p.id] = Memory { p.zone->map_id(), p.x, p.y, p.record.opened_chests };
+        _state.store.save_position(p.id, p.zone->map_id(), p.x, p.y);
+    }
+    if (!p.outbox.empty() && p.link) p.link->send_frames(std::move(p.outbox));
+    std::erase(_state.dirty, &p);
+    if (auto it = _state.by_character.find(p.id); it != _state.by_character.end() && it->second == &p)
+        _state.by_character.erase(it);
+    if (auto it = _state.by_name.find(fold_name(p.name())); it != _state.by_name.end() && it->second == &p)
+        _state.by_name.erase(it);
+    _state.count_changed = true;
+    _state.players.erase(p.ticket);
+}
+
+void World::handle(uint64_t ticket, const Record& msg, TimePoint now) {
+    Player* p = _state.player(ticket);
+    if (!p || !p->zone) return;
+    auto it = _handlers.find(rec::s(msg, "type"));
+    if (it != _handlers.end()) it->second(*p, msg, now);
+}
+
+std::optional<CharacterRecord> World::check_save(uint64_t ticket, CharacterRecord proposed, TimePoint) {
+    Player* p = _state.player(ticket);
+    if (!p) return std::nullopt;
+    if (p->zone) {
+        if (proposed.map_id != p->zone->map_id() || proposed.pos_x != p->x || proposed.pos_y != p->y)
+            _state.refuse(*p, "save", "saved position differs from the world's; the world's is kept");
+        proposed.map_id = p->zone->map_id();
+        proposed.pos_x = p->x;
+        proposed.pos_y = p->y;
+    }
+    proposed.opened_chests = p->record.opened_chests;
+    p->record = proposed;
+    p->hp = proposed.hp;
+    p->mp = proposed.mp;
+    _inventory.refresh(*p, false);
+    return proposed;
+}
+
+void World::on_client_ready(Player& p, TimePoint now) {
+    if (p.ready) return;
+    p.ready = true;
+    p.protected_until = now + std::chrono::duration_cast<WorldClock::duration>(_options.spawn_protection);
+    _state.send(p,
+                Record { { "type", "spawn_protection" }, { "duration", _options.spawn_protection.count() } });
+}
+
+void World::tick(TimePoint now) {
+    _movement.tick(now);
+    _items.tick(now);
+}
+
+void World::flush() {
+    if (_state.count_changed) {
+        _state.count_changed = false;
+        if (_state.players.size() != _sent_count) {
+            _sent_count = _state.players.size();
+            const Frame f = make_frame(Record { { "type", "player_count" }, { "count", _sent_count } });
+            for (auto& [ticket, p] : _state.players)
+                _state.send(*p, f);
+        }
+    }
+    for (Player* p : _state.dirty) {
+        std::vector<Frame> frames;
+        frames.swap(p->outbox);
+        p->outbox.reserve(frames.size()); // the next turn is likely as busy
+        if (p->link) p->link->send_frames(std::move(frames));
+    }
+    _state.dirty.clear();
+}
+
+} // namespace server::world

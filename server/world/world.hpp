@@ -1,0 +1,104 @@
+#pragma once
+// The world simulation: every zone, every player in play, and the systems that act on them,
+// driven from one thread (see WorldLoop) or, in tests, by hand with a clock of their own.
+//
+// Order within one turn of the loop: the inputs in the order they came (each handled to the
+// end before the next), then, when its time has come, the tick, then the frames of the turn
+// go out. The tick runs the timed systems in a fixed order: movement (restating tiles after
+// corrections), ground items (respawns), then the player count. Monsters, combat and the
+// other timed systems join the tick in their own files, in this same order of registration.
+
+#include "server/world/chunk_stream.hpp"
+#include "server/world/ground_items.hpp"
+#include "server/world/inventory.hpp"
+#include "server/world/movement.hpp"
+#include "server/world/presence.hpp"
+#include "server/world/world_chat.hpp"
+#include "server/world/world_objects.hpp"
+#include "server/world/world_state.hpp"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+namespace server::world {
+
+struct WorldOptions {
+    Seconds spawn_protection { 5.0 };
+    // See WorldState::note; by default refusals go to the debug log.
+    std::function<void(std::string_view kind, std::string_view line)> note;
+    // See WorldState::post_back; by default the work runs at once.
+    std::function<void(std::function<void()>)> post_back;
+    // The loop's clock (tests move it by hand); steady_clock when empty.
+    std::function<TimePoint()> now;
+};
+
+class World {
+public:
+    using Handler = std::function<void(Player&, const Record&, TimePoint)>;
+
+    World(std::shared_ptr<const WorldContent> content, const ClassTable& classes, WorldStore& store,
+          WorldOptions options = {});
+
+    // A character comes into the world (a new entry, ticket, of a session). Its position is
+    // checked against the world (what the world last held for it wins over the stored one);
+    // it gets world_enter and what follows entry, and the others see it arrive. An entry of
+    // the same character still in the world is taken out first.
+    void enter(uint64_t ticket, CharacterRecord c, std::shared_ptr<PlayerLink> link, TimePoint now);
+    // The entry leaves (logout, switch, lost connection): the others see it go, and its
+    // checked position is written.
+    void leave(uint64_t ticket, TimePoint now);
+    // Everyone leaves (the server stops).
+    void leave_all(TimePoint now);
+    // One message of a player in play; types the world does not handle are ignored.
+    void handle(uint64_t ticket, const Record& msg, TimePoint now);
+    // A save the session has read from char_save: the world puts in what it owns (position,
+    // opened chests) and takes the rest as the new state of its record. nullopt when the
+    // ticket is not in the world.
+    std::optional<CharacterRecord> check_save(uint64_t ticket, CharacterRecord proposed, TimePoint now);
+
+    void tick(TimePoint now);
+    // Hands every player's frames of this turn to its link.
+    void flush();
+
+    bool handles(std::string_view type) const { return _handlers.count(std::string(type)) != 0; }
+    void add_handler(std::string type, Handler h) { _handlers[std::move(type)] = std::move(h); }
+
+    size_t player_count() const { return _state.players.size(); }
+    WorldState& state() { return _state; }
+    Presence& presence() { return _presence; }
+    Movement& movement() { return _movement; }
+    GroundItems& ground_items() { return _items; }
+    Inventory& inventory() { return _inventory; }
+
+private:
+    // What the world last held for a character that left, newer than the database may be.
+    struct Memory {
+        std::string map_id;
+        int x { 0 };
+        int y { 0 };
+        std::vector<ChestRow> opened_chests;
+    };
+
+    void build_zones();
+    void place_entry(Player& p);
+    Record world_enter(Player& p);
+    void on_client_ready(Player& p, TimePoint now);
+    void remove(Player& p, TimePoint now);
+
+    WorldOptions _options;
+    WorldState _state;
+    Presence _presence;
+    ChunkStream _chunks;
+    Inventory _inventory;
+    Movement _movement;
+    GroundItems _items;
+    WorldObjects _objects;
+    WorldChat _chat;
+    std::unordered_map<std::string, Handler> _handlers;
+    std::unordered_map<int64_t, Memory> _memory;
+    size_t _sent_count { static_cast<size_t>(-1) };
+};
+
+} // namespace server::world

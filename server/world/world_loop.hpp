@@ -1,0 +1,82 @@
+#pragma once
+// The world's own thread: the one owner of all world state. Sessions hand it their players'
+// messages from any thread (each stamped with when it came); the thread takes them off its
+// queue in order and handles each at once, runs the world's tick at a fixed rate (TICK), and
+// after each turn sends every player the frames the turn made for it. Nothing of the world is
+// shared with another thread; what comes back from elsewhere (a database write that finished)
+// is posted into the same queue.
+
+#include "server/world/world.hpp"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace server::world {
+
+class WorldLoop {
+public:
+    static constexpr std::chrono::milliseconds TICK { 50 }; // 20 ticks per second
+    // Messages of one entry waiting at once; more are dropped (the session bounds its own input
+    // long before this).
+    static constexpr size_t MAX_PENDING_PER_ENTRY = 512;
+
+    WorldLoop(std::shared_ptr<const WorldContent> content, const ClassTable& classes, WorldStore& store,
+              WorldOptions options = {});
+    ~WorldLoop();
+    WorldLoop(const WorldLoop&) = delete;
+    WorldLoop& operator=(const WorldLoop&) = delete;
+
+    void start();
+    // Takes every player out of the world (their positions are written), then ends the thread.
+    void stop();
+
+    // From any thread. Every call is handled in the order made.
+    // A character enters; the answer (world_enter) goes out through the link. The ticket names
+    // this entry in the calls below.
+    // `entered` runs on the world's thread once the world has taken it in (and must only pass
+    // that on), so a session can wait for it before it asks for more.
+    uint64_t enter(CharacterRecord c, std::shared_ptr<PlayerLink> link, std::function<void()> entered = {});
+    // False when the message was dropped because too much of this entry's input waits. `at` is
+    // when it came (on the loop's clock); steps are timed by it.
+    bool input(uint64_t ticket, engine::Record msg);
+    bool input(uint64_t ticket, engine::Record msg, TimePoint at);
+    void leave(uint64_t ticket);
+    // The world checks a save and hands it back (see World::check_save), on its own thread:
+    // `done` must only pass it on.
+    void save(uint64_t ticket, CharacterRecord proposed,
+              std::function<void(std::optional<CharacterRecord>)> done);
+    // Runs work on the world's thread (tests, and work coming back from elsewhere).
+    void post(std::function<void(World&)> work);
+    // Whether the world handles messages of this type (from any thread: the table is fixed
+    // once the world is built).
+    bool handles(std::string_view type) const { return _world.handles(type); }
+
+private:
+    struct Job {
+        uint64_t ticket { 0 }; // counted against this entry's pending input when not 0
+        TimePoint at;
+        std::function<void(World&, TimePoint)> run;
+    };
+    struct Inbox {
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::deque<Job> jobs;
+        std::unordered_map<uint64_t, size_t> pending;
+        bool closed { false };
+        bool push(Job job, size_t limit);
+    };
+
+    void run();
+    TimePoint now() const { return _now ? _now() : WorldClock::now(); }
+
+    std::function<TimePoint()> _now;
+    std::shared_ptr<Inbox> _inbox;
+    World _world;
+    std::atomic<uint64_t> _next_ticket { 1 };
+    std::thread _thread;
+};
+
+} // namespace server::world

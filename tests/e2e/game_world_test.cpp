@@ -1,0 +1,96 @@
+// End to end: the client application, headless, against the stand-in server on a real socket,
+// from the login screen into the streamed world and out again. The character stands at the
+// temple of the surface; the player logs in, selects it, stands among the chunks around it on
+// floor 0 and the floor below (the frame is kept as a picture), closes the window, and on the
+// next entry finds what was saved.
+#include "client/net/game_messages.hpp"
+#include "client/scenes/class_select/class_select.hpp"
+#include "client/scenes/entities/player.hpp"
+#include "client/scenes/game/game.hpp"
+#include "common/chunk_codec.hpp"
+#include "engine/platform/window.hpp"
+#include "engine/render/renderer.hpp"
+#include "support/running_app.hpp"
+#include "support/world_view.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace vandor;
+using engine::Record;
+using testkit::RunningApp;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr engine::Vec2i TEMPLE { 280, 251 };
+
+// An account with one knight, moved to the temple the way a respawn moves a character there.
+int seed_character_at_the_temple(const std::string& url) {
+    testkit::WsTestClient c;
+    EXPECT_TRUE(c.connect(url));
+    EXPECT_TRUE(testkit::register_account(c, "peregrina", "caminho-longo").ok);
+    auto we = testkit::create_character(c, "Peregrina", "knight");
+    EXPECT_TRUE(we);
+    c.send(msg::map_change("world_floor0", TEMPLE.x, TEMPLE.y, true));
+    EXPECT_TRUE(c.recv_type("zone_enter", 5s));
+    c.send(msg::char_deselect());
+    EXPECT_TRUE(c.recv_type("char_list", 5s));
+    c.close();
+    return we ? int(engine::rec::i(*we, "your_id", -1)) : -1;
+}
+
+// Through the login screen and character selection into the game.
+void log_in_and_play(RunningApp& run) {
+    ASSERT_TRUE(run.run_until([&] { return run.scene<MainMenu>() && run.form_ready(); }));
+    run.type_into("UsernameEdit", "peregrina");
+    run.type_into("PasswordEdit", "caminho-longo");
+    run.click(run.named<engine::Button>("SubmitButton"));
+    ASSERT_TRUE(run.run_until([&] { return run.scene<ClassSelect>() && run.button(" Jogar"); }));
+    run.click(run.button(" Jogar"));
+    ASSERT_TRUE(run.run_until([&] {
+        auto* g = run.scene<Game>();
+        return g && g->_client_ready_sent && g->_get_player();
+    }));
+}
+
+TEST(EndToEndGame, StandAtTheTempleAmongItsChunksQuitAndFindTheSaveOnTheNextEntry) {
+    testkit::ServerFixture server;
+    ASSERT_TRUE(server.start());
+    const int id = seed_character_at_the_temple(server.url());
+    ASSERT_GT(id, 0);
+    testkit::TempDir user;
+    {
+        RunningApp run;
+        ASSERT_TRUE(run.start(server.url(), user.path()));
+        log_in_and_play(run);
+        Game* g = run.scene<Game>();
+        ASSERT_TRUE(g->world()->_chunk_mode);
+        EXPECT_EQ(g->world()->_current_world_floor(), 0);
+        EXPECT_EQ(g->_get_player()->grid_pos, TEMPLE);
+        // Eight requests every 1.5 s bring the 50 chunks of both floors.
+        ASSERT_TRUE(
+            run.run_until([&] { return testkit::view_drawn(g->world(), g->_get_player()->grid_pos); }, 30.0));
+        run.app->frame(1.0 / 60.0);
+        screens::shoot_frame(*run.app->renderer(), run.tree(), "e2e_temple_floor0.png");
+
+        g->_get_player()->player_gold = 2468;
+        g->_get_player()->player_xp = 135;
+        engine::window::handle_close_request();
+        ASSERT_TRUE(run.run_until([&] { return run.tree().quit_requested(); }, 5.0));
+        EXPECT_FALSE(net().is_connected_to_server());
+    }
+    engine::window::reset();
+    {
+        RunningApp run;
+        ASSERT_TRUE(run.start(server.url(), user.path()));
+        log_in_and_play(run);
+        Player* p = run.scene<Game>()->_get_player();
+        EXPECT_EQ(p->player_gold, 2468);
+        EXPECT_EQ(p->player_xp, 135);
+        EXPECT_EQ(p->grid_pos, TEMPLE);
+        EXPECT_EQ(run.scene<Game>()->world()->map_id, "world_floor0");
+    }
+    engine::window::reset();
+}
+
+} // namespace

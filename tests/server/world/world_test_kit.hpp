@@ -1,0 +1,214 @@
+#pragma once
+// A world driven by hand: a small world of its own (below), players whose links keep what they
+// are sent, a store whose writes the test completes, and a clock that moves only when the test
+// says so. The real content is served in the socket tests.
+
+#include "common/tile_rules.hpp"
+#include "server/world/world.hpp"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace worldkit {
+
+using engine::Record;
+using namespace server::world;
+using namespace std::chrono_literals;
+
+struct FakeLink : PlayerLink {
+    std::vector<Record> got;
+    void send_frames(std::vector<Frame> frames) override {
+        for (const Frame& f : frames)
+            got.push_back(engine::parse_record(*f).value_or(Record::object()));
+    }
+    std::vector<Record> of(std::string_view type) const {
+        std::vector<Record> out;
+        for (const Record& r : got)
+            if (engine::rec::s(r, "type") == type) out.push_back(r);
+        return out;
+    }
+    std::optional<Record> last(std::string_view type) const {
+        auto all = of(type);
+        if (all.empty()) return std::nullopt;
+        return all.back();
+    }
+    std::vector<std::string> types() const {
+        std::vector<std::string> out;
+        for (const Record& r : got)
+            out.push_back(engine::rec::s(r, "type"));
+        return out;
+    }
+};
+
+struct FakeStore : WorldStore {
+    struct Position {
+        int64_t id;
+        std::string map_id;
+        int x, y;
+    };
+    std::vector<std::pair<int64_t, server::ChestRow>> chests;
+    std::vector<std::function<void(bool)>> pending;
+    std::vector<Position> positions;
+
+    void add_opened_chest(int64_t id, const server::ChestRow& row, std::function<void(bool)> done) override {
+        chests.emplace_back(id, row);
+        pending.push_back(std::move(done));
+    }
+    void save_position(int64_t id, const std::string& map_id, int x, int y) override {
+        positions.push_back({ id, map_id, x, y });
+    }
+};
+
+struct Client {
+    uint64_t ticket { 0 };
+    int64_t id { 0 };
+    std::shared_ptr<FakeLink> link;
+    FakeLink& operator*() const { return *link; }
+    FakeLink* operator->() const { return link.get(); }
+};
+
+// Floors 0 and -1, 320 by 96 tiles of grass. On floor 0 a wall runs down x = 50 with a door
+// at (50, 20), a chest stands at (60, 20), and a stair down at (10, 10) leads to (10, 11) of
+// floor -1, whose stair up at (10, 10) leads back to (10, 11). The fixed map "mapa_teste",
+// 20 by 12, leads east to (100, 50) of floor 0 and has two potions lying at (5, 5).
+inline std::shared_ptr<const WorldContent> small_world() {
+    using namespace vandor;
+    auto c = std::make_shared<WorldContent>();
+    WorldFloor f0 { 0, TileGrid(320, 96, T_GRASS), TileGrid(320, 96, 0) };
+    for (int y = 0; y < 96; ++y)
+        f0.grid.set(50, y, T_BRICK_WALL);
+    f0.grid.set(50, 20, T_GRASS);
+    f0.grid.set(10, 10, T_STAIR_DOWN);
+    f0.deco.set(10, 10, T_DIRT);
+    WorldFloor f1 { -1, TileGrid(320, 96, T_GRASS), TileGrid() };
+    f1.grid.set(10, 10, T_STAIR_UP);
+    c->floors.emplace(0, std::move(f0));
+    c->floors.emplace(-1, std::move(f1));
+
+    auto object = [](std::string type, int x, int y, int floor) {
+        MapObject o;
+        o.type = std::move(type);
+        o.x = x;
+        o.y = y;
+        o.floor = floor;
+        return o;
+    };
+    c->world.objects.push_back(object("door", 50, 20, 0));
+    MapObject chest = object("chest", 60, 20, 0);
+    chest.loot = { { "pocao", 2 }, { "espada", 1 }, { "sumiu", 1 } };
+    c->world.objects.push_back(chest);
+    auto stair = [](std::string kind, int floor, int to_floor) {
+        WorldConnection w;
+        w.kind = std::move(kind);
+        w.entry_x = 10;
+        w.entry_y = 10;
+        w.entry_floor = floor;
+        w.target_x = 10;
+        w.target_y = 11;
+        w.target_floor = to_floor;
+        return w;
+    };
+    c->world.connections.push_back(stair("stair_down", 0, -1));
+    c->world.connections.push_back(stair("stair_up", -1, 0));
+    c->pz = { { 0, 0, 0, 30, 30 }, { -1, 5, 5, 5, 5 } };
+
+    FixedMap m;
+    m.config.id = "mapa_teste";
+    m.config.connections.push_back({ "east_border", { "world_floor0", { 100, 50 } } });
+    m.config.item_spawns.push_back({ "pocao", 2, 5, 5 });
+    m.grid = TileGrid(20, 12, T_GRASS);
+    c->maps.emplace("mapa_teste", std::move(m));
+    c->respawn = { "world_floor0", 100, 50 };
+    c->start = { "mapa_teste", 5, 5 };
+
+    c->add_item("pocao",
+                Record { { "name", "Poção" }, { "type", "potion" }, { "heal", 60 }, { "weight", 0.5 } });
+    c->add_item("espada",
+                Record { { "name", "Espada" }, { "type", "weapon" }, { "damage", 10 }, { "weight", 5.0 } });
+    c->add_item("anel",
+                Record { { "name", "Anel" }, { "type", "ring" }, { "hp_bonus", 15 }, { "fire_resist", 4 } });
+    c->add_item("escudo",
+                Record { { "name", "Escudo" }, { "type", "shield" }, { "armor", 2 }, { "block", 10 } });
+    c->add_item("pedra", Record { { "name", "Pedra" }, { "type", "misc" }, { "weight", 300.0 } });
+    return c;
+}
+
+class WorldTest : public ::testing::Test {
+protected:
+    static const std::shared_ptr<const WorldContent>& content() {
+        static auto c = small_world();
+        return c;
+    }
+
+    void SetUp() override { make_world(); }
+
+    void make_world() {
+        WorldOptions opts;
+        opts.post_back = [this](std::function<void()> work) { posted.push_back(std::move(work)); };
+        world = std::make_unique<World>(content(), classes, store, std::move(opts));
+    }
+
+    server::CharacterRecord character(const std::string& name, const std::string& map_id, int x, int y,
+                                      const std::string& cls = "knight") {
+        server::CharacterRecord c;
+        c.id = ++_next_id;
+        c.account_id = c.id;
+        c.name = name;
+        c.class_key = cls;
+        c.map_id = map_id;
+        c.pos_x = x;
+        c.pos_y = y;
+        c.hp = 100;
+        c.mp = 30;
+        return c;
+    }
+
+    Client enter(server::CharacterRecord c) {
+        Client cl { ++_next_ticket, c.id, std::make_shared<FakeLink>() };
+        world->enter(cl.ticket, std::move(c), cl.link, now);
+        world->flush();
+        return cl;
+    }
+    Client join(const std::string& name, const std::string& map_id, int x, int y) {
+        return enter(character(name, map_id, x, y));
+    }
+
+    void send(const Client& c, Record msg) {
+        world->handle(c.ticket, msg, now);
+        world->flush();
+    }
+    void move(const Client& c, const char* dir, int64_t seq) {
+        send(c, Record { { "type", "player_move" }, { "direction", dir }, { "seq", seq } });
+    }
+    // Lets time pass (the tick runs).
+    void wait(double seconds) {
+        now += std::chrono::duration_cast<WorldClock::duration>(Seconds(seconds));
+        world->tick(now);
+        world->flush();
+    }
+    void run_posted() {
+        auto work = std::move(posted);
+        posted.clear();
+        for (auto& w : work)
+            w();
+        world->flush();
+    }
+
+    Player& player(const Client& c) { return *world->state().player(c.ticket); }
+    Zone& zone(const std::string& id) { return *world->state().zone(id); }
+
+    server::ClassTable classes = server::ClassTable::load(VANDOR_SOURCE_DIR);
+    FakeStore store;
+    std::vector<std::function<void()>> posted;
+    std::unique_ptr<World> world;
+    TimePoint now = TimePoint {} + 1000s;
+
+private:
+    int64_t _next_id { 100 };
+    uint64_t _next_ticket { 0 };
+};
+
+} // namespace worldkit

@@ -1,0 +1,80 @@
+#pragma once
+// The client application run in-process for end-to-end tests: App with its own services,
+// headless renderer and scene tree, started as the executable starts (the update screen hands
+// over to the login screen), with a player's hands to click and type into it.
+
+#include "client/app.hpp"
+#include "client/scenes/bootstrap/bootstrap_scene.hpp"
+#include "client/scenes/main_menu/main_menu.hpp"
+#include "support/screen_harness.hpp"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace testkit {
+
+struct RunningApp {
+    std::unique_ptr<vandor::App> app;
+
+    bool start(const std::string& server_url, const std::string& user_dir) {
+        vandor::BootstrapScene::set_login_factory(vandor::make_main_menu);
+        vandor::AppOptions o;
+        o.headless = true;
+        o.fixed_step = true;
+        o.server_url = server_url;
+        o.user_dir = user_dir;
+        o.content_dir = VANDOR_SOURCE_DIR;
+        app = std::make_unique<vandor::App>(o);
+        return app->init();
+    }
+    ~RunningApp() {
+        app.reset();
+        vandor::Services::reset_for_tests();
+        vandor::reset_web_input_bridge();
+        vandor::BootstrapScene::set_login_factory(nullptr);
+    }
+    engine::SceneTree& tree() { return app->tree(); }
+    template <class T> T* scene() { return dynamic_cast<T*>(tree().current_scene()); }
+
+    // Runs frames of 1/60 s until the condition holds, within `seconds` of wall time.
+    bool run_until(const std::function<bool()>& done, double seconds = 20.0) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            app->frame(1.0 / 60.0);
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        return true;
+    }
+    template <class T, class F> T* find(const F& want) {
+        std::vector<T*> out;
+        screens::collect<T>(&tree().root(), want, out);
+        return out.empty() ? nullptr : out.front();
+    }
+    engine::Button* button(const std::string& text) {
+        return find<engine::Button>(
+            [&](engine::Button* b) { return b->text() == text && b->is_visible_in_tree(); });
+    }
+    template <class T> T* named(const std::string& name) {
+        return find<T>([&](T* t) { return t->name() == name && t->is_visible_in_tree(); });
+    }
+    void click(engine::Control* c) { screens::click_control(tree(), c); }
+    void type_into(const std::string& field, const std::string& text) {
+        auto* f = named<engine::LineEdit>(field);
+        ASSERT_NE(f, nullptr) << field;
+        click(f);
+        auto e = engine::InputEvent::text_input(text);
+        engine::deliver(tree(), e);
+    }
+    bool form_ready() {
+        auto* f = named<engine::Control>("Form");
+        auto* s = named<engine::Label>("StatusLabel");
+        return f && s && s->text() == "Conectado";
+    }
+};
+
+} // namespace testkit
