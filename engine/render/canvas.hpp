@@ -16,6 +16,14 @@
 
 namespace engine {
 
+// A flat polyline's triangles in its own coordinates, made once and drawn under any transform:
+// each vertex remembers the point it belongs to (for per-point colours).
+struct LineMesh {
+    std::vector<Vec2> vertices;
+    std::vector<int> indices;
+    std::vector<uint32_t> source;
+};
+
 class Canvas {
 public:
     explicit Canvas(DrawList& out)
@@ -50,6 +58,10 @@ public:
                        LineStyle style = LineStyle::Round);
     void draw_polyline_colors(std::span<const Vec2> points, std::span<const Color> colors, float width = 1,
                               bool closed = false, LineStyle style = LineStyle::Round);
+    // The flat polyline as a mesh (LineStyle::Flat), and the drawing of one: colour i for the
+    // vertices of point i (the last colour for the points beyond), times the modulate.
+    static void build_flat_line(std::span<const Vec2> points, float width, bool closed, LineMesh& out);
+    void draw_line_mesh(const LineMesh& mesh, const Color* colors, size_t color_count);
     void draw_circle(Vec2 center, float radius, Color color); // filled disc
     void draw_ring(Vec2 center, float radius, Color color, float width = 1);
     // Angles in radians; the arc runs from start to end (either way round).
@@ -101,6 +113,7 @@ private:
     void keep(const TextureRef& tex);
     void stroke(std::span<const Vec2> points, const Color* colors, size_t color_count, float width,
                 bool closed, LineStyle style);
+
 
     DrawList* _out;
     Transform2D _xform;

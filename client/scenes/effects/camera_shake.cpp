@@ -21,7 +21,10 @@ bool running(const ShakeFields& s, const engine::Camera2D* cam, int64_t now) {
 void start_camera_shake(ShakeFields self, const ShakeFields* other, engine::SceneTree* tree, double duration,
                         double magnitude) {
     if (!tree) return;
-    auto* cam = dynamic_cast<engine::Camera2D*>(tree->root().find_child(GAME_CAMERA_NODE, true));
+    // The game camera is the current one; the search of the whole tree is for a tree where it is not.
+    engine::Camera2D* cam = engine::Camera2D::current(tree);
+    if (!cam || cam->name() != GAME_CAMERA_NODE)
+        cam = dynamic_cast<engine::Camera2D*>(tree->root().find_child(GAME_CAMERA_NODE, true));
     if (!cam) return;
     const int64_t now = shake_now_ms(*tree);
     // A shaken offset is never taken for the resting one: a running shake of this controller

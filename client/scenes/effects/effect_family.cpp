@@ -73,12 +73,14 @@ std::vector<engine::Node2D*> FxFamily::monsters_within(Vec2 c, float r) const {
 }
 
 std::vector<engine::Node2D*> FxFamily::group_within(std::string_view group, Vec2 c, float r) const {
+    // Players, local and other, are the container's own children: the walk stays there.
     std::vector<engine::Node2D*> out;
     engine::Node2D* box = container();
     if (!box) return out;
-    for (engine::Node* n : box->tree()->nodes_in_group(group)) {
-        auto* n2 = dynamic_cast<engine::Node2D*>(n);
-        if (n2 && !n2->is_queued_for_deletion() && n2->global_position().distance_to(c) <= r) out.push_back(n2);
+    for (const auto& child : box->children()) {
+        auto* n2 = dynamic_cast<engine::Node2D*>(child.get());
+        if (n2 && n2->is_in_group(group) && !n2->is_queued_for_deletion() && n2->global_position().distance_to(c) <= r)
+            out.push_back(n2);
     }
     return out;
 }

@@ -349,13 +349,13 @@ FxFamily World::_replay_fx() {
 }
 
 engine::Node2D* World::_find_player_at(Vec2 pos, float tolerance_px) const {
+    // The other players first, then the local one; all are children of Entities.
     engine::Node2D* best = nullptr;
     float best_d = tolerance_px;
-    if (!tree()) return nullptr;
     for (const char* group : { "remote_players", "player" })
-        for (engine::Node* n : tree()->nodes_in_group(group)) {
-            auto* p = dynamic_cast<engine::Node2D*>(n);
-            if (!p || p->is_queued_for_deletion()) continue;
+        for (const auto& child : _entities->children()) {
+            auto* p = dynamic_cast<engine::Node2D*>(child.get());
+            if (!p || !p->is_in_group(group) || p->is_queued_for_deletion()) continue;
             const float d = p->global_position().distance_to(pos);
             if (d < best_d) {
                 best = p;
