@@ -9,13 +9,10 @@
 #include "engine/render/particles_2d.hpp"
 #include "engine/render/polygon_2d.hpp"
 
-#include <numbers>
 
 namespace vandor::fx {
 
 namespace {
-
-constexpr double PI_D = std::numbers::pi;
 
 // Who gets a dome or a shield: the other players within the radius, then the caster itself in
 // the local copy; in a replay the caster is among the other players (on its tile's centre), and
@@ -57,20 +54,9 @@ void cathedral_pillar(const FxFamily& fam, Vec2 pos) {
         polygon(*n, { { -8, -120 }, { 8, -120 }, { 3.5f, 0 }, { -3.5f, 0 } }, { 1.0f, 0.98f, 0.78f, 0.85f });
     engine::Polygon2D* core =
         polygon(*n, { { -3, -120 }, { 3, -120 }, { 1.2f, 0 }, { -1.2f, 0 } }, { 1.0f, 1.0f, 0.98f, 1.0f });
-    Emitter sparks;
-    sparks.amount = 28;
-    sparks.lifetime = 1.1;
-    sparks.one_shot = false;
-    sparks.direction = { 0, -1 };
-    sparks.spread = 18;
-    sparks.gravity = { 0, -28 };
-    sparks.speed_min = 18;
-    sparks.speed_max = 48;
-    sparks.size_min = 1.4f;
-    sparks.size_max = 2.8f;
-    sparks.from = { 1.0f, 1.0f, 0.85f, 1.0f };
-    sparks.to = { 1.0f, 0.8f, 0.3f, 0.0f };
-    emitter(*n, sparks);
+    // Sparks rising until the pillar goes.
+    emitter(*n, continuous(particles_of(28, 1.1, 0, { 0, -1 }, 18, { 0, -28 }, { 18, 48 }, { 1.4f, 2.8f },
+                                        { 1.0f, 1.0f, 0.85f, 1.0f }, { 1.0f, 0.8f, 0.3f, 0.0f })));
     slam(*n, 0.1);
     Anim(*outer).colour_alpha(0, 0.5, 0.6);
     Anim(*middle).colour_alpha(0, 0.45, 0.6);

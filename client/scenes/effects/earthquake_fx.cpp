@@ -7,13 +7,8 @@
 #include "engine/render/node_2d.hpp"
 #include "engine/render/polygon_2d.hpp"
 
-#include <numbers>
 
 namespace vandor::fx {
-
-namespace {
-constexpr double PI_D = std::numbers::pi;
-}
 
 void earthquake(const FxFamily& fam, Vec2 center, float radius_px, double stun_dur) {
     engine::Node2D* box = fam.container();
@@ -39,32 +34,11 @@ void earthquake(const FxFamily& fam, Vec2 center, float radius_px, double stun_d
             0.3 + rand01() * 0.1);
     }
     expand_and_fade(*ring(*n, 8, 32, 4.5f, { 0.62f, 0.5f, 0.38f, 0.9f }), r / 8, 0.45);
-    Emitter debris;
-    debris.amount = 38;
-    debris.lifetime = 0.75;
-    debris.explosiveness = 0.88f;
-    debris.spread = 180;
-    debris.gravity = { 0, 110 };
-    debris.speed_min = r;
-    debris.speed_max = 1.8f * r;
-    debris.size_min = 1.6f;
-    debris.size_max = 3.4f;
-    debris.from = { 0.55f, 0.42f, 0.28f, 1.0f };
-    debris.to = { 0.3f, 0.22f, 0.13f, 0.0f };
-    emitter(*n, debris);
-    Emitter dust;
-    dust.amount = 30;
-    dust.lifetime = 1.1;
-    dust.explosiveness = 0.7f;
-    dust.spread = 180;
-    dust.gravity = { 0, -8 };
-    dust.speed_min = 0.7f * r;
-    dust.speed_max = r;
-    dust.size_min = 2.6f;
-    dust.size_max = 5.0f;
-    dust.from = { 0.78f, 0.7f, 0.58f, 0.7f };
-    dust.to = { 0.55f, 0.48f, 0.4f, 0.0f };
-    emitter(*n, dust);
+    // Debris falling, dust slowly rising.
+    emitter(*n, particles_of(38, 0.75, 0.88f, { 1, 0 }, 180, { 0, 110 }, { r, 1.8f * r }, { 1.6f, 3.4f },
+                             { 0.55f, 0.42f, 0.28f, 1.0f }, { 0.3f, 0.22f, 0.13f, 0.0f }));
+    emitter(*n, particles_of(30, 1.1, 0.7f, { 1, 0 }, 180, { 0, -8 }, { 0.7f * r, r }, { 2.6f, 5.0f },
+                             { 0.78f, 0.7f, 0.58f, 0.7f }, { 0.55f, 0.48f, 0.4f, 0.0f }));
     expand_and_fade(*disc(*n, 12, 18, { 1.0f, 0.85f, 0.4f, 0.95f }), 1.8f, 0.3, true);
     free_after_lifetime(*n, 1.6);
 

@@ -3,6 +3,7 @@
 #include "client/scenes/effects/effect_builders.hpp"
 #include "client/scenes/effects/effect_life.hpp"
 #include "engine/core/random.hpp"
+#include "engine/core/timer.hpp"
 #include "engine/core/tween.hpp"
 #include "engine/render/line_2d.hpp"
 #include "engine/render/node_2d.hpp"
@@ -93,6 +94,24 @@ std::shared_ptr<const engine::ColorRamp> shared_ramp(Color from, Color to) {
 }
 
 } // namespace
+
+Emitter particles_of(int amount, double lifetime, float explosiveness, Vec2 direction, float spread, Vec2 gravity,
+                     Vec2 speed, Vec2 size, Color from, Color to) {
+    Emitter e;
+    e.amount = amount;
+    e.lifetime = lifetime;
+    e.explosiveness = explosiveness;
+    e.direction = direction;
+    e.spread = spread;
+    e.gravity = gravity;
+    e.speed_min = speed.x;
+    e.speed_max = speed.y;
+    e.size_min = size.x;
+    e.size_max = size.y;
+    e.from = from;
+    e.to = to;
+    return e;
+}
 
 engine::Particles2D* emitter(engine::Node& parent, const Emitter& e) {
     auto* p = parent.add<engine::Particles2D>("Particles");
@@ -227,6 +246,20 @@ void fade_after(CanvasItem& node, double wait, double t) {
 }
 
 void free_after_lifetime(engine::Node& node, double seconds) { free_after(node, seconds); }
+
+void every(engine::Node& node, double period, double duration, std::function<void()> tick) {
+    auto* timer = node.add<engine::Timer>(period, false, true);
+    auto elapsed = std::make_shared<double>(0.0);
+    timer->timeout.connect(*timer, [timer, elapsed, period, duration, tick = std::move(tick)] {
+        *elapsed += period;
+        if (*elapsed >= duration) {
+            timer->stop();
+            timer->queue_free();
+            return;
+        }
+        tick();
+    });
+}
 
 void flight(CanvasItem& node, Vec2 to, float speed, std::function<void()> on_arrival) {
     const float distance = (to - node.position()).length();

@@ -30,6 +30,8 @@ using engine::Color;
 using engine::Vec2;
 
 constexpr float TILE = 16.0f;
+constexpr double PI_D = 3.14159265358979323846;
+constexpr double TAU_D = 2 * PI_D;
 
 inline Vec2 perp(Vec2 d) { return { -d.y, d.x }; }
 // The unit direction from a to b; the zero vector when they are the same point.
@@ -71,6 +73,15 @@ struct Emitter {
     float emission_radius { 0 }; // > 0: born anywhere inside a circle of that radius
     float tangential_min { 0 }, tangential_max { 0 };
 };
+// The settings as the effects list them: amount, lifetime, explosiveness, direction and spread,
+// gravity, speed range and size range ({min, max}), and the colour ramp; one-shot.
+Emitter particles_of(int amount, double lifetime, float explosiveness, Vec2 direction, float spread, Vec2 gravity,
+                     Vec2 speed, Vec2 size, Color from, Color to);
+// The same emitter emitting for as long as it lives.
+inline Emitter continuous(Emitter e) {
+    e.one_shot = false;
+    return e;
+}
 engine::Particles2D* emitter(engine::Node& parent, const Emitter& e);
 
 // --- animations (the node must stand in the tree) ---
@@ -107,6 +118,9 @@ void slam(engine::CanvasItem& node, double t, float s = 0.18f);
 void expand_and_fade(engine::CanvasItem& node, float k, double t, bool colour_alpha = false);
 // The opacity holds for `wait` seconds, then goes to 0 over t; then the node is freed.
 void fade_after(engine::CanvasItem& node, double wait, double t);
+// Calls tick every `period` seconds while the node lives, `duration` seconds long: a repeating
+// timer that is the node's child and removes itself once the count of its periods reaches it.
+void every(engine::Node& node, double period, double duration, std::function<void()> tick);
 // Frees the node after a fixed lifetime (game time).
 void free_after_lifetime(engine::Node& node, double seconds);
 // Moves the node in a straight line to `to` at `speed` px/s; at arrival calls on_arrival (which

@@ -6,18 +6,12 @@
 #include "client/scenes/effects/effect_builders.hpp"
 #include "client/scenes/effects/effect_shapes.hpp"
 #include "common/tile_rules.hpp"
-#include "engine/core/timer.hpp"
 #include "engine/render/line_2d.hpp"
 #include "engine/render/node_2d.hpp"
 #include "engine/render/polygon_2d.hpp"
 
-#include <numbers>
 
 namespace vandor::fx {
-
-namespace {
-constexpr double PI_D = std::numbers::pi;
-}
 
 void fire_vortex(const FxFamily& fam, Vec2 center, float radius_px, int pillar_count) {
     engine::Node2D* box = fam.container();
@@ -47,20 +41,8 @@ void fire_vortex(const FxFamily& fam, Vec2 center, float radius_px, int pillar_c
     }
 
     engine::Node2D* embers = holder(*box, center, 13, "VortexEmbers");
-    Emitter e;
-    e.amount = 32;
-    e.lifetime = 1.1;
-    e.explosiveness = 0.75f;
-    e.direction = { 0, -1 };
-    e.spread = 80;
-    e.gravity = { 0, -38 };
-    e.speed_min = 0.5f * r;
-    e.speed_max = 0.9f * r;
-    e.size_min = 1.4f;
-    e.size_max = 2.8f;
-    e.from = { 1.0f, 0.85f, 0.3f, 1.0f };
-    e.to = { 0.7f, 0.2f, 0.05f, 0.0f };
-    emitter(*embers, e);
+    emitter(*embers, particles_of(32, 1.1, 0.75f, { 0, -1 }, 80, { 0, -38 }, { 0.5f * r, 0.9f * r }, { 1.4f, 2.8f },
+                                  { 1.0f, 0.85f, 0.3f, 1.0f }, { 0.7f, 0.2f, 0.05f, 0.0f }));
     free_after_lifetime(*embers, 1.5);
 }
 
@@ -74,19 +56,9 @@ void fire_pillar(const FxFamily& fam, Vec2 ground) {
         polygon(*n, { { -4, 3 }, { 4, 3 }, { 2.5f, -18 }, { 0, -26 }, { -2.5f, -18 } }, { 1.0f, 0.68f, 0.22f, 0.9f });
     engine::Polygon2D* core = polygon(*n, { { -1.5f, 2 }, { 1.5f, 2 }, { 0.8f, -14 }, { 0, -20 }, { -0.8f, -14 } },
                                       { 1.0f, 1.0f, 0.55f, 0.95f });
-    Emitter sparks;
-    sparks.amount = 8;
-    sparks.lifetime = 0.55;
-    sparks.direction = { 0, -1 };
-    sparks.spread = 18;
-    sparks.gravity = { 0, -30 };
-    sparks.speed_min = 14;
-    sparks.speed_max = 32;
-    sparks.size_min = 1.2f;
-    sparks.size_max = 2.2f;
-    sparks.from = { 1.0f, 0.92f, 0.45f, 1.0f };
-    sparks.to = { 1.0f, 0.3f, 0.05f, 0.0f };
-    emitter(*n, sparks);
+    // Sparks.
+    emitter(*n, particles_of(8, 0.55, 0, { 0, -1 }, 18, { 0, -30 }, { 14, 32 }, { 1.2f, 2.2f },
+                             { 1.0f, 0.92f, 0.45f, 1.0f }, { 1.0f, 0.3f, 0.05f, 0.0f }));
     slam(*n, 0.1, 0.15f);
     Anim(*outer).colour_alpha(0, 0.3, 0.3);
     Anim(*middle).colour_alpha(0, 0.28, 0.3);
@@ -130,15 +102,7 @@ void electric_wall(const FxFamily& fam, const std::vector<Vec2i>& tiles, double 
     }
     // Arcs between neighbours in the list (the two ends are not joined), each gap with a chance
     // of 0.4 at every tick, until the wall's time is up.
-    auto* arcs = wall->add<engine::Timer>(0.18, false, true);
-    auto elapsed = std::make_shared<double>(0.0);
-    arcs->timeout.connect(*arcs, [wall, arcs, elapsed, points, duration] {
-        *elapsed += 0.18;
-        if (*elapsed >= duration) {
-            arcs->stop();
-            arcs->queue_free();
-            return;
-        }
+    every(*wall, 0.18, duration, [wall, points] {
         for (size_t k = 0; k + 1 < points.size(); ++k) {
             if (rand01() > 0.4) continue;
             const Vec2 a = points[k] + Vec2 { 0, -8 }, b = points[k + 1] + Vec2 { 0, -8 };

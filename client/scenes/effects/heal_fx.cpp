@@ -7,13 +7,10 @@
 #include "engine/render/node_2d.hpp"
 #include "engine/render/polygon_2d.hpp"
 
-#include <numbers>
 
 namespace vandor::fx {
 
 namespace {
-
-constexpr double PI_D = std::numbers::pi;
 
 // The flash-and-rings burst that the vital, energy, conjure and nature heals share.
 struct RingBurst {
@@ -48,22 +45,9 @@ engine::Node2D* ring_burst(engine::Node2D& box, Vec2 center, const RingBurst& b)
     return n;
 }
 
-Emitter rising(int amount, double lifetime, float explosiveness, float spread, float gravity, float v0, float v1,
-               float s0, float s1, Color from, Color to) {
-    Emitter e;
-    e.amount = amount;
-    e.lifetime = lifetime;
-    e.explosiveness = explosiveness;
-    e.direction = { 0, -1 };
-    e.spread = spread;
-    e.gravity = { 0, gravity };
-    e.speed_min = v0;
-    e.speed_max = v1;
-    e.size_min = s0;
-    e.size_max = s1;
-    e.from = from;
-    e.to = to;
-    return e;
+Emitter rising(int amount, double lifetime, float explosiveness, float spread, float gravity, Vec2 speed, Vec2 size,
+               Color from, Color to) {
+    return particles_of(amount, lifetime, explosiveness, { 0, -1 }, spread, { 0, gravity }, speed, size, from, to);
 }
 
 bool can_carry(const engine::Node2D* n) { return n && n->is_inside_tree() && !n->is_queued_for_deletion(); }
@@ -77,7 +61,7 @@ void vital_heal(const FxFamily& fam, Vec2 center) {
     engine::Node2D* n = ring_burst(*box, center,
                                    { "VitalHeal", 12, 10, 18, { 1.0f, 0.55f, 0.3f, 0.85f }, 1.5f, true, 3, 6, 2.0f,
                                      { warm, { 1.0f, 0.42f, 0.25f, 0.85f }, warm }, 0.06, 2.6f, 0.5 });
-    emitter(*n, rising(16, 1.1, 0.2f, 35, -22, 14, 38, 1.6f, 3.2f, { 1.0f, 0.85f, 0.4f, 1.0f },
+    emitter(*n, rising(16, 1.1, 0.2f, 35, -22, { 14, 38 }, { 1.6f, 3.2f }, { 1.0f, 0.85f, 0.4f, 1.0f },
                        { 1.0f, 0.4f, 0.2f, 0.0f }));
     free_after_lifetime(*n, 1.4);
 }
@@ -94,7 +78,7 @@ void energy_heal(const FxFamily& fam, Vec2 center) {
         engine::Line2D* spark = bar(*n, d * 4, d * float(10 + rand_range(0, 4)), 1.2f, { 0.85f, 1.0f, 1.0f, 0.95f });
         Anim(*spark).opacity(0, 0.3, 0.02 * i);
     }
-    emitter(*n, rising(14, 1.0, 0.3f, 40, -25, 14, 32, 1.4f, 2.8f, { 0.55f, 0.95f, 1.0f, 1.0f },
+    emitter(*n, rising(14, 1.0, 0.3f, 40, -25, { 14, 32 }, { 1.4f, 2.8f }, { 0.55f, 0.95f, 1.0f, 1.0f },
                        { 0.3f, 0.7f, 1.0f, 0.0f }));
     free_after_lifetime(*n, 1.3);
 }
@@ -106,9 +90,8 @@ void conjure_burst(const FxFamily& fam, Vec2 pos) {
     engine::Node2D* n = ring_burst(*box, pos,
                                    { "ConjureBurst", 13, 7, 16, { 1.0f, 0.95f, 0.55f, 0.85f }, 1.5f, false, 1, 6, 1.8f,
                                      { green, green, green }, 0, 2.5f, 0.4 });
-    Emitter e = rising(18, 0.65, 0.85f, 180, 8, 18, 42, 1.4f, 2.6f, { 1.0f, 0.98f, 0.55f, 1.0f },
-                       { 0.45f, 0.85f, 0.35f, 0.0f });
-    emitter(*n, e);
+    emitter(*n, rising(18, 0.65, 0.85f, 180, 8, { 18, 42 }, { 1.4f, 2.6f }, { 1.0f, 0.98f, 0.55f, 1.0f },
+                       { 0.45f, 0.85f, 0.35f, 0.0f }));
     free_after_lifetime(*n, 0.85);
 }
 
@@ -136,7 +119,7 @@ void divine_heal(const FxFamily& fam, Vec2 center, const std::string& tier) {
     engine::Polygon2D* horizontal =
         polygon(*n, { { -0.7f * c, -1.5f }, { 0.7f * c, -1.5f }, { 0.7f * c, 1.5f }, { -0.7f * c, 1.5f } }, cross);
     engine::Line2D* halo_ring = ring(*n, h, 32, 1.4f, { 1.0f, 0.95f, 0.55f, 0.95f });
-    emitter(*n, rising(grand ? 18 : 12, 1.1, 0.2f, 30, -28, 16, 38, 1.4f, 2.8f, { 1.0f, 0.96f, 0.55f, 1.0f },
+    emitter(*n, rising(grand ? 18 : 12, 1.1, 0.2f, 30, -28, { 16, 38 }, { 1.4f, 2.8f }, { 1.0f, 0.96f, 0.55f, 1.0f },
                        { 1.0f, 0.85f, 0.3f, 0.0f }));
     pop_in(*n, 0.5f, 0.18);
     expand_and_fade(*halo_ring, 1.8f, 0.45);

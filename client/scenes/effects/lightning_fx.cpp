@@ -4,19 +4,16 @@
 // primitives, the jagged lightning arc and the electric burst.
 #include "client/scenes/effects/effect_builders.hpp"
 #include "client/scenes/effects/effect_shapes.hpp"
-#include "engine/core/timer.hpp"
 #include "engine/render/line_2d.hpp"
 #include "engine/render/node_2d.hpp"
 #include "engine/render/polygon_2d.hpp"
 
-#include <numbers>
 
 namespace vandor::fx {
 
 namespace {
 
-constexpr double PI_D = std::numbers::pi;
-// Far more segments than any arc of the game needs (an arc 1 km long); only a stray caller could
+// Far more segments than any arc of the game needs (one over 1000 px long); only a stray caller could
 // ask for more.
 constexpr int MAX_ARC_SEGMENTS = 128;
 
@@ -144,15 +141,7 @@ void electric_field(const FxFamily& fam, Vec2 center, float radius_px, double du
     ring(*n, r, 48, 1.6f, { 0.55f, 0.92f, 1.0f, 0.85f });
     // Sparks: every 0.18 s two tries at a short bar between two points of the field, until the
     // field's time is up.
-    auto* sparks = n->add<engine::Timer>(0.18, false, true);
-    auto elapsed = std::make_shared<double>(0.0);
-    sparks->timeout.connect(*sparks, [n, sparks, elapsed, r, duration] {
-        *elapsed += 0.18;
-        if (*elapsed >= duration) {
-            sparks->stop();
-            sparks->queue_free();
-            return;
-        }
+    every(*n, 0.18, duration, [n, r] {
         for (int t = 0; t < 2; ++t) {
             const Vec2 a = random_in_disc({}, 0.9f * r), b = random_in_disc({}, 0.9f * r);
             const float len = (a - b).length();

@@ -9,14 +9,11 @@
 #include "engine/render/node_2d.hpp"
 #include "engine/render/polygon_2d.hpp"
 
-#include <numbers>
 #include <tuple>
 
 namespace vandor::fx {
 
 namespace {
-
-constexpr double TAU_D = 2.0 * std::numbers::pi;
 
 struct Shot {
     engine::Node2D* node { nullptr };
@@ -32,21 +29,8 @@ Shot launch(engine::Node2D& box, Vec2 from, Vec2 to, int z) {
 }
 
 // A continuous trail of particles streaming back from the shot.
-Emitter trail(int amount, double lifetime, Vec2 dir, float spread, float v0, float v1, float s0, float s1,
-              Color from, Color to) {
-    Emitter e;
-    e.amount = amount;
-    e.lifetime = lifetime;
-    e.one_shot = false;
-    e.direction = dir;
-    e.spread = spread;
-    e.speed_min = v0;
-    e.speed_max = v1;
-    e.size_min = s0;
-    e.size_max = s1;
-    e.from = from;
-    e.to = to;
-    return e;
+Emitter trail(int amount, double lifetime, Vec2 dir, float spread, Vec2 speed, Vec2 size, Color from, Color to) {
+    return continuous(particles_of(amount, lifetime, 0, dir, spread, {}, speed, size, from, to));
 }
 
 // Flies the shot to its target; at arrival runs the stage (if any) and frees the shot either way.
@@ -126,7 +110,7 @@ void projectile(const FxFamily& fam, Projectile kind, Vec2 from, Vec2 to) {
         bar(*s.node, {}, d * -13, 2.0f, { 0.35f, 1.0f, 0.58f, 0.9f });
         bar(*s.node, {}, d * -7, 5.0f, { 0.1f, 0.85f, 0.38f, 0.4f });
         if (fam.local)
-            emitter(*s.node, trail(10, 0.35, -d, 28, 18, 42, 1.2f, 2.8f, { 0.4f, 1.0f, 0.6f, 1.0f },
+            emitter(*s.node, trail(10, 0.35, -d, 28, { 18, 42 }, { 1.2f, 2.8f }, { 0.4f, 1.0f, 0.6f, 1.0f },
                                    { 0.1f, 0.75f, 0.35f, 0.0f }));
         fly(s, to, 420, [fam, token, to] {
             if (fam.valid(token)) fam.burst(to, "holy", "attack_impact", 0);
@@ -139,7 +123,7 @@ void projectile(const FxFamily& fam, Projectile kind, Vec2 from, Vec2 to) {
         polygon(*s.node, { d * 7, d * -14 + p * 4.5f, d * -14 - p * 4.5f }, { 0.92f, 0.96f, 1.0f, 0.45f });
         polygon(*s.node, { d * 5, d * -12 + p * 2, d * -12 - p * 2 }, { 1.0f, 1.0f, 1.0f });
         bar(*s.node, {}, d * -18, 4.5f, { 0.85f, 0.92f, 1.0f, 0.55f });
-        emitter(*s.node, trail(14, 0.45, -d, 50, 14, 38, 1.0f, 2.4f, { 1.0f, 1.0f, 1.0f, 1.0f },
+        emitter(*s.node, trail(14, 0.45, -d, 50, { 14, 38 }, { 1.0f, 2.4f }, { 1.0f, 1.0f, 1.0f, 1.0f },
                                { 0.85f, 0.92f, 1.0f, 0.0f }));
         fly(s, to, 520, [fam, token, to] {
             if (fam.valid(token)) purify_burst(fam, to);
@@ -151,7 +135,7 @@ void projectile(const FxFamily& fam, Projectile kind, Vec2 from, Vec2 to) {
         bolt_body(s, 7, 12, { 0.35f, 0.65f, 1.0f, 0.35f }, 4, 12, { 0.7f, 0.9f, 1.0f }, 12, 3.5f,
                   { 0.3f, 0.55f, 1.0f, 0.55f });
         if (fam.local)
-            emitter(*s.node, trail(8, 0.3, -s.d, 25, 15, 35, 1.0f, 2.5f, { 0.6f, 0.85f, 1.0f, 1.0f },
+            emitter(*s.node, trail(8, 0.3, -s.d, 25, { 15, 35 }, { 1.0f, 2.5f }, { 0.6f, 0.85f, 1.0f, 1.0f },
                                    { 0.4f, 0.7f, 1.0f, 0.0f }));
         fly(s, to, 380, [fam, token, to] {
             if (!fam.valid(token)) return;
@@ -165,7 +149,7 @@ void projectile(const FxFamily& fam, Projectile kind, Vec2 from, Vec2 to) {
         bolt_body(s, 8, 12, { 0.35f, 0.1f, 0.5f, 0.4f }, 4.5f, 12, { 0.6f, 0.2f, 0.8f }, 14, 4.0f,
                   { 0.25f, 0.05f, 0.4f, 0.6f });
         if (fam.local) {
-            Emitter e = trail(10, 0.35, -s.d, 30, 12, 30, 1.0f, 2.8f, { 0.5f, 0.15f, 0.7f, 1.0f },
+            Emitter e = trail(10, 0.35, -s.d, 30, { 12, 30 }, { 1.0f, 2.8f }, { 0.5f, 0.15f, 0.7f, 1.0f },
                               { 0.2f, 0.05f, 0.3f, 0.0f });
             e.gravity = { 0, 25 };
             emitter(*s.node, e);
@@ -182,13 +166,14 @@ void projectile(const FxFamily& fam, Projectile kind, Vec2 from, Vec2 to) {
         disc(*s.node, 9, 16, { 0.1f, 0.65f, 0.15f, 0.25f });
         disc(*s.node, 5, 16, { 0.4f, 1.0f, 0.3f });
         // The orbit is a little smaller in the replay; the trail is the caster's alone.
-        Emitter orbit = trail(fam.local ? 12 : 10, fam.local ? 0.45 : 0.4, { 0, -1 }, 180, 8, fam.local ? 22 : 20,
-                              1.5f, 3.0f, { 0.25f, 1.0f, 0.4f, 1.0f }, { 0.6f, 0.9f, 0.2f, 0.0f });
+        Emitter orbit = trail(fam.local ? 12 : 10, fam.local ? 0.45 : 0.4, { 0, -1 }, 180,
+                              { 8, fam.local ? 22.0f : 20.0f }, { 1.5f, 3.0f }, { 0.25f, 1.0f, 0.4f, 1.0f },
+                              { 0.6f, 0.9f, 0.2f, 0.0f });
         orbit.gravity = { 0, -8 };
         orbit.emission_radius = 6;
         emitter(*s.node, orbit);
         if (fam.local)
-            emitter(*s.node, trail(6, 0.25, -s.d, 15, 20, 40, 1.0f, 2.0f, { 0.15f, 0.85f, 0.3f, 0.8f },
+            emitter(*s.node, trail(6, 0.25, -s.d, 15, { 20, 40 }, { 1.0f, 2.0f }, { 0.15f, 0.85f, 0.3f, 0.8f },
                                    { 0.05f, 0.5f, 0.1f, 0.0f }));
         fly(s, to, 320, [fam, to] { fam.burst(to, "nature", "attack_impact", 0); });
         return;
@@ -203,7 +188,7 @@ void arcane_missile(const FxFamily& fam, Vec2 from, Vec2 to, float radius_px) {
     Shot s = launch(*box, from, to, 12);
     bolt_body(s, 6.5f, 14, { 0.55f, 0.4f, 1.0f, 0.45f }, 3.5f, 12, { 0.85f, 0.78f, 1.0f }, 14, 4.5f,
               { 0.45f, 0.3f, 0.95f, 0.55f });
-    Emitter spiral = trail(16, 0.4, -s.d, 90, 30, 55, 1.0f, 2.2f, { 0.55f, 0.4f, 1.0f, 1.0f },
+    Emitter spiral = trail(16, 0.4, -s.d, 90, { 30, 55 }, { 1.0f, 2.2f }, { 0.55f, 0.4f, 1.0f, 1.0f },
                            { 0.3f, 0.55f, 1.0f, 0.0f });
     spiral.tangential_min = -45;
     spiral.tangential_max = 45;
@@ -255,20 +240,9 @@ void death_burst(const FxFamily& fam, Vec2 q) {
             .rotation(float(rand01() * 2 * TAU_D), 0.5)
             .opacity(0, 0.5, 0.15);
     }
-    Emitter smoke;
-    smoke.amount = 14;
-    smoke.lifetime = 0.85;
-    smoke.explosiveness = 0.7f;
-    smoke.direction = { 0, -1 };
-    smoke.spread = 60;
-    smoke.gravity = { 0, -18 };
-    smoke.speed_min = 14;
-    smoke.speed_max = 35;
-    smoke.size_min = 1.8f;
-    smoke.size_max = 3.6f;
-    smoke.from = { 0.45f, 0.15f, 0.65f, 1.0f };
-    smoke.to = { 0.2f, 0.05f, 0.3f, 0.0f };
-    emitter(*n, smoke);
+    // Smoke.
+    emitter(*n, particles_of(14, 0.85, 0.7f, { 0, -1 }, 60, { 0, -18 }, { 14, 35 }, { 1.8f, 3.6f },
+                             { 0.45f, 0.15f, 0.65f, 1.0f }, { 0.2f, 0.05f, 0.3f, 0.0f }));
 }
 
 void purify_burst(const FxFamily& fam, Vec2 q) {
@@ -290,10 +264,10 @@ void arcane_burst(const FxFamily& fam, Vec2 q, float /*radius_px*/) {
     if (!box) return;
     engine::Node2D* n = holder(*box, q, 13, "ArcaneBurst");
     ring(*n, 11, 32, 1.8f, { 0.55f, 0.4f, 1.0f, 0.95f });
-    for (double turn : { 0.0, std::numbers::pi / 6 }) {
+    for (double turn : { 0.0, PI_D / 6 }) {
         Vec2 corner[3];
         for (int k = 0; k < 3; ++k)
-            corner[k] = at_angle(-std::numbers::pi / 2 + TAU_D * k / 3 + turn) * 9;
+            corner[k] = at_angle(-PI_D / 2 + TAU_D * k / 3 + turn) * 9;
         for (int k = 0; k < 3; ++k)
             bar(*n, corner[k], corner[(k + 1) % 3], 1.4f, { 0.85f, 0.78f, 1.0f, 0.9f });
     }
@@ -305,7 +279,7 @@ void arcane_burst(const FxFamily& fam, Vec2 q, float /*radius_px*/) {
     n->set_scale({ 0.4f, 0.4f });
     Anim(*n)
         .scale({ 1, 1 }, 0.18, 0, Trans::Back, Ease::Out)
-        .rotation(float(0.6 * std::numbers::pi), 0.5)
+        .rotation(float(0.6 * PI_D), 0.5)
         .opacity(0, 0.4, 0.2)
         .then_free();
 }

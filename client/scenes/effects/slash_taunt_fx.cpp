@@ -8,13 +8,8 @@
 #include "engine/render/node_2d.hpp"
 #include "engine/render/polygon_2d.hpp"
 
-#include <numbers>
 
 namespace vandor::fx {
-
-namespace {
-constexpr double PI_D = std::numbers::pi;
-}
 
 void slash_aoe(const FxFamily& fam, Vec2 center, float radius_px, const std::string& element) {
     engine::Node2D* box = fam.container();
@@ -41,18 +36,8 @@ void slash_aoe(const FxFamily& fam, Vec2 center, float radius_px, const std::str
         const Vec2 d = at_angle(2 * PI_D * i / 8 + rand01() * 0.2);
         bar(*n, d * (0.45f * r), d * (0.85f * r), 1.6f, main);
     }
-    Emitter dust;
-    dust.amount = 26;
-    dust.lifetime = 0.55;
-    dust.explosiveness = 0.85f;
-    dust.spread = 180;
-    dust.speed_min = r;
-    dust.speed_max = 1.5f * r;
-    dust.size_min = 1.4f;
-    dust.size_max = 3.0f;
-    dust.from = dust0;
-    dust.to = dust1;
-    emitter(*n, dust);
+    // Dust.
+    emitter(*n, particles_of(26, 0.55, 0.85f, { 1, 0 }, 180, {}, { r, 1.5f * r }, { 1.4f, 3.0f }, dust0, dust1));
     const float theta = float(rand01() * 2 * PI_D);
     n->set_scale({ 0.7f, 0.7f });
     n->set_rotation(theta);
@@ -107,18 +92,9 @@ void taunt_burst(const FxFamily& fam, Vec2 center, float radius_px, double durat
         engine::Polygon2D* head = polygon(*n, { d * 6, d * 14 + p * 2.5f, d * 14 - p * 2.5f }, { 1.0f, 0.35f, 0.18f, 0.9f });
         Anim(*head).position(d * (r - 14), 0.4, 0, Trans::Quad, Ease::Out).opacity(0, 0.4);
     }
-    Emitter fury;
-    fury.amount = 20;
-    fury.lifetime = 0.55;
-    fury.explosiveness = 0.85f;
-    fury.spread = 180;
-    fury.speed_min = 0.6f * r;
-    fury.speed_max = r;
-    fury.size_min = 1.4f;
-    fury.size_max = 2.8f;
-    fury.from = { 1.0f, 0.45f, 0.18f, 1.0f };
-    fury.to = { 0.7f, 0.2f, 0.1f, 0.0f };
-    emitter(*n, fury);
+    // Fury.
+    emitter(*n, particles_of(20, 0.55, 0.85f, { 1, 0 }, 180, {}, { 0.6f * r, r }, { 1.4f, 2.8f },
+                             { 1.0f, 0.45f, 0.18f, 1.0f }, { 0.7f, 0.2f, 0.1f, 0.0f }));
     Anim(*wave).scale({ r / 8, r / 8 }, 0.42, 0, Trans::Quad, Ease::Out).opacity(0, 0.42);
     Anim(*inner).scale({ 1.05f * r / 8, 1.05f * r / 8 }, 0.45, 0, Trans::Quad, Ease::Out).opacity(0, 0.45);
     free_after_lifetime(*n, 0.45);

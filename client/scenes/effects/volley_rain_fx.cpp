@@ -8,7 +8,6 @@
 #include "engine/render/node_2d.hpp"
 #include "engine/render/polygon_2d.hpp"
 
-#include <numbers>
 
 namespace vandor::fx {
 
@@ -16,9 +15,9 @@ void arrow_volley(const FxFamily& fam, Vec2 origin, float radius_px, int count) 
     if (!fam.container()) return;
     const float r = bounded_radius_px(radius_px);
     count = bounded_count("count", count);
-    const double base = rand01() * 2 * std::numbers::pi;
+    const double base = rand01() * 2 * PI_D;
     for (int i = 0; i < count; ++i) {
-        const Vec2 d = at_angle(base + 2 * std::numbers::pi * i / count);
+        const Vec2 d = at_angle(base + 2 * PI_D * i / count);
         volley_arrow(fam, origin, origin + d * r, d);
     }
 }
@@ -48,7 +47,7 @@ void light_rain(const FxFamily& fam, Vec2 center, float radius_px, int count) {
     radius_ring(fam, center, r, 0.85);
     const int token = fam.token();
     for (int i = 0; i < count; ++i) {
-        const double a = rand01() * 2 * std::numbers::pi;
+        const double a = rand01() * 2 * PI_D;
         const float rho = float(std::sqrt(rand01())) * r;
         const Vec2 g = center + at_angle(a) * rho;
         const double delay = 0.05 * i + rand01() * 0.03;
@@ -95,20 +94,9 @@ void strike_light_beam(const FxFamily& fam, Vec2 ground) {
         polygon(*n, { { -2, -96 }, { 2, -96 }, { 0.8f, 0 }, { -0.8f, 0 } }, { 1.0f, 1.0f, 0.96f, 1.0f });
     engine::Polygon2D* ground_disc = disc(*n, 9, 18, { 1.0f, 0.95f, 0.55f, 0.95f }, 12);
     engine::Line2D* ground_ring = ring(*n, 6, 32, 2.2f, { 1.0f, 0.88f, 0.35f, 0.85f }, 12);
-    Emitter sparks;
-    sparks.amount = 12;
-    sparks.lifetime = 0.55;
-    sparks.explosiveness = 0.7f;
-    sparks.direction = { 0, -1 };
-    sparks.spread = 50;
-    sparks.gravity = { 0, 40 };
-    sparks.speed_min = 22;
-    sparks.speed_max = 55;
-    sparks.size_min = 1.3f;
-    sparks.size_max = 2.6f;
-    sparks.from = { 1.0f, 1.0f, 0.85f, 1.0f };
-    sparks.to = { 1.0f, 0.65f, 0.2f, 0.0f };
-    emitter(*n, sparks);
+    // Sparks.
+    emitter(*n, particles_of(12, 0.55, 0.7f, { 0, -1 }, 50, { 0, 40 }, { 22, 55 }, { 1.3f, 2.6f },
+                             { 1.0f, 1.0f, 0.85f, 1.0f }, { 1.0f, 0.65f, 0.2f, 0.0f }));
     slam(*n, 0.07);
     expand_and_fade(*ground_ring, 2.6f, 0.4);
     expand_and_fade(*ground_disc, 1.7f, 0.3, true);

@@ -18,6 +18,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace engine;
 
@@ -252,7 +253,7 @@ TEST_F(Headless, TranslucentPolylineIsBlendedOnceEverywhere) {
     EXPECT_EQ(doubled, 0);
 }
 
-TEST_F(Headless, TranslucentFlatPolylineIsBlendedOnceEverywhere) {
+TEST_F(Headless, TranslucentFlatPolylineIsBlendedOnceAndEndsAtItsPoints) {
     auto* line = scene().add<Line2D>("FlatZigzag");
     line->set_points({ { 15, 20 }, { 50, 90 }, { 85, 25 }, { 120, 95 }, { 145, 40 } });
     line->set_width(10);
@@ -260,17 +261,15 @@ TEST_F(Headless, TranslucentFlatPolylineIsBlendedOnceEverywhere) {
     line->set_default_color(Color(1, 1, 1, 0.5f));
     Image img = frame();
     renderer->save_png(artifact("headless_zigzag_flat.png"));
-    int covered = 0, doubled = 0;
+    // Every covered pixel at half white, none at more: the bends blend once. (The round line's
+    // test counts the same way.)
+    std::map<int, int> levels;
     for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x) {
-            const int v = int(img.get_pixel_rgba8(x, y) >> 24);
-            if (v > 100) ++covered;
-            if (v > 150) ++doubled;
-        }
-    EXPECT_GT(covered, 2500);
-    EXPECT_EQ(doubled, 0);
-    // The ends are cut at the end points: nothing left of the first point's band.
-    EXPECT_EQ(img.get_pixel_rgba8(13, 16) >> 24, 0u); // inside a round cap, behind a flat end
+        for (int x = 0; x < img.width(); ++x)
+            ++levels[int(img.get_pixel_rgba8(x, y) >> 24) / 50];
+    EXPECT_GT(levels[2], 2500);
+    EXPECT_EQ(levels[3] + levels[4] + levels[5], 0);
+    EXPECT_EQ(img.get_pixel_rgba8(13, 16) >> 24, 0u) << "inside a round cap, behind a flat end";
 }
 
 TEST_F(Headless, TextureMadeAndDroppedDuringDrawStillShows) {
