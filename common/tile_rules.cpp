@@ -247,7 +247,9 @@ TileDraw tile_draw(int id) {
 int chunk_tile_id(int value) { return in_range(value) ? value : T_STONE_FLOOR; }
 
 engine::Vec2 cell_center(engine::Vec2i cell) {
-    return { float(cell.x * TILE_SIZE + TILE_SIZE / 2), float(cell.y * TILE_SIZE + TILE_SIZE / 2) };
+    // Cells the server names may lie anywhere in the int range: the centre is worked out in a
+    // wider type, where it cannot overflow.
+    return { float(int64_t(cell.x) * TILE_SIZE + TILE_SIZE / 2), float(int64_t(cell.y) * TILE_SIZE + TILE_SIZE / 2) };
 }
 
 engine::Vec2i pixel_to_cell(engine::Vec2 pixel) {

@@ -39,6 +39,35 @@ struct Line {
 constexpr size_t MAX_TAG_DEPTH = 32;
 constexpr size_t MAX_TAG_LENGTH = 256;
 
+// The ']' that ends the tag opened at i. A link's value may hold the escaped brackets [lb] and
+// [rb] (a name from outside that is both the link's text and its target), which do not end it.
+size_t tag_end(std::string_view s, size_t i) {
+    size_t j = s.find(']', i + 1);
+    if (s.substr(i + 1, 4) != "url=") return j;
+    while (j != std::string_view::npos && j >= i + 8 &&
+           (s.substr(j - 3, 4) == "[lb]" || s.substr(j - 3, 4) == "[rb]"))
+        j = s.find(']', j + 1);
+    return j;
+}
+
+// A link's value with its escaped brackets turned back into brackets.
+std::string unescape_brackets(std::string_view v) {
+    std::string out;
+    out.reserve(v.size());
+    for (size_t k = 0; k < v.size();) {
+        if (v.substr(k, 4) == "[lb]") {
+            out += '[';
+            k += 4;
+        } else if (v.substr(k, 4) == "[rb]") {
+            out += ']';
+            k += 4;
+        } else {
+            out += v[k++];
+        }
+    }
+    return out;
+}
+
 bool named_color(std::string_view n, Color& out) {
     struct N {
         const char* name;
@@ -298,14 +327,14 @@ void RichTextLabel::parse_into(std::string_view s, bool markup) {
             if (value.empty() || *end) return false;
             return open(name, std::to_string(std::clamp<long>(v, 6, 96)));
         }
-        if (name == "url") return open(name, value);
+        if (name == "url") return open(name, unescape_brackets(value));
         return false;
     };
 
     for (size_t i = 0; i < s.size();) {
         char c = s[i];
         if (markup && c == '[') {
-            size_t j = s.find(']', i + 1);
+            size_t j = tag_end(s, i);
             if (j != std::string_view::npos && j - i - 1 <= MAX_TAG_LENGTH && tag(s.substr(i + 1, j - i - 1))) {
                 i = j + 1;
                 continue;

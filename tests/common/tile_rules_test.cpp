@@ -169,6 +169,9 @@ TEST(TileRules, CellsAndPixels) {
     EXPECT_EQ(cell_center({ 0, 0 }), engine::Vec2(8, 8));
     EXPECT_EQ(cell_center({ 3, 2 }), engine::Vec2(56, 40));
     EXPECT_EQ(cell_center({ -1, 0 }), engine::Vec2(-8, 8));
+    // A cell the server names at the ends of the int range still has its centre.
+    EXPECT_FLOAT_EQ(cell_center({ INT_MAX, INT_MIN }).x, float(double(INT_MAX) * 16 + 8));
+    EXPECT_FLOAT_EQ(cell_center({ INT_MAX, INT_MIN }).y, float(double(INT_MIN) * 16 + 8));
     EXPECT_EQ(pixel_to_cell({ 56, 40 }), engine::Vec2i(3, 2));
     EXPECT_EQ(pixel_to_cell({ 31.9f, 16 }), engine::Vec2i(1, 1));
     EXPECT_EQ(pixel_to_cell({ -1, -17 }), engine::Vec2i(0, -1)); // cut toward zero

@@ -24,34 +24,12 @@ namespace {
 
 constexpr engine::Vec2i TEMPLE { 280, 251 };
 
-// An account with one knight, moved to the temple the way a respawn moves a character there.
 int seed_character_at_the_temple(const std::string& url) {
-    testkit::WsTestClient c;
-    EXPECT_TRUE(c.connect(url));
-    EXPECT_TRUE(testkit::register_account(c, "peregrina", "caminho-longo").ok);
-    auto we = testkit::create_character(c, "Peregrina", "knight");
-    EXPECT_TRUE(we);
-    c.send(msg::map_change("world_floor0", TEMPLE.x, TEMPLE.y, true));
-    EXPECT_TRUE(c.recv_type("zone_enter", 5s));
-    c.send(msg::char_deselect());
-    EXPECT_TRUE(c.recv_type("char_list", 5s));
-    c.close();
-    return we ? int(engine::rec::i(*we, "your_id", -1)) : -1;
+    return testkit::seed_character_on_the_surface(url, "peregrina", "caminho-longo", "Peregrina", "knight",
+                                                  TEMPLE);
 }
 
-// Through the login screen and character selection into the game.
-void log_in_and_play(RunningApp& run) {
-    ASSERT_TRUE(run.run_until([&] { return run.scene<MainMenu>() && run.form_ready(); }));
-    run.type_into("UsernameEdit", "peregrina");
-    run.type_into("PasswordEdit", "caminho-longo");
-    run.click(run.named<engine::Button>("SubmitButton"));
-    ASSERT_TRUE(run.run_until([&] { return run.scene<ClassSelect>() && run.button(" Jogar"); }));
-    run.click(run.button(" Jogar"));
-    ASSERT_TRUE(run.run_until([&] {
-        auto* g = run.scene<Game>();
-        return g && g->_client_ready_sent && g->_get_player();
-    }));
-}
+void log_in_and_play(RunningApp& run) { run.log_in_and_play("peregrina", "caminho-longo"); }
 
 TEST(EndToEndGame, StandAtTheTempleAmongItsChunksQuitAndFindTheSaveOnTheNextEntry) {
     testkit::ServerFixture server;

@@ -5,6 +5,9 @@
 //   3  a content table file through GameData's loader and its lookups
 //   4  a map or floor file through every grid reader
 //   5  a chunk_load message through the chunk reader and decoder
+//   6  lines of server frames into a game controller in a small world (fuzz_game.cpp)
+
+#include "fuzz_game.hpp"
 
 #include "client/services/game_data.hpp"
 #include "client/services/network_manager.hpp"
@@ -146,7 +149,7 @@ void chunk_reader(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     World& w = world();
-    const uint8_t mode = data[0] % 6;
+    const uint8_t mode = data[0] % 7;
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
     switch (mode) {
     case 0:
@@ -172,6 +175,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
     case 5:
         chunk_reader(text);
+        break;
+    case 6:
+        fuzz::game_frames(w.content, text);
         break;
     }
     return 0;

@@ -4,9 +4,13 @@
 // over to the login screen), with a player's hands to click and type into it.
 
 #include "client/app.hpp"
+#include "client/net/game_messages.hpp"
 #include "client/scenes/bootstrap/bootstrap_scene.hpp"
+#include "client/scenes/class_select/class_select.hpp"
+#include "client/scenes/game/game.hpp"
 #include "client/scenes/main_menu/main_menu.hpp"
 #include "support/screen_harness.hpp"
+#include "support/server_fixture.hpp"
 
 #include <chrono>
 #include <functional>
@@ -75,6 +79,39 @@ struct RunningApp {
         auto* s = named<engine::Label>("StatusLabel");
         return f && s && s->text() == "Conectado";
     }
+    // Through the login screen and character selection into the game, until the controller has
+    // told the server it is ready and the player stands in the world.
+    void log_in_and_play(const std::string& user, const std::string& password) {
+        ASSERT_TRUE(run_until([&] { return scene<vandor::MainMenu>() && form_ready(); }));
+        type_into("UsernameEdit", user);
+        type_into("PasswordEdit", password);
+        click(named<engine::Button>("SubmitButton"));
+        ASSERT_TRUE(run_until([&] { return scene<vandor::ClassSelect>() && button(" Jogar"); }));
+        click(button(" Jogar"));
+        ASSERT_TRUE(run_until([&] {
+            auto* g = scene<vandor::Game>();
+            return g && g->_client_ready_sent && g->_get_player();
+        }));
+    }
 };
+
+// An account with one character, moved to a tile of the surface the way a respawn moves a
+// character to the temple; its character id (-1 when something failed).
+inline int seed_character_on_the_surface(const std::string& url, const std::string& user,
+                                         const std::string& password, const std::string& name,
+                                         const std::string& class_key, engine::Vec2i tile) {
+    using namespace std::chrono_literals;
+    WsTestClient c;
+    EXPECT_TRUE(c.connect(url));
+    EXPECT_TRUE(register_account(c, user, password).ok);
+    auto we = create_character(c, name, class_key);
+    EXPECT_TRUE(we);
+    c.send(vandor::msg::map_change("world_floor0", tile.x, tile.y, true));
+    EXPECT_TRUE(c.recv_type("zone_enter", 5s));
+    c.send(vandor::msg::char_deselect());
+    EXPECT_TRUE(c.recv_type("char_list", 5s));
+    c.close();
+    return we ? int(engine::rec::i(*we, "your_id", -1)) : -1;
+}
 
 } // namespace testkit

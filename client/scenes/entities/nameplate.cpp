@@ -19,7 +19,7 @@ engine::Color health_color(float fraction) {
     return { 0.75f, 0.0f, 0.0f };
 }
 
-Nameplate::Nameplate(const std::string& name, float zoom, int outline)
+Nameplate::Nameplate(const std::string& name, float zoom, int outline, bool with_mana)
     : Node2D("Nameplate") {
     const float s = 1.0f / zoom;
     set_scale({ s, s });
@@ -36,7 +36,7 @@ Nameplate::Nameplate(const std::string& name, float zoom, int outline)
     const engine::Vec2 text = _name->text_size();
     const engine::Vec2 bar { 20.0f * zoom, 1.5f * zoom };
     const float width = std::max(text.x, bar.x);
-    const float height = text.y + 1.0f + bar.y;
+    const float height = text.y + 1.0f + bar.y + (with_mana ? 1.0f + bar.y : 0.0f);
     _name->set_position({ width * 0.5f, 0.0f });
     _bar = add<engine::ColorRect2D>("HpBarBg");
     _bar->set_size(bar);
@@ -45,6 +45,15 @@ Nameplate::Nameplate(const std::string& name, float zoom, int outline)
     _fill = _bar->add<engine::ColorRect2D>("HpBarFill");
     _fill->set_size(bar);
     _fill->set_color(GREEN);
+    if (with_mana) {
+        _mana_bar = add<engine::ColorRect2D>("MpBarBg");
+        _mana_bar->set_size(bar);
+        _mana_bar->set_position({ (width - bar.x) * 0.5f, text.y + 2.0f + bar.y });
+        _mana_bar->set_color(MANA_BACK);
+        _mana_fill = _mana_bar->add<engine::ColorRect2D>("MpBarFill");
+        _mana_fill->set_size(bar);
+        _mana_fill->set_color(MANA);
+    }
     // Centred on the figure, its lower edge 10 px above the figure's centre.
     set_position({ -width * s * 0.5f, -10.0f - height * s });
 }
@@ -53,6 +62,12 @@ void Nameplate::set_fill(float fraction, engine::Color color) {
     const float f = std::isfinite(fraction) ? std::clamp(fraction, 0.0f, 1.0f) : 0.0f;
     _fill->set_size({ _bar->size().x * f, _bar->size().y });
     _fill->set_color(color);
+}
+
+void Nameplate::set_mana_fill(float fraction) {
+    if (!_mana_bar) return;
+    const float f = std::isfinite(fraction) ? std::clamp(fraction, 0.0f, 1.0f) : 0.0f;
+    _mana_fill->set_size({ _mana_bar->size().x * f, _mana_bar->size().y });
 }
 
 void Nameplate::set_fill_color(engine::Color color) { _fill->set_color(color); }

@@ -1,26 +1,29 @@
+// The local character's record: what it wires when it enters the tree, loading from the
+// server's world_enter record (or an earlier node's snapshot) with the saved inventory rows,
+// the snapshot itself, the class sprite, the announcement of every statistic, the outfit tint
+// and the character's own context menu.
 #include "client/scenes/entities/player.hpp"
 
-#include "client/net/entity_messages.hpp"
-#include "client/scenes/effects/camera_shake.hpp"
-#include "client/scenes/entities/chat_bubble.hpp"
 #include "client/scenes/entities/enemy.hpp"
-#include "client/scenes/entities/ground_item.hpp"
+#include "client/scenes/entities/nameplate.hpp"
 #include "client/scenes/entities/remote_player.hpp"
-#include "client/scenes/entities/sheet_sprite.hpp"
 #include "client/scenes/game/world.hpp"
+#include "client/scenes/ui/outfit_menu.hpp"
 #include "client/services/events.hpp"
 #include "client/services/game_data.hpp"
 #include "client/services/named_values.hpp"
-#include "client/services/network_manager.hpp"
 #include "client/services/services.hpp"
-#include "common/tile_rules.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene_tree.hpp"
-#include "engine/platform/os.hpp"
+#include "engine/core/timer.hpp"
+#include "engine/render/label_2d.hpp"
 #include "engine/render/sprite_2d.hpp"
+#include "engine/render/texture.hpp"
+#include "engine/ui/popup_menu.hpp"
 
 #include <cmath>
 #include <fmt/printf.h>
+#include <map>
 
 namespace vandor {
 
@@ -30,38 +33,108 @@ using engine::Vec2i;
 
 namespace {
 
-bool is_empty_slot(const Record& v) { return v.is_null() || (v.is_object() && v.empty()); }
+// The sheet the scene shows until a class sprite applies (or when none does).
+constexpr const char* SCENE_SHEET = "res://assets/classes/knight.png";
 
-// An item record as the backpack keeps it: an object; anything else is no item.
 bool is_item(const Record& v) { return v.is_object() && !v.empty(); }
+
+// A flag as a record may carry it: true/false, or a number (non-zero is true).
+bool read_flag(const Record& r, std::string_view key) {
+    if (!r.is_object()) return false;
+    auto it = r.find(std::string(key));
+    if (it == r.end()) return false;
+    if (it->is_boolean()) return it->get<bool>();
+    if (it->is_number()) return rec::as_f(*it, 0.0) != 0.0;
+    return false;
+}
+
+Record empty_equipment() {
+    Record e = Record::object();
+    for (const char* slot : Player::EQUIPMENT_SLOTS)
+        e[slot] = Record::object();
+    return e;
+}
+
+// The sheet rows by direction, indexed (dx + 1) * 3 + (dy + 1): the diagonals take the row of
+// their vertical direction.
+std::array<int, 9> direction_rows(const DirRows& r) {
+    std::array<int, 9> t {};
+    auto set = [&](int dx, int dy, int row) { t[size_t((dx + 1) * 3 + (dy + 1))] = row; };
+    set(0, -1, r.up);
+    set(-1, -1, r.up);
+    set(1, -1, r.up);
+    set(-1, 0, r.left);
+    set(0, 1, r.down);
+    set(-1, 1, r.down);
+    set(1, 1, r.down);
+    set(1, 0, r.right);
+    set(0, 0, r.down);
+    return t;
+}
 
 } // namespace
 
 Player::Player()
     : Node2D("Player") {
-    for (int i = 0; i < HOTBAR_SLOTS; ++i)
-        hotbar.push_back(Record::object());
+    equipment = empty_equipment();
+    _dir_row = direction_rows(DirRows {});
+    auto sprite = std::make_unique<engine::Sprite2D>("Sprite");
+    sprite->set_texture(engine::load_texture(SCENE_SHEET));
+    sprite->set_hframes(_sprite_hframes);
+    sprite->set_vframes(4);
+    sprite->set_scale({ 0.65f, 0.65f });
+    sprite->set_offset({ 0, -3 });
+    _sprite = static_cast<engine::Sprite2D*>(add_child(std::move(sprite)));
+    _anim_timer = add<engine::Timer>(ANIM_INTERVAL);
+    _anim_timer->set_name("AnimTimer");
+    _attack_cooldown = add<engine::Timer>(1.0, true);
+    _attack_cooldown->set_name("AttackCooldown");
+    _refresh_frame();
+}
+
+Player::~Player() = default;
+
+void Player::enter_tree() {
+    for (const char* part : { "skin", "hair", "shirt", "pants" })
+        outfit_colors[part] = engine::Color::white();
+    _apply_outfit_shader();
     set_z_index(2);
+    _anim_timer->timeout.connect(*this, [this] { _on_anim_tick(); });
+    _attack_cooldown->set_wait_time(1.0);
+    add_to_group("player");
+    _connect_events();
+    attack_mode = events().attack_mode;
+    start_task(_build_nameplate());
 }
 
-void Player::enter_tree() { add_to_group("player"); }
-
-void Player::process(double delta) {
-    _move_tween.advance(*this, delta);
-    if (_stun_left > 0) _stun_left = std::max(0.0, _stun_left - delta);
-    if (_spawn_protection_left > 0) _spawn_protection_left = std::max(0.0, _spawn_protection_left - delta);
-    _global_spell_cd = std::max(0.0, _global_spell_cd - delta);
-    _haste_timer = std::max(0.0, _haste_timer - delta);
-    _potion_cooldown = std::max(0.0, _potion_cooldown - delta);
-    // A stunned or dead player's camera holds its last shake offset until it can act again.
-    if (!is_dead && _stun_left <= 0) _process_camera_shake();
+void Player::_connect_events() {
+    if (_events_connected) return;
+    _events_connected = true;
+    Events& ev = events();
+    ev.chat_opened.connect(*this, [this] { _chat_open = true; });
+    ev.chat_closed.connect(*this, [this] { _chat_open = false; });
+    ev.minimap_clicked.connect(*this, [this](Vec2i t) { _on_minimap_clicked(t); });
+    ev.spell_cast_by_name.connect(*this, [this](const std::string& key) { _cast_spell(key); });
+    ev.player_health_changed.connect(*this, [this](int, int) { _update_hp_bar(); });
+    ev.player_mana_changed.connect(*this, [this](int, int) { _update_mp_bar(); });
+    ev.enemy_targeted.connect(*this, [this](engine::Node* n) { _set_target(dynamic_cast<Enemy*>(n)); });
+    ev.pvp_player_targeted.connect(
+        *this, [this](engine::Node* n) { _set_pvp_target(dynamic_cast<RemotePlayer*>(n)); });
+    ev.attack_mode_changed.connect(*this, [this](int mode) { attack_mode = mode; });
+    ev.mobile_move_dir.connect(*this, [this](Vec2i d) {
+        // Only the eight unit steps or zero are directions.
+        _mobile_dir = { std::clamp(d.x, -1, 1), std::clamp(d.y, -1, 1) };
+    });
+    ev.mobile_attack_pressed.connect(*this, [this] { try_attack(); });
 }
+
+// ---------------------------------------------------------------- loading
 
 void Player::load_from_net(const Record& r) {
-    _save_slot = -1;
+    save_slot = -1;
     player_name = rec::s(r, "name", "Herói");
     player_class = rec::s(r, "class");
-    is_gm = rec::b(r, "is_gm");
+    is_gm = read_flag(r, "is_gm");
     int level = rec::clamp_int(rec::i(r, "level", 1), INT32_MIN, INT32_MAX);
     if (level <= 0) {
         engine::log::warn(
@@ -73,122 +146,143 @@ void Player::load_from_net(const Record& r) {
     player_gold = rec::i(r, "gold", 0);
 
     const ClassConfig& cls = game_data().class_config(player_class);
-    const int gained = level - 1;
-    player_damage = cls.base_damage.value_or(5) + gained * cls.damage_per_level.value_or(0);
+    const int64_t gained = level - 1;
+    auto per_level = [&](std::optional<int> base, int base_def, std::optional<int> step) {
+        return rec::clamp_int(base.value_or(base_def) + gained * step.value_or(0), INT32_MIN, INT32_MAX);
+    };
+    player_damage = per_level(cls.base_damage, 5, cls.damage_per_level);
+    const int class_hp = per_level(cls.base_health, 100, cls.hp_per_level);
+    const int class_mp = per_level(cls.base_mana, 50, cls.mana_per_level);
     if (rec::has(r, "max_hp")) {
-        player_max_hp = rec::clamp_int(rec::i(r, "max_hp", 100), 1, INT32_MAX);
-        player_max_mp = rec::clamp_int(rec::i(r, "max_mp", 50), 0, INT32_MAX);
+        player_max_hp = rec::clamp_int(rec::i(r, "max_hp", class_hp), 0, INT32_MAX);
+        player_max_mp = rec::clamp_int(rec::i(r, "max_mp", class_mp), 0, INT32_MAX);
     } else {
-        player_max_hp = cls.base_health.value_or(100) + gained * cls.hp_per_level.value_or(0);
-        player_max_mp = cls.base_mana.value_or(50) + gained * cls.mana_per_level.value_or(0);
+        player_max_hp = class_hp;
+        player_max_mp = class_mp;
     }
     player_hp = rec::clamp_int(rec::i(r, "hp", player_max_hp), 0, INT32_MAX);
     player_mp = rec::clamp_int(rec::i(r, "mp", player_max_mp), 0, INT32_MAX);
 
-    if (auto inv = r.is_object() ? r.find("inventory") : r.end(); inv != r.end() && inv->is_array()) {
-        read_inventory_rows(*inv);
+    const Record* rows = r.is_object() && r.contains("inventory") ? &r["inventory"] : nullptr;
+    if (rows && rows->is_array()) {
+        _load_inventory_rows(*rows);
     } else {
         backpack = Record::array();
         for (const Record& item : rec::list(r, "backpack"))
             if (is_item(item)) backpack.push_back(item);
         equipment = rec::obj(r, "equipment");
         hotbar = Record::array();
-        for (const Record& slot : rec::list(r, "hotbar"))
-            if (hotbar.size() < size_t(HOTBAR_SLOTS))
-                hotbar.push_back(slot.is_object() ? slot : Record::object());
-        while (hotbar.size() < size_t(HOTBAR_SLOTS))
-            hotbar.push_back(Record::object());
+        for (const Record& slot : rec::list(r, "hotbar")) {
+            if (hotbar.size() >= size_t(HOTBAR_SLOTS)) break;
+            hotbar.push_back(slot.is_object() ? slot : Record::object());
+        }
+        if (hotbar.empty()) hotbar = default_hotbar();
     }
-    fill_empty_hotbar();
 
-    if (const int mode = rec::clamp_int(rec::i(r, "attack_mode", -1), -1, 3); mode >= 0) {
-        attack_mode = mode;
-        events().attack_mode = mode;
-        events().attack_mode_changed.emit(mode);
+    if (const int64_t mode = rec::i(r, "attack_mode", -1); mode >= 0) {
+        attack_mode = int(std::min<int64_t>(mode, 3));
+        events().attack_mode = attack_mode;
+        events().attack_mode_changed.emit(attack_mode);
     }
     weapon_skill = rec::i(r, "weapon_skill", weapon_skill);
     shielding_skill = rec::i(r, "shielding_skill", shielding_skill);
     magic_skill = rec::i(r, "magic_skill", magic_skill);
     distance_skill = rec::i(r, "distance_skill", distance_skill);
-    if (const int s = rec::clamp_int(rec::i(r, "skull", 0), 0, 4); s != skull) update_skull(s);
-    refresh_sprite();
-    announce_stats();
+    if (const int skull = rec::clamp_int(rec::i(r, "skull", 0), INT32_MIN, INT32_MAX); skull != skull_type)
+        update_skull(skull);
+    if (Nameplate* np = _nameplate.get()) np->name_label()->set_text(player_name);
+    _apply_class_sprite();
+    _announce_stats();
 }
 
-void Player::read_inventory_rows(const Record& rows) {
+void Player::_load_inventory_rows(const Record& rows) {
     backpack = Record::array();
-    equipment = Record::object();
     hotbar = Record::array();
     for (int i = 0; i < HOTBAR_SLOTS; ++i)
         hotbar.push_back(Record::object());
-    Record places = Record::array();
-    // An index from outside may not lengthen the backpack without bound.
-    constexpr int MAX_BACKPACK_INDEX = 4096;
+    equipment = empty_equipment();
+    // Backpack rows by their index: the gaps close up afterwards, so the rows are kept in index
+    // order without growing a list to the index (an index from outside may be anything).
+    std::map<int64_t, Record> places;
     for (const Record& row : rows) {
         if (!row.is_object()) continue;
         const std::string slot = rec::s(row, "slot");
-        const int index = rec::clamp_int(rec::i(row, "slot_index", 0), 0, MAX_BACKPACK_INDEX);
-        const Record& item = rec::obj(row, "item_data");
+        const int64_t index = rec::i(row, "slot_index", 0);
+        const Record& data = rec::obj(row, "item_data");
         if (slot == "backpack") {
-            while (places.size() <= size_t(index))
-                places.push_back(Record::object());
-            places[size_t(index)] = item;
+            if (index >= 0) places[index] = data;
         } else if (slot == "hotbar") {
-            if (index < HOTBAR_SLOTS) hotbar[size_t(index)] = item;
+            if (index >= 0 && index < HOTBAR_SLOTS) hotbar[size_t(index)] = data;
         } else {
             for (const char* s : EQUIPMENT_SLOTS)
-                if (slot == s) equipment[slot] = item;
+                if (slot == s) equipment[slot] = data;
         }
     }
-    for (const Record& item : places)
-        if (is_item(item)) backpack.push_back(item);
-}
+    for (auto& [index, item] : places)
+        if (is_item(item)) backpack.push_back(std::move(item));
 
-void Player::fill_empty_hotbar() {
+    bool any_hotbar = false;
     for (const Record& slot : hotbar)
-        if (!is_empty_slot(slot)) return;
-    const ClassConfig& cls = game_data().class_config(player_class);
-    for (size_t i = 0; i < cls.spells.size() && i < size_t(HOTBAR_SLOTS); ++i)
-        hotbar[i] = Record { { "type", "spell" }, { "spell_key", cls.spells[i] } };
+        any_hotbar = any_hotbar || is_item(slot);
+    if (!any_hotbar) hotbar = default_hotbar();
+
+    int equipped = 0, in_hotbar = 0;
+    for (const char* s : EQUIPMENT_SLOTS)
+        equipped += is_item(equipment[s]) ? 1 : 0;
+    for (const Record& slot : hotbar)
+        in_hotbar += is_item(slot) ? 1 : 0;
+    engine::log::print(fmt::sprintf("[load] inventário carregado: %d backpack, %d equip, %d hotbar",
+                                    int(backpack.size()), equipped, in_hotbar));
 }
 
-void Player::announce_stats() {
+Record Player::default_hotbar() const {
+    Record bar = Record::array();
+    for (int i = 0; i < HOTBAR_SLOTS; ++i) {
+        const std::string key = _class_spell(i);
+        bar.push_back(key.empty() ? Record::object() : Record { { "type", "spell" }, { "spell_key", key } });
+    }
+    return bar;
+}
+
+std::string Player::_class_spell(int i) const {
+    const ClassConfig& cls = game_data().class_config(player_class);
+    return i >= 0 && size_t(i) < cls.spells.size() ? cls.spells[size_t(i)] : std::string();
+}
+
+void Player::_apply_class_sprite() {
+    const ClassConfig& cls = game_data().class_config(player_class);
+    const std::string path = is_gm ? std::string(GM_SPRITE) : cls.sprite;
+    if (path.empty()) return;
+    engine::TextureRef tex = engine::load_texture(path);
+    if (!tex) return;
+    _sprite->set_texture(std::move(tex));
+    _sprite_hframes = std::clamp(cls.hframes.value_or(9), 1, 64);
+    _sprite->set_hframes(_sprite_hframes);
+    _sprite->set_vframes(cls.vframes);
+    _sprite->set_scale({ float(cls.sprite_scale), float(cls.sprite_scale) });
+    _sprite->set_offset(cls.sprite_offset);
+    if (cls.has_dir_rows) _dir_row = direction_rows(cls.dir_rows);
+    _refresh_frame();
+}
+
+void Player::_announce_stats() {
     Events& ev = events();
+    auto counter = [](int64_t v) { return int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
     ev.player_health_changed.emit(player_hp, player_max_hp);
     ev.player_mana_changed.emit(player_mp, player_max_mp);
     ev.player_xp_changed.emit(player_xp, xp_to_next_level());
     ev.player_gold_changed.emit(player_gold);
     ev.player_class_changed.emit(player_class, player_level);
-    ev.player_skills_changed.emit(
-        int(std::min<int64_t>(weapon_skill, INT32_MAX)), int(std::min<int64_t>(shielding_skill, INT32_MAX)),
-        int(std::min<int64_t>(magic_skill, INT32_MAX)), int(std::min<int64_t>(distance_skill, INT32_MAX)));
+    ev.player_skills_changed.emit(counter(weapon_skill), counter(shielding_skill), counter(magic_skill),
+                                  counter(distance_skill));
+    ev.inventory_updated.emit();
 }
 
-void Player::refresh_sprite() {
-    const ClassConfig& cls = game_data().class_config(player_class);
-    if (_sprite) {
-        _sprite->queue_free();
-        _sprite = nullptr;
-    }
-    auto sprite = make_sheet_sprite(cls.sprite, cls.hframes.value_or(9), cls.vframes, cls.dir_rows.down);
-    sprite->set_scale({ float(cls.sprite_scale), float(cls.sprite_scale) });
-    sprite->set_offset(cls.sprite_offset);
-    _sprite = static_cast<engine::Sprite2D*>(add_child(std::move(sprite)));
-}
-
-void Player::set_grid_pos(Vec2i tile, bool instant) {
-    grid_pos = tile;
-    events().player_grid_moved.emit(tile);
-    _move_tween.stop();
-    const engine::Vec2 target = cell_center(tile);
-    if (instant)
-        set_position(target);
-    else
-        _move_tween.start(position(), target, MOVE_DELAY);
-}
+// ---------------------------------------------------------------- snapshot
 
 Record Player::get_net_snapshot() const {
     Record s = tree() ? NamedValues(*tree()).get(named::net_world_enter) : Record::object();
+    if (!s.is_object()) s = Record::object();
     s["name"] = player_name;
     s["class"] = player_class;
     s["level"] = player_level;
@@ -204,215 +298,50 @@ Record Player::get_net_snapshot() const {
     s["hotbar"] = hotbar;
     s["pos_x"] = grid_pos.x;
     s["pos_y"] = grid_pos.y;
-    if (World* w = world_ref.get()) s["map_id"] = w->map_id;
+    if (const World* w = world_ref.get()) s["map_id"] = w->map_id;
     s["weapon_skill"] = weapon_skill;
     s["shielding_skill"] = shielding_skill;
     s["magic_skill"] = magic_skill;
     s["distance_skill"] = distance_skill;
+    // The live mode (the shared one the player mirrors): the record's own would bring back, at
+    // every map load and save, the mode the character entered the world with.
     s["attack_mode"] = events().attack_mode;
     s.erase("inventory");
     return s;
 }
 
-void Player::reset_for_floor_transition() {
-    end_camera_shake(shake_fields(*this));
-    _walk_path.clear();
-    _walk_goal = { -1, -1 };
-    _target_enemy.reset();
-    _target_player.reset();
-    _pending_pickups = Record::array();
-    _move_tween.stop();
-    set_position(cell_center(grid_pos));
-    events().player_target_changed.emit(nullptr);
-    events().pvp_target_changed.emit(nullptr);
-}
-
-void Player::respawn(Vec2i tile) {
-    is_dead = false;
-    _stun_left = 0;
-    player_hp = player_max_hp;
-    player_mp = player_max_mp;
-    _walk_path.clear();
-    _walk_goal = { -1, -1 };
-    _move_tween.stop();
-    _target_enemy.reset();
-    _target_player.reset();
-    events().pvp_target_changed.emit(nullptr);
-    events().minimap_walk_target.emit(Vec2i { -1, -1 });
-    set_grid_pos(tile, true);
-    events().player_health_changed.emit(player_hp, player_max_hp);
-    events().player_mana_changed.emit(player_mp, player_max_mp);
-    events().player_respawned.emit();
-}
-
-void Player::confirm_move_ack(int seq) {
-    if (seq > _last_ack_seq) _last_ack_seq = seq;
-}
-
-void Player::apply_authoritative_pos(int x, int y, int floor_) {
-    World* w = world_ref.get();
-    if (!w || floor_ != w->_current_world_floor()) return;
-    _last_auth_ms = engine::os::ticks_msec();
-    const Vec2i tile { x, y };
-    if (tile == grid_pos) return;
-    const bool walking = !_walk_path.empty() || _walk_goal != Vec2i { -1, -1 };
-    if (std::abs(x - grid_pos.x) + std::abs(y - grid_pos.y) <= 1 && _move_seq - _last_ack_seq <= 2 &&
-        walking) {
-        grid_pos = tile;
-        events().player_grid_moved.emit(tile);
-        return;
-    }
-    if (!w->is_passable(x, y)) return;
-    _walk_path.clear();
-    grid_pos = tile;
-    events().player_grid_moved.emit(tile);
-    _move_tween.start(position(), cell_center(tile), 0.06);
-}
-
-void Player::snap_to(int x, int y, int seq) {
-    World* w = world_ref.get();
-    if (seq >= 0 && seq < _move_seq) return;
-    if (!w || !w->is_passable(x, y) || Vec2i { x, y } == grid_pos) return;
-    _walk_path.clear();
-    grid_pos = { x, y };
-    events().player_grid_moved.emit(grid_pos);
-    _move_tween.start(position(), cell_center(grid_pos), 0.06);
-}
-
-void Player::apply_pvp_hit(int hp_remaining, int known_damage) {
-    const int shown = known_damage >= 0 ? known_damage : player_hp - hp_remaining;
-    player_hp = std::max(0, hp_remaining);
-    events().player_health_changed.emit(player_hp, player_max_hp);
-    if (shown > 0)
-        events().damage_float_spawned.emit(position(), std::to_string(shown),
-                                           engine::Color { 1.0f, 0.2f, 0.2f });
-    if (player_hp == 0 && !is_dead) die();
-}
-
-void Player::die() {
-    is_dead = true;
-    _active_buffs = Record::object();
-    _haste_timer = 0;
-    _stun_left = 0;
-    player_xp = std::max<int64_t>(0, player_xp - int64_t(double(xp_to_next_level()) * 0.1));
-    events().shield_value_changed.emit(0.0, 0.0);
-    events().player_died.emit();
-}
-
-void Player::apply_pvp_stun(double duration) {
-    if (!(duration > 0)) return;
-    _stun_left = std::min(duration, 3600.0);
-    _walk_path.clear();
-    events().battle_log_message.emit(
-        fmt::sprintf("[color=#ff4444]Voce foi atordoado por %.1fs![/color]", _stun_left));
-}
-
-void Player::enable_spawn_protection(double duration) {
-    _spawn_protection_left = duration > 0 ? std::min(duration, 3600.0) : 0.0;
-}
-
-void Player::gain_xp(int64_t amount) {
-    player_xp += amount;
-    events().player_xp_changed.emit(player_xp, xp_to_next_level());
-    const ClassConfig& cls = game_data().class_config(player_class);
-    while (player_xp >= xp_to_next_level()) {
-        player_xp -= xp_to_next_level();
-        ++player_level;
-        player_max_hp += cls.hp_per_level.value_or(15);
-        player_max_mp += cls.mana_per_level.value_or(10);
-        player_hp = player_max_hp;
-        player_mp = player_max_mp;
-        events().player_level_up.emit(player_level);
-        events().battle_log_message.emit(
-            fmt::sprintf("[color=gold]Subiu de nível! Agora é nível %d.[/color]", player_level));
-    }
-    events().player_xp_changed.emit(player_xp, xp_to_next_level());
-}
-
 int Player::skill_level(int64_t xp) { return xp <= 0 ? 0 : int(std::sqrt(double(xp) / 50.0)); }
 
-void Player::_add_to_backpack(const Record& item_data) {
-    if (!is_item(item_data)) return;
-    const std::string type = rec::s(item_data, "type", "misc");
-    const bool equipment_type = !ItemConfig::slot_of_type(type).empty();
-    if (!equipment_type) {
-        const std::string name = rec::s(item_data, "name");
-        for (Record& entry : backpack) {
-            if (rec::s(entry, "name") != name) continue;
-            entry["quantity"] = rec::i(entry, "quantity", 1) + rec::i(item_data, "quantity", 1);
-            events().inventory_updated.emit();
-            return;
+// ---------------------------------------------------------------- outfit and own menu
+
+void Player::_apply_outfit_shader() {
+    auto it = outfit_colors.find("skin");
+    _sprite->set_modulate(it == outfit_colors.end() ? engine::Color::white() : it->second);
+}
+
+void Player::_open_context_menu(Vec2 screen_pos) {
+    if (!tree()) return;
+    auto* menu = tree()->root().add<engine::PopupMenu>();
+    menu->set_name("PlayerContextMenu");
+    menu->add_item("Examinar", 0);
+    menu->add_separator();
+    menu->add_item("Alterar cor de pele", 1);
+    menu->add_item("Alterar nome", 2);
+    engine::NodeRef<Player> self(this);
+    menu->id_pressed.connect(*menu, [self, menu](int id) {
+        Player* p = self.get();
+        if (p && p->tree()) {
+            auto* outfit =
+                static_cast<OutfitMenu*>(p->tree()->root().add_child(std::make_unique<OutfitMenu>()));
+            if (id == 0) outfit->open_examine(p);
+            if (id == 1) outfit->open_skin(p);
+            if (id == 2) outfit->open_name(p);
         }
-    }
-    Record copy = item_data;
-    if (!equipment_type && !rec::has(copy, "quantity")) copy["quantity"] = 1;
-    backpack.push_back(std::move(copy));
-    events().inventory_updated.emit();
-}
-
-void Player::update_skull(int skull_type) { skull = std::clamp(skull_type, 0, 4); }
-
-void Player::show_chat_bubble(const std::string& text, engine::Color colour) {
-    show_chat_bubble_over(*this, text, colour);
-}
-
-void Player::_set_target(Enemy* enemy) {
-    _target_enemy.reset(enemy);
-    events().player_target_changed.emit(enemy);
-}
-
-void Player::walk_to_and_interact(engine::Node* n) {
-    World* w = world_ref.get();
-    auto* thing = dynamic_cast<engine::Node2D*>(n);
-    if (is_dead || !w || !thing) return;
-    _pending_interact.reset(n);
-    // The side tiles in the order north, south, west, east; the nearest passable one wins.
-    const Vec2i at = pixel_to_cell(thing->global_position());
-    const Vec2i sides[4] = { { at.x, at.y - 1 }, { at.x, at.y + 1 }, { at.x - 1, at.y }, { at.x + 1, at.y } };
-    std::optional<Vec2i> best;
-    float best_d = 0;
-    for (Vec2i c : sides) {
-        if (!w->is_passable(c.x, c.y)) continue;
-        const float d = engine::Vec2(float(c.x - grid_pos.x), float(c.y - grid_pos.y)).length();
-        if (!best || d < best_d) {
-            best = c;
-            best_d = d;
-        }
-    }
-    if (!best) _pending_interact.reset();
-}
-
-void Player::_cancel_hold() {
-    _hold_press_ms = 0;
-    _hold_active = false;
-}
-
-void Player::try_pickup() {
-    GroundItem* best = nullptr;
-    int best_d = 0;
-    for (engine::Node* n : tree() ? tree()->nodes_in_group("ground_items") : std::vector<engine::Node*> {}) {
-        auto* g = dynamic_cast<GroundItem*>(n);
-        if (!g || g->is_queued_for_deletion() || !is_item(g->item_data) ||
-            rec::s(g->item_data, "name").empty())
-            continue;
-        const Vec2i t = g->grid_pos();
-        const int dx = t.x - grid_pos.x, dy = t.y - grid_pos.y;
-        if (std::abs(dx) > 1 || std::abs(dy) > 1) continue;
-        if (!best || dx * dx + dy * dy < best_d) {
-            best = g;
-            best_d = dx * dx + dy * dy;
-        }
-    }
-    if (!best) {
-        events().battle_log_message.emit("Nada para pegar aqui.");
-        return;
-    }
-    const Vec2i t = best->grid_pos();
-    net().send(msg::pickup_item(t.x, t.y, rec::s(best->item_data, "name")));
-}
-
-void Player::_sync_hp_to_server() {
-    net().send(msg::player_hp_update(player_hp, player_max_hp, player_mp, player_max_mp));
+        menu->queue_free();
+    });
+    // Closed without a choice (a press elsewhere, Escape): it goes as well.
+    menu->popup_hide.connect(*menu, [menu] { menu->queue_free(); });
+    menu->popup(screen_pos);
 }
 
 } // namespace vandor

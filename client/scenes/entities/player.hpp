@@ -1,26 +1,49 @@
 #pragma once
 // Player: the character the user steers. The world places it under Entities (as
-// "Entities/Player"), sets world_ref, puts it on its entry tile and loads it from the server's
-// world_enter record (or a snapshot of an earlier world). This first form keeps the state that
-// the game controller and the world read and write, stands where it is put and shows its class
-// sheet; walking, path search, combat, spells and its overhead display come with the player's
-// own work on this same class.
+// "Entities/Player", group "player"), sets world_ref, puts it on its entry tile and loads it from
+// the server's world_enter record (or the snapshot of the node of an earlier world).
+//
+// It walks the grid with prediction: a step is taken on screen at once and sent as player_move
+// with a rising sequence number; the server's acknowledgement and corrections come back through
+// the game controller. It walks by itself along a searched path (a click, the minimap, a held
+// pointer, a thing to use, a pile to pick from) and shows its name, bars, skull and chat bubble
+// over its head.
+//
+// The class is one node split by concern:
+//   player.cpp             the record, entering the tree, loading, snapshot, class sprite,
+//                          statistics, outfit and the own context menu
+//   player_movement.cpp    the per-frame update in its order, the step timer, key steps, the step
+//                          itself, set_grid_pos, facing and the walk animation, floor-change reset
+//   player_input.cpp       pointer and key input the interface left
+//   player_correction.cpp  the server's acknowledgement and corrections
+//   player_path.cpp        the path search, walks with and without a goal, hold-to-walk, walking
+//                          to a thing to use or a pile to pick from
+//   player_overhead.cpp    nameplate, bars, skull and chat bubble
+//   player_targeting.cpp   monster and player targets as far as the input needs them
+//   player_life.cpp        hits, stun, death, respawn, experience, the backpack and pickups
 
 #include "client/scenes/effects/effect_family.hpp"
 #include "client/scenes/entities/tile_glide.hpp"
+#include "common/path_search.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/node.hpp"
 #include "engine/core/record.hpp"
+#include "engine/core/task.hpp"
 #include "engine/render/node_2d.hpp"
 
+#include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
 class Sprite2D;
+class Timer;
 class Camera2D;
+struct InputEvent;
 } // namespace engine
 
 namespace vandor {
@@ -28,93 +51,199 @@ namespace vandor {
 class World;
 class Enemy;
 class RemotePlayer;
+class Nameplate;
 
 class Player : public engine::Node2D {
 public:
-    static constexpr double MOVE_DELAY = 0.18; // seconds of one straight step
+    using Vec2i = engine::Vec2i;
+    using Vec2 = engine::Vec2;
+    using Record = engine::Record;
+
+    static constexpr int TILE_SIZE = 16;
     static constexpr int HOTBAR_SLOTS = 12;
     static constexpr const char* EQUIPMENT_SLOTS[8] = { "weapon", "shield", "head", "chest",
                                                         "legs",   "boots",  "ring", "amulet" };
+    static constexpr const char* GM_SPRITE = "res://assets/gm_sprite.png";
+
+    // --- movement ---
+    static constexpr double MOVE_DELAY = 0.18;         // one straight step
+    static constexpr double DIAGONAL_PENALTY = 1.4142; // a diagonal step lasts this much longer
+    static constexpr double MOVE_TWEEN_OVERLAP = 0.03; // the glide outlasts its step by this much
+    static constexpr double ANIM_INTERVAL = 0.02;      // one column of the walk animation
+    static constexpr double SNAP_GLIDE = 0.06;         // the glide of a hard server correction
+    static constexpr int MAX_UNACKED_SILENT = 2;       // unacknowledged steps a silent correction allows
+
+    // --- walking by path ---
+    static constexpr int MAX_WALK_TILES = PathSearch::DEFAULT_RADIUS;
+    static constexpr int WALK_MAX_VISITS_PER_TILE = 8;
+    static constexpr int REPLAN_ITERATIONS = 5000;
+    static constexpr int64_t HOLD_DETECT_MS = 150;
+    static constexpr int64_t HOLD_THROTTLE_MS = 100;
+    static constexpr int NEAREST_PASSABLE_MARKS = 800;
+    static constexpr Vec2i NO_TILE { -1, -1 };
+
+    // --- overhead display ---
+    enum Skull { SKULL_NONE = 0, SKULL_WHITE = 1, SKULL_YELLOW = 2, SKULL_RED = 3, SKULL_BLACK = 4 };
 
     Player();
+    ~Player() override;
 
-    // --- what the controller and the world call ---
-    void load_from_net(const engine::Record& record);
-    void set_grid_pos(engine::Vec2i tile, bool instant = false);
-    engine::Record get_net_snapshot() const;
+    // ======================= record and loading =======================
+    void load_from_net(const Record& net);
+    Record get_net_snapshot() const;
+    static int skill_level(int64_t xp);
+    void _apply_outfit_shader();
+    void _open_context_menu(Vec2 screen_pos);
+    // The i-th spell key of the class, "" past the end of its list.
+    std::string _class_spell(int i) const;
+    // 12 entries: the class's spells in order, then empty entries.
+    Record default_hotbar() const;
+    int64_t xp_to_next_level() const { return player_level <= 0 ? 500 : int64_t(player_level) * 500; }
+
+    // ======================= movement =======================
+    void set_grid_pos(Vec2i tile, bool instant = false);
     void reset_for_floor_transition();
-    void respawn(engine::Vec2i tile);
+    // How long a move by `step` takes: MOVE_DELAY (halved by haste), a diagonal that much longer.
+    double _step_duration(Vec2i step) const;
+    // A key step resolved against walls and monsters (zero: no step possible).
+    Vec2i _resolve_key_step(Vec2i s) const;
+    // A step a walk may take: one tile, target passable and free of monsters, no cut corner.
+    bool _is_valid_step(Vec2i s) const;
+    void _try_move(Vec2i s);
+    // The held direction of the keys (or the joystick); zero while a text field has the keys.
+    Vec2i _input_direction() const;
+    static const char* direction_name(Vec2i step);
+
+    // ======================= server corrections =======================
     void confirm_move_ack(int seq);
     void apply_authoritative_pos(int x, int y, int floor_);
     void snap_to(int x, int y, int seq = -1);
+
+    // ======================= path search and walks =======================
+    std::vector<Vec2i> _bfs_path(Vec2i from, Vec2i to, bool avoid_enemies = false,
+                                 int max_iter_override = -1);
+    static int64_t _manhattan(Vec2i a, Vec2i b) { return PathSearch::manhattan(a, b); }
+    Vec2i _nearest_passable(Vec2i t) const;
+    void _on_minimap_clicked(Vec2i t);
+    void _maybe_update_hold_walk(Vec2 screen_pos);
+    void _cancel_hold();
+    void walk_to_and_interact(engine::Node* node);
+    void walk_to_pile_and_pickup(int x, int y, const std::string& item_name);
+    void _cancel_walk();
+    void _cancel_walk_at_goal();
+    void _request_walk_replan();
+    void _do_walk_replan();
+    bool is_walking() const { return !_walk_path.empty() || _walk_goal != NO_TILE; }
+
+    // ======================= overhead display =======================
+    void update_skull(int skull);
+    void show_chat_bubble(const std::string& text, engine::Color colour = { 1.0f, 1.0f, 0.7f });
+    static std::string _wrap_chat_text(const std::string& text, int width);
+    void _update_hp_bar();
+    void _update_mp_bar();
+
+    // ======================= targets =======================
+    void _set_target(Enemy* enemy);
+    void _set_pvp_target(RemotePlayer* player);
+    void _try_target_enemy_at(Vec2i tile);
+    void _open_player_context_menu(Vec2 screen_pos, RemotePlayer* player);
+    // The player target and the follow end (their marks off) and pvp_target_changed says none.
+    void _clear_pvp_target_and_follow();
+    RemotePlayer* _get_remote_player_at(Vec2i tile) const;
+    Enemy* _enemy_at(Vec2i tile) const;
+    bool _enemy_stands_on(Vec2i tile) const;
+
+    // ======================= hits, death, life =======================
     void apply_pvp_hit(int hp_remaining, int known_damage = -1);
     void apply_pvp_stun(double duration);
     void enable_spawn_protection(double duration);
     void gain_xp(int64_t amount);
-    static int skill_level(int64_t xp);
-    void _add_to_backpack(const engine::Record& item_data);
-    void update_skull(int skull_type);
-    void show_chat_bubble(const std::string& text, engine::Color colour = { 1.0f, 1.0f, 0.7f });
-    void _set_target(Enemy* enemy);
-
-    // --- what the world entities call ---
-    // Heads for the passable side tile of an NPC, chest, door or ground item nearest the
-    // character and uses it on arrival (the walk itself comes with the path search).
-    void walk_to_and_interact(engine::Node* n);
-    // Ends a hold-to-walk.
-    void _cancel_hold();
+    void respawn(Vec2i tile);
+    void _add_to_backpack(const Record& item_data);
     // The pickup key: asks the server for the nearest named item within one tile.
     void try_pickup();
     // Reports health and mana to the server after a change made on the client.
     void _sync_hp_to_server();
 
-    int64_t xp_to_next_level() const { return player_level <= 0 ? 500 : int64_t(player_level) * 500; }
-
-    // --- fields the controller and the world read or write ---
+    // ======================= the record =======================
     engine::NodeRef<World> world_ref;
-    engine::Vec2i grid_pos;
-    std::string player_name { "Herói" };
+    Vec2i grid_pos;
+    std::string player_name;
     std::string player_class;
     bool is_gm { false };
     int player_level { 1 };
     int64_t player_xp { 0 };
-    int player_damage { 5 };
     int player_hp { 100 };
     int player_max_hp { 100 };
-    int player_mp { 50 };
-    int player_max_mp { 50 };
+    int player_mp { 100 };
+    int player_max_mp { 100 };
+    int player_damage { 10 };
     int64_t player_gold { 0 };
-    engine::Record backpack = engine::Record::array();   // list of ItemData
-    engine::Record equipment = engine::Record::object(); // slot name -> ItemData
-    engine::Record hotbar = engine::Record::array();     // HotbarSlot x 12
     int64_t weapon_skill { 0 };
     int64_t shielding_skill { 0 };
     int64_t magic_skill { 0 };
     int64_t distance_skill { 0 };
-    int skull { 0 };
-    int attack_mode { 1 };
+    Record equipment;                  // slot name -> ItemData; the eight empty slots at first
+    Record backpack = Record::array(); // ItemData records, no empty entries
+    Record hotbar = Record::array();   // 12 HotbarSlot entries once loaded
+    int save_slot { 1 };               // -1 once loaded from the server
     bool is_dead { false };
-    int _save_slot { -1 };
+    int attack_mode { 1 };
     engine::NodeRef<Enemy> companion;
-    engine::Record _spell_cd = engine::Record::object(); // spell key -> Unix seconds of its last cast
+    int skull_type { SKULL_NONE };
+    std::map<std::string, engine::Color> outfit_colors; // "skin", "hair", "shirt", "pants"
+    double _potion_cooldown { 0 };
+    Record _spell_cd = Record::object(); // spell key -> Unix seconds of its last cast
     double _global_spell_cd { 0 };
     double _haste_timer { 0 };
-    double _potion_cooldown { 0 };
-    engine::Record _active_buffs = engine::Record::object(); // buff type -> BuffState
-    double _stun_left { 0 };
+    Record _active_buffs = Record::object(); // buff type -> BuffState
+    double _stun_timer { 0 };
     double _spawn_protection_left { 0 };
-    int _move_seq { 0 };
-    int _last_ack_seq { 0 };
-    uint64_t _last_auth_ms { 0 };
-    std::vector<engine::Vec2i> _walk_path;
-    engine::Vec2i _walk_goal { -1, -1 };
     engine::NodeRef<Enemy> _target_enemy;
     engine::NodeRef<RemotePlayer> _target_player;
-    engine::Record _pending_pickups = engine::Record::array();
-    engine::NodeRef<engine::Node> _pending_interact; // used on arrival
-    int64_t _hold_press_ms { 0 };
-    bool _hold_active { false };
+    engine::NodeRef<RemotePlayer> _follow_player;
+    uint64_t _last_auth_ms { 0 };
+
+    // --- movement ---
+    double _move_timer { 0 };
     TileGlide _move_tween;
+    int _move_seq { 0 };
+    int _last_ack_seq { 0 };
+    int _anim_row { 2 };
+    int _anim_frame { 0 };
+    int _sprite_hframes { 9 };
+    // Sheet row by direction, indexed (dx + 1) * 3 + (dy + 1).
+    std::array<int, 9> _dir_row {};
+    bool _chat_open { false };
+    Vec2i _mobile_dir;
+
+    // --- walking ---
+    struct PilePickup {
+        int x { 0 };
+        int y { 0 };
+        std::string name;
+    };
+    std::vector<Vec2i> _walk_path;
+    Vec2i _walk_goal { NO_TILE };
+    engine::NodeRef<engine::Node> _pending_interact;
+    std::vector<PilePickup> _pending_pile_pickups;
+    int _walk_steps { 0 };
+    int64_t _walk_max_steps { 0 };
+    std::unordered_map<int64_t, int> _walk_visit_count;
+    Vec2i _walk_last_replan_pos { NO_TILE };
+    bool _pending_replan { false };
+    int64_t _hold_press_ms { 0 };
+    int64_t _hold_last_update_ms { 0 };
+    bool _hold_active { false };
+
+
+    // Child nodes the rest of the client reaches.
+    engine::Sprite2D* sprite() const { return _sprite; }
+    engine::Timer* anim_timer() const { return _anim_timer; }
+    engine::Timer* attack_cooldown() const { return _attack_cooldown; }
+    Nameplate* nameplate() const;
+    engine::Sprite2D* skull_sprite() const;
+    engine::Node* chat_bubble() const;
 
     // ======================= spell visuals (bodies in player_effects.cpp) =======================
     // The local copies of the effects: drawn the moment the player acts, at live pixel positions,
@@ -194,15 +323,62 @@ public:
 protected:
     void enter_tree() override;
     void process(double delta) override;
+    void unhandled_input(engine::InputEvent& event) override;
 
 private:
-    void read_inventory_rows(const engine::Record& rows);
-    void fill_empty_hotbar();
-    void announce_stats();
-    void refresh_sprite();
-    void die();
+    // --- loading ---
+    void _load_inventory_rows(const Record& rows);
+    void _apply_class_sprite();
+    void _announce_stats();
+    void _connect_events();
+
+    // --- the per-frame update ---
+    // Counts the potion, spell, haste and buff timers down, with their lines and signals.
+    void _run_timers(double delta);
+    void _advance_move_timer(double d);
+    void _movement_tick();
+    void _key_step(Vec2i dir, bool ctrl);
+    void _face(Vec2i dir);
+    void _refresh_frame();
+    void _on_anim_tick();
+
+    // --- corrections ---
+    void _hard_snap(Vec2i tile);
+
+    // --- walks ---
+    void _path_step();
+    void _walk_bookkeeping();
+    void _start_goal_walk(Vec2i goal);
+    void _drop_pending_interact() { _pending_interact.reset(); }
+    int& _visits(Vec2i t) { return _walk_visit_count[(int64_t(t.x) << 32) ^ int64_t(uint32_t(t.y))]; }
+    Vec2i _tile_at_screen(Vec2 screen_pos) const;
+
+    // --- input ---
+    void _on_left_press(Vec2 screen_pos);
+    void _on_right_press(Vec2 screen_pos);
+    void _on_key_press(int32_t keycode);
+    void _on_escape();
+    // What the action keys do; the combat, spell and item work gives them their bodies.
+    void try_attack();
+    void _cast_spell(const std::string& spell_key);
+    void _interact_action();
+    void _use_hotbar_slot(int index);
+
+    // --- overhead ---
+    engine::Task _build_nameplate();
+
+    // --- life ---
+    void _die();
 
     engine::Sprite2D* _sprite { nullptr };
+    engine::Timer* _anim_timer { nullptr };
+    engine::Timer* _attack_cooldown { nullptr };
+    engine::NodeRef<Nameplate> _nameplate;
+    engine::NodeRef<engine::Sprite2D> _skull;
+    engine::NodeRef<engine::Node> _chat_bubble;
+    bool _events_connected { false };
+    PathSearch _path_search;
+    std::vector<Vec2i> _monster_cells; // reused by every search that avoids monsters
 };
 
 } // namespace vandor

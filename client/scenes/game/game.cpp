@@ -365,6 +365,21 @@ engine::Task Game::_delayed_recorder_init() {
 
 void Game::_on_net_message(const Record& msg) { _messages.dispatch(msg); }
 
-void Game::_register_handlers() { _register_arrival_handlers(); }
+void Game::_register_handlers() {
+    _register_arrival_handlers();
+    _register_players_handlers();
+    _register_corrections_handlers();
+    _register_monsters_handlers();
+    _register_doors_handlers();
+    _register_combat_handlers();
+    _register_spells_handlers();
+    _register_progression_handlers();
+    _register_items_handlers();
+    _register_services_handlers();
+    _register_chat_handlers();
+    _register_party_handlers();
+    _register_notices_handlers();
+    _register_market_handlers();
+}
 
 } // namespace vandor

@@ -27,6 +27,7 @@
 // world_registries.cpp (remote players, monsters, spell walls), world_effects.cpp (floating
 // texts, bursts, replayed effects, camera shake).
 
+#include "client/scenes/effects/effect_bounds.hpp"
 #include "client/scenes/effects/effect_family.hpp"
 #include "client/scenes/game/blocked_cells.hpp"
 #include "client/scenes/game/chunk_cache.hpp"
@@ -88,10 +89,11 @@ public:
     // The chunked world's backdrop: 100000 px square around the origin.
     static constexpr float CHUNKED_BACKDROP_HALF = 50000.0f;
     static constexpr int UNLOAD_CURRENT_FLOOR = -9999;
-    // Clamps on what the server sends, before anything is allocated or spawned.
-    static constexpr int MAX_GROUND_EFFECT_RADIUS = 8;
-    static constexpr double MAX_EFFECT_SECONDS = 600.0;
-    static constexpr size_t MAX_WALL_TILES = 64;
+    // Clamps on what the server sends, before anything is allocated or spawned (the effects'
+    // bounds are one table with the controller's and the effect replay's).
+    static constexpr int MAX_GROUND_EFFECT_RADIUS = int(::vandor::MAX_EFFECT_RADIUS_TILES);
+    static constexpr double MAX_EFFECT_SECONDS = ::vandor::MAX_EFFECT_SECONDS;
+    static constexpr size_t MAX_WALL_TILES = ::vandor::MAX_EFFECT_TILES;
     static constexpr int MAX_ITEM_SPAWN_QTY = 100;
     // Node names of the teleport markers and of the spell walls' marks.
     static constexpr const char* TELEPORT_NODE = "TeleportAnim";

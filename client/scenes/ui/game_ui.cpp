@@ -1,6 +1,7 @@
 #include "client/scenes/ui/game_ui.hpp"
 
 #include "client/scenes/ui/char_select_overlay.hpp"
+#include "client/scenes/ui/chat_tabs.hpp"
 #include "client/scenes/ui/death_screen.hpp"
 #include "client/scenes/ui/hotkey_bar.hpp"
 #include "client/scenes/ui/mini_map.hpp"
@@ -25,6 +26,9 @@ GameUI::GameUI()
     inspector->add_to_group("pile_inspector");
     _pile_inspector = static_cast<PileInspector*>(add_child(std::move(inspector)));
     _hotkey_bar = add<HotkeyBar>();
+    _chat_tabs = add<ChatTabs>();
+    // The chat starts right of the hotkey bar (6 px from the edge, one slot wide), 4 px clear.
+    _chat_tabs->set_offset(engine::Side::Left, 6.0f + HotkeyBar::SLOT_SIZE + 4.0f);
     // Last, so that it lies over the rest of the interface.
     _death_screen = add<DeathScreen>();
 }

@@ -3,9 +3,9 @@
 // it as its own child, so it lives and ends with the world (a floor change keeps it). For now it
 // holds the minimap (whose floor-image preload the game controller waits for on entry), the
 // ground-pile inspector (in the group "pile_inspector" for the whole game), the hotkey bar, the
-// death screen and the character-switch overlay, and takes the keys that leave the game (Ctrl+L)
-// or open the switch (the char_swap key); the HUD, chat, side panel, windows and touch controls
-// are built into this same class later.
+// chat tabs, the death screen and the character-switch overlay, and takes the keys that leave the
+// game (Ctrl+L) or open the switch (the char_swap key); the HUD, side panel, windows and touch
+// controls are built into this same class later.
 //
 // The NPC service windows open here, on the event-bus signals an NPC raises when the player talks
 // to it; until the windows exist the openers only log which service was asked for.
@@ -17,6 +17,7 @@
 
 namespace vandor {
 
+class ChatTabs;
 class CharSelectOverlay;
 class DeathScreen;
 class HotkeyBar;
@@ -32,6 +33,7 @@ public:
     MiniMap* minimap() const { return _minimap; }
     PileInspector* pile_inspector() const { return _pile_inspector; }
     HotkeyBar* hotkey_bar() const { return _hotkey_bar; }
+    ChatTabs* chat_tabs() const { return _chat_tabs; }
     DeathScreen* death_screen() const { return _death_screen; }
 
     // Opens the character-switch overlay, or closes it when it is open.
@@ -54,6 +56,7 @@ private:
     MiniMap* _minimap { nullptr };
     PileInspector* _pile_inspector { nullptr };
     HotkeyBar* _hotkey_bar { nullptr };
+    ChatTabs* _chat_tabs { nullptr };
     DeathScreen* _death_screen { nullptr };
 };
 

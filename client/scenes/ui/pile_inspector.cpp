@@ -14,6 +14,13 @@
 
 namespace vandor {
 
+namespace {
+
+// A pile is what lies on one tile; an answer longer than any pile is cut.
+constexpr size_t MAX_ROWS = 200;
+
+} // namespace
+
 PileInspector::PileInspector()
     : PanelContainer("PileInspector") {
     set_visible(false);
@@ -51,16 +58,37 @@ void PileInspector::apply_pile_items(int x, int y, int floor_, const engine::Rec
     if (items.is_array())
         for (const engine::Record& item : items) {
             if (!item.is_object()) continue;
+            if (n >= MAX_ROWS) break;
             _rows->add<engine::Label>(engine::rec::s(item, "name", "?"))->set_name("Row");
+            _items.push_back(item);
             ++n;
         }
     _title->set_text(fmt::sprintf("Itens no chao (%d)", n));
     if (n == 0) _rows->add<engine::Label>("Nada aqui.")->set_name("Empty");
 }
 
+void PileInspector::notify_ground_item_remove(int x, int y, const std::string& item_name) {
+    if (!visible() || x != _x || y != _y) return;
+    notify_pickup_granted(item_name);
+}
+
+void PileInspector::notify_pickup_granted(const std::string& item_name) {
+    if (item_name.empty()) return;
+    _pending_picks.erase(item_name);
+    for (size_t i = 0; i < _items.size(); ++i)
+        if (engine::rec::s(_items[i], "name") == item_name) {
+            _items.erase(i);
+            std::unique_ptr<engine::Node> gone = _rows->remove_child(_rows->child(i));
+            break;
+        }
+    _title->set_text(fmt::sprintf("Itens no chao (%d)", int(_items.size())));
+    if (_items.empty()) close();
+}
+
 void PileInspector::close() {
     set_visible(false);
     clear_rows();
+    _pending_picks.clear();
     _x = _y = _floor = NO_TILE;
     _query_timer = 0;
 }
@@ -88,6 +116,7 @@ std::string PileInspector::title() const { return _title->text(); }
 size_t PileInspector::row_count() const { return _rows->child_count(); }
 
 void PileInspector::clear_rows() {
+    _items = engine::Record::array();
     while (_rows->child_count() > 0) {
         std::unique_ptr<engine::Node> gone = _rows->remove_child(_rows->child(_rows->child_count() - 1));
     }

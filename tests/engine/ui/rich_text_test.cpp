@@ -46,6 +46,19 @@ TEST_F(RichTextTest, EscapedTextShowsTagsLiterally) {
     EXPECT_EQ(rt->meta_rect("x").size.x, 0) << "no link came out of the outside text";
 }
 
+TEST_F(RichTextTest, EscapedNameIsBothLinkTextAndTarget) {
+    // A name from outside as a link: escaped in the value too, it neither ends the tag early
+    // nor opens one, and a click reports the name as it came.
+    for (const std::string name : { "a]b", "[color=#ff0000]x", "x][url=evil]", "[lb]" }) {
+        const std::string e = RichTextLabel::escape(name);
+        rt->set_text("[url=" + e + "][b]" + e + "[/b][/url]: hi");
+        frame();
+        EXPECT_EQ(rt->get_parsed_text(), name + ": hi") << name;
+        EXPECT_GT(rt->meta_rect(name).size.x, 0) << name;
+        EXPECT_EQ(rt->meta_rect("evil").size.x, 0) << name;
+    }
+}
+
 TEST_F(RichTextTest, MalformedMarkupStaysText) {
     struct Case {
         const char* in;

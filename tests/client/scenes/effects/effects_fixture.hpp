@@ -42,6 +42,10 @@ protected:
         engine::rng().seed(2604);
         tree->set_meta("net_world_enter", Record { { "your_id", 7 }, { "class", "knight" }, { "name", "Ana" } });
         build_chunked(0, HOME);
+        // The player builds its nameplate and skull icon over its first frames: let it settle, so
+        // that what Entities holds before an effect is what it holds once the effect has gone.
+        for (int i = 0; i < 3; ++i)
+            frame(DT);
     }
 
     vandor::Player* me() const { return world->player(); }

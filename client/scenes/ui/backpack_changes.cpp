@@ -1,0 +1,130 @@
+#include "client/scenes/ui/backpack_changes.hpp"
+
+#include "client/scenes/entities/player.hpp"
+#include "client/services/events.hpp"
+#include "client/services/game_data.hpp"
+#include "client/services/services.hpp"
+#include "engine/core/scene_tree.hpp"
+
+#include <algorithm>
+
+namespace vandor {
+
+namespace rec = engine::rec;
+using engine::Record;
+
+namespace {
+
+// Quantities come from the server: kept within a range where sums and differences cannot overflow.
+constexpr int64_t MAX_UNITS = int64_t(1) << 40;
+
+int64_t units(int64_t n) { return std::clamp<int64_t>(n, 0, MAX_UNITS); }
+
+int64_t quantity_of(const Record& entry) { return units(rec::i(entry, "quantity", 1)); }
+
+bool has_name(const Record& entry, const std::string& name) {
+    return entry.is_object() && rec::s(entry, "name") == name;
+}
+
+} // namespace
+
+Player* local_player(const engine::Node& from) {
+    if (!from.tree()) return nullptr;
+    return dynamic_cast<Player*>(from.tree()->first_node_in_group("player"));
+}
+
+void set_player_gold(Player& player, int64_t gold) {
+    player.player_gold = gold;
+    events().player_gold_changed.emit(gold);
+}
+
+Record catalogue_item(const std::string& name) {
+    const Record& found = game_data().item_by_name(name);
+    Record item = found.is_object() && !found.empty() ? found : Record::object();
+    item["name"] = name;
+    return item;
+}
+
+void add_catalogue_item(Player& player, const std::string& name, int64_t qty) {
+    if (name.empty() || qty <= 0) return;
+    Record item = catalogue_item(name);
+    item["quantity"] = units(qty);
+    player._add_to_backpack(item);
+}
+
+void add_claim_items(Player& player, const Record& claim) {
+    if (!claim.is_object()) return;
+    for (const Record& entry : rec::list(claim, "items"))
+        if (entry.is_object())
+            add_catalogue_item(player, rec::s(entry, "name"), rec::i(entry, "quantity", 1));
+}
+
+void apply_market_delivery(Player& player, const Record& msg) {
+    add_claim_items(player, rec::obj(msg, "claim"));
+    if (const int64_t gold = rec::i(msg, "current_gold", -1); gold >= 0) set_player_gold(player, gold);
+}
+
+void remove_from_backpack_by_name(Player& player, const std::string& name, int64_t qty) {
+    if (name.empty() || qty <= 0) return;
+    Record& bag = player.backpack;
+    int64_t left = units(qty);
+    for (size_t i = 0; bag.is_array() && i < bag.size() && left > 0;) {
+        if (!has_name(bag[i], name)) {
+            ++i;
+            continue;
+        }
+        const int64_t have = quantity_of(bag[i]);
+        if (have <= left) {
+            left -= have;
+            bag.erase(i);
+        } else {
+            bag[i]["quantity"] = have - left;
+            left = 0;
+        }
+    }
+    events().inventory_updated.emit();
+}
+
+void take_from_backpack_back(Player& player, const std::string& name, int64_t qty) {
+    Record& bag = player.backpack;
+    int64_t left = units(qty);
+    for (size_t i = bag.is_array() ? bag.size() : 0; i > 0 && left > 0; --i) {
+        Record& entry = bag[i - 1];
+        if (!has_name(entry, name)) continue;
+        const int64_t have = quantity_of(entry);
+        if (have <= left) {
+            left -= have;
+            bag.erase(i - 1);
+        } else {
+            entry["quantity"] = have - left;
+            left = 0;
+        }
+    }
+    events().inventory_updated.emit();
+}
+
+int64_t backpack_count_of(const Player& player, const std::string& name) {
+    if (name.empty()) return 0;
+    int64_t n = 0;
+    for (const Record& entry : player.backpack)
+        if (has_name(entry, name)) n += quantity_of(entry);
+    return n;
+}
+
+bool apply_sale_to_entry(Player& player, int64_t index, const std::string& name, int64_t qty,
+                         bool removed_all) {
+    Record& bag = player.backpack;
+    const bool found =
+        bag.is_array() && index >= 0 && size_t(index) < bag.size() && has_name(bag[size_t(index)], name);
+    if (found) {
+        if (removed_all)
+            bag.erase(size_t(index));
+        else
+            bag[size_t(index)]["quantity"] =
+                std::max<int64_t>(1, quantity_of(bag[size_t(index)]) - units(qty));
+    }
+    events().inventory_updated.emit();
+    return found;
+}
+
+} // namespace vandor

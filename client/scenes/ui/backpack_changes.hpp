@@ -1,0 +1,57 @@
+#pragma once
+// The changes that the server's trade and delivery replies make to the local player's backpack
+// and gold. The trade windows apply them to their own replies, and the game controller applies
+// the same ones when a reply arrives after its window was closed, so both roads change the
+// backpack alike.
+
+#include "engine/core/record.hpp"
+
+#include <cstdint>
+#include <string>
+
+namespace engine {
+class Node;
+}
+
+namespace vandor {
+
+class Player;
+
+// The local player of the tree that holds `from` (the node group "player"); null when none.
+Player* local_player(const engine::Node& from);
+
+// Sets the player's gold and raises player_gold_changed with it.
+void set_player_gold(Player& player, int64_t gold);
+
+// The first item-table record of that name, copied whole, or a record holding only the name.
+engine::Record catalogue_item(const std::string& name);
+
+// A delivered item: the catalogue's record with that quantity, merged into the backpack.
+// Nothing for an empty name or a quantity of 0 or less.
+void add_catalogue_item(Player& player, const std::string& name, int64_t qty);
+
+// Every item of a market claim ({items: [{name, quantity}]}) added with add_catalogue_item; an
+// entry without a quantity delivers 1. Anything that is not such a record adds nothing.
+void add_claim_items(Player& player, const engine::Record& claim);
+
+// A market_auto_deliver: the claim's items, then the gold when current_gold is 0 or more.
+void apply_market_delivery(Player& player, const engine::Record& msg);
+
+// Takes qty units of a name out of the backpack, walking from the first entry: an entry that
+// holds no more than what is left to take goes whole, a larger one is lowered. Raises
+// inventory_updated. Fewer units than asked take every entry of the name.
+void remove_from_backpack_by_name(Player& player, const std::string& name, int64_t qty);
+
+// The same walking from the last entry to the first (a bank deposit takes the last stacks first).
+void take_from_backpack_back(Player& player, const std::string& name, int64_t qty);
+
+// The units of a name in the backpack (a missing quantity counts 1).
+int64_t backpack_count_of(const Player& player, const std::string& name);
+
+// A confirmed sale of the entry at `index` when it still has that name: removed whole with
+// removed_all, else lowered by qty but kept at 1 or more. Raises inventory_updated. False when
+// the entry at the index is not that item.
+bool apply_sale_to_entry(Player& player, int64_t index, const std::string& name, int64_t qty,
+                         bool removed_all);
+
+} // namespace vandor

@@ -1,0 +1,85 @@
+#pragma once
+// ChatTabs: the game's message area along the bottom of the screen, one tab per channel (the log,
+// global, zone, party and one per whisper peer) above the selected tab's text. Battle-log lines
+// land in the log tab; each chat line lands in its channel's tab and is copied into the log tab.
+// Lines arrive only through the event bus, as rich text that their makers have escaped. A click
+// on a name link is reported through name_clicked, which the chat input turns into a whisper to
+// that name. This first form routes, keeps and shows the lines with their tabs and unread counts;
+// the tab looks, minimising and the attached chat bar come with the chat's own work on this same
+// class.
+
+#include "engine/core/math.hpp"
+#include "engine/core/signal.hpp"
+#include "engine/ui/panel_container.hpp"
+
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Button;
+class HBoxContainer;
+class RichTextLabel;
+class VBoxContainer;
+} // namespace engine
+
+namespace vandor {
+
+class ChatTabs : public engine::PanelContainer {
+public:
+    static constexpr const char* TAB_LOGS = "logs";
+    static constexpr const char* TAB_GLOBAL = "global";
+    static constexpr const char* TAB_ZONE = "zone";
+    static constexpr const char* TAB_PARTY = "party";
+    static constexpr const char* WHISPER_PREFIX = "whisper:";
+    static constexpr engine::Color WHISPER_COLOR { 0.8f, 0.47f, 1.0f };
+    static constexpr int MAX_WHISPER_TABS = 6;
+    static constexpr size_t MAX_LINES_PER_TAB = 200;
+    static constexpr int CONTENT_FONT_SIZE = 12;
+
+    ChatTabs();
+
+    void select_tab(const std::string& key);
+    void close_whisper_tab(const std::string& key);
+
+    // --- for the interface and its tests ---
+    const std::string& active_tab() const { return _active_tab; }
+    bool has_tab(const std::string& key) const { return _tabs.contains(key); }
+    const std::deque<std::string>& history(const std::string& key) const;
+    int unread(const std::string& key) const;
+    bool tab_shown(const std::string& key) const;
+    const std::vector<std::string>& tab_order() const { return _tab_order; }
+    engine::RichTextLabel* text_area() const { return _text; }
+
+    engine::Signal<std::string> name_clicked;
+    engine::Signal<std::string> whisper_tab_activated;
+    engine::Signal<std::string> tab_changed;
+
+private:
+    struct ChatTab {
+        engine::Button* btn { nullptr };
+        engine::Color color;
+        int unread { 0 };
+        bool is_whisper { false };
+        std::string title;
+        std::string peer_name;
+        std::deque<std::string> history;
+    };
+
+    void add_tab(const std::string& key, const std::string& title, engine::Color color, bool whisper,
+                 const std::string& peer);
+    ChatTab& whisper_tab_for(const std::string& name);
+    void route_chat_line(const std::string& key, const std::string& line);
+    void append_line(const std::string& key, const std::string& line, bool count_unread);
+    void refresh_party_tab();
+    void refresh_buttons();
+
+    std::map<std::string, ChatTab> _tabs;
+    std::vector<std::string> _tab_order;
+    std::string _active_tab { TAB_LOGS };
+    engine::HBoxContainer* _tab_row { nullptr };
+    engine::RichTextLabel* _text { nullptr };
+};
+
+} // namespace vandor

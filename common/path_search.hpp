@@ -1,0 +1,284 @@
+#pragma once
+// PathSearch: the walk planner of the tile grid, a weighted A* over the eight neighbours that
+// both the local player and the stand-in server's monsters use.
+//
+// The answer is the path this procedure finds (the tie rules decide among equal ones), not always
+// the shortest: side steps cost 2, diagonal steps 3, and the heap key is cost + 2 x the Manhattan
+// distance to the goal, which pulls the search towards the goal. Neighbours are looked at in the
+// order N, S, W, E, NW, NE, SW, SE; a diagonal step is taken only when both side tiles it passes
+// are passable (and, when avoiding monsters, free of them). Teleport tiles are never entered, a
+// cell beyond the radius (Manhattan distance from the start) is never looked at, and the search
+// gives up after its iteration cap. When the goal is not reached, the path leads to the first
+// tile closed at the smallest Manhattan distance from the goal (empty when that is the start).
+//
+// The working tables cover the square of the radius around the start, are filled from the grid
+// only where a search goes (each cell asked once) and are reused from search to search: stamps
+// mark what belongs to the current one, so nothing is cleared.
+//
+// The grid is any type with `PathCell cell(int x, int y) const`; outside the map a cell is
+// Blocked.
+
+#include "engine/core/math.hpp"
+
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+#include <vector>
+
+namespace vandor {
+
+enum class PathCell : uint8_t {
+    Blocked,  // a wall, a closed door, a cell outside the map
+    Open,     // can be walked on
+    Teleport, // passable (a diagonal may pass beside it) but never entered by a walk
+};
+
+class PathSearch {
+public:
+    using Vec2i = engine::Vec2i;
+
+    static constexpr int DEFAULT_RADIUS = 400;
+    static constexpr int MAX_RADIUS = 1000;
+    static constexpr int64_t MAX_ITERATIONS = 60000;
+    static constexpr int SIDE_COST = 2;
+    static constexpr int DIAGONAL_COST = 3;
+
+    // The eight neighbours in the order the search looks at them.
+    static constexpr Vec2i NEIGHBOURS[8] = { { 0, -1 },  { 0, 1 },  { -1, 0 }, { 1, 0 },
+                                             { -1, -1 }, { 1, -1 }, { -1, 1 }, { 1, 1 } };
+
+    // `radius`: how far (Manhattan) from its start a search may look; 1 to MAX_RADIUS.
+    explicit PathSearch(int radius = DEFAULT_RADIUS);
+
+    int radius() const { return _radius; }
+
+    static int64_t manhattan(Vec2i a, Vec2i b) {
+        return std::llabs(int64_t(a.x) - b.x) + std::llabs(int64_t(a.y) - b.y);
+    }
+    // The cap a search takes when it is given none: 200 per tile of Manhattan distance + 1000,
+    // at most MAX_ITERATIONS.
+    static int64_t default_cap(Vec2i from, Vec2i to);
+
+    // The tiles from `from` to `to`, without `from`. `monsters`: cells that hold a monster; when
+    // avoided, they are not entered (the goal excepted) and no diagonal passes beside one.
+    // `max_iterations` above 0 replaces the default cap (never more than MAX_ITERATIONS).
+    template <class Grid>
+    std::vector<Vec2i> find(const Grid& grid, Vec2i from, Vec2i to, std::span<const Vec2i> monsters = {},
+                            bool avoid_monsters = false, int64_t max_iterations = -1);
+
+    // Iterations the last search counted (copies of closed tiles included).
+    int64_t last_iterations() const { return _iterations; }
+
+    // --- the open heap: a binary min-heap on the key, in a growable list ---
+    // Tiles are kept as offsets from the search's start; keys lack a constant of the search
+    // (2 x the start's distance to the goal), which keeps them small and their order the same.
+    struct HeapEntry {
+        int32_t key;
+        int16_t dx;
+        int16_t dy;
+    };
+    // Appends and rises while the parent's key is strictly greater.
+    static void heap_push(std::vector<HeapEntry>& heap, HeapEntry e);
+    // Takes the smallest; the last entry moves to the top and sinks, the left child compared
+    // first and a child taking the place only when strictly smaller.
+    static HeapEntry heap_pop(std::vector<HeapEntry>& heap);
+
+private:
+    // One cell of the working tables in 32 bits: what the grid says of it, its monster and
+    // closed marks, its predecessor and its cost so far. A cost stays below 3 x MAX_ITERATIONS
+    // + 3, well within its 24 bits.
+    //
+    // The cells of the window around the start lie row after row (a row is a power of two
+    // long). They are filled from the grid in blocks of 4 x 4 when a search first needs them; a
+    // block's stamp says which search filled it, so nothing is ever cleared. Before a tile's
+    // neighbours are looked at, the blocks under its 3 x 3 are filled, so the neighbours are
+    // then plain reads at fixed offsets.
+    using Cell = uint32_t;
+    static constexpr Cell COST_MASK = 0xFFFFFF; // also "no cost yet"
+    static constexpr int PRED_SHIFT = 24;       // 4 bits; 15: none
+    static constexpr Cell NO_PRED = 15;
+    static constexpr Cell CLOSED = 1u << 28;
+    static constexpr Cell MONSTER = 1u << 29;
+    static constexpr int KIND_SHIFT = 30; // 2 bits: the PathCell
+    static constexpr Cell KIND_MASK = 3u << KIND_SHIFT;
+    static constexpr Cell OPEN = Cell(PathCell::Open) << KIND_SHIFT;
+    static constexpr Cell BLOCKED = Cell(PathCell::Blocked) << KIND_SHIFT;
+    static constexpr Cell FRESH = COST_MASK | (NO_PRED << PRED_SHIFT);
+
+    static Cell cost_of(Cell c) { return c & COST_MASK; }
+    static Cell pred_of(Cell c) { return (c >> PRED_SHIFT) & 0xF; }
+
+    void begin(Vec2i from);
+    bool in_window(int64_t dx, int64_t dy) const {
+        return std::llabs(dx) <= _radius && std::llabs(dy) <= _radius;
+    }
+    // Window coordinates (0 .. 2 x radius) of an offset from the start, and a cell's index.
+    uint32_t wx(int dx) const { return uint32_t(dx + _radius); }
+    size_t index(uint32_t x, uint32_t y) const { return (size_t(y) << _row_shift) | x; }
+    // Fills the block holding window cell (x, y) unless this search already has.
+    template <class Grid> void need_block(const Grid& grid, uint32_t x, uint32_t y) {
+        const uint32_t block = ((y >> 2) << (_row_shift - 2)) | (x >> 2);
+        if (_stamps[block] != _generation) [[unlikely]]
+            fill_block(grid, block, x & ~3u, y & ~3u);
+    }
+    // Fills the block holding window cell (x, y) and the eight blocks around it, unless this
+    // search already has: then every neighbour of every cell of that block can be read.
+    template <class Grid> void need_ready(const Grid& grid, uint32_t x, uint32_t y) {
+        const uint32_t block = ((y >> 2) << (_row_shift - 2)) | (x >> 2);
+        if (_ready[block] != _generation) [[unlikely]]
+            make_ready(grid, block, x >> 2, y >> 2);
+    }
+    template <class Grid>
+    [[gnu::noinline]] void make_ready(const Grid& grid, uint32_t block, uint32_t bx, uint32_t by) {
+        _ready[block] = _generation;
+        const uint32_t last = uint32_t(2 * _radius) >> 2;
+        for (uint32_t j = by > 0 ? by - 1 : 0; j <= std::min(by + 1, last); ++j)
+            for (uint32_t i = bx > 0 ? bx - 1 : 0; i <= std::min(bx + 1, last); ++i)
+                need_block(grid, i << 2, j << 2);
+    }
+    template <class Grid>
+    [[gnu::noinline]] void fill_block(const Grid& grid, uint32_t block, uint32_t x0, uint32_t y0) {
+        _stamps[block] = _generation;
+        const uint32_t side = uint32_t(2 * _radius);
+        const int gx0 = _origin.x + int(x0) - _radius, gy0 = _origin.y + int(y0) - _radius;
+        const bool whole = x0 + 3 <= side && y0 + 3 <= side; // else part of it lies past the window
+        for (uint32_t j = 0; j < 4; ++j) {
+            Cell* row = &_cells[index(x0, y0 + j)];
+            for (uint32_t i = 0; i < 4; ++i) {
+                const bool inside = whole || (x0 + i <= side && y0 + j <= side);
+                const PathCell k = inside ? grid.cell(gx0 + int(i), gy0 + int(j)) : PathCell::Blocked;
+                row[i] = FRESH | (Cell(k) << KIND_SHIFT);
+            }
+        }
+    }
+    // The cell at an offset from the start, its block filled first.
+    template <class Grid> Cell& at(const Grid& grid, int dx, int dy) {
+        const uint32_t x = wx(dx), y = wx(dy);
+        need_block(grid, x, y);
+        return _cells[index(x, y)];
+    }
+    // From the start along the predecessors to the offset (ex, ey), without the start; empty
+    // when a link is missing.
+    std::vector<Vec2i> path_to(int ex, int ey);
+
+    int _radius;
+    int _row_shift;                // a row of the tables holds 2^_row_shift cells
+    std::vector<Cell> _cells;      // made on the first search
+    std::vector<uint32_t> _stamps; // per block: the search that filled it
+    std::vector<uint32_t> _ready;  // per block: the search that filled the blocks around it
+    uint32_t _generation { 0 };
+    Vec2i _origin;
+    std::vector<HeapEntry> _heap;
+    int64_t _iterations { 0 };
+};
+
+inline void PathSearch::heap_push(std::vector<HeapEntry>& heap, HeapEntry e) {
+    heap.push_back(e);
+    size_t i = heap.size() - 1;
+    while (i > 0) {
+        const size_t parent = (i - 1) / 2;
+        if (heap[parent].key <= heap[i].key) break;
+        std::swap(heap[parent], heap[i]);
+        i = parent;
+    }
+}
+
+inline PathSearch::HeapEntry PathSearch::heap_pop(std::vector<HeapEntry>& heap) {
+    const HeapEntry top = heap.front();
+    const HeapEntry last = heap.back();
+    heap.pop_back();
+    if (heap.empty()) return top;
+    heap[0] = last;
+    size_t i = 0;
+    const size_t n = heap.size();
+    while (true) {
+        const size_t left = 2 * i + 1;
+        const size_t right = left + 1;
+        size_t smallest = i;
+        if (left < n && heap[left].key < heap[smallest].key) smallest = left;
+        if (right < n && heap[right].key < heap[smallest].key) smallest = right;
+        if (smallest == i) break;
+        std::swap(heap[i], heap[smallest]);
+        i = smallest;
+    }
+    return top;
+}
+
+template <class Grid>
+std::vector<engine::Vec2i> PathSearch::find(const Grid& grid, Vec2i from, Vec2i to,
+                                            std::span<const Vec2i> monsters, bool avoid_monsters,
+                                            int64_t max_iterations) {
+    _iterations = 0;
+    if (from == to) return {};
+    begin(from);
+    if (avoid_monsters)
+        for (Vec2i m : monsters) {
+            const int64_t dx = int64_t(m.x) - from.x, dy = int64_t(m.y) - from.y;
+            if (in_window(dx, dy)) at(grid, int(dx), int(dy)) |= MONSTER;
+        }
+    const int64_t cap = max_iterations > 0 ? std::min(max_iterations, MAX_ITERATIONS) : default_cap(from, to);
+    const int64_t gx = int64_t(to.x) - from.x, gy = int64_t(to.y) - from.y; // the goal as an offset
+    const int64_t start_dist = std::llabs(gx) + std::llabs(gy);
+    auto goal_dist = [&](int dx, int dy) { return std::llabs(gx - dx) + std::llabs(gy - dy); };
+    const bool goal_in_window = in_window(gx, gy);
+    const ptrdiff_t row = ptrdiff_t(1) << _row_shift;
+    // The eight neighbours' index offsets, in the order of NEIGHBOURS.
+    const ptrdiff_t offset[8] = { -row, row, -1, 1, -row - 1, -row + 1, row - 1, row + 1 };
+
+    at(grid, 0, 0) &= ~COST_MASK;  // the start costs 0
+    heap_push(_heap, { 0, 0, 0 }); // alone in the heap, its key plays no part
+    int best_dx = 0, best_dy = 0;
+    int64_t best_dist = start_dist;
+
+    while (!_heap.empty()) {
+        if (++_iterations > cap) break;
+        const HeapEntry e = heap_pop(_heap);
+        const int cx = e.dx, cy = e.dy;
+        const uint32_t x = wx(cx), y = wx(cy);
+        const size_t i = index(x, y);
+        Cell& here = _cells[i];
+        if (here & CLOSED) continue;
+        here |= CLOSED;
+        const int64_t dist = goal_dist(cx, cy);
+        if (dist < best_dist) {
+            best_dx = cx;
+            best_dy = cy;
+            best_dist = dist;
+        }
+        if (dist == 0) return path_to(cx, cy);
+        const Cell cur_cost = cost_of(here);
+
+        // The 3 x 3 around the tile lies in its block and the blocks around it.
+        need_ready(grid, x, y);
+        // Near the radius a neighbour may lie beyond it (or beyond the window): it is skipped.
+        const bool near_edge = std::abs(cx) + std::abs(cy) + 2 > _radius;
+
+#pragma GCC unroll 8
+        for (uint32_t d = 0; d < 8; ++d) {
+            const Vec2i step = NEIGHBOURS[d];
+            if (near_edge && std::abs(cx + step.x) + std::abs(cy + step.y) > _radius) continue;
+            Cell& nc = _cells[size_t(ptrdiff_t(i) + offset[d])];
+            // Open and not closed, in one test.
+            if ((nc & (KIND_MASK | CLOSED)) != OPEN) continue;
+            const int nx = cx + step.x, ny = cy + step.y;
+            if (avoid_monsters && (nc & MONSTER) && !(goal_in_window && nx == gx && ny == gy)) continue;
+            const bool diagonal = d >= 4;
+            if (diagonal) {
+                // The side tiles are side neighbours: W or E, and N or S.
+                const Cell sx = _cells[size_t(ptrdiff_t(i) + step.x)];
+                const Cell sy = _cells[size_t(ptrdiff_t(i) + step.y * row)];
+                if ((sx & KIND_MASK) == BLOCKED || (sy & KIND_MASK) == BLOCKED) continue;
+                if (avoid_monsters && ((sx | sy) & MONSTER)) continue;
+            }
+            const Cell new_cost = cur_cost + (diagonal ? DIAGONAL_COST : SIDE_COST);
+            if (cost_of(nc) <= new_cost) continue;
+            nc = (nc & ~(COST_MASK | (0xFu << PRED_SHIFT))) | new_cost | (d << PRED_SHIFT);
+            const int64_t key = int64_t(new_cost) + 2 * (goal_dist(nx, ny) - start_dist);
+            heap_push(_heap, { int32_t(key), int16_t(nx), int16_t(ny) });
+        }
+    }
+    if (best_dx == 0 && best_dy == 0) return {};
+    return path_to(best_dx, best_dy);
+}
+
+} // namespace vandor

@@ -1,0 +1,95 @@
+// The chat tabs on their own: routing of chat and battle lines, whisper tabs and their eviction,
+// the line limit per tab, unread counts and the party tab's visibility.
+#include "client/scenes/ui/chat_tabs.hpp"
+#include "client/services/events.hpp"
+#include "client/services/services.hpp"
+#include "engine/core/scene_tree.hpp"
+#include "engine/ui/rich_text_label.hpp"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+using vandor::ChatTabs;
+
+namespace {
+
+class ChatTabsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vandor::Services::reset_for_tests();
+        tree = std::make_unique<engine::SceneTree>();
+        tree->set_current_scene(std::make_unique<engine::Node>("Root"));
+        tabs = tree->current_scene()->add<ChatTabs>();
+        tree->step(0);
+    }
+    void TearDown() override {
+        tree.reset();
+        vandor::Services::reset_for_tests();
+    }
+    static void chat(const std::string& key, const std::string& line) {
+        vandor::events().chat_channel_message.emit(key, line);
+    }
+    std::unique_ptr<engine::SceneTree> tree;
+    ChatTabs* tabs { nullptr };
+};
+
+TEST_F(ChatTabsTest, LinesLandInTheirTabsAndCopiesInTheLog) {
+    ASSERT_EQ(tabs->history("logs").size(), 3u) << "the welcome lines";
+    chat("global", "g");
+    chat("zone", "z");
+    chat("nonsense", "n");
+    vandor::events().battle_log_message.emit("b");
+    EXPECT_EQ(tabs->history("global"), std::deque<std::string> { "g" });
+    EXPECT_EQ(tabs->history("zone"), std::deque<std::string> { "z" });
+    const auto& log = tabs->history("logs");
+    EXPECT_EQ(std::vector<std::string>(log.end() - 4, log.end()),
+              (std::vector<std::string> { "g", "z", "n", "b" }));
+    EXPECT_EQ(tabs->unread("global"), 1);
+    EXPECT_EQ(tabs->unread("logs"), 0) << "the log tab is selected";
+    tabs->select_tab("global");
+    EXPECT_EQ(tabs->unread("global"), 0);
+    EXPECT_EQ(tabs->text_area()->get_parsed_text(), "g");
+    vandor::events().battle_log_message.emit("b2");
+    EXPECT_EQ(tabs->unread("logs"), 1);
+}
+
+TEST_F(ChatTabsTest, ASeventhWhisperPeerClosesTheOldestTab) {
+    for (int i = 1; i <= 6; ++i)
+        chat("whisper:p" + std::to_string(i), "oi");
+    tabs->select_tab("whisper:p1");
+    chat("whisper:p3", "de novo");
+    EXPECT_EQ(tabs->history("whisper:p3").size(), 2u);
+    chat("whisper:p7", "oi");
+    EXPECT_FALSE(tabs->has_tab("whisper:p1"));
+    EXPECT_TRUE(tabs->has_tab("whisper:p7"));
+    EXPECT_EQ(tabs->active_tab(), "logs") << "the tab being read was closed";
+    EXPECT_EQ(tabs->unread("whisper:p7"), 1);
+    tabs->close_whisper_tab("global");
+    EXPECT_TRUE(tabs->has_tab("global")) << "fixed tabs stay";
+}
+
+TEST_F(ChatTabsTest, EachTabKeepsItsLastTwoHundredLines) {
+    tabs->select_tab("zone");
+    for (int i = 0; i < 205; ++i)
+        chat("zone", "l" + std::to_string(i));
+    EXPECT_EQ(tabs->history("zone").size(), ChatTabs::MAX_LINES_PER_TAB);
+    EXPECT_EQ(tabs->history("zone").front(), "l5");
+    EXPECT_EQ(tabs->text_area()->line_count(), int(ChatTabs::MAX_LINES_PER_TAB));
+}
+
+TEST_F(ChatTabsTest, ThePartyTabShowsOnlyInAParty) {
+    EXPECT_FALSE(tabs->tab_shown("party"));
+    chat("party", "p");
+    EXPECT_EQ(tabs->unread("party"), 1);
+    vandor::events().party_state =
+        engine::Record { { "members", engine::Record::array({ { { "id", 1 } } }) } };
+    vandor::events().party_updated.emit(vandor::events().party_state);
+    EXPECT_TRUE(tabs->tab_shown("party"));
+    tabs->select_tab("party");
+    vandor::events().party_state = engine::Record::object();
+    vandor::events().party_disbanded.emit();
+    EXPECT_FALSE(tabs->tab_shown("party"));
+    EXPECT_EQ(tabs->active_tab(), "logs");
+}
+
+} // namespace

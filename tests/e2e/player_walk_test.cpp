@@ -1,0 +1,152 @@
+// End to end: the client application, headless, against the stand-in server on a real socket.
+// A character at the temple of the surface walks out with key presses injected into the
+// application, then along a click; each step is acknowledged, the camera stays on the player, a
+// picture of the player with its nameplate and a chat bubble is kept, and after the window's
+// close the server's stored position is where the walk ended. Frames are paced in real time,
+// since the server paces steps by its own clock.
+#include "client/net/account_messages.hpp"
+#include "client/scenes/entities/nameplate.hpp"
+#include "client/scenes/entities/player.hpp"
+#include "client/scenes/game/game.hpp"
+#include "engine/platform/window.hpp"
+#include "engine/render/camera_2d.hpp"
+#include "engine/render/renderer.hpp"
+#include "support/running_app.hpp"
+#include "support/world_view.hpp"
+
+#include <SDL2/SDL_keycode.h>
+#include <gtest/gtest.h>
+
+using namespace vandor;
+using engine::Record;
+using engine::Vec2i;
+using testkit::RunningApp;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr Vec2i TEMPLE { 280, 251 };
+
+void paced(RunningApp& run, int frames) {
+    auto next = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames; ++i) {
+        run.app->frame(1.0 / 60.0);
+        next += std::chrono::microseconds(16667);
+        std::this_thread::sleep_until(next);
+    }
+}
+
+void key(RunningApp& run, int32_t code, bool down) {
+    auto e = engine::InputEvent::key(code, down);
+    engine::deliver(run.tree(), e);
+}
+
+} // namespace
+
+TEST(EndToEndPlayer, WalksOutOfTheTempleWithTheCameraAndTheServerFollowing) {
+    testkit::ServerFixture server;
+    ASSERT_TRUE(server.start());
+    const int id = testkit::seed_character_on_the_surface(server.url(), "andarilha", "passos-firmes",
+                                                          "Andarilha", "paladin", TEMPLE);
+    ASSERT_GT(id, 0);
+    testkit::TempDir user;
+    Vec2i end;
+    {
+        RunningApp run;
+        ASSERT_TRUE(run.start(server.url(), user.path()));
+        run.log_in_and_play("andarilha", "passos-firmes");
+        Game* g = run.scene<Game>();
+        Player* p = g->_get_player();
+        ASSERT_EQ(p->grid_pos, TEMPLE);
+        ASSERT_TRUE(run.run_until([&] { return testkit::view_drawn(g->world(), p->grid_pos); }, 30.0));
+        // The three answers about the player's position, handed on as the game controller's
+        // dispatch does (taking one twice changes nothing, so this may stand beside it).
+        engine::Lifetime router;
+        net().message_received.connect(router, [&](const Record& m) {
+            namespace rec = engine::rec;
+            const std::string type = rec::s(m, "type");
+            auto whole = [&](const char* k, int def) {
+                return rec::clamp_int(rec::i(m, k, def), INT32_MIN, INT32_MAX);
+            };
+            if (Player* pl = g->_get_player(); pl && type == "player_move_ack")
+                pl->confirm_move_ack(whole("seq", 0));
+            if (Player* pl = g->_get_player(); pl && type == "player_pos_auth")
+                pl->apply_authoritative_pos(whole("x", 0), whole("y", 0), whole("floor", 0));
+            if (Player* pl = g->_get_player(); pl && type == "player_correct")
+                pl->snap_to(whole("x", 0), whole("y", 0), whole("seq", -1));
+        });
+        engine::Camera2D* cam = engine::Camera2D::current(&run.tree());
+        ASSERT_NE(cam, nullptr);
+        ASSERT_EQ(cam->parent(), p) << "the controller hands the camera to the player";
+
+        // A way out by key: the first of east, west, south, north with five free tiles ahead.
+        struct Way {
+            Vec2i step;
+            int32_t key;
+        };
+        const Way ways[] = {
+            { { 1, 0 }, SDLK_d }, { { -1, 0 }, SDLK_a }, { { 0, 1 }, SDLK_s }, { { 0, -1 }, SDLK_w }
+        };
+        const Way* way = nullptr;
+        for (const Way& w : ways) {
+            bool free = true;
+            for (int i = 1; i <= 5; ++i)
+                free = free && g->world()->is_passable(TEMPLE.x + w.step.x * i, TEMPLE.y + w.step.y * i);
+            if (free) {
+                way = &w;
+                break;
+            }
+        }
+        ASSERT_NE(way, nullptr) << "the temple has a way out";
+        key(run, way->key, true);
+        paced(run, 45); // 0.75 s: four or five steps of 0.18 s
+        key(run, way->key, false);
+        paced(run, 30);
+        const int steps = p->_move_seq;
+        ASSERT_GE(steps, 4);
+        EXPECT_EQ(p->grid_pos, (Vec2i { TEMPLE.x + way->step.x * steps, TEMPLE.y + way->step.y * steps }));
+        EXPECT_EQ(p->_last_ack_seq, steps) << "every step acknowledged";
+        EXPECT_EQ(cam->global_position(), p->global_position()) << "the camera follows";
+
+        // Then a click a few tiles farther on.
+        const Vec2i from = p->grid_pos;
+        Vec2i target = from;
+        for (int i = 4; i >= 2 && target == from; --i) {
+            const Vec2i t { from.x + way->step.x * i + way->step.y, from.y + way->step.y * i + way->step.x };
+            if (g->world()->is_passable(t.x, t.y)) target = t;
+        }
+        ASSERT_NE(target, from);
+        const engine::Vec2 at = p->canvas_transform().xform(cell_center(target));
+        auto down = engine::InputEvent::mouse_button(at, engine::MouseButton::Left, true);
+        engine::deliver(run.tree(), down);
+        auto up = engine::InputEvent::mouse_button(at, engine::MouseButton::Left, false);
+        engine::deliver(run.tree(), up);
+        for (int i = 0; i < 240 && p->grid_pos != target; ++i)
+            paced(run, 1);
+        ASSERT_EQ(p->grid_pos, target);
+        paced(run, 30);
+        EXPECT_EQ(p->_last_ack_seq, p->_move_seq);
+        EXPECT_EQ(cam->global_position(), p->global_position());
+
+        p->show_chat_bubble("Saindo do templo, alguém vem junto?", { 1.0f, 0.8f, 0.0f });
+        paced(run, 2);
+        ASSERT_NE(p->nameplate(), nullptr);
+        screens::shoot_frame(*run.app->renderer(), run.tree(), "e2e_player_walk.png");
+        end = p->grid_pos;
+
+        engine::window::handle_close_request();
+        ASSERT_TRUE(run.run_until([&] { return run.tree().quit_requested(); }, 5.0));
+    }
+    engine::window::reset();
+
+    // The server kept where the walk ended.
+    testkit::WsTestClient c;
+    ASSERT_TRUE(c.connect(server.url()));
+    ASSERT_TRUE(testkit::login(c, "andarilha", "passos-firmes").ok);
+    c.send(msg::char_select(id));
+    const auto we = c.recv_type("world_enter", 5s);
+    ASSERT_TRUE(we);
+    EXPECT_EQ(engine::rec::s(*we, "map_id"), "world_floor0");
+    EXPECT_EQ(engine::rec::i(*we, "world_x"), end.x);
+    EXPECT_EQ(engine::rec::i(*we, "world_y"), end.y);
+}
