@@ -1,6 +1,7 @@
 #include "client/app.hpp"
 
 #include "client/first_scene.hpp"
+#include "client/inspector.hpp"
 #include "client/services/services.hpp"
 #include "engine/audio/audio_server.hpp"
 #include "engine/render/font.hpp"
@@ -8,7 +9,9 @@
 #include "engine/core/scene_tree.hpp"
 #include "engine/input/input_state.hpp"
 #include "engine/input/sdl_input.hpp"
+#include "engine/input/touch_screen.hpp"
 #include "engine/platform/files.hpp"
+#include "engine/platform/main_loop.hpp"
 #include "engine/platform/os.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/render/renderer.hpp"
@@ -17,9 +20,7 @@
 #include <SDL2/SDL.h>
 
 #include <charconv>
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 namespace vandor {
 namespace {
@@ -38,7 +39,8 @@ SDL_Window* sdl_window(void* w) { return static_cast<SDL_Window*>(w); }
 
 std::string usage() {
     return "usage: vandor [--headless] [--frames N] [--screenshot PATH] [--server URL]\n"
-           "              [--user-dir DIR] [--content DIR] [--fixed-step] [--size WxH] [--debug]\n";
+           "              [--user-dir DIR] [--content DIR] [--fixed-step] [--size WxH] [--debug]\n"
+           "              [--touch-ui] [--inspect]\n";
 }
 
 std::optional<AppOptions> parse_args(const std::vector<std::string>& args) {
@@ -57,6 +59,10 @@ std::optional<AppOptions> parse_args(const std::vector<std::string>& args) {
             o.fixed_step = true;
         } else if (a == "--debug") {
             o.debug = true;
+        } else if (a == "--touch-ui") {
+            o.touch_ui = true;
+        } else if (a == "--inspect") {
+            o.inspect = true;
         } else if (a == "--frames") {
             if (!value(v) || !parse_int(v, o.frames, 1, 100000000)) return std::nullopt;
         } else if (a == "--screenshot") {
@@ -98,6 +104,8 @@ App::~App() {
 
 bool App::init() {
     engine::log::set_debug(_options.debug);
+    // At a desk without a touch screen: the touch layer is built and the left button drives it.
+    if (_options.touch_ui) engine::touch_screen::set_override(true);
     std::string content = _options.content_dir.empty() ? std::string(VANDOR_DEFAULT_CONTENT_DIR) : _options.content_dir;
     if (!engine::files::init({ content, _options.user_dir })) {
         engine::log::error("vandor: could not start the file system");
@@ -115,6 +123,9 @@ bool App::init() {
         }
         _sdl_video = true;
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+        // In a page, keys go to the canvas only, so the page's own fields (its sign-in form)
+        // keep theirs.
+        SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
         _window = SDL_CreateWindow("Vandor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, _options.width,
                                    _options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!_window) {
@@ -136,6 +147,7 @@ bool App::init() {
     _tree = std::make_unique<engine::SceneTree>();
     if (!start_services(*_tree, _options)) return false;
     _tree->set_current_scene(create_first_scene(*_tree, _options));
+    if (_options.inspect) expose_to_page(*_tree);
     return true;
 }
 
@@ -187,38 +199,33 @@ void App::frame(double delta) {
 }
 
 int App::run() {
-    using clock = std::chrono::steady_clock;
-    auto last = clock::now();
-    const double fixed = 1.0 / 60.0;
-    while (true) {
-        auto now = clock::now();
-        double delta = _options.fixed_step ? fixed : std::chrono::duration<double>(now - last).count();
-        last = now;
-        // A long stall (debugger, window drag) must not turn into one huge step.
-        if (delta > 0.25) delta = 0.25;
-        // A window's presented frame may not read back: ask for the last one before it shows.
-        if (!_options.screenshot.empty() && _options.frames > 0 && _frames_done + 1 == _options.frames)
-            _renderer->capture_next_frame();
-        frame(delta);
-
-        if (_options.frames > 0 && _frames_done >= _options.frames) break;
-        if (_tree->quit_requested() || engine::os::quit_requested()) break;
-        if (engine::window::close_requested() && engine::window::quit_on_close()) break;
-        // Headless runs without vsync: keep to about 60 frames a second unless stepping fixed.
-        // In a window whose presentation mode asks for vsync, a frame presented faster than the
-        // display refreshes (vsync not honoured: a virtual display, some drivers) would spin the
-        // loop at full speed: it sleeps the rest of the refresh instead. Mode 0 stays unpaced.
-        if (!_options.fixed_step &&
-            (_options.headless || engine::window::vsync_for(engine::window::present_mode()))) {
-            const int hz = _options.headless ? 60 : engine::window::refresh_rate();
-            const auto budget = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / hz));
-            const auto spent = clock::now() - now;
-            if (spent < budget) std::this_thread::sleep_for(budget - spent);
-        }
-    }
+    engine::main_loop::Settings loop;
+    loop.fixed_step = _options.fixed_step;
+    // Headless runs have no vsync to wait on: about 60 frames a second unless stepping fixed. In a
+    // window whose presentation mode asks for vsync, a frame presented faster than the display
+    // refreshes (vsync not honoured: a virtual display, some drivers) would spin the loop at full
+    // speed: it waits the rest of the refresh instead. Mode 0 stays unpaced.
+    loop.min_frame_seconds = [this] {
+        if (_options.fixed_step) return 0.0;
+        if (_options.headless) return 1.0 / 60.0;
+        if (engine::window::vsync_for(engine::window::present_mode())) return 1.0 / engine::window::refresh_rate();
+        return 0.0;
+    };
+    engine::main_loop::run([this](double delta) { return loop_frame(delta); }, loop);
     if (!_options.screenshot.empty() && !_renderer->save_png(_options.screenshot))
         engine::log::error("vandor: could not write the screenshot " + _options.screenshot);
     return engine::os::exit_code();
+}
+
+bool App::loop_frame(double delta) {
+    // A window's presented frame may not read back: ask for the last one before it shows.
+    if (!_options.screenshot.empty() && _options.frames > 0 && _frames_done + 1 == _options.frames)
+        _renderer->capture_next_frame();
+    frame(delta);
+    if (_options.frames > 0 && _frames_done >= _options.frames) return false;
+    if (_tree->quit_requested() || engine::os::quit_requested()) return false;
+    if (engine::window::close_requested() && engine::window::quit_on_close()) return false;
+    return true;
 }
 
 } // namespace vandor

@@ -22,6 +22,8 @@ struct AppOptions {
     std::string content_dir;    // the folder holding data/ and assets/
     bool fixed_step { false };  // every frame advances exactly 1/60 s
     bool debug { false };
+    bool touch_ui { false };    // the touch controls as on a touch screen, the mouse driving them
+    bool inspect { false };     // the web build shows its controls to the page (browser tests)
     int width { 1280 };
     int height { 720 };
 };
@@ -39,7 +41,8 @@ public:
 
     // Starts everything; false when something essential failed (logged).
     bool init();
-    // Runs the main loop until quit; returns the exit code.
+    // Runs the main loop until quit; returns the exit code. In the web build the page drives
+    // the loop and run() never returns (see engine/platform/main_loop.hpp).
     int run();
     // One frame with the given delta (the loop's body; tests drive it directly).
     void frame(double delta);
@@ -50,6 +53,7 @@ public:
 
 private:
     void pump_events();
+    bool loop_frame(double delta); // false ends the loop
 
     AppOptions _options;
     std::unique_ptr<engine::SceneTree> _tree;

@@ -12,9 +12,9 @@
 // frame waits) or right inside the emit (signal waits). Freeing the owner node destroys the
 // coroutine where it stands: its locals are destroyed and it never resumes.
 
+#include "engine/core/coroutine.hpp"
 #include "engine/core/lifetime.hpp"
 
-#include <coroutine>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -29,7 +29,7 @@ namespace detail {
 
 // One suspension of a task.
 struct Wait : Lifetime {
-    std::coroutine_handle<> handle;
+    coroutine_handle<> handle;
     bool cancelled { false };
     bool resumed { false };
     int result { -1 };
@@ -45,17 +45,17 @@ public:
     struct promise_type {
         Node* owner { nullptr };
         std::shared_ptr<detail::Wait> wait;      // the suspension in force, if any
-        std::coroutine_handle<> continuation;    // the task awaiting this one
+        coroutine_handle<> continuation;    // the task awaiting this one
         bool finished { false };
 
-        Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
-        std::suspend_always initial_suspend() noexcept { return {}; }
+        Task get_return_object() { return Task(coroutine_handle<promise_type>::from_promise(*this)); }
+        suspend_always initial_suspend() noexcept { return {}; }
         auto final_suspend() noexcept {
             struct Final {
                 bool await_ready() noexcept { return false; }
-                std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept {
+                coroutine_handle<> await_suspend(coroutine_handle<promise_type> h) noexcept {
                     auto c = h.promise().continuation;
-                    return c ? c : std::noop_coroutine();
+                    return c ? c : noop_coroutine();
                 }
                 void await_resume() noexcept { }
             };
@@ -65,7 +65,7 @@ public:
         void return_void() { }
         void unhandled_exception();
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coroutine_handle<promise_type>;
 
     Task() = default;
     Task(Task&& o) noexcept
@@ -83,7 +83,7 @@ public:
     struct Awaiter {
         Handle child;
         bool await_ready() { return !child || child.promise().finished; }
-        std::coroutine_handle<> await_suspend(Handle parent) {
+        coroutine_handle<> await_suspend(Handle parent) {
             child.promise().owner = parent.promise().owner;
             child.promise().continuation = parent;
             return child;

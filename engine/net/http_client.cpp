@@ -311,20 +311,4 @@ bool HttpClient::is_allowed_url(std::string_view url) {
     return parts->scheme == "https" || (parts->scheme == "http" && is_loopback_host(parts->host));
 }
 
-const char* to_string(HttpClient::State state) {
-    switch (state) {
-    case HttpClient::State::Idle:
-        return "idle";
-    case HttpClient::State::Requesting:
-        return "requesting";
-    case HttpClient::State::Done:
-        return "done";
-    case HttpClient::State::Failed:
-        return "failed";
-    case HttpClient::State::Cancelled:
-        return "cancelled";
-    }
-    return "idle";
-}
-
 } // namespace engine

@@ -28,26 +28,7 @@ namespace websocket = beast::websocket;
 namespace ssl = asio::ssl;
 using tcp = asio::ip::tcp;
 
-constexpr int MIN_BUFFER = 1024;
-constexpr int MAX_BUFFER = 64 * 1024 * 1024;
-constexpr int MAX_QUEUE = 1 << 20;
-constexpr size_t MAX_CLOSE_REASON = 123; // 125-byte control payload minus the status
-
-struct Limits {
-    int inbound = WebSocketClient::DEFAULT_BUFFER_SIZE;
-    int outbound = WebSocketClient::DEFAULT_BUFFER_SIZE;
-    int queued = WebSocketClient::DEFAULT_MAX_QUEUED_PACKETS;
-    double handshake_timeout = 10.0;
-};
-
-std::string cut_reason(std::string_view reason) {
-    if (reason.size() <= MAX_CLOSE_REASON) return std::string(reason);
-    size_t n = MAX_CLOSE_REASON;
-    // Do not split a UTF-8 sequence: the peer would reject the close frame as invalid text.
-    while (n > 0 && (static_cast<unsigned char>(reason[n]) & 0xC0) == 0x80)
-        --n;
-    return std::string(reason.substr(0, n));
-}
+using Limits = WebSocketClient::Limits;
 
 // Why this client failed a connection, with the status it sent for it.
 std::string own_cause(beast::error_code ec, const Limits& limits) {
@@ -336,7 +317,6 @@ private:
 struct WebSocketClient::Impl {
     asio::io_context ioc { 1 };
     ClientState st;
-    Limits next_limits;
     std::string ca_file;
     std::shared_ptr<SessionBase> session;
 
@@ -386,7 +366,7 @@ int WebSocketClient::connect_to_url(std::string_view url) {
     m.st.close_reason.clear();
     m.st.last_error.clear();
     m.st.close_pending = false;
-    m.st.limits = m.next_limits;
+    m.st.limits = _next_limits;
     m.st.state = State::Connecting;
 
     if (address->secure) {
@@ -461,7 +441,7 @@ void WebSocketClient::close(int code, std::string_view reason) {
     bool valid =
         (code >= 1000 && code <= 1003) || (code >= 1007 && code <= 1014) || (code >= 3000 && code <= 4999);
     st.pending_close = websocket::close_reason(static_cast<uint16_t>(valid ? code : 1000));
-    st.pending_close.reason = cut_reason(reason);
+    st.pending_close.reason = cut_close_reason(reason);
     st.close_pending = true;
     st.state = State::Closing;
     m.session->kick_write();
@@ -474,44 +454,12 @@ std::string WebSocketClient::close_reason() const { return _impl->st.close_reaso
 
 std::string WebSocketClient::last_error() const { return _impl->st.last_error; }
 
-void WebSocketClient::set_inbound_buffer_size(int bytes) {
-    _impl->next_limits.inbound = std::clamp(bytes, MIN_BUFFER, MAX_BUFFER);
-}
 
-void WebSocketClient::set_outbound_buffer_size(int bytes) {
-    _impl->next_limits.outbound = std::clamp(bytes, MIN_BUFFER, MAX_BUFFER);
-}
 
-void WebSocketClient::set_max_queued_packets(int count) {
-    _impl->next_limits.queued = std::clamp(count, 1, MAX_QUEUE);
-}
 
-int WebSocketClient::inbound_buffer_size() const { return _impl->next_limits.inbound; }
-
-int WebSocketClient::outbound_buffer_size() const { return _impl->next_limits.outbound; }
-
-int WebSocketClient::max_queued_packets() const { return _impl->next_limits.queued; }
-
-void WebSocketClient::set_handshake_timeout(double seconds) {
-    _impl->next_limits.handshake_timeout = seconds > 0.0 && seconds < 86400.0 ? seconds : 0.0;
-}
 
 void WebSocketClient::set_ca_file(std::string path) { _impl->ca_file = std::move(path); }
 
 int WebSocketClient::outbound_buffered_amount() const { return static_cast<int>(_impl->st.outbound_bytes); }
-
-const char* to_string(WebSocketClient::State state) {
-    switch (state) {
-    case WebSocketClient::State::Connecting:
-        return "connecting";
-    case WebSocketClient::State::Open:
-        return "open";
-    case WebSocketClient::State::Closing:
-        return "closing";
-    case WebSocketClient::State::Closed:
-        return "closed";
-    }
-    return "closed";
-}
 
 } // namespace engine

@@ -28,6 +28,18 @@ public:
     static constexpr int DEFAULT_BUFFER_SIZE = 65536;
     static constexpr int DEFAULT_MAX_QUEUED_PACKETS = 2048;
 
+    // The limits of one connection (see above).
+    struct Limits {
+        int inbound { DEFAULT_BUFFER_SIZE };
+        int outbound { DEFAULT_BUFFER_SIZE };
+        int queued { DEFAULT_MAX_QUEUED_PACKETS };
+        double handshake_timeout { 10.0 }; // seconds; 0 means no limit
+    };
+
+    // A close reason cut to the 123 bytes a close frame carries, never inside a UTF-8 sequence
+    // (the peer would reject the frame as invalid text).
+    static std::string cut_close_reason(std::string_view reason);
+
     WebSocketClient();
     ~WebSocketClient();
     WebSocketClient(const WebSocketClient&) = delete;
@@ -83,6 +95,7 @@ public:
 
 private:
     struct Impl;
+    Limits _next_limits; // taken by the next connect_to_url
     std::unique_ptr<Impl> _impl;
 };
 

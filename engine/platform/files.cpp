@@ -1,6 +1,7 @@
 #include "engine/platform/files.hpp"
 
 #include "engine/core/log.hpp"
+#include "engine/platform/user_storage.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -38,18 +39,6 @@ struct Split {
     Root root;
     std::string rel; // normalised, no leading or trailing slash; "" is the root itself
 };
-
-std::string default_user_dir() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    fs::path base;
-    if (xdg && *xdg && fs::path(xdg).is_absolute()) {
-        base = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = fs::path(home && *home ? home : "/tmp") / ".local" / "share";
-    }
-    return (base / "vandor").string();
-}
 
 std::string physfs_error() {
     const char* e = PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode());
@@ -204,6 +193,7 @@ bool write_user(std::string_view path, const uint8_t* data, size_t size) {
         log::warn("Cannot write " + std::string(path));
         fs::remove(tmp, ec);
     }
+    if (ok) user_storage::changed();
     return ok;
 }
 
@@ -223,7 +213,7 @@ bool init(const Roots& roots) {
     while (g_content_dir.size() > 1 && g_content_dir.back() == '/')
         g_content_dir.pop_back();
 
-    fs::path user = roots.user_dir.empty() ? fs::path(default_user_dir()) : fs::path(roots.user_dir);
+    fs::path user = roots.user_dir.empty() ? fs::path(user_storage::default_dir()) : fs::path(roots.user_dir);
     user = fs::absolute(user, ec).lexically_normal();
     g_user_dir = user.string();
     while (g_user_dir.size() > 1 && g_user_dir.back() == '/')
@@ -231,7 +221,9 @@ bool init(const Roots& roots) {
     fs::create_directories(g_user_dir, ec);
     if (ec) log::warn("Cannot create the user folder " + g_user_dir + ": " + ec.message());
 
-    if (!PHYSFS_init(nullptr)) {
+    // PhysicsFS wants the program's path only where the system cannot tell it (the browser); we
+    // mount every folder ourselves, so any absolute name serves.
+    if (!PHYSFS_init("/vandor")) {
         log::error("File system failed to start: " + physfs_error());
         return false;
     }
@@ -344,7 +336,9 @@ bool remove(std::string_view path) {
     auto s = split(path);
     if (!s || s->root != Root::User || s->rel.empty()) return false;
     std::error_code ec;
-    return fs::remove(fs::path(g_user_dir) / s->rel, ec) && !ec;
+    const bool removed = fs::remove(fs::path(g_user_dir) / s->rel, ec) && !ec;
+    if (removed) user_storage::changed();
+    return removed;
 }
 
 bool make_dir(std::string_view path) {
@@ -354,7 +348,7 @@ bool make_dir(std::string_view path) {
     if (!s || s->root != Root::User) return false;
     const fs::path p = fs::path(g_user_dir) / s->rel;
     std::error_code ec;
-    fs::create_directories(p, ec);
+    if (fs::create_directories(p, ec)) user_storage::changed();
     return fs::is_directory(p, ec);
 }
 

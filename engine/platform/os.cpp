@@ -1,17 +1,11 @@
 #include "engine/platform/os.hpp"
 
 #include "engine/core/log.hpp"
+#include "engine/platform/os_shell.hpp"
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <mutex>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <thread>
-#include <vector>
-
-extern char** environ;
 
 #ifndef VANDOR_VERSION
 #define VANDOR_VERSION "0.0.0"
@@ -29,29 +23,6 @@ ShellOpenHook g_shell_hook;
 std::string g_last_url;
 std::atomic<bool> g_quit { false };
 std::atomic<int> g_exit_code { 0 };
-
-bool launch(const std::string& url) {
-    // A headless run (tests, servers) has no desktop to show a browser on.
-    if (const char* video = std::getenv("SDL_VIDEODRIVER"); video && std::string_view(video) == "dummy") {
-        log::print("Headless: not opening " + url);
-        return true;
-    }
-    // posix_spawn rather than fork: safe in a threaded program, and the address is one argv
-    // entry, never parsed by a shell.
-    std::string program = "xdg-open";
-    std::vector<char*> argv { program.data(), const_cast<char*>(url.c_str()), nullptr };
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
-        log::warn("Cannot open " + url + ": xdg-open is not available");
-        return false;
-    }
-    // Reap it without blocking the frame.
-    std::thread([pid] {
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }).detach();
-    return true;
-}
 
 } // namespace
 
@@ -134,7 +105,7 @@ bool shell_open(std::string_view url) {
         g_last_url = std::string(url);
         hook = g_shell_hook;
     }
-    return hook ? hook(std::string(url)) : launch(std::string(url));
+    return hook ? hook(std::string(url)) : detail::open_with_system(std::string(url));
 }
 
 void set_shell_open_hook(ShellOpenHook hook) {

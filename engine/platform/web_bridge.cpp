@@ -17,7 +17,7 @@ FakeWebBridge::Call record_call(std::string_view name, const std::vector<WebValu
 }
 
 std::shared_ptr<WebBridge>& current() {
-    static std::shared_ptr<WebBridge> bridge = std::make_shared<DesktopWebBridge>();
+    static std::shared_ptr<WebBridge> bridge = make_platform_web_bridge();
     return bridge;
 }
 
@@ -26,7 +26,7 @@ std::shared_ptr<WebBridge>& current() {
 WebBridge& web_bridge() { return *current(); }
 
 void set_web_bridge(std::shared_ptr<WebBridge> bridge) {
-    current() = bridge ? std::move(bridge) : std::make_shared<DesktopWebBridge>();
+    current() = bridge ? std::move(bridge) : make_platform_web_bridge();
 }
 
 std::optional<Record> FakeWebBridge::eval(std::string_view statement) {

@@ -1,7 +1,7 @@
 #pragma once
-// The bridge to the script of a hosting web page (the web build). The desktop build has none:
-// its bridge answers available() false and does nothing. Tests install a FakeWebBridge and play
-// the page's part.
+// The bridge to the script of a hosting web page (the web build: page_bridge_web.cpp). The
+// desktop build has none: its bridge answers available() false and does nothing. Tests install
+// a FakeWebBridge and play the page's part.
 //
 // Callbacks handed to the page are shared objects: the page holds them only weakly, so once the
 // client drops its last reference the page can no longer call them.
@@ -134,8 +134,11 @@ private:
     std::multimap<std::string, std::weak_ptr<WebCallback>, std::less<>> _listeners;
 };
 
-// The bridge in use: the desktop one unless a test installed another. Passing nullptr restores it.
+// The bridge in use: the platform's own unless a test installed another. Passing nullptr
+// restores the platform's.
 WebBridge& web_bridge();
 void set_web_bridge(std::shared_ptr<WebBridge> bridge);
+// The platform's own bridge: the page's in the web build, the desktop's elsewhere.
+std::shared_ptr<WebBridge> make_platform_web_bridge();
 
 } // namespace engine

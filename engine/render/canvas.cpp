@@ -39,7 +39,7 @@ inline float texel_edge(float texel, float side) {
 // Flat shapes sample inside the white block of an atlas page, whichever batch they end up in (an
 // untextured one ignores the coordinates). Quads span its inner square, so that a rasteriser
 // that copies rectangles copies white; other shapes sample its centre.
-constexpr float PAGE_TEXEL = 1.0f / float(TextureAtlas::PAGE_SIZE);
+constexpr float PAGE_TEXEL = 1.0f / float(TextureAtlas::PAGE_SIDE);
 constexpr Vec2 WHITE_UV0 { TextureAtlas::WHITE_LO * PAGE_TEXEL, TextureAtlas::WHITE_LO * PAGE_TEXEL };
 constexpr Vec2 WHITE_UV1 { TextureAtlas::WHITE_HI * PAGE_TEXEL, TextureAtlas::WHITE_HI * PAGE_TEXEL };
 constexpr float WHITE_U = TextureAtlas::WHITE_MID * PAGE_TEXEL;

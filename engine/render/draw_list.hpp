@@ -81,7 +81,11 @@ public:
     void clear() { _size = 0; } // keeps the capacity for the next frame
     void reserve(size_t n) {
         if (n <= _capacity) return;
+#if defined(__cpp_lib_smart_ptr_for_overwrite)
         auto bigger = std::make_unique_for_overwrite<T[]>(n);
+#else
+        auto bigger = std::make_unique<T[]>(n); // the web build's libc++ lacks _for_overwrite
+#endif
         if (_size) std::memcpy(bigger.get(), _data.get(), _size * sizeof(T));
         _data = std::move(bigger);
         _capacity = n;

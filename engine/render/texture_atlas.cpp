@@ -12,7 +12,7 @@ constexpr size_t MAX_CHANGES = 256; // in-place changes remembered for partial u
 
 // Textures read from files are packed when they take at most this share of a page; larger
 // pictures (backgrounds, splash art) would crowd a page for little gain.
-constexpr int PACK_MAX_AREA = TextureAtlas::PAGE_SIZE * TextureAtlas::PAGE_SIZE / 16;
+constexpr int PACK_MAX_AREA = TextureAtlas::PAGE_SIDE * TextureAtlas::PAGE_SIDE / 16;
 
 std::unique_ptr<TextureAtlas>& loaded_atlas() {
     static std::unique_ptr<TextureAtlas> atlas;
@@ -21,7 +21,7 @@ std::unique_ptr<TextureAtlas>& loaded_atlas() {
 }
 
 Image blank_page() {
-    Image img(TextureAtlas::PAGE_SIZE, TextureAtlas::PAGE_SIZE);
+    Image img(TextureAtlas::PAGE_SIDE, TextureAtlas::PAGE_SIDE);
     img.fill_rect(0, 0, WHITE, WHITE, Color::white());
     return img;
 }
@@ -68,7 +68,7 @@ void TextureAtlas::write(Texture& page, const Image& img, PixelRect at, int pad,
 std::optional<TextureAtlas::Slot> TextureAtlas::add(const Image& img, int pad, bool extrude_edges) {
     pad = std::clamp(pad, 0, 8);
     const int w = img.width() + 2 * pad, h = img.height() + 2 * pad;
-    if (img.empty() || w > PAGE_SIZE - WHITE || h > PAGE_SIZE) return std::nullopt;
+    if (img.empty() || w > PAGE_SIDE - WHITE || h > PAGE_SIDE) return std::nullopt;
     auto place = [&](Page& p, Shelf& s) {
         const PixelRect at { s.x + pad, s.y + pad, img.width(), img.height() };
         s.x += w;
@@ -78,8 +78,8 @@ std::optional<TextureAtlas::Slot> TextureAtlas::add(const Image& img, int pad, b
     for (Page& p : _pages) {
         // A shelf as tall or a little taller (so that short pictures do not waste tall shelves).
         for (Shelf& s : p.shelves)
-            if (s.h >= h && s.h <= h + h / 4 + 2 && PAGE_SIZE - s.x >= w) return place(p, s);
-        if (p.next_y + h <= PAGE_SIZE) {
+            if (s.h >= h && s.h <= h + h / 4 + 2 && PAGE_SIDE - s.x >= w) return place(p, s);
+        if (p.next_y + h <= PAGE_SIDE) {
             p.shelves.push_back({ p.next_y, h, p.next_y < WHITE ? WHITE : 0 });
             p.next_y += h;
             return place(p, p.shelves.back());

@@ -1,7 +1,7 @@
 #pragma once
 // TextureAtlas: pictures packed into shared pages, so that what is drawn from many small textures
 // (the sheets of a crowd of creatures, icons, the glyphs of every label) is drawn from a few and
-// batches together. Pages are PAGE_SIZE square and fill shelf by shelf; each keeps an opaque
+// batches together. Pages are PAGE_SIDE pixels square and fill shelf by shelf; each keeps an opaque
 // white block at (0,0) that flat shapes sample, so that a name, its bars and its sprite can share
 // one batch. engine/render only: the nodes never see it.
 //
@@ -18,7 +18,7 @@ namespace engine {
 
 class TextureAtlas {
 public:
-    static constexpr int PAGE_SIZE = 2048;
+    static constexpr int PAGE_SIDE = 2048;
     // The white block's centre and inner square, in page pixels.
     static constexpr float WHITE_LO = 1, WHITE_MID = 2, WHITE_HI = 3;
 

@@ -4,16 +4,15 @@
 #include "engine/core/log.hpp"
 #include "engine/net/http_client.hpp"
 #include "engine/platform/config_file.hpp"
+#include "engine/platform/file_hash.hpp"
 #include "engine/platform/files.hpp"
 #include "engine/platform/os.hpp"
 
 #include <fmt/printf.h>
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 namespace vandor {
@@ -99,30 +98,7 @@ int UpdateChecker::_cmp_ver(std::string_view a, std::string_view b) {
     return 0;
 }
 
-std::string UpdateChecker::sha256_file(const std::string& os_path) {
-    std::ifstream in(os_path, std::ios::binary);
-    if (!in) return {};
-    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-    if (!ctx) return {};
-    EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr);
-    std::vector<char> buf(CHUNK);
-    while (in) {
-        in.read(buf.data(), std::streamsize(buf.size()));
-        std::streamsize got = in.gcount();
-        if (got > 0) EVP_DigestUpdate(ctx, buf.data(), size_t(got));
-    }
-    unsigned char md[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    EVP_DigestFinal_ex(ctx, md, &len);
-    EVP_MD_CTX_free(ctx);
-    static const char* hex = "0123456789abcdef";
-    std::string out;
-    for (unsigned i = 0; i < len; ++i) {
-        out += hex[md[i] >> 4];
-        out += hex[md[i] & 15];
-    }
-    return out;
-}
+std::string UpdateChecker::sha256_file(const std::string& os_path) { return engine::sha256_file(os_path, CHUNK); }
 
 void UpdateChecker::check() {
     if (!_http) _http = std::make_unique<engine::HttpClient>();

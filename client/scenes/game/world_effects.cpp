@@ -66,7 +66,7 @@ void World::_on_damage_float(Vec2 pos, const std::string& text, Color color) {
         },
         0.0f, 16.0f, 0.8);
     tw.tween_method<float>(
-        [label, color](const float& a) {
+        [label](const float& a) {
             label->set_modulate({ 1, 1, 1, a });
         },
         1.0f, 0.0f, 0.8);

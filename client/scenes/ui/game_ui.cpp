@@ -3,16 +3,22 @@
 #include "client/scenes/ui/char_select_overlay.hpp"
 #include "client/scenes/ui/chat_tabs.hpp"
 #include "client/scenes/ui/death_screen.hpp"
+#include "client/scenes/ui/expanded_map.hpp"
 #include "client/scenes/ui/hotkey_bar.hpp"
-#include "client/scenes/ui/mini_map.hpp"
+#include "client/scenes/ui/mobile_controls.hpp"
+#include "client/scenes/ui/party_invite_panel.hpp"
+#include "client/scenes/ui/party_panel.hpp"
 #include "client/scenes/ui/pile_inspector.hpp"
+#include "client/scenes/ui/side_panel.hpp"
 #include "client/services/events.hpp"
 #include "client/services/game_settings.hpp"
 #include "client/services/services.hpp"
 #include "engine/core/log.hpp"
 #include "engine/input/input_event.hpp"
+#include "engine/render/viewport.hpp"
 
 #include <SDL2/SDL_keycode.h>
+#include <cmath>
 
 namespace vandor {
 
@@ -21,7 +27,7 @@ namespace rec = engine::rec;
 GameUI::GameUI()
     : CanvasLayer("GameUI") {
     set_layer(LAYER);
-    _minimap = add<MiniMap>();
+    _add_map_and_party_panels();
     auto inspector = std::make_unique<PileInspector>();
     inspector->add_to_group("pile_inspector");
     _pile_inspector = static_cast<PileInspector*>(add_child(std::move(inspector)));
@@ -59,6 +65,37 @@ void GameUI::unhandled_input(engine::InputEvent& event) {
         toggle_char_select_overlay();
     }
 }
+
+void GameUI::_add_map_and_party_panels() {
+    _mobile_controls = add<MobileControls>();
+    _side_panel = add<SidePanel>();
+    _side_panel->set_anchor(engine::Side::Left, 1);
+    _side_panel->set_anchor(engine::Side::Right, 1);
+    _side_panel->set_anchor(engine::Side::Top, 0);
+    _side_panel->set_anchor(engine::Side::Bottom, 1);
+    _side_panel->set_offset(engine::Side::Left, -SidePanel::WIDTH);
+    _side_panel->set_offset(engine::Side::Right, 0);
+    _side_panel->set_offset(engine::Side::Top, 0);
+    _side_panel->set_offset(engine::Side::Bottom, 0);
+    _party_panel = add<PartyPanel>();
+    _party_invite_panel = add<PartyInvitePanel>();
+    events().toggle_world_map.connect(*this, [this] {
+        if (ExpandedMap* open = _world_map.get()) {
+            open->queue_free();
+            _world_map.reset();
+            return;
+        }
+        auto* map = add<ExpandedMap>();
+        const engine::Vec2 vs = engine::viewport().size();
+        const float side = std::floor(0.9f * std::min(vs.x, vs.y));
+        map->set_rect({ std::floor((vs.x - side) * 0.5f), std::floor((vs.y - side) * 0.5f), side, side });
+        _world_map = map;
+    });
+}
+
+MiniMap* GameUI::minimap() const { return _side_panel ? _side_panel->minimap() : nullptr; }
+
+ExpandedMap* GameUI::world_map() const { return _world_map.get(); }
 
 void GameUI::enter_tree() {
     Events& ev = events();

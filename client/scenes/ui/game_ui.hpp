@@ -10,6 +10,7 @@
 // The NPC service windows open here, on the event-bus signals an NPC raises when the player talks
 // to it; until the windows exist the openers only log which service was asked for.
 
+#include "engine/core/node.hpp"
 #include "engine/core/record.hpp"
 #include "engine/render/canvas_layer.hpp"
 
@@ -20,9 +21,14 @@ namespace vandor {
 class ChatTabs;
 class CharSelectOverlay;
 class DeathScreen;
+class ExpandedMap;
 class HotkeyBar;
 class MiniMap;
+class MobileControls;
+class PartyInvitePanel;
+class PartyPanel;
 class PileInspector;
+class SidePanel;
 
 class GameUI : public engine::CanvasLayer {
 public:
@@ -30,7 +36,13 @@ public:
 
     GameUI();
 
-    MiniMap* minimap() const { return _minimap; }
+    MiniMap* minimap() const;
+    SidePanel* side_panel() const { return _side_panel; }
+    MobileControls* mobile_controls() const { return _mobile_controls; }
+    PartyPanel* party_panel() const { return _party_panel; }
+    PartyInvitePanel* party_invite_panel() const { return _party_invite_panel; }
+    // The open world map; null when none is open.
+    ExpandedMap* world_map() const;
     PileInspector* pile_inspector() const { return _pile_inspector; }
     HotkeyBar* hotkey_bar() const { return _hotkey_bar; }
     ChatTabs* chat_tabs() const { return _chat_tabs; }
@@ -53,7 +65,15 @@ protected:
     void unhandled_input(engine::InputEvent& event) override;
 
 private:
-    MiniMap* _minimap { nullptr };
+    // The touch controls, the side panel (with the minimap), the party panels and the world
+    // map's toggle, until the interface layer's own layout and keys place them.
+    void _add_map_and_party_panels();
+
+    MobileControls* _mobile_controls { nullptr };
+    SidePanel* _side_panel { nullptr };
+    PartyPanel* _party_panel { nullptr };
+    PartyInvitePanel* _party_invite_panel { nullptr };
+    engine::NodeRef<ExpandedMap> _world_map;
     PileInspector* _pile_inspector { nullptr };
     HotkeyBar* _hotkey_bar { nullptr };
     ChatTabs* _chat_tabs { nullptr };

@@ -1,0 +1,20 @@
+#include "engine/platform/os_shell.hpp"
+
+#include <emscripten/emscripten.h>
+
+namespace engine::os::detail {
+namespace {
+
+// A new tab that cannot reach back into the game's page.
+EM_JS(void, page_open_tab, (const char* url), {
+    window.open(UTF8ToString(url), "_blank", "noopener,noreferrer");
+});
+
+} // namespace
+
+bool open_with_system(const std::string& url) {
+    page_open_tab(url.c_str());
+    return true;
+}
+
+} // namespace engine::os::detail
