@@ -159,7 +159,13 @@ bool Node::is_paused() const {
 }
 
 void Node::start_task(Task task) {
-    prune_tasks();
+    // Finished tasks are dropped whenever the list has doubled since the last sweep, so that a
+    // node that keeps many waits (an effect container with hundreds of delayed stages) pays
+    // once per doubling and not on every start.
+    if (_tasks.size() >= _prune_at) {
+        prune_tasks();
+        _prune_at = std::max<size_t>(8, _tasks.size() * 2);
+    }
     _tasks.push_back(std::move(task));
     // Run by index: the task's first steps may start other tasks and grow the list.
     size_t index = _tasks.size() - 1;

@@ -129,6 +129,7 @@ private:
     std::string _name;
     std::vector<std::string> _groups;
     std::vector<Task> _tasks;
+    size_t _prune_at { 8 }; // the list's length at which finished tasks are next dropped
     // What every frame's walks read, last: next to the fields of the class built on it.
     Node* _parent { nullptr };
     SceneTree* _tree { nullptr };

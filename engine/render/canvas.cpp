@@ -80,6 +80,30 @@ void triangulate(std::span<const Vec2> pts, std::vector<int>& out) {
             out.insert(out.end(), { 0, int(i), int(i + 1) });
         return;
     }
+    // A convex outline (every turn the same way, and once round: the edges' vertical direction
+    // changes sign twice) is a fan: discs, quads, most shapes. Ear clipping is for the rest.
+    {
+        int sign = 0, flips = 0, last_dy = 0, first_dy = 0;
+        bool convex = true;
+        for (size_t i = 0; i < n && convex; ++i) {
+            const Vec2 a = pts[i], b = pts[(i + 1) % n], c = pts[(i + 2) % n];
+            const float cr = (b - a).cross(c - b);
+            if ((cr > 0 && sign < 0) || (cr < 0 && sign > 0)) convex = false;
+            if (cr != 0) sign = cr > 0 ? 1 : -1;
+            const int dy = b.y > a.y ? 1 : b.y < a.y ? -1 : 0;
+            if (dy != 0) {
+                if (last_dy != 0 && dy != last_dy) ++flips;
+                if (first_dy == 0) first_dy = dy;
+                last_dy = dy;
+            }
+        }
+        if (last_dy != 0 && first_dy != 0 && last_dy != first_dy) ++flips;
+        if (convex && sign != 0 && flips <= 2) {
+            for (size_t i = 1; i + 1 < n; ++i)
+                out.insert(out.end(), { 0, int(i), int(i + 1) });
+            return;
+        }
+    }
     std::vector<int> idx(n);
     const bool ccw = signed_area(pts) > 0;
     for (size_t i = 0; i < n; ++i)
@@ -420,21 +444,28 @@ void Canvas::draw_line(Vec2 a, Vec2 b, Color color, float width) {
     emit_quad(nullptr, TextureFilter::Nearest, a + n, b + n, b - n, a - n, {}, {}, color);
 }
 
-void Canvas::draw_polyline(std::span<const Vec2> pts, Color color, float width, bool closed) {
-    stroke(pts, &color, 1, width, closed);
+void Canvas::draw_polyline(std::span<const Vec2> pts, Color color, float width, bool closed, LineStyle style) {
+    stroke(pts, &color, 1, width, closed, style);
 }
 
 void Canvas::draw_polyline_colors(std::span<const Vec2> pts, std::span<const Color> colors, float width,
-                                  bool closed) {
+                                  bool closed, LineStyle style) {
     if (colors.empty()) {
         Color w = Color::white();
-        stroke(pts, &w, 1, width, closed);
+        stroke(pts, &w, 1, width, closed, style);
         return;
     }
-    stroke(pts, colors.data(), colors.size(), width, closed);
+    stroke(pts, colors.data(), colors.size(), width, closed, style);
 }
 
-void Canvas::stroke(std::span<const Vec2> in, const Color* colors, size_t ncol, float width, bool closed) {
+void Canvas::stroke(std::span<const Vec2> in, const Color* colors, size_t ncol, float width, bool closed,
+                    LineStyle style) {
+    if (style == LineStyle::Flat) {
+        static thread_local LineMesh mesh;
+        build_flat_line(in, width, closed, mesh);
+        draw_line_mesh(mesh, colors, ncol);
+        return;
+    }
     ++_out->commands;
     // Drop repeated points: a zero-length segment has no direction.
     static thread_local std::vector<Vec2> pts;
@@ -558,6 +589,145 @@ void Canvas::stroke(std::span<const Vec2> in, const Color* colors, size_t ncol, 
         Vec2 n1 { -d1.y, d1.x };
         fan(pts[n - 1], cols[n - 1], -n1, n1, PI);
     }
+}
+
+// A flat polyline as one strip: every point has its centre and two side vertices, shared by the
+// two segments that meet there when their bend takes a mitre (the side points at the mitre). At a
+// bend too sharp for it (the mitre past twice the half width) the outer side ends square on both
+// segments with a bevel between, while the inner side still meets at the crossing of the inner
+// edges, unless that lies further along than half a segment (a hairpin), where the two bands
+// overlap instead. Each segment is four triangles about its centre line, so that bevels meet the
+// bands along their own edges and no seam of a translucent line is blended twice.
+void Canvas::build_flat_line(std::span<const Vec2> in, float width, bool closed, LineMesh& out) {
+    out.vertices.clear();
+    out.indices.clear();
+    out.source.clear();
+    // Repeated and non-finite points dropped: a zero-length segment has no direction.
+    static thread_local std::vector<Vec2> pts;
+    static thread_local std::vector<uint32_t> src;
+    pts.clear();
+    src.clear();
+    for (size_t i = 0; i < in.size() && i < 65536; ++i) {
+        if (!finite(in[i])) continue;
+        if (!pts.empty() && (in[i] - pts.back()).length_squared() < 1e-8f) continue;
+        pts.push_back(in[i]);
+        src.push_back(uint32_t(i));
+    }
+    // Without round caps a line that comes back to its start would show a notch there.
+    if (pts.size() > 3 && (pts.front() - pts.back()).length_squared() < 1e-8f) closed = true;
+    if (closed && pts.size() > 2 && (pts.front() - pts.back()).length_squared() < 1e-8f) {
+        pts.pop_back();
+        src.pop_back();
+    }
+    if (pts.size() < 2) return;
+    if (pts.size() == 2) closed = false;
+    const float hw = std::max(width, 0.5f) * 0.5f;
+    const size_t n = pts.size();
+    const size_t segs = closed ? n : n - 1;
+    static thread_local std::vector<Vec2> dir;
+    static thread_local std::vector<float> len;
+    dir.resize(segs);
+    len.resize(segs);
+    for (size_t i = 0; i < segs; ++i) {
+        const Vec2 v = pts[(i + 1) % n] - pts[i];
+        len[i] = v.length();
+        dir[i] = v / len[i];
+    }
+    // Vertex indices of each point's centre and of its sides towards the segment before (in) and
+    // after (out); l on the +normal side, r on the -normal side.
+    struct Sides {
+        int c, l_in, r_in, l_out, r_out;
+        int8_t bevel; // 0: none; +1 on the +normal side, -1 on the -normal side
+    };
+    static thread_local std::vector<Sides> at;
+    at.resize(n);
+    auto put = [&](Vec2 p, size_t k) {
+        out.vertices.push_back(p);
+        out.source.push_back(src[k]);
+        return int(out.vertices.size() - 1);
+    };
+    auto side = [&](size_t seg) {
+        const Vec2 d = dir[seg];
+        return Vec2 { -d.y, d.x } * hw;
+    };
+    for (size_t k = 0; k < n; ++k) {
+        const Vec2 p = pts[k];
+        Sides& s = at[k];
+        s.bevel = 0;
+        s.c = put(p, k);
+        if (!closed && (k == 0 || k + 1 == n)) {
+            const Vec2 nn = side(k == 0 ? 0 : segs - 1);
+            s.l_in = s.l_out = put(p + nn, k);
+            s.r_in = s.r_out = put(p - nn, k);
+            continue;
+        }
+        const size_t before = (k + segs - 1) % segs, after = k % segs;
+        const Vec2 d0 = dir[before], d1 = dir[after];
+        const Vec2 n0 { -d0.y, d0.x }, n1 { -d1.y, d1.x };
+        const Vec2 mid = (n0 + n1).normalized();
+        const float c = mid.dot(n0);
+        const Vec2 m = c > 1e-4f ? mid * (hw / c) : Vec2 {};
+        const float along = std::abs(m.dot(d0));
+        const bool fits = c >= 0.2f && along <= 0.5f * len[before] && along <= 0.5f * len[after];
+        const int8_t outer = d0.cross(d1) > 0 ? -1 : 1;
+        if (fits && c >= 0.5f) {
+            s.l_in = s.l_out = put(p + m, k);
+            s.r_in = s.r_out = put(p - m, k);
+            continue;
+        }
+        s.bevel = outer;
+        const Vec2 a = side(before), b = side(after);
+        if (fits) {
+            // The inner side meets at the mitre point; the outer ends square with a bevel.
+            const int inner = put(outer > 0 ? p - m : p + m, k);
+            if (outer > 0) {
+                s.r_in = s.r_out = inner;
+                s.l_in = put(p + a, k);
+                s.l_out = put(p + b, k);
+            } else {
+                s.l_in = s.l_out = inner;
+                s.r_in = put(p - a, k);
+                s.r_out = put(p - b, k);
+            }
+        } else {
+            s.l_in = put(p + a, k);
+            s.r_in = put(p - a, k);
+            s.l_out = put(p + b, k);
+            s.r_out = put(p - b, k);
+        }
+    }
+    for (size_t i = 0; i < segs; ++i) {
+        const Sides& a = at[i];
+        const Sides& e = at[(i + 1) % n];
+        out.indices.insert(out.indices.end(),
+                           { a.l_out, e.l_in, e.c, a.l_out, e.c, a.c, a.c, e.c, e.r_in, a.c, e.r_in, a.r_out });
+    }
+    for (const Sides& s : at)
+        if (s.bevel != 0)
+            out.indices.insert(out.indices.end(),
+                               { s.c, s.bevel > 0 ? s.l_in : s.r_in, s.bevel > 0 ? s.l_out : s.r_out });
+}
+
+void Canvas::draw_line_mesh(const LineMesh& mesh, const Color* colors, size_t color_count) {
+    ++_out->commands;
+    if (mesh.indices.empty() || color_count == 0) return;
+    int* ix;
+    uint32_t base;
+    const size_t nv = mesh.vertices.size();
+    DrawVertex* v = begin_batch(nullptr, TextureFilter::Nearest, nv, mesh.indices.size(), ix, base);
+    DrawVertex tinted = flat_vertex({});
+    set_color(tinted, colors[0] * _modulate);
+    for (size_t i = 0; i < nv; ++i) {
+        const Vec2 sp = _xform.xform(mesh.vertices[i]);
+        v[i] = tinted;
+        v[i].x = sp.x;
+        v[i].y = sp.y;
+        if (color_count > 1) set_color(v[i], colors[std::min<size_t>(mesh.source[i], color_count - 1)] * _modulate);
+    }
+    bound(v, nv);
+    const int b = int(base);
+    for (size_t i = 0; i < mesh.indices.size(); ++i)
+        ix[i] = b + mesh.indices[i];
 }
 
 void Canvas::draw_circle(Vec2 center, float radius, Color color) {

@@ -5,6 +5,7 @@
 #include "engine/core/math.hpp"
 #include "engine/render/draw_list.hpp"
 #include "engine/render/font.hpp"
+#include "engine/render/line_style.hpp"
 #include "engine/render/texture.hpp"
 
 #include <optional>
@@ -14,6 +15,14 @@
 #include <vector>
 
 namespace engine {
+
+// A flat polyline's triangles in its own coordinates, made once and drawn under any transform:
+// each vertex remembers the point it belongs to (for per-point colours).
+struct LineMesh {
+    std::vector<Vec2> vertices;
+    std::vector<int> indices;
+    std::vector<uint32_t> source;
+};
 
 class Canvas {
 public:
@@ -45,10 +54,14 @@ public:
     void draw_textured_polygon(const TextureRef& tex, std::span<const Vec2> points, std::span<const Vec2> uvs,
                                Color color = Color::white());
     void draw_line(Vec2 a, Vec2 b, Color color, float width = 1);
-    // Round joints and caps.
-    void draw_polyline(std::span<const Vec2> points, Color color, float width = 1, bool closed = false);
+    void draw_polyline(std::span<const Vec2> points, Color color, float width = 1, bool closed = false,
+                       LineStyle style = LineStyle::Round);
     void draw_polyline_colors(std::span<const Vec2> points, std::span<const Color> colors, float width = 1,
-                              bool closed = false);
+                              bool closed = false, LineStyle style = LineStyle::Round);
+    // The flat polyline as a mesh (LineStyle::Flat), and the drawing of one: colour i for the
+    // vertices of point i (the last colour for the points beyond), times the modulate.
+    static void build_flat_line(std::span<const Vec2> points, float width, bool closed, LineMesh& out);
+    void draw_line_mesh(const LineMesh& mesh, const Color* colors, size_t color_count);
     void draw_circle(Vec2 center, float radius, Color color); // filled disc
     void draw_ring(Vec2 center, float radius, Color color, float width = 1);
     // Angles in radians; the arc runs from start to end (either way round).
@@ -99,7 +112,8 @@ private:
                            const TextStyle& style);
     void keep(const TextureRef& tex);
     void stroke(std::span<const Vec2> points, const Color* colors, size_t color_count, float width,
-                bool closed);
+                bool closed, LineStyle style);
+
 
     DrawList* _out;
     Transform2D _xform;

@@ -30,22 +30,23 @@ void Particles2D::restart() {
     _emitting = true;
 }
 
-void Particles2D::set_color_ramp(std::vector<std::pair<float, Color>> ramp) {
+void Particles2D::set_color_ramp(ColorRamp ramp) {
     std::erase_if(ramp, [](auto& p) { return !std::isfinite(p.first); });
     std::stable_sort(ramp.begin(), ramp.end(), [](auto& a, auto& b) { return a.first < b.first; });
-    _ramp = std::move(ramp);
+    _ramp = ramp.empty() ? nullptr : std::make_shared<const ColorRamp>(std::move(ramp));
 }
 
 Color Particles2D::ramp_at(float t) const {
-    if (_ramp.empty()) return Color::white();
-    if (t <= _ramp.front().first) return _ramp.front().second;
-    for (size_t i = 1; i < _ramp.size(); ++i)
-        if (t <= _ramp[i].first) {
-            float span = _ramp[i].first - _ramp[i - 1].first;
-            float k = span > 0 ? (t - _ramp[i - 1].first) / span : 1.0f;
-            return _ramp[i - 1].second.lerp(_ramp[i].second, k);
+    if (!_ramp || _ramp->empty()) return Color::white();
+    const ColorRamp& r = *_ramp;
+    if (t <= r.front().first) return r.front().second;
+    for (size_t i = 1; i < r.size(); ++i)
+        if (t <= r[i].first) {
+            float span = r[i].first - r[i - 1].first;
+            float k = span > 0 ? (t - r[i - 1].first) / span : 1.0f;
+            return r[i - 1].second.lerp(r[i].second, k);
         }
-    return _ramp.back().second;
+    return r.back().second;
 }
 
 float Particles2D::rand01() {
@@ -150,7 +151,7 @@ void Particles2D::draw(Canvas& canvas) {
     if (_alive == 0) return;
     if (!_local) canvas.push_transform(global_transform().affine_inverse());
     const float inv_life = 1.0f / float(_lifetime);
-    const bool ramp = !_ramp.empty();
+    const bool ramp = _ramp && !_ramp->empty();
     const Texture* tex = _texture.get();
     for (const auto& p : _particles) {
         if (!p.alive) continue;

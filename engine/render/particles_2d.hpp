@@ -9,12 +9,16 @@
 #include "engine/render/canvas_item.hpp"
 #include "engine/render/texture.hpp"
 
+#include <memory>
 #include <utility>
 #include <vector>
 
 namespace engine {
 
 enum class EmissionShape : uint8_t { Point, Circle };
+
+// A colour gradient over a particle's life: (offset 0..1, colour) stops in rising order.
+using ColorRamp = std::vector<std::pair<float, Color>>;
 
 class Particles2D : public CanvasItem {
 public:
@@ -58,7 +62,10 @@ public:
     Color color() const { return _color; }
     void set_color(Color c) { _color = c; }
     // (offset 0..1 over the particle's life, colour); multiplied by color(). Empty: color() alone.
-    void set_color_ramp(std::vector<std::pair<float, Color>> ramp);
+    void set_color_ramp(ColorRamp ramp);
+    // A ramp shared with other emitters (kept, not copied); its stops must be in rising order.
+    void set_color_ramp(std::shared_ptr<const ColorRamp> ramp) { _ramp = std::move(ramp); }
+    const std::shared_ptr<const ColorRamp>& color_ramp() const { return _ramp; }
     Color ramp_at(float t) const;
 
     EmissionShape emission_shape() const { return _shape; }
@@ -114,7 +121,7 @@ private:
     float _tang_max { 0 };
     float _damping { 0 };
     Color _color { Color::white() };
-    std::vector<std::pair<float, Color>> _ramp;
+    std::shared_ptr<const ColorRamp> _ramp;
     EmissionShape _shape { EmissionShape::Point };
     float _radius { 0 };
     bool _local { false };

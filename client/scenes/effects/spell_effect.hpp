@@ -31,19 +31,10 @@ public:
 private:
     void flash(engine::Color c, float size, double time);
     void ring(engine::Color c, float radius, double time);
-    struct Burst {
-        int amount;
-        double lifetime;
-        float explosiveness;
-        engine::Vec2 direction { 1, 0 };
-        float spread;
-        engine::Vec2 gravity;
-        float speed_min, speed_max;
-        float size_min, size_max;
-        engine::Color from, to;
-        float emission_radius { 0 };
-    };
-    void particles(const Burst& b);
+    // A one-shot emitter of the burst's, emitting at once.
+    void particles(int amount, double lifetime, float explosiveness, engine::Vec2 direction, float spread,
+                   engine::Vec2 gravity, engine::Vec2 speed, engine::Vec2 size, engine::Color from, engine::Color to,
+                   float emission_radius = 0);
 };
 
 } // namespace vandor

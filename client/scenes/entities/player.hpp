@@ -32,8 +32,10 @@
 //   player_support_spells.cpp    the eleven healing and buff effects
 //   player_buffs.cpp        the buff countdown, the three auras and the spawn-protection bubble
 //   player_inventory.cpp    the backpack rule, pickup, the interact key, the hotbar's digit keys
-//   player_effects.cpp      the local spell visuals (their least form: the element burst)
+//   player_effects.cpp      the local spell visuals and the local camera shake (their shapes are
+//                           client/scenes/effects/, shared with the world's replay)
 
+#include "client/scenes/effects/effect_family.hpp"
 #include "client/scenes/entities/tile_glide.hpp"
 #include "common/path_search.hpp"
 #include "engine/core/math.hpp"
@@ -112,7 +114,6 @@ public:
     static constexpr int RANGED_HALF_WIDTH = 8;
     static constexpr double KEEP_DISTANCE_SLACK = 0.5; // tiles off the kept distance before a new step
     static constexpr double FOLLOW_DISTANCE = 1.5;
-    static constexpr double ARROW_SPEED = 400.0; // pixels a second
 
     // --- damage ---
     static constexpr double MELEE_SCALE_PER_LEVEL = 0.01;
@@ -170,7 +171,6 @@ public:
     // The held direction of the keys (or the joystick); zero while a text field has the keys.
     Vec2i _input_direction() const;
     static const char* direction_name(Vec2i step);
-    void _shake_camera(double duration, double magnitude);
 
     // ======================= server corrections =======================
     void confirm_move_ack(int seq);
@@ -313,39 +313,6 @@ public:
     void use_hotbar(int idx);
     void _try_feed_with_item(int food_idx);
 
-    // ======================= spell visuals (bodies in player_effects.cpp) =======================
-    // The local copies of the effects, drawn the moment the player acts, at pixel positions,
-    // beside the player in the world's Entities; each frees itself.
-    void _spawn_arrow(Vec2 target_pos);
-    void _spawn_magic_bolt(Vec2 target_pos);
-    void _spawn_fire_bolt(Vec2 target_pos);
-    void _spawn_ice_bolt(Vec2 target_pos);
-    void _spawn_death_bolt(Vec2 target_pos);
-    void _spawn_holy_arrow(Vec2 target_pos);
-    void _spawn_nature_blast(Vec2 target_pos);
-    // "purify_ray" draws the purify ray, any other type the holy arrow.
-    void _spawn_projectile_by_type(const std::string& proj_type, Vec2 target_pos);
-    void _spawn_arrow_volley(Vec2 origin, float radius_px, int count);
-    void _spawn_light_rain(Vec2 center, float radius_px, int count);
-    void _spawn_slash_aoe(Vec2 center, float radius_px, const std::string& element);
-    void _spawn_blessed_strike(Vec2 center, float radius_px);
-    void _spawn_chain_lightning(Vec2 caster_pos, float radius_px, const std::vector<Vec2>& targets);
-    void _spawn_fire_vortex(Vec2 center, float radius_px, int pillar_count);
-    void _spawn_arcane_missile(Vec2 target_pos, float aoe_radius_px);
-    void _spawn_earthquake(Vec2 center, float radius_px, double stun_dur);
-    void _spawn_lightning_rain(Vec2 center, float radius_px, int count, double duration);
-    void _spawn_taunt_burst(Vec2 center, float radius_px, double duration);
-    // Tiles as [x, y] pairs, as the wall spell sends them in place_wall.
-    void _spawn_electric_wall(const Record& tiles, double duration);
-    void _spawn_vital_heal(Vec2 center);
-    void _spawn_energy_heal(Vec2 center);
-    void _spawn_conjure_burst(Vec2 pos);
-    void _spawn_divine_heal(Vec2 center, const std::string& tier);
-    void _spawn_nature_companion_heal(Vec2 from_pos, engine::Node2D* target);
-    void _spawn_armor_ring(engine::Node2D* target, double duration);
-    void _spawn_aegis_burst(Vec2 center, float radius_px);
-    void _spawn_cathedral_of_light(Vec2 center, float radius_px);
-
     // ======================= the record =======================
     engine::NodeRef<World> world_ref;
     Vec2i grid_pos;
@@ -426,12 +393,6 @@ public:
     int64_t _hold_last_update_ms { 0 };
     bool _hold_active { false };
 
-    // --- camera shake ---
-    engine::NodeRef<engine::Camera2D> _shake_cam;
-    Vec2 _shake_saved_offset;
-    double _shake_left { 0 };
-    double _shake_duration { 0 };
-    double _shake_magnitude { 0 };
 
     // Child nodes the rest of the client reaches.
     engine::Sprite2D* sprite() const { return _sprite; }
@@ -440,6 +401,81 @@ public:
     Nameplate* nameplate() const;
     engine::Sprite2D* skull_sprite() const;
     engine::Node* chat_bubble() const;
+
+    // ======================= spell visuals (bodies in player_effects.cpp) =======================
+    // The local copies of the effects: drawn the moment the player acts, at live pixel positions,
+    // beside the player in the world's Entities; each frees itself, and the values that size it
+    // are held to the effects' bounds. Shapes shared with the world's replay copies.
+    FxFamily _local_fx();
+    int _spell_session_token() const;
+    bool _spell_session_valid(int session) const;
+    void _spawn_aoe_radius_ring(engine::Node* parent, engine::Vec2 center, float radius_px, double lifetime);
+    void _spawn_arrow(engine::Vec2 target_pos);
+    void _spawn_magic_bolt(engine::Vec2 target_pos);
+    void _spawn_fire_bolt(engine::Vec2 target_pos);
+    void _spawn_holy_arrow(engine::Vec2 target_pos);
+    void _spawn_purify_ray(engine::Vec2 target_pos);
+    void _spawn_ice_bolt(engine::Vec2 target_pos);
+    void _spawn_death_bolt(engine::Vec2 target_pos);
+    void _spawn_nature_blast(engine::Vec2 target_pos);
+    // "purify_ray" draws the purify ray, any other type the holy arrow.
+    void _spawn_projectile_by_type(const std::string& proj_type, engine::Vec2 target_pos);
+    void _spawn_arcane_missile(engine::Vec2 target_pos, float aoe_radius_px);
+    void _spawn_ice_shatter(engine::Vec2 q);
+    void _spawn_death_burst(engine::Vec2 q);
+    void _spawn_purify_burst(engine::Vec2 q);
+    void _spawn_arcane_burst(engine::Vec2 q, float radius_px);
+    void _spawn_arrow_volley(engine::Vec2 origin, float radius_px, int count);
+    void _spawn_volley_arrow(engine::Vec2 from, engine::Vec2 to, engine::Vec2 dir);
+    void _spawn_light_rain(engine::Vec2 center, float radius_px, int count);
+    void _spawn_telegraph_then_beam(engine::Node* parent, engine::Vec2 ground);
+    std::unique_ptr<engine::Node2D> _make_telegraph_rune(engine::Vec2 pos);
+    void _strike_light_beam(engine::Node* parent, engine::Vec2 ground);
+    void _spawn_cathedral_of_light(engine::Vec2 center, float radius_px);
+    void _spawn_cathedral_pillar(engine::Node* parent, engine::Vec2 pos);
+    void _spawn_cathedral_rays(engine::Node* parent, engine::Vec2 center, float radius_px);
+    void _spawn_ally_dome(engine::Node* parent, engine::Node2D* ally);
+    void _spawn_aegis_burst(engine::Vec2 center, float radius_px);
+    void _spawn_aegis_shockwave(engine::Node* parent, engine::Vec2 center, float radius_px);
+    void _spawn_hex_shield(engine::Node* parent, engine::Node2D* ally);
+    void _spawn_slash_aoe(engine::Vec2 center, float radius_px, const std::string& element);
+    void _spawn_blessed_strike(engine::Vec2 center, float radius_px);
+    void _spawn_blessed_impact(engine::Node* parent, engine::Vec2 center, float radius_px);
+    void _spawn_taunt_burst(engine::Vec2 center, float radius_px, double duration);
+    void _spawn_taunt_marker(engine::Node2D* target, double duration);
+    void _spawn_earthquake(engine::Vec2 center, float radius_px, double stun_dur);
+    void _spawn_stun_marker(engine::Node2D* target, double duration);
+    void _spawn_vital_heal(engine::Vec2 center);
+    void _spawn_armor_ring(engine::Node2D* target, double duration);
+    void _spawn_divine_heal(engine::Vec2 center, const std::string& tier);
+    void _spawn_energy_heal(engine::Vec2 center);
+    void _spawn_conjure_burst(engine::Vec2 pos);
+    void _spawn_nature_companion_heal(engine::Vec2 from_pos, engine::Node2D* target);
+    void _spawn_floating_leaf(engine::Node* parent, engine::Vec2 from_pos, engine::Node2D* target);
+    void _spawn_nature_burst(engine::Node* parent, engine::Vec2 pos);
+    void _spawn_chain_lightning(engine::Vec2 caster_pos, float radius_px, const std::vector<engine::Vec2>& targets);
+    void _spawn_lightning_arc(engine::Node* parent, engine::Vec2 from_pos, engine::Vec2 to_pos, float width,
+                              engine::Color outer_color, engine::Color core_color);
+    void _spawn_electric_burst(engine::Node* parent, engine::Vec2 pos);
+    void _spawn_lightning_rain(engine::Vec2 center, float radius_px, int count, double duration);
+    void _spawn_lightning_strike(engine::Node* parent, engine::Vec2 ground);
+    void _strike_lightning_bolt(engine::Node* parent, engine::Vec2 ground);
+    void _spawn_electric_field(engine::Node* parent, engine::Vec2 center, float radius_px, double duration);
+    void _spawn_fire_vortex(engine::Vec2 center, float radius_px, int pillar_count);
+    void _spawn_fire_pillar(engine::Node* parent, engine::Vec2 ground);
+    // Tiles as [x, y] pairs, as the wall spell sends them in place_wall.
+    void _spawn_electric_wall(const engine::Record& tiles, double duration);
+    engine::Node2D* _spawn_electric_pillar(engine::Node* parent, engine::Vec2 pos);
+    // The local camera-shake controller (the world has one of its own); the per-frame update
+    // steps it while the player is alive, not stunned and not typing.
+    void _shake_camera(double duration, double magnitude);
+    void _process_camera_shake();
+    engine::NodeRef<engine::Camera2D> _shake_cam;
+    int64_t _shake_until_ms { 0 };
+    int64_t _shake_start_ms { 0 };
+    int64_t _shake_duration_ms { 0 };
+    double _shake_magnitude { 0 };
+    engine::Vec2 _shake_orig_offset;
 
 protected:
     void enter_tree() override;
@@ -463,8 +499,6 @@ private:
     void _face(Vec2i dir);
     void _refresh_frame();
     void _on_anim_tick();
-    void _advance_camera_shake(double delta);
-    void _end_camera_shake();
 
     // --- corrections ---
     void _hard_snap(Vec2i tile);
@@ -531,8 +565,6 @@ private:
     const char* _attack_source() const;
     // The attack's local visuals at P and its zone_effect messages to tile T.
     void _attack_visuals(Vec2 p, Vec2i t);
-    // A burst beside the player (the least form of the effect builders).
-    void _burst_at(Vec2 at, const std::string& element, const std::string& effect_type, double radius_tiles);
 
     engine::Sprite2D* _sprite { nullptr };
     engine::Timer* _anim_timer { nullptr };

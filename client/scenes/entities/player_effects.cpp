@@ -1,175 +1,191 @@
-// The local copies of the spell and attack visuals: what the character's own attacks and spells
-// draw the moment they happen, beside the character in the world's Entities. The arrow of a
-// ranged attack and the nature blast have their own shapes here; the other builders draw the
-// element burst of their element for now (their own shapes come with the spell visuals).
-// Every node frees itself; none changes game state.
-#include "client/scenes/effects/effect_life.hpp"
-#include "client/scenes/effects/spell_effect.hpp"
+// The local player's own copies of the spell and attack visuals: the `_spawn_` builders that its
+// attacks and spells call the moment they act, drawn from the player's live position into its
+// parent (the world's Entities), and its camera-shake controller. The shapes are the shared ones
+// of client/scenes/effects/effect_builders.hpp; the local family decides what differs from the
+// world's replay (bursts through the event bus, the session check that also wants the world and
+// the container, the caster marked by its own area effects).
+#include "client/scenes/effects/camera_shake.hpp"
+#include "client/scenes/effects/effect_builders.hpp"
 #include "client/scenes/entities/player.hpp"
-#include "client/services/events.hpp"
-#include "client/services/services.hpp"
-#include "common/tile_rules.hpp"
-#include "engine/core/tween.hpp"
-#include "engine/render/canvas.hpp"
+#include "client/scenes/game/world.hpp"
+#include "engine/core/scene_tree.hpp"
 
-#include <array>
-#include <cmath>
-#include <numbers>
+#include <optional>
 
 namespace vandor {
 
-using engine::Color;
-using engine::Record;
 using engine::Vec2;
+
+FxFamily Player::_local_fx() {
+    FxFamily f;
+    f.local = true;
+    f.parent.reset(dynamic_cast<engine::Node2D*>(parent()));
+    f.world = world_ref;
+    f.caster.reset(this);
+    return f;
+}
+
+int Player::_spell_session_token() const {
+    const World* w = world_ref.get();
+    return w ? w->_spell_session : 0;
+}
+
+bool Player::_spell_session_valid(int session) const {
+    const World* w = world_ref.get();
+    return w && w->_spell_session == session;
+}
 
 namespace {
 
-// A holder flying in a straight line at constant speed, freed on arrival (after `on_arrival`).
-void fly(engine::Node2D& holder, Vec2 from, Vec2 to, double speed, std::function<void()> on_arrival = {}) {
-    if (!holder.is_inside_tree()) return;
-    engine::Node2D* h = &holder;
-    const double time = std::max(0.001, double(from.distance_to(to)) / speed);
-    auto& tw = holder.create_tween();
-    tw.tween_method<Vec2>([h](const Vec2& p) { h->set_position(p); }, from, to, time);
-    tw.tween_callback([h, on_arrival = std::move(on_arrival)] {
-        if (on_arrival) on_arrival();
-        h->queue_free();
-    });
+// The local family with the container a stage was handed.
+FxFamily with_parent(FxFamily f, engine::Node* parent) {
+    f.parent.reset(dynamic_cast<engine::Node2D*>(parent));
+    return f;
 }
-
-// The arrow of a ranged attack: a shaft and a head pointing along +x.
-class ArrowShape : public engine::Node2D {
-public:
-    static constexpr Color COLOUR { 0.85f, 0.7f, 0.3f, 1.0f };
-    ArrowShape()
-        : Node2D("Arrow") { }
-    void draw(engine::Canvas& canvas) override {
-        canvas.draw_line({ -8, 0 }, { 0, 0 }, COLOUR, 1.5f);
-        const std::array<Vec2, 3> head { Vec2 { 0, -2 }, Vec2 { 6, 0 }, Vec2 { 0, 2 } };
-        canvas.draw_colored_polygon(head, COLOUR);
-    }
-    std::optional<engine::Rect2> local_bounds() const override { return engine::Rect2 { { -8, -2 }, { 14, 4 } }; }
-};
-
-// The nature blast in flight: a soft green disc around a bright core.
-class NatureBlastShape : public engine::Node2D {
-public:
-    NatureBlastShape()
-        : Node2D("NatureBlast") { }
-    void draw(engine::Canvas& canvas) override {
-        disc(canvas, 9.0f, { 0.1f, 0.65f, 0.15f, 0.25f });
-        disc(canvas, 5.0f, { 0.4f, 1.0f, 0.3f, 1.0f });
-    }
-    std::optional<engine::Rect2> local_bounds() const override { return engine::Rect2 { { -9, -9 }, { 18, 18 } }; }
-
-private:
-    static void disc(engine::Canvas& canvas, float r, Color c) {
-        std::array<Vec2, 16> pts;
-        for (size_t k = 0; k < pts.size(); ++k) {
-            const double a = 2.0 * std::numbers::pi * double(k) / double(pts.size());
-            pts[k] = { float(std::cos(a)) * r, float(std::sin(a)) * r };
-        }
-        canvas.draw_colored_polygon(pts, c);
-    }
-};
 
 } // namespace
 
-void Player::_burst_at(Vec2 at, const std::string& element, const std::string& effect_type, double radius_tiles) {
-    engine::Node* holder = parent();
-    if (!holder || !is_inside_tree()) return;
-    auto* fx = static_cast<SpellEffect*>(holder->add_child(std::make_unique<SpellEffect>()));
-    fx->set_position(at);
-    fx->setup(element, effect_type, radius_tiles);
+void Player::_spawn_aoe_radius_ring(engine::Node* p, Vec2 center, float radius_px, double lifetime) {
+    fx::radius_ring(with_parent(_local_fx(), p), center, radius_px, lifetime);
 }
 
-void Player::_spawn_arrow(Vec2 target_pos) {
-    engine::Node* holder = parent();
-    if (!holder || !is_inside_tree()) return;
-    auto* arrow = static_cast<engine::Node2D*>(holder->add_child(std::make_unique<ArrowShape>()));
-    const Vec2 from = global_position();
-    arrow->set_z_index(10);
-    arrow->set_position(from);
-    arrow->set_rotation(std::atan2(target_pos.y - from.y, target_pos.x - from.x));
-    fly(*arrow, from, target_pos, ARROW_SPEED);
+// --- projectiles and impact bursts ---
+void Player::_spawn_arrow(Vec2 t) { fx::projectile(_local_fx(), fx::Projectile::Arrow, position(), t); }
+void Player::_spawn_magic_bolt(Vec2 t) { fx::projectile(_local_fx(), fx::Projectile::MagicBolt, position(), t); }
+void Player::_spawn_fire_bolt(Vec2 t) { fx::projectile(_local_fx(), fx::Projectile::FireBolt, position(), t); }
+void Player::_spawn_holy_arrow(Vec2 t) { fx::projectile(_local_fx(), fx::Projectile::HolyArrow, position(), t); }
+void Player::_spawn_purify_ray(Vec2 t) { fx::projectile(_local_fx(), fx::Projectile::PurifyRay, position(), t); }
+void Player::_spawn_ice_bolt(Vec2 t) { fx::projectile(_local_fx(), fx::Projectile::IceBolt, position(), t); }
+void Player::_spawn_death_bolt(Vec2 t) { fx::projectile(_local_fx(), fx::Projectile::DeathBolt, position(), t); }
+void Player::_spawn_nature_blast(Vec2 t) {
+    fx::projectile(_local_fx(), fx::Projectile::NatureBlast, position(), t);
 }
-
-void Player::_spawn_nature_blast(Vec2 target_pos) {
-    engine::Node* holder = parent();
-    if (!holder || !is_inside_tree()) return;
-    auto* blast = static_cast<engine::Node2D*>(holder->add_child(std::make_unique<NatureBlastShape>()));
-    const Vec2 from = global_position();
-    blast->set_z_index(12);
-    blast->set_position(from);
-    // The impact is asked for even when the floor changed meanwhile.
-    fly(*blast, from, target_pos, 320.0,
-        [target_pos] { events().spell_effect_spawned.emit(target_pos, "nature", "attack_impact", 0.0); });
-}
-
-// ---------------------------------------------------------------- the element burst for now
-
-void Player::_spawn_magic_bolt(Vec2 p) { _burst_at(p, "magic", "attack_impact", 0.0); }
-void Player::_spawn_fire_bolt(Vec2 p) { _burst_at(p, "fire", "attack_impact", 0.0); }
-void Player::_spawn_ice_bolt(Vec2 p) { _burst_at(p, "ice", "attack_impact", 0.0); }
-void Player::_spawn_death_bolt(Vec2 p) { _burst_at(p, "death", "attack_impact", 0.0); }
-void Player::_spawn_holy_arrow(Vec2 p) { _burst_at(p, "holy", "attack_impact", 0.0); }
-
-void Player::_spawn_projectile_by_type(const std::string& proj_type, Vec2 p) {
+void Player::_spawn_projectile_by_type(const std::string& proj_type, Vec2 t) {
     if (proj_type == "purify_ray")
-        _burst_at(p, "holy", "attack_impact", 0.0);
+        _spawn_purify_ray(t);
     else
-        _spawn_holy_arrow(p);
+        _spawn_holy_arrow(t);
+}
+void Player::_spawn_arcane_missile(Vec2 t, float aoe_radius_px) {
+    fx::arcane_missile(_local_fx(), position(), t, aoe_radius_px);
+}
+void Player::_spawn_ice_shatter(Vec2 q) { fx::ice_shatter(_local_fx(), q); }
+void Player::_spawn_death_burst(Vec2 q) { fx::death_burst(_local_fx(), q); }
+void Player::_spawn_purify_burst(Vec2 q) { fx::purify_burst(_local_fx(), q); }
+void Player::_spawn_arcane_burst(Vec2 q, float radius_px) { fx::arcane_burst(_local_fx(), q, radius_px); }
+
+// --- arrow volley and light rain ---
+void Player::_spawn_arrow_volley(Vec2 origin, float radius_px, int count) {
+    fx::arrow_volley(_local_fx(), origin, radius_px, count);
+}
+void Player::_spawn_volley_arrow(Vec2 from, Vec2 to, Vec2 dir) { fx::volley_arrow(_local_fx(), from, to, dir); }
+void Player::_spawn_light_rain(Vec2 center, float radius_px, int count) {
+    fx::light_rain(_local_fx(), center, radius_px, count);
+}
+void Player::_spawn_telegraph_then_beam(engine::Node* p, Vec2 ground) {
+    fx::telegraph_then_beam(with_parent(_local_fx(), p), ground);
+}
+std::unique_ptr<engine::Node2D> Player::_make_telegraph_rune(Vec2 pos) { return fx::make_telegraph_rune(pos); }
+void Player::_strike_light_beam(engine::Node* p, Vec2 ground) {
+    fx::strike_light_beam(with_parent(_local_fx(), p), ground);
 }
 
-void Player::_spawn_arrow_volley(Vec2 origin, float r, int) { _burst_at(origin, "holy", "aoe_damage", r / TILE_SIZE); }
-void Player::_spawn_light_rain(Vec2 c, float r, int) { _burst_at(c, "holy", "aoe_damage", r / TILE_SIZE); }
-void Player::_spawn_slash_aoe(Vec2 c, float r, const std::string& element) {
-    _burst_at(c, element, "aoe_damage", r / TILE_SIZE);
+// --- cathedral of light and aegis ---
+void Player::_spawn_cathedral_of_light(Vec2 center, float radius_px) {
+    fx::cathedral_of_light(_local_fx(), center, radius_px);
 }
-void Player::_spawn_blessed_strike(Vec2 c, float r) { _burst_at(c, "holy", "aoe_damage", r / TILE_SIZE); }
-
-void Player::_spawn_chain_lightning(Vec2 caster, float r, const std::vector<Vec2>& targets) {
-    _burst_at(caster, "energy", "aoe_damage", r / TILE_SIZE);
-    for (Vec2 t : targets)
-        _burst_at(t, "energy", "attack_impact", 0.0);
+void Player::_spawn_cathedral_pillar(engine::Node* p, Vec2 pos) {
+    fx::cathedral_pillar(with_parent(_local_fx(), p), pos);
 }
+void Player::_spawn_cathedral_rays(engine::Node* p, Vec2 center, float radius_px) {
+    fx::cathedral_rays(with_parent(_local_fx(), p), center, radius_px);
+}
+void Player::_spawn_ally_dome(engine::Node*, engine::Node2D* ally) { fx::ally_dome(ally); }
+void Player::_spawn_aegis_burst(Vec2 center, float radius_px) { fx::aegis_burst(_local_fx(), center, radius_px); }
+void Player::_spawn_aegis_shockwave(engine::Node* p, Vec2 center, float radius_px) {
+    fx::aegis_shockwave(with_parent(_local_fx(), p), center, radius_px);
+}
+void Player::_spawn_hex_shield(engine::Node*, engine::Node2D* ally) { fx::hex_shield(ally); }
 
-void Player::_spawn_fire_vortex(Vec2 c, float r, int) { _burst_at(c, "fire", "aoe_damage", r / TILE_SIZE); }
-void Player::_spawn_arcane_missile(Vec2 p, float r) { _burst_at(p, "magic", "aoe_damage", r / TILE_SIZE); }
+// --- slash, blessed strike and taunt ---
+void Player::_spawn_slash_aoe(Vec2 center, float radius_px, const std::string& element) {
+    fx::slash_aoe(_local_fx(), center, radius_px, element);
+}
+void Player::_spawn_blessed_strike(Vec2 center, float radius_px) {
+    fx::blessed_strike(_local_fx(), center, radius_px);
+}
+void Player::_spawn_blessed_impact(engine::Node* p, Vec2 center, float radius_px) {
+    fx::blessed_impact(with_parent(_local_fx(), p), center, radius_px);
+}
+void Player::_spawn_taunt_burst(Vec2 center, float radius_px, double duration) {
+    fx::taunt_burst(_local_fx(), center, radius_px, duration);
+}
+void Player::_spawn_taunt_marker(engine::Node2D* target, double duration) { fx::taunt_marker(target, duration); }
 
-void Player::_spawn_earthquake(Vec2 c, float r, double) {
-    _burst_at(c, "physical", "aoe_damage", r / TILE_SIZE);
+// --- earthquake and stun markers ---
+void Player::_spawn_earthquake(Vec2 center, float radius_px, double stun_dur) {
     _shake_camera(0.35, 5.5);
+    fx::earthquake(_local_fx(), center, radius_px, stun_dur);
+}
+void Player::_spawn_stun_marker(engine::Node2D* target, double duration) { fx::stun_marker(target, duration); }
+
+// --- heals and support bursts ---
+void Player::_spawn_vital_heal(Vec2 center) { fx::vital_heal(_local_fx(), center); }
+void Player::_spawn_armor_ring(engine::Node2D* target, double duration) { fx::armor_ring(target, duration); }
+void Player::_spawn_divine_heal(Vec2 center, const std::string& tier) { fx::divine_heal(_local_fx(), center, tier); }
+void Player::_spawn_energy_heal(Vec2 center) { fx::energy_heal(_local_fx(), center); }
+void Player::_spawn_conjure_burst(Vec2 pos) { fx::conjure_burst(_local_fx(), pos); }
+void Player::_spawn_nature_companion_heal(Vec2 from_pos, engine::Node2D* target) {
+    fx::nature_companion_heal(_local_fx(), from_pos, target);
+}
+void Player::_spawn_floating_leaf(engine::Node* p, Vec2 from_pos, engine::Node2D* target) {
+    fx::floating_leaf(with_parent(_local_fx(), p), from_pos, target);
+}
+void Player::_spawn_nature_burst(engine::Node* p, Vec2 pos) { fx::nature_burst(with_parent(_local_fx(), p), pos); }
+
+// --- lightning ---
+void Player::_spawn_chain_lightning(Vec2 caster_pos, float radius_px, const std::vector<Vec2>& targets) {
+    fx::chain_lightning(_local_fx(), caster_pos, radius_px, targets);
+}
+void Player::_spawn_lightning_arc(engine::Node* p, Vec2 from_pos, Vec2 to_pos, float width, engine::Color outer_color,
+                                  engine::Color core_color) {
+    fx::lightning_arc(with_parent(_local_fx(), p), from_pos, to_pos, width, outer_color, core_color);
+}
+void Player::_spawn_electric_burst(engine::Node* p, Vec2 pos) {
+    fx::electric_burst(with_parent(_local_fx(), p), pos);
+}
+void Player::_spawn_lightning_rain(Vec2 center, float radius_px, int count, double duration) {
+    fx::lightning_rain(_local_fx(), center, radius_px, count, duration);
+}
+void Player::_spawn_lightning_strike(engine::Node* p, Vec2 ground) {
+    fx::lightning_strike(with_parent(_local_fx(), p), ground);
+}
+void Player::_strike_lightning_bolt(engine::Node* p, Vec2 ground) {
+    fx::strike_lightning_bolt(with_parent(_local_fx(), p), ground);
+}
+void Player::_spawn_electric_field(engine::Node* p, Vec2 center, float radius_px, double duration) {
+    fx::electric_field(with_parent(_local_fx(), p), center, radius_px, duration);
 }
 
-void Player::_spawn_lightning_rain(Vec2 c, float r, int, double) { _burst_at(c, "energy", "aoe_damage", r / TILE_SIZE); }
-void Player::_spawn_taunt_burst(Vec2 c, float r, double) { _burst_at(c, "physical", "aoe_damage", r / TILE_SIZE); }
-
-void Player::_spawn_electric_wall(const Record& tiles, double) {
-    if (!tiles.is_array()) return;
-    for (const Record& t : tiles)
-        if (t.is_array() && t.size() == 2)
-            _burst_at(cell_center({ engine::rec::clamp_int(engine::rec::as_i(t[0]), INT32_MIN, INT32_MAX),
-                                    engine::rec::clamp_int(engine::rec::as_i(t[1]), INT32_MIN, INT32_MAX) }),
-                      "energy", "attack_impact", 0.0);
+// --- fire vortex and electric wall ---
+void Player::_spawn_fire_vortex(Vec2 center, float radius_px, int pillar_count) {
+    fx::fire_vortex(_local_fx(), center, radius_px, pillar_count);
+}
+void Player::_spawn_fire_pillar(engine::Node* p, Vec2 ground) { fx::fire_pillar(with_parent(_local_fx(), p), ground); }
+void Player::_spawn_electric_wall(const engine::Record& tiles, double duration) {
+    fx::electric_wall(_local_fx(), fx::wall_tiles(tiles), duration);
+}
+engine::Node2D* Player::_spawn_electric_pillar(engine::Node* p, Vec2 pos) {
+    return p ? fx::electric_pillar(*p, pos) : nullptr;
 }
 
-void Player::_spawn_vital_heal(Vec2 c) { _burst_at(c, "holy", "heal", 0.0); }
-void Player::_spawn_energy_heal(Vec2 c) { _burst_at(c, "energy", "heal", 0.0); }
-void Player::_spawn_conjure_burst(Vec2 p) { _burst_at(p, "magic", "heal", 0.0); }
-void Player::_spawn_divine_heal(Vec2 c, const std::string& tier) {
-    _burst_at(c, "holy", tier == "grand" ? "aoe_damage" : "heal", tier == "grand" ? 1.5 : 0.0);
+// --- camera shake ---
+void Player::_shake_camera(double duration, double magnitude) {
+    std::optional<ShakeFields> other;
+    if (World* w = world_ref.get()) other.emplace(shake_fields(*w));
+    start_camera_shake(shake_fields(*this), other ? &*other : nullptr, tree(), duration, magnitude);
 }
 
-void Player::_spawn_nature_companion_heal(Vec2, engine::Node2D* target) {
-    if (target) _burst_at(target->global_position(), "nature", "heal", 0.0);
-}
-
-void Player::_spawn_armor_ring(engine::Node2D* target, double) {
-    if (target) _burst_at(target->global_position(), "holy", "attack_impact", 0.0);
-}
-
-void Player::_spawn_aegis_burst(Vec2 c, float r) { _burst_at(c, "holy", "aoe_damage", r / TILE_SIZE); }
-void Player::_spawn_cathedral_of_light(Vec2 c, float r) { _burst_at(c, "holy", "aoe_damage", r / TILE_SIZE); }
+void Player::_process_camera_shake() { step_camera_shake(shake_fields(*this), tree()); }
 
 } // namespace vandor

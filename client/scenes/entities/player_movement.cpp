@@ -1,8 +1,9 @@
 // The local character's per-frame update and its steps on the grid: the update in its strict
 // order, the step timer with its overshoot carry, key and joystick steps (and turns with Ctrl),
 // the step itself with its player_move, set_grid_pos with its glide, facing and the walk
-// animation, the camera shake and the reset before a floor change.
+// animation and the reset before a floor change (the camera shake's steps are player_effects.cpp's).
 #include "client/net/player_messages.hpp"
+#include "client/scenes/effects/camera_shake.hpp"
 #include "client/scenes/entities/enemy.hpp"
 #include "client/scenes/entities/player.hpp"
 #include "client/scenes/entities/remote_player.hpp"
@@ -11,11 +12,9 @@
 #include "client/services/network_manager.hpp"
 #include "client/services/services.hpp"
 #include "common/tile_rules.hpp"
-#include "engine/core/random.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/core/timer.hpp"
 #include "engine/input/input_state.hpp"
-#include "engine/render/camera_2d.hpp"
 #include "engine/render/sprite_2d.hpp"
 #include "engine/ui/control.hpp"
 #include "engine/ui/gui_root.hpp"
@@ -56,7 +55,7 @@ void Player::process(double delta) {
     _run_timers(delta);
     _update_buff_auras();
     _tick_spawn_shield(delta);
-    _advance_camera_shake(delta);
+    _process_camera_shake();
 
     _move_timer -= delta;
     if (_move_timer <= 0) _movement_tick();
@@ -222,43 +221,6 @@ void Player::_on_anim_tick() {
     _refresh_frame();
 }
 
-// ---------------------------------------------------------------- camera shake
-
-void Player::_shake_camera(double duration, double magnitude) {
-    if (!(duration > 0) || !(magnitude > 0)) return;
-    engine::Camera2D* cam = tree() ? engine::Camera2D::current(tree()) : nullptr;
-    if (!cam) return;
-    if (_shake_left <= 0 || _shake_cam.get() != cam) {
-        _end_camera_shake();
-        _shake_cam.reset(cam);
-        _shake_saved_offset = cam->offset();
-    }
-    _shake_left = std::max(_shake_left, std::min(duration, 10.0));
-    _shake_duration = _shake_left;
-    _shake_magnitude = std::max(_shake_magnitude, std::min(magnitude, 64.0));
-}
-
-void Player::_advance_camera_shake(double delta) {
-    if (_shake_left <= 0) return;
-    engine::Camera2D* cam = _shake_cam.get();
-    _shake_left -= delta;
-    if (!cam || _shake_left <= 0) {
-        _end_camera_shake();
-        return;
-    }
-    const double m = _shake_magnitude * (_shake_left / _shake_duration);
-    auto& r = engine::rng();
-    cam->set_offset(_shake_saved_offset + Vec2 { float(r.randf_range(-m, m)), float(r.randf_range(-m, m)) });
-}
-
-void Player::_end_camera_shake() {
-    if (engine::Camera2D* cam = _shake_cam.get()) cam->set_offset(_shake_saved_offset);
-    _shake_cam.reset();
-    _shake_left = 0;
-    _shake_duration = 0;
-    _shake_magnitude = 0;
-}
-
 // ---------------------------------------------------------------- floor change
 
 void Player::reset_for_floor_transition() {
@@ -269,7 +231,7 @@ void Player::reset_for_floor_transition() {
     _drop_pending_interact();
     _pending_pile_pickups.clear();
     _move_tween.stop();
-    _end_camera_shake();
+    end_camera_shake(shake_fields(*this));
     events().player_target_changed.emit(nullptr);
     events().pvp_target_changed.emit(nullptr);
 }

@@ -3,6 +3,7 @@
 // work.
 #include "client/scenes/game/world.hpp"
 
+#include "client/scenes/effects/camera_shake.hpp"
 #include "client/scenes/entities/dead_body.hpp"
 #include "client/scenes/entities/enemy.hpp"
 #include "client/scenes/entities/player.hpp"
@@ -207,8 +208,7 @@ void World::announce_floor() {
 void World::transition_floor(int new_floor, int new_wx, int new_wy) {
     set_map_id(world_floor_map_id(new_floor));
     ++_spell_session;
-    if (engine::Camera2D* cam = _shake_cam.get()) cam->set_offset(_shake_orig_offset);
-    _shake_cam.reset();
+    end_camera_shake(shake_fields(*this));
     reset_chunk_state(true);
     _closed_doors.clear();
     // The old floor's doors, chests, NPCs and markers.

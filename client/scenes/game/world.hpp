@@ -28,6 +28,7 @@
 // texts, bursts, replayed effects, camera shake).
 
 #include "client/scenes/effects/effect_bounds.hpp"
+#include "client/scenes/effects/effect_family.hpp"
 #include "client/scenes/game/blocked_cells.hpp"
 #include "client/scenes/game/chunk_cache.hpp"
 #include "common/chunk_codec.hpp"
@@ -43,10 +44,12 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -238,6 +241,11 @@ public:
     size_t server_monster_count() const { return _server_monsters.size(); }
 
     // ======================= effects =======================
+    // Other players' effects (from zone_effect) and monsters' attacks, drawn by the replay
+    // builders at tile centres. The shapes are those of client/scenes/effects/effect_builders.hpp,
+    // shared with the local player's own copies; every value that sizes an effect is held to the
+    // effects' bounds, and a message naming a tile beyond the world's extent is dropped.
+    static constexpr int MAX_TILE_COORD = int(CHUNKED_BACKDROP_HALF) / TILE_SIZE; // 3125
     void spawn_zone_effect(const Record& data);
     void spawn_monster_attack_effect(Vec2 from_pos, Vec2 to_pos, const std::string& mtype,
                                      const std::string& element);
@@ -245,8 +253,81 @@ public:
     enum class MonsterAttackFx { None, Arrow, FireExplosion, StaffBolt, TentacleSlam };
     static MonsterAttackFx monster_attack_fx(std::string_view mtype, std::string_view element,
                                              float distance_tiles);
+    static bool _is_ranged_element(std::string_view element);
+    static std::pair<engine::Color, engine::Color> _staff_bolt_colors(std::string_view element);
+    bool _spell_session_valid(int session) const { return _spell_session == session; }
+    // The player (another, then the local one) nearest to pos and strictly within the tolerance.
+    engine::Node2D* _find_player_at(Vec2 pos, float tolerance_px = 12.0f) const;
+    // The replay family: nodes into Entities, bursts asked of the world itself.
+    FxFamily _replay_fx();
+
+    void _fx_aoe_radius_ring(Vec2 center, float radius_px, double lifetime);
+    void _fx_proj_arrow(Vec2 from, Vec2 to);
+    void _fx_proj_magic_bolt(Vec2 from, Vec2 to);
+    void _fx_proj_fire_bolt(Vec2 from, Vec2 to);
+    void _fx_proj_holy_arrow(Vec2 from, Vec2 to);
+    void _fx_proj_purify_ray(Vec2 from, Vec2 to);
+    void _fx_proj_ice_bolt(Vec2 from, Vec2 to);
+    void _fx_proj_death_bolt(Vec2 from, Vec2 to);
+    void _fx_proj_nature_blast(Vec2 from, Vec2 to);
+    void _fx_arcane_missile(Vec2 from, Vec2 to, float radius_px);
+    void _fx_ice_shatter(Vec2 q);
+    void _fx_death_burst(Vec2 q);
+    void _fx_purify_burst(Vec2 q);
+    void _fx_arcane_burst(Vec2 q, float radius_px);
+    void _fx_grey_arrow(Vec2 from, Vec2 to);
+    void _fx_staff_bolt(Vec2 from, Vec2 to, const std::string& element);
+    void _fx_fireball(Vec2 from, Vec2 to);
+    void _fx_tentacle_slam(Vec2 from, Vec2 to);
+    void _fx_fire_wave(int from_x, int from_y, const std::string& dir, int depth, int width,
+                       const std::string& element = "fire");
+    void _fx_arrow_volley(Vec2 origin, float radius_px, int count);
+    void _fx_volley_arrow(Vec2 from, Vec2 to, Vec2 dir);
+    void _fx_light_rain(Vec2 center, float radius_px, int count);
+    void _fx_telegraph_then_beam(Vec2 ground);
+    std::unique_ptr<engine::Node2D> _fx_make_telegraph_rune(Vec2 pos);
+    void _fx_strike_light_beam(Vec2 ground);
+    void _fx_cathedral_of_light(Vec2 center, float radius_px);
+    void _fx_cathedral_pillar(Vec2 pos);
+    void _fx_cathedral_rays(Vec2 center, float radius_px);
+    void _fx_ally_dome(engine::Node2D* ally);
+    void _fx_aegis_burst(Vec2 center, float radius_px);
+    void _fx_aegis_shockwave(Vec2 center, float radius_px);
+    void _fx_hex_shield(engine::Node2D* ally);
+    void _fx_slash_aoe(Vec2 center, float radius_px, const std::string& element);
+    void _fx_blessed_strike(Vec2 center, float radius_px);
+    void _fx_blessed_impact(Vec2 center, float radius_px);
+    void _fx_taunt_burst(Vec2 center, float radius_px, double duration);
+    void _fx_taunt_marker(engine::Node2D* target, double duration);
+    void _fx_earthquake(Vec2 center, float radius_px, double stun_dur);
+    void _fx_stun_marker(engine::Node2D* target, double duration);
+    void _fx_vital_heal(Vec2 center);
+    void _fx_armor_ring(engine::Node2D* target, double duration);
+    void _fx_divine_heal(Vec2 center, const std::string& tier);
+    void _fx_energy_heal(Vec2 center);
+    void _fx_conjure_burst(Vec2 pos);
+    void _fx_chain_lightning(Vec2 caster_pos, float radius_px);
+    void _fx_lightning_arc(Vec2 from_pos, Vec2 to_pos, float width, engine::Color outer_color,
+                           engine::Color core_color);
+    void _fx_electric_burst(Vec2 pos);
+    void _fx_lightning_rain(Vec2 center, float radius_px, int count, double duration);
+    void _fx_lightning_strike(Vec2 ground);
+    void _fx_strike_lightning_bolt(Vec2 ground);
+    void _fx_electric_field(Vec2 center, float radius_px, double duration);
+    void _fx_fire_vortex(Vec2 center, float radius_px, int pillar_count);
+    void _fx_fire_pillar(Vec2 ground);
+    // Tiles as [x, y] pairs.
+    void _fx_electric_wall(const Record& tiles, double duration);
+    engine::Node2D* _fx_electric_pillar(engine::Node* parent, Vec2 pos);
+
+    // The world's camera-shake controller (the local player has one of its own).
+    void _fx_shake_camera(double duration, double magnitude);
     void _process_camera_shake();
     engine::NodeRef<engine::Camera2D> _shake_cam;
+    int64_t _shake_until_ms { 0 };
+    int64_t _shake_start_ms { 0 };
+    int64_t _shake_duration_ms { 0 };
+    double _shake_magnitude { 0 };
     Vec2 _shake_orig_offset;
     int _spell_session { 0 };
 

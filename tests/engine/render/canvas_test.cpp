@@ -128,6 +128,41 @@ TEST_F(CanvasGeometry, StrokesCoverTheirWidthWithRoundCapsAndJoints) {
     EXPECT_NEAR(area(), 160, 1e-3);
 }
 
+TEST_F(CanvasGeometry, FlatStrokesEndAtTheirPointsAndMitreTheirBends) {
+    const Vec2 straight[] = { { 0, 0 }, { 100, 0 } };
+    canvas.draw_polyline(straight, Color::white(), 10, false, LineStyle::Flat);
+    EXPECT_NEAR(area(), 100 * 10, 1e-2);
+    // A right angle: the outer corner filled out to the mitre point, a square of 5 x 5.
+    list.clear();
+    const Vec2 bend[] = { { 0, 0 }, { 50, 0 }, { 50, 50 } };
+    canvas.draw_polyline(bend, Color::white(), 10, false, LineStyle::Flat);
+    EXPECT_NEAR(area(), 2 * 500 - 25 + 25, 1e-2);
+    // Too sharp for a mitre (it would reach past twice the half width): cut straight across.
+    list.clear();
+    const Vec2 sharp[] = { { 0, 0 }, { 50, 0 }, { 0, 20 } };
+    canvas.draw_polyline(sharp, Color::white(), 10, false, LineStyle::Flat);
+    // The two bands overlap inside the bend; outside it the bevel adds a sliver of about 5 px²
+    // where a mitre would add some 130.
+    const double bands = 500 + 10 * Vec2(50, 20).length();
+    EXPECT_GT(area(), bands);
+    EXPECT_LT(area(), bands + 20);
+    // A ring drawn as a polyline that ends on its first point closes without a notch: the area
+    // of the annulus between radius 18 and 22 (a 64-gon's, a hair less than the circle's).
+    list.clear();
+    std::vector<Vec2> ring;
+    for (int k = 0; k <= 64; ++k)
+        ring.push_back(Vec2::from_angle(TAU * float(k) / 64.0f) * 20.0f);
+    canvas.draw_polyline(ring, Color::white(), 4, false, LineStyle::Flat);
+    EXPECT_NEAR(area(), PI * (22 * 22 - 18 * 18), PI * (22 * 22 - 18 * 18) * 0.01);
+    // Nothing outside the points: every vertex of the straight band lies on x in [0, 100].
+    list.clear();
+    canvas.draw_polyline(straight, Color::white(), 10, false, LineStyle::Flat);
+    for (const DrawVertex& v : list.vertices) {
+        EXPECT_GE(v.x, -1e-3f);
+        EXPECT_LE(v.x, 100 + 1e-3f);
+    }
+}
+
 TEST_F(CanvasGeometry, ArcsAndDiscsHaveTheirArea) {
     canvas.draw_circle({ 0, 0 }, 20, Color::white());
     EXPECT_NEAR(area(), PI * 400, PI * 400 * 0.02);

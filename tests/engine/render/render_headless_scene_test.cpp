@@ -18,6 +18,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace engine;
 
@@ -250,6 +251,25 @@ TEST_F(Headless, TranslucentPolylineIsBlendedOnceEverywhere) {
         }
     EXPECT_GT(covered, 2500); // four bands about 75 long and 10 wide
     EXPECT_EQ(doubled, 0);
+}
+
+TEST_F(Headless, TranslucentFlatPolylineIsBlendedOnceAndEndsAtItsPoints) {
+    auto* line = scene().add<Line2D>("FlatZigzag");
+    line->set_points({ { 15, 20 }, { 50, 90 }, { 85, 25 }, { 120, 95 }, { 145, 40 } });
+    line->set_width(10);
+    line->set_line_style(LineStyle::Flat);
+    line->set_default_color(Color(1, 1, 1, 0.5f));
+    Image img = frame();
+    renderer->save_png(artifact("headless_zigzag_flat.png"));
+    // Every covered pixel at half white, none at more: the bends blend once. (The round line's
+    // test counts the same way.)
+    std::map<int, int> levels;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            ++levels[int(img.get_pixel_rgba8(x, y) >> 24) / 50];
+    EXPECT_GT(levels[2], 2500);
+    EXPECT_EQ(levels[3] + levels[4] + levels[5], 0);
+    EXPECT_EQ(img.get_pixel_rgba8(13, 16) >> 24, 0u) << "inside a round cap, behind a flat end";
 }
 
 TEST_F(Headless, TextureMadeAndDroppedDuringDrawStillShows) {

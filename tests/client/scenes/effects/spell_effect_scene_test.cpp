@@ -80,3 +80,23 @@ TEST_F(SpellEffects, EveryBurstEndsAfterTwoAndAHalfSecondsEvenOneThatDrawsNothin
     run_seconds(0.2);
     EXPECT_EQ(tree->current_scene()->child_count(), 0u);
 }
+
+TEST_F(SpellEffects, BurstsShareTheirColourRampsAndHealParticlesOutliveTheBurst) {
+    // Two bursts of one element: each emitter's ramp is the very object the other's is.
+    SpellEffect* a = burst("fire", "aoe_damage", 1.8);
+    SpellEffect* b = burst("fire", "aoe_damage", 3.0);
+    auto ramps = [](SpellEffect* fx) {
+        std::vector<const engine::ColorRamp*> out;
+        for (const auto& c : fx->children())
+            if (auto* p = dynamic_cast<engine::Particles2D*>(c.get())) out.push_back(p->color_ramp().get());
+        return out;
+    };
+    ASSERT_EQ(ramps(a).size(), 3u);
+    EXPECT_EQ(ramps(a), ramps(b));
+    EXPECT_EQ(ramps(a)[0]->back().second, (engine::Color { 1.0f, 0.32f, 0.04f, 0.0f })) << "P to P with alpha 0";
+    // A heal's particles are born over 1.76 s and live 2 s: some are still alive at 2.4 s.
+    SpellEffect* heal = burst("holy", "heal", 0);
+    auto* p = dynamic_cast<engine::Particles2D*>(heal->find_child("Particles"));
+    run_seconds(2.4);
+    EXPECT_GT(p->active_count(), 0);
+}

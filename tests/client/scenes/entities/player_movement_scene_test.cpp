@@ -282,7 +282,7 @@ TEST_F(PlayerMovement, AKeyStepEndsTheChaseAndAnyWalk) {
 
 TEST_F(PlayerMovement, TheFloorChangeResetClearsWalkTargetsAndShakeButNotTheNumbering) {
     map(open_rows(20, 8), { 2, 2 });
-    auto* cam = player->add<engine::Camera2D>();
+    auto* cam = player->add<engine::Camera2D>("Camera"); // the game camera's name, which the shake looks for
     cam->set_offset({ 3, 4 });
     cam->make_current();
     Enemy* rat = add_monster({ 9, 2 });
