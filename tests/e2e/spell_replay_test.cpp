@@ -1,0 +1,99 @@
+// End to end: another player's spell on this player's screen. The client application, headless,
+// plays a new character against the stand-in server on a real socket; a second new character,
+// played by a protocol client where new characters start, casts a heal and sends its zone_effect
+// as the game's client does. The server relays it, and the application draws the heal once, at
+// the centre of the tile where it shows the caster, and lets it go again.
+#include "client/scenes/entities/remote_player.hpp"
+#include "client/scenes/game/game.hpp"
+#include "common/tile_rules.hpp"
+#include "engine/platform/window.hpp"
+#include "support/running_app.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace vandor;
+using engine::Record;
+using engine::Vec2i;
+using testkit::RunningApp;
+using namespace std::chrono_literals;
+
+namespace {
+
+// An account with one new character; its character id (-1 when something failed).
+int new_character(const std::string& url, const std::string& user, const std::string& password,
+                  const std::string& name, const std::string& class_key) {
+    testkit::WsTestClient c;
+    EXPECT_TRUE(c.connect(url));
+    EXPECT_TRUE(testkit::register_account(c, user, password).ok);
+    auto we = testkit::create_character(c, name, class_key);
+    EXPECT_TRUE(we);
+    c.close();
+    return we ? int(engine::rec::i(*we, "your_id", -1)) : -1;
+}
+
+// The effect nodes of that name anywhere under the world's Entities.
+void collect(engine::Node* n, const std::string& name, std::vector<engine::Node2D*>& out) {
+    for (const auto& c : n->children()) {
+        if (c->name() == name)
+            if (auto* n2 = dynamic_cast<engine::Node2D*>(c.get())) out.push_back(n2);
+        collect(c.get(), name, out);
+    }
+}
+std::vector<engine::Node2D*> named(World* w, const std::string& name) {
+    std::vector<engine::Node2D*> out;
+    if (w && w->entities()) collect(w->entities(), name, out);
+    return out;
+}
+
+TEST(EndToEndSpells, AnotherPlayersHealIsDrawnOnceAtTheCastersTile) {
+    testkit::ServerFixture server;
+    ASSERT_TRUE(server.start());
+    ASSERT_GT(new_character(server.url(), "vigia", "olhos-abertos", "Vigia", "knight"), 0);
+    const int caster_id = new_character(server.url(), "curandeira", "maos-de-luz", "Curandeira", "paladin");
+    ASSERT_GT(caster_id, 0);
+    testkit::TempDir user;
+    {
+        RunningApp run;
+        ASSERT_TRUE(run.start(server.url(), user.path()));
+        run.log_in_and_play("vigia", "olhos-abertos");
+        Game* g = run.scene<Game>();
+        World* w = g->world();
+
+        testkit::WsTestClient caster;
+        ASSERT_TRUE(caster.connect(server.url()));
+        ASSERT_TRUE(testkit::login(caster, "curandeira", "maos-de-luz").ok);
+        caster.send(Record { { "type", "char_select" }, { "character_id", caster_id } });
+        ASSERT_TRUE(caster.recv_type("world_enter"));
+        caster.send(Record { { "type", "client_ready" } });
+        ASSERT_TRUE(run.run_until([&] { return w->get_remote_player(caster_id) != nullptr; }, 10.0))
+            << "the caster appears beside the player";
+        ASSERT_TRUE(named(w, "DivineHeal").empty());
+        const Vec2i at = w->get_remote_player(caster_id)->grid_pos;
+
+        caster.send(Record { { "type", "zone_effect" }, { "kind", "divine_heal" }, { "x", at.x }, { "y", at.y },
+                             { "tier", "basic" } });
+        ASSERT_TRUE(run.run_until([&] { return !named(w, "DivineHeal").empty(); }, 10.0)) << "the relayed heal arrives";
+        const auto seen = named(w, "DivineHeal");
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen.front()->position(), cell_center(at));
+        // Drawn once: it frees itself, and in the seconds after no copy comes again.
+        size_t most = 0;
+        int arrivals = 1;
+        bool shown = true;
+        const auto until = std::chrono::steady_clock::now() + 4s;
+        run.run_until([&] {
+            const size_t n = named(w, "DivineHeal").size();
+            most = std::max(most, n);
+            arrivals += !shown && n > 0;
+            shown = n > 0;
+            return std::chrono::steady_clock::now() >= until;
+        }, 6.0);
+        EXPECT_EQ(most, 1u);
+        EXPECT_EQ(arrivals, 1);
+        EXPECT_FALSE(shown) << "the heal has gone";
+        caster.close();
+    }
+    engine::window::reset();
+}
+
+} // namespace
