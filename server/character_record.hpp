@@ -55,6 +55,9 @@ struct CharacterRecord {
     std::vector<ChestRow> opened_chests;
     // The client's quest progress as it saved it, returned as it came.
     engine::Record quests = engine::Record::object();
+    // Gold and inventory rows are the world ledger's, written by its own acts: a save of a
+    // character in play leaves them to it.
+    bool holdings_by_world { false };
 };
 
 // A fresh level-1 character of the class, on the start map at full points.

@@ -379,6 +379,7 @@ void ClientSession::on_char_create(const Record& msg) {
     if (!cls) return send_error("invalid_class", "Classe inválida.");
 
     auto c = std::make_shared<CharacterRecord>(new_character(_account_id, name, *cls));
+    c->gold = _ctx.options.first_purse;
     const int max = _ctx.options.max_characters_per_account;
     auto store = [c, max](WriteTxn& tx) { return store::create_character(tx, *c, max); };
     auto stored = [this, c, max](StoreResult r) {

@@ -68,6 +68,54 @@ CREATE TABLE IF NOT EXISTS opened_chests (
     y INTEGER NOT NULL,
     PRIMARY KEY (character_id, seq)
 );
+CREATE TABLE IF NOT EXISTS bank_accounts (
+    character_id INTEGER PRIMARY KEY REFERENCES characters(id) ON DELETE CASCADE,
+    gold INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE IF NOT EXISTS bank_items (
+    character_id INTEGER NOT NULL REFERENCES characters(id) ON DELETE CASCADE,
+    seq INTEGER NOT NULL,
+    item_name TEXT NOT NULL,
+    quantity INTEGER NOT NULL,
+    item_data TEXT NOT NULL,
+    PRIMARY KEY (character_id, seq)
+);
+CREATE TABLE IF NOT EXISTS market_listings (
+    id INTEGER PRIMARY KEY,
+    side TEXT NOT NULL,
+    owner_id INTEGER NOT NULL,
+    owner_name TEXT NOT NULL,
+    item_name TEXT NOT NULL,
+    quantity INTEGER NOT NULL,
+    price INTEGER NOT NULL,
+    expires_at INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS market_trades (
+    id INTEGER PRIMARY KEY,
+    item_name TEXT NOT NULL,
+    price INTEGER NOT NULL,
+    quantity INTEGER NOT NULL,
+    at INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS market_claims (
+    id INTEGER PRIMARY KEY,
+    character_id INTEGER NOT NULL,
+    gold INTEGER NOT NULL,
+    items TEXT NOT NULL,
+    message TEXT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS market_claims_by_character ON market_claims(character_id);
+CREATE TABLE IF NOT EXISTS market_requests (
+    character_id INTEGER NOT NULL,
+    request_id TEXT NOT NULL,
+    PRIMARY KEY (character_id, request_id)
+);
+CREATE TABLE IF NOT EXISTS bug_reports (
+    id INTEGER PRIMARY KEY,
+    character_id INTEGER NOT NULL,
+    text TEXT NOT NULL,
+    created_at INTEGER NOT NULL
+);
 )sql";
 
 // Columns added after the first schema, each with the version that brought it.
@@ -228,6 +276,76 @@ std::vector<CharacterRecord> Database::list_characters(int64_t account_id) {
     st.bind(1, account_id);
     while (st.step() == SQLITE_ROW)
         out.push_back(read_character(st));
+    return out;
+}
+
+world::Bank Database::load_bank(int64_t character_id) {
+    auto lease = reader();
+    Query begin = lease.query("BEGIN");
+    begin.step();
+    struct End {
+        ReaderLease& lease;
+        ~End() { lease.query("COMMIT").step(); }
+    } end { lease };
+    world::Bank b;
+    b.loaded = true;
+    {
+        Query st = lease.query("SELECT gold FROM bank_accounts WHERE character_id = ?");
+        st.bind(1, character_id);
+        if (st.step() == SQLITE_ROW) b.gold = st.i(0);
+    }
+    Query items = lease.query(
+        "SELECT item_name, quantity, item_data FROM bank_items WHERE character_id = ? ORDER BY seq");
+    items.bind(1, character_id);
+    while (items.step() == SQLITE_ROW) {
+        InventoryRow row;
+        row.slot = "bank";
+        row.slot_index = static_cast<int>(b.items.size());
+        row.item_name = items.s(0);
+        row.quantity = items.i(1);
+        auto data = engine::parse_record(items.s(2));
+        row.item_data = data && data->is_object() ? std::move(*data) : engine::Record::object();
+        b.items.push_back(std::move(row));
+    }
+    return b;
+}
+
+world::MarketSnapshot Database::load_market() {
+    auto lease = reader();
+    world::MarketSnapshot m;
+    {
+        Query st = lease.query("SELECT id, side, owner_id, owner_name, item_name, quantity, price, expires_at "
+                               "FROM market_listings ORDER BY id");
+        while (st.step() == SQLITE_ROW)
+            m.listings.push_back({ st.i(0), st.s(1), st.i(2), st.s(3), st.s(4), st.i(5), st.i(6), st.i(7) });
+    }
+    {
+        Query st = lease.query("SELECT item_name, price, quantity, at FROM market_trades WHERE at >= ? ORDER BY id");
+        st.bind(1, unix_now() - 7 * 24 * 3600);
+        while (st.step() == SQLITE_ROW)
+            m.trades.push_back({ st.s(0), st.i(1), st.i(2), st.i(3) });
+    }
+    Query st = lease.query("SELECT character_id, request_id FROM market_requests");
+    while (st.step() == SQLITE_ROW)
+        m.requests.emplace_back(st.i(0), st.s(1));
+    return m;
+}
+
+std::vector<world::MarketClaim> Database::load_claims(int64_t character_id) {
+    auto lease = reader();
+    std::vector<world::MarketClaim> out;
+    Query st = lease.query("SELECT gold, items, message FROM market_claims WHERE character_id = ? ORDER BY id");
+    st.bind(1, character_id);
+    while (st.step() == SQLITE_ROW) {
+        world::MarketClaim c;
+        c.character_id = character_id;
+        c.gold = st.i(0);
+        if (auto items = engine::parse_record(st.s(1)); items && items->is_array())
+            for (const engine::Record& r : *items)
+                c.items.emplace_back(engine::rec::s(r, "name"), engine::rec::i(r, "quantity", 1));
+        c.message = st.s(2);
+        out.push_back(std::move(c));
+    }
     return out;
 }
 
@@ -395,10 +513,13 @@ bool write_rows(WriteTxn& tx, const RowTable<Row>& table, int64_t id, const std:
 
 StoreResult save_character(WriteTxn& tx, const CharacterRecord& c, const CharacterRecord* stored) {
     {
+        // Gold is the fifth value; CASE keeps the stored gold where the ledger owns it.
         Query st = tx.query(
-            "UPDATE characters SET level = ?, xp = ?, hp = ?, mp = ?, gold = ?, attack_mode = ?, "
-            "weapon_skill = ?, shielding_skill = ?, magic_skill = ?, distance_skill = ?, map_id = ?, "
-            "pos_x = ?, pos_y = ?, quests = ?, saved_at = ? WHERE id = ? AND account_id = ?");
+            "UPDATE characters SET level = ?1, xp = ?2, hp = ?3, mp = ?4, "
+            "gold = CASE WHEN ?18 THEN gold ELSE ?5 END, attack_mode = ?6, weapon_skill = ?7, "
+            "shielding_skill = ?8, magic_skill = ?9, distance_skill = ?10, map_id = ?11, pos_x = ?12, "
+            "pos_y = ?13, quests = ?14, saved_at = ?15 WHERE id = ?16 AND account_id = ?17");
+        st.bind(18, int64_t { c.holdings_by_world ? 1 : 0 });
         st.bind(1, c.level).bind(2, c.xp).bind(3, c.hp).bind(4, c.mp).bind(5, c.gold);
         st.bind(6, int64_t { c.attack_mode }).bind(7, c.weapon_skill).bind(8, c.shielding_skill);
         st.bind(9, c.magic_skill).bind(10, c.distance_skill).bind(11, c.map_id);
@@ -411,7 +532,8 @@ StoreResult save_character(WriteTxn& tx, const CharacterRecord& c, const Charact
         if (tx.changes() != 1) return StoreResult::Missing;
     }
     if (stored && stored->id != c.id) stored = nullptr;
-    if (!write_rows(tx, INVENTORY_ROWS, c.id, c.inventory, stored ? &stored->inventory : nullptr))
+    if (!c.holdings_by_world &&
+        !write_rows(tx, INVENTORY_ROWS, c.id, c.inventory, stored ? &stored->inventory : nullptr))
         return StoreResult::Failed;
     if (!write_rows(tx, CHEST_ROWS, c.id, c.opened_chests, stored ? &stored->opened_chests : nullptr))
         return StoreResult::Failed;

@@ -6,6 +6,7 @@
 
 #include "server/character_record.hpp"
 #include "server/db_writer.hpp"
+#include "server/world/ledger_store.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -38,6 +39,11 @@ public:
     std::vector<CharacterRecord> list_characters(int64_t account_id);
     // Only a character of that account; nothing otherwise.
     std::optional<CharacterRecord> load_character(int64_t character_id, int64_t account_id);
+    // The character's bank (empty when it has none yet).
+    world::Bank load_bank(int64_t character_id);
+    // The market's open listings, last week's trades and the request ids acted on.
+    world::MarketSnapshot load_market();
+    std::vector<world::MarketClaim> load_claims(int64_t character_id);
 
     // Queues a write (see DbWriter::submit).
     bool write(DbWriter::Work work, DbWriter::Done done = {}) {
@@ -76,6 +82,12 @@ StoreResult save_character(WriteTxn& tx, const CharacterRecord& c, const Charact
 StoreResult add_opened_chest(WriteTxn& tx, int64_t character_id, const ChestRow& chest);
 // Where the world last held a character.
 StoreResult save_position(WriteTxn& tx, int64_t character_id, const std::string& map_id, int x, int y);
+// The bank of a character, rewritten whole (ledger_db.cpp).
+StoreResult write_bank(WriteTxn& tx, int64_t character_id, const world::Bank& bank);
+// The holdings of one ledger act, every part in the caller's transaction.
+StoreResult write_holdings(WriteTxn& tx, const std::vector<world::Holdings>& parts);
+StoreResult write_market(WriteTxn& tx, const world::MarketChanges& m);
+StoreResult add_bug_report(WriteTxn& tx, int64_t character_id, const std::string& text);
 
 } // namespace store
 

@@ -25,6 +25,9 @@ ServerContext::ServerContext(ServerOptions opts, ServerHooks test_hooks, ClassTa
     world_store = std::make_unique<DatabaseWorldStore>(db, log);
     world::WorldOptions w;
     w.now = hooks.now;
+    w.services = world::ServiceTables::load(options.content_dir);
+    w.gm_names = options.gm_names;
+    w.creator_names = options.creator_names;
     world = std::make_unique<world::WorldLoop>(world::WorldContent::load(options.content_dir), classes,
                                                *world_store, std::move(w));
 }

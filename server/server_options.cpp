@@ -34,6 +34,16 @@ template <auto Field> OptionInfo text_option(const char* flag, const char* value
              } };
 }
 
+// A list of character names, comma-separated; "none" for the empty list.
+template <auto Field> OptionInfo names_option(const char* flag, const char* help) {
+    return { flag, "NAMES", help,
+             [](const ServerOptions& o) { return (o.*Field).empty() ? std::string("none") : o.*Field; },
+             [](ServerOptions& o, const std::string& v) {
+                 o.*Field = v == "none" ? std::string() : v;
+                 return true;
+             } };
+}
+
 constexpr long BIG = 1'000'000'000;
 
 } // namespace
@@ -46,6 +56,10 @@ const std::vector<OptionInfo>& option_table() {
         text_option<&O::db_path>("--db", "FILE", "SQLite database, created when missing"),
         text_option<&O::content_dir>("--content", "DIR", "content folder holding data/classes.json"),
         int_option<&O::max_characters_per_account, 1, 100>("--max-characters", "characters per account"),
+        int_option<&O::first_purse, 0, 1'000'000>("--first-purse", "gold a new character starts with"),
+        names_option<&O::gm_names>("--gm-names", "characters (comma-separated, any case) who are game masters"),
+        names_option<&O::creator_names>("--creator-names",
+                                        "characters (comma-separated, any case) who may record highlights"),
         int_option<&O::io_threads, 0, 64>("--io-threads", "socket threads; 0: half the cores, 1 to 8"),
         int_option<&O::worker_threads, 0, 64>("--workers", "protocol threads; 0: one per core, 2 to 8"),
         int_option<&O::hash_threads, 0, 256>("--hash-threads", "password hashing threads; 0: one per core"),

@@ -17,6 +17,10 @@ struct ServerOptions {
     std::string db_path { "vandor-server.db" };
     std::string content_dir { "." }; // holds data/classes.json
     int max_characters_per_account { 8 };
+    int first_purse { 100 }; // gold a new character starts with
+    // Character names (any case) whose characters are game masters, and creators.
+    std::string gm_names;
+    std::string creator_names;
 
     // Threads. 0 chooses from the number of cores.
     int io_threads { 0 };     // sockets and frames (JSON parsed here): half the cores, 1 to 8

@@ -56,6 +56,9 @@ public:
     int online_player_count { 0 };
     int inventory_weight { 0 };
     int inventory_capacity { 0 };
+    // Market trades waiting for their market_result: request id -> {kind, name, quantity}. Kept
+    // here so that a result arriving after its window closed still applies, once.
+    Record market_pending_trades = Record::object();
     std::vector<PzRect> pz_rects;
     Record party_state = Record::object(); // PartyState {leader_id, members}; empty outside a party
     Record equip_stats = Record::object();

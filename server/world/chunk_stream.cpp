@@ -46,6 +46,22 @@ void ChunkStream::on_request(Player& p, const Record& msg, TimePoint now) {
     p.sent_chunks.insert(sent_key(floor, cx, cy));
 }
 
+void ChunkStream::push_around(Player& p) {
+    if (!p.zone || !p.zone->chunked()) return;
+    const int here = p.zone->wire_floor();
+    for (int floor : { here, here - 1 }) {
+        Zone* z = _w.zone(vandor::world_floor_map_id(floor));
+        if (!z) continue;
+        for (int dy = -PUSH_RADIUS; dy <= PUSH_RADIUS; ++dy)
+            for (int dx = -PUSH_RADIUS; dx <= PUSH_RADIUS; ++dx) {
+                const uint64_t key = sent_key(floor, p.cx + dx, p.cy + dy);
+                if (p.sent_chunks.count(key)) continue;
+                _w.send(p, chunk_frame(*z, p.cx + dx, p.cy + dy));
+                p.sent_chunks.insert(key);
+            }
+    }
+}
+
 void ChunkStream::player_moved(Player& p) {
     const int here = p.zone->wire_floor();
     for (auto it = p.sent_chunks.begin(); it != p.sent_chunks.end();) {

@@ -21,6 +21,11 @@ public:
     void player_moved(Player& p);
     // The client starts over (new zone, or a jump the client answers with a reset).
     void reset(Player& p) { p.sent_chunks.clear(); }
+    // On arrival (entry ready, a zone_enter): the chunks within PUSH_RADIUS of the player on
+    // both floors the client draws, those not sent yet, so the view does not wait on the
+    // client's rate-limited requests.
+    void push_around(Player& p);
+    static constexpr int PUSH_RADIUS = 2;
 
     // The chunk_load frame of chunk (cx, cy) of a world floor.
     Frame chunk_frame(Zone& floor, int cx, int cy);

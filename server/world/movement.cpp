@@ -152,6 +152,7 @@ void Movement::relocate(Player& p, Zone& z, int x, int y) {
     };
     _presence.arrival_lists(p, enter);
     _w.send(p, enter);
+    if (p.ready) _chunks.push_around(p);
 }
 
 void Movement::tick(TimePoint now) {

@@ -48,7 +48,12 @@ World::World(std::shared_ptr<const WorldContent> content, const ClassTable& clas
     , _movement(_state, _presence, _chunks)
     , _items(_state, _presence, _inventory)
     , _objects(_state, _presence, _inventory)
-    , _chat(_state, _presence) {
+    , _chat(_state, _presence)
+    , _ledger(_state, _inventory, _items)
+    , _services(_state, _ledger, _inventory, _movement, _options.services)
+    , _parties(_state)
+    , _market(_state, _ledger, _inventory)
+    , _flags(_state, name_set(_options.gm_names), name_set(_options.creator_names)) {
     _state.note = _options.note ? _options.note : [](std::string_view kind, std::string_view line) {
         slog::debug(fmt::format("[world] {}: {}", kind, line));
     };
@@ -68,6 +73,49 @@ World::World(std::shared_ptr<const WorldContent> content, const ClassTable& clas
     add_handler("player_use_item", std::bind(&Inventory::on_use_item, &_inventory, _1, _2, _3));
     add_handler("player_hp_update", std::bind(&Inventory::on_hp_update, &_inventory, _1, _2, _3));
     add_handler("chat_message", std::bind(&WorldChat::on_chat, &_chat, _1, _2, _3));
+    register_services();
+}
+
+void World::register_services() {
+    using namespace std::placeholders;
+    add_handler("drop_item", std::bind(&Ledger::on_drop_item, &_ledger, _1, _2, _3));
+    add_handler("shop_buy", std::bind(&NpcServices::on_shop_buy, &_services, _1, _2, _3));
+    add_handler("shop_sell", std::bind(&NpcServices::on_shop_sell, &_services, _1, _2, _3));
+    add_handler("bank_open", std::bind(&NpcServices::on_bank_open, &_services, _1, _2, _3));
+    add_handler("bank_deposit_gold", std::bind(&NpcServices::on_bank_deposit_gold, &_services, _1, _2, _3));
+    add_handler("bank_withdraw_gold", std::bind(&NpcServices::on_bank_withdraw_gold, &_services, _1, _2, _3));
+    add_handler("bank_deposit_item", std::bind(&NpcServices::on_bank_deposit_item, &_services, _1, _2, _3));
+    add_handler("bank_withdraw_item", std::bind(&NpcServices::on_bank_withdraw_item, &_services, _1, _2, _3));
+    add_handler("npc_teleport", std::bind(&NpcServices::on_npc_teleport, &_services, _1, _2, _3));
+    add_handler("market_open", std::bind(&Market::on_open, &_market, _1, _2, _3));
+    add_handler("market_search", std::bind(&Market::on_search, &_market, _1, _2, _3));
+    add_handler("market_my_listings", std::bind(&Market::on_my_listings, &_market, _1, _2, _3));
+    add_handler("market_instant_buy", std::bind(&Market::on_instant_buy, &_market, _1, _2, _3));
+    add_handler("market_instant_sell", std::bind(&Market::on_instant_sell, &_market, _1, _2, _3));
+    add_handler("market_list_sell", std::bind(&Market::on_list_sell, &_market, _1, _2, _3));
+    add_handler("market_post_buy_order", std::bind(&Market::on_post_buy_order, &_market, _1, _2, _3));
+    add_handler("market_cancel", std::bind(&Market::on_cancel, &_market, _1, _2, _3));
+    _market.load();
+    add_handler("party_invite", std::bind(&Parties::on_invite, &_parties, _1, _2, _3));
+    add_handler("party_accept", std::bind(&Parties::on_accept, &_parties, _1, _2, _3));
+    add_handler("party_decline", std::bind(&Parties::on_decline, &_parties, _1, _2, _3));
+    add_handler("party_leave", std::bind(&Parties::on_leave, &_parties, _1, _2, _3));
+    add_handler("party_kick", std::bind(&Parties::on_kick, &_parties, _1, _2, _3));
+    add_handler("party_promote", std::bind(&Parties::on_promote, &_parties, _1, _2, _3));
+    // The chat commands the server serves itself and party lines come before the chat.
+    add_handler("chat_message", [this, chat = _handlers["chat_message"]](Player& p, const Record& m, TimePoint now) {
+        if (_services.on_chat_command(p, m, now)) return;
+        if (engine::rec::s(m, "channel") == "party" && _parties.party_of(p.id)) {
+            const std::string line = WorldChat::clean_line(engine::rec::s(m, "message"), WorldChat::MAX_CHARS);
+            if (line.empty()) return;
+            if (!p.chat.take(now))
+                return _state.send(p, Record { { "type", "server_notice" },
+                                               { "message", "Você está enviando mensagens rápido demais." } });
+            _parties.chat(p, line);
+            return;
+        }
+        chat(p, m, now);
+    });
 }
 
 void World::build_zones() {
@@ -127,6 +175,8 @@ Record World::world_enter(Player& p) {
     r["mp"] = p.mp;
     r["inventory_weight"] = p.weight;
     r["capacity"] = p.capacity;
+    r["is_gm"] = p.record.is_gm;
+    r["is_creator"] = _flags.is_creator(p);
     if (!p.zone) return r;
     Record pz = Record::array();
     for (const PzArea& a : p.zone->pz)
@@ -155,6 +205,8 @@ void World::enter(uint64_t ticket, CharacterRecord c, std::shared_ptr<PlayerLink
     p.record = std::move(c);
     p.hp = p.record.hp;
     p.mp = p.record.mp;
+    _ledger.on_enter(p);
+    _flags.on_enter(p);
     _inventory.compute(p);
     place_entry(p);
     _state.players.emplace(ticket, std::move(owned));
@@ -164,6 +216,7 @@ void World::enter(uint64_t ticket, CharacterRecord c, std::shared_ptr<PlayerLink
     if (p.zone) _presence.place(p);
     _state.send(p, world_enter(p));
     _inventory.announce(p, true);
+    _market.on_enter(p);
 }
 
 void World::leave(uint64_t ticket, TimePoint now) {
@@ -176,6 +229,8 @@ void World::leave_all(TimePoint now) {
 }
 
 void World::remove(Player& p, TimePoint) {
+    _ledger.on_leave(p);
+    _parties.player_left(p);
     if (p.zone) {
         _presence.remove(p, false);
         _memory[p.id] = Memory { p.zone->map_id(), p.x, p.y, p.record.opened_chests };
@@ -209,10 +264,12 @@ std::optional<CharacterRecord> World::check_save(uint64_t ticket, CharacterRecor
         proposed.pos_y = p->y;
     }
     proposed.opened_chests = p->record.opened_chests;
+    _ledger.check_save(*p, proposed);
     p->record = proposed;
     p->hp = proposed.hp;
     p->mp = proposed.mp;
     _inventory.refresh(*p, false);
+    _ledger.after_save(*p);
     return proposed;
 }
 
@@ -222,11 +279,15 @@ void World::on_client_ready(Player& p, TimePoint now) {
     p.protected_until = now + std::chrono::duration_cast<WorldClock::duration>(_options.spawn_protection);
     _state.send(p,
                 Record { { "type", "spawn_protection" }, { "duration", _options.spawn_protection.count() } });
+    _chunks.push_around(p);
 }
 
 void World::tick(TimePoint now) {
     _movement.tick(now);
     _items.tick(now);
+    _parties.tick(now);
+    _market.tick(now);
+    _flags.tick(now);
 }
 
 void World::flush() {

@@ -9,9 +9,14 @@
 // other timed systems join the tick in their own files, in this same order of registration.
 
 #include "server/world/chunk_stream.hpp"
+#include "server/world/flags.hpp"
 #include "server/world/ground_items.hpp"
 #include "server/world/inventory.hpp"
+#include "server/world/ledger.hpp"
+#include "server/world/market.hpp"
 #include "server/world/movement.hpp"
+#include "server/world/npc_services.hpp"
+#include "server/world/party.hpp"
 #include "server/world/presence.hpp"
 #include "server/world/world_chat.hpp"
 #include "server/world/world_objects.hpp"
@@ -32,6 +37,11 @@ struct WorldOptions {
     std::function<void(std::function<void()>)> post_back;
     // The loop's clock (tests move it by hand); steady_clock when empty.
     std::function<TimePoint()> now;
+    // Shops, banks, transport regions; none when null.
+    std::shared_ptr<const ServiceTables> services;
+    // Comma-separated character names of the game masters and the creators.
+    std::string gm_names;
+    std::string creator_names;
 };
 
 class World {
@@ -71,6 +81,10 @@ public:
     Movement& movement() { return _movement; }
     GroundItems& ground_items() { return _items; }
     Inventory& inventory() { return _inventory; }
+    Ledger& ledger() { return _ledger; }
+    Parties& parties() { return _parties; }
+    Market& market() { return _market; }
+    Flags& flags() { return _flags; }
 
 private:
     // What the world last held for a character that left, newer than the database may be.
@@ -82,6 +96,7 @@ private:
     };
 
     void build_zones();
+    void register_services();
     void place_entry(Player& p);
     Record world_enter(Player& p);
     void on_client_ready(Player& p, TimePoint now);
@@ -96,6 +111,11 @@ private:
     GroundItems _items;
     WorldObjects _objects;
     WorldChat _chat;
+    Ledger _ledger;
+    NpcServices _services;
+    Parties _parties;
+    Market _market;
+    Flags _flags;
     std::unordered_map<std::string, Handler> _handlers;
     std::unordered_map<int64_t, Memory> _memory;
     size_t _sent_count { static_cast<size_t>(-1) };

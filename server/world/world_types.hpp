@@ -5,6 +5,7 @@
 
 #include "engine/core/record.hpp"
 #include "server/character_record.hpp"
+#include "server/world/ledger_store.hpp"
 
 #include <chrono>
 #include <cstdint>
@@ -34,7 +35,7 @@ public:
 
 // What the world writes through to the database. `done` may run on any thread, after the
 // write is durable (true) or has failed (false).
-class WorldStore {
+class WorldStore : public LedgerStore {
 public:
     virtual ~WorldStore() = default;
     virtual void add_opened_chest(int64_t character_id, const ChestRow& chest,

@@ -44,7 +44,7 @@ TEST_F(ServerTest, CreateEntersTheWorldWithTheClassBaseValues) {
     EXPECT_EQ((*we)["hp"], 150);
     EXPECT_EQ((*we)["max_mp"], 30);
     EXPECT_EQ((*we)["mp"], 30);
-    EXPECT_EQ((*we)["gold"], 0);
+    EXPECT_EQ((*we)["gold"], 100); // the first purse
     EXPECT_EQ((*we)["map_id"], "mapa_vandor");
     EXPECT_EQ((*we)["pos"], (Record { { "x", 15 }, { "y", 18 } }));
     EXPECT_EQ((*we)["world_x"], 0);
@@ -130,7 +130,7 @@ TEST_F(ServerTest, AnotherAccountsCharacterCannotBeSelected) {
     alice->send(Record { { "type", "char_deselect" } });
     ASSERT_TRUE(alice->recv_type("char_list"));
     auto again = select(*alice, ana);
-    EXPECT_EQ((*again)["gold"], 0);
+    EXPECT_EQ((*again)["gold"], 100);
 }
 
 TEST_F(ServerTest, ASaveIsReadBackByTheNextWorldEnter) {
@@ -160,6 +160,15 @@ TEST_F(ServerTest, ASaveIsReadBackByTheNextWorldEnter) {
           { "quantity", 1 },
           { "item_data", { { "type", "spell" }, { "spell_key", "cura_vital" } } } },
     });
+    // The items are the server's (the ledger's): they are put in the database, and the save
+    // rearranges them (new places, a shield worn, a spell on the hotbar).
+    c->send(Record { { "type", "char_deselect" } });
+    ASSERT_TRUE(c->recv_type("char_list"));
+    insert_rows(fx.db_path(), id,
+                Record::array({ { { "item_name", "Espada Longa" }, { "slot_index", 0 } },
+                                { { "item_name", "Poção de Vida" }, { "slot_index", 1 }, { "quantity", 3 } },
+                                { { "item_name", "Escudo" }, { "slot_index", 2 } } }));
+    ASSERT_TRUE(select(*c, id));
     const Record quests =
         Record::parse(R"({"caca_aos_ratos":{"kills":3,"needed":10},"ruinas":{"done":false}})");
     Record chests = Record::array({ { { "map_id", "mapa_vandor" }, { "x", 20 }, { "y", 21 } },
@@ -199,7 +208,7 @@ TEST_F(ServerTest, ASaveIsReadBackByTheNextWorldEnter) {
     EXPECT_EQ((*back)["hp"], 170);
     EXPECT_EQ((*back)["max_mp"], 30 + 3 * 4);
     EXPECT_EQ((*back)["mp"], 35);
-    EXPECT_EQ((*back)["gold"], 98765);
+    EXPECT_EQ((*back)["gold"], 100); // gold is the ledger's: a save never sets it
     EXPECT_EQ((*back)["attack_mode"], 2);
     EXPECT_EQ((*back)["weapon_skill"], 11);
     EXPECT_EQ((*back)["shielding_skill"], 22);
@@ -215,16 +224,18 @@ TEST_F(ServerTest, ASaveIsReadBackByTheNextWorldEnter) {
     EXPECT_EQ((*back)["quests"], quests);
     EXPECT_EQ((*back)["capacity"], 400 + 3 * 10);
 
-    // A later save replaces the rows rather than adding to them.
-    ASSERT_EQ((*save(*c, Record { { "inventory", Record::array() },
-                                  { "opened_chests", Record::array() } }))["type"],
+    // A later save replaces the rows rather than adding to them; one that would drop the
+    // items keeps the ledger's rows.
+    Record moved = Record::array({ inventory[2], inventory[0], inventory[1] });
+    ASSERT_EQ((*save(*c, Record { { "inventory", moved }, { "opened_chests", Record::array() } }))["type"],
               "save_ack");
+    ASSERT_EQ((*save(*c, Record { { "inventory", Record::array() } }))["type"], "save_ack");
     c->send(Record { { "type", "char_deselect" } });
     ASSERT_TRUE(c->recv_type("char_list"));
     auto emptied = select(*c, id);
-    EXPECT_EQ((*emptied)["inventory"], Record::array());
+    EXPECT_EQ((*emptied)["inventory"], moved);
     EXPECT_EQ((*emptied)["opened_chests"], Record::array());
-    EXPECT_EQ((*emptied)["gold"], 98765);
+    EXPECT_EQ((*emptied)["gold"], 100);
     EXPECT_EQ((*emptied)["quests"], quests); // a save without quests keeps them
 }
 
@@ -237,12 +248,12 @@ TEST_F(ServerTest, ASaveChangesOnlyTheSessionsOwnCharacter) {
 
     // Ids in the message are not the server's to trust.
     auto ack =
-        save(*bob, Record { { "gold", 777 }, { "character_id", ana }, { "your_id", ana }, { "id", ana } });
+        save(*bob, Record { { "xp", 777 }, { "character_id", ana }, { "your_id", ana }, { "id", ana } });
     ASSERT_EQ((*ack)["type"], "save_ack");
 
-    EXPECT_EQ((*select(*alice, ana))["gold"], 0);
-    EXPECT_EQ((*select(*alice, bia))["gold"], 0);
-    EXPECT_EQ((*select(*bob, bruno))["gold"], 777);
+    EXPECT_EQ((*select(*alice, ana))["xp"], 0);
+    EXPECT_EQ((*select(*alice, bia))["xp"], 0);
+    EXPECT_EQ((*select(*bob, bruno))["xp"], 777);
 }
 
 TEST_F(ServerTest, ABadSaveIsClampedNotRejected) {
@@ -256,7 +267,7 @@ TEST_F(ServerTest, ABadSaveIsClampedNotRejected) {
                                  { "inventory", Record::array({ 1, "x", nullptr }) } });
     ASSERT_EQ((*ack)["type"], "save_ack");
     auto back = select(*c, id);
-    EXPECT_EQ((*back)["gold"], 0);
+    EXPECT_EQ((*back)["gold"], 100);
     EXPECT_EQ((*back)["hp"], 150);
     EXPECT_EQ((*back)["level"], 1);
     EXPECT_EQ((*back)["pos"]["x"], 65535);
@@ -279,12 +290,12 @@ TEST_F(ServerTest, InGameSelectSwitchesCharacters) {
     auto c = account("alice");
     const int64_t ana = (*testkit::create_character(*c, "Ana", "knight"))["your_id"];
     const int64_t bia = (*testkit::create_character(*c, "Bia", "sorcerer"))["your_id"];
-    ASSERT_EQ((*save(*c, Record { { "gold", 10 } }))["type"], "save_ack"); // Bia
+    ASSERT_EQ((*save(*c, Record { { "xp", 10 } }))["type"], "save_ack"); // Bia
     auto we = select(*c, ana);
     EXPECT_EQ((*we)["name"], "Ana");
-    ASSERT_EQ((*save(*c, Record { { "gold", 20 } }))["type"], "save_ack"); // Ana
-    EXPECT_EQ((*select(*c, bia))["gold"], 10);
-    EXPECT_EQ((*select(*c, ana))["gold"], 20);
+    ASSERT_EQ((*save(*c, Record { { "xp", 20 } }))["type"], "save_ack"); // Ana
+    EXPECT_EQ((*select(*c, bia))["xp"], 10);
+    EXPECT_EQ((*select(*c, ana))["xp"], 20);
 }
 
 TEST_F(ServerTest, ARestartKeepsAccountsAndCharacters) {
@@ -297,7 +308,12 @@ TEST_F(ServerTest, ARestartKeepsAccountsAndCharacters) {
                                        { "item_name", "Maçã" },
                                        { "quantity", 7 },
                                        { "item_data", { { "name", "Maçã" } } } } });
-        ASSERT_EQ((*save(*c, Record { { "gold", 4321 }, { "inventory", inv } }))["type"], "save_ack");
+        c->send(Record { { "type", "char_deselect" } });
+        ASSERT_TRUE(c->recv_type("char_list"));
+        insert_rows(fx.db_path(), id, inv); // items are the server's to give
+        ASSERT_TRUE(select(*c, id));
+        inv[0]["slot_index"] = 4; // the save moves them
+        ASSERT_EQ((*save(*c, Record { { "xp", 4321 }, { "inventory", inv } }))["type"], "save_ack");
     }
     ASSERT_TRUE(fx.restart());
 
@@ -308,8 +324,9 @@ TEST_F(ServerTest, ARestartKeepsAccountsAndCharacters) {
     ASSERT_EQ(r.characters.size(), 1u);
     EXPECT_EQ(r.characters[0]["name"], "Ana");
     auto we = select(c, id);
-    EXPECT_EQ((*we)["gold"], 4321);
+    EXPECT_EQ((*we)["xp"], 4321);
     EXPECT_EQ((*we)["inventory"][0]["item_name"], "Maçã");
+    EXPECT_EQ((*we)["inventory"][0]["slot_index"], 4);
     EXPECT_EQ((*we)["inventory"][0]["quantity"], 7);
     // The name is still taken after the restart.
     WsTestClient other;

@@ -232,7 +232,7 @@ TEST_F(ServerLimits, AWriteThatDoesNotFinishClosesTheSocket) {
     start();
     auto c = connect_from("127.0.0.2", fx.url());
     c->set_receive_buffer(4096);
-    const int64_t id = character_with_big_inventory(*c, "alice");
+    const int64_t id = character_with_big_inventory(*c, "alice", fx.db_path());
     engine::log::Capture capture;
     c->stop_reading();
     // Answers far larger than what the socket buffers hold.

@@ -244,7 +244,7 @@ TEST(ServerStorm, ClientsThatSendButNeverReadAreClosedAndTheirMemoryGoes) {
         c->bind_to("127.0.0.2");
         c->set_receive_buffer(4096);
         ASSERT_TRUE(c->connect(fx.url()));
-        ids.push_back(character_with_big_inventory(*c, "hoarder" + std::to_string(i)));
+        ids.push_back(character_with_big_inventory(*c, "hoarder" + std::to_string(i), fx.db_path()));
         readers_not.push_back(std::move(c));
     }
     auto player = connect_from("127.0.0.1", fx.url());

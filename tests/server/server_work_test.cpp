@@ -47,7 +47,7 @@ TEST(ServerWork, ABusyConnectionGivesTheWorkerBackAfterABatch) {
     ASSERT_TRUE(fx.start());
     auto busy = std::make_unique<WsTestClient>();
     ASSERT_TRUE(busy->connect(fx.url()));
-    const int64_t id = character_with_big_inventory(*busy, "busy", 60, 1000);
+    const int64_t id = character_with_big_inventory(*busy, "busy", fx.db_path(), 60, 1000);
     auto other = std::make_unique<WsTestClient>();
     ASSERT_TRUE(other->connect(fx.url()));
     ASSERT_TRUE(testkit::register_account(*other, "other", "segredo1").ok);

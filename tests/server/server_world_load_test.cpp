@@ -105,6 +105,13 @@ TEST_F(WorldLoad, TwoHundredPlayersWalkAndChatAtOnce) {
             ws->send(Record { { "type", "char_select" }, { "character_id", h.id } });
             if (!ws->recv_type("world_enter", 30s)) o.failure = "world_enter";
             ws->send(Record { { "type", "client_ready" } });
+            // The chunks around the arrival come at once, as a client reads them on entry.
+            ws->send(Record { { "type", "pile_query" },
+                              { "x", spots[size_t(i)].first },
+                              { "y", spots[size_t(i)].second },
+                              { "floor", 0 } });
+            if (!ws->recv_type("pile_items", 20s)) o.failure = "arrival chunks";
+            ws->clear_skipped();
             entered.count_down();
             const Clock::time_point start = start_future.get();
             std::this_thread::sleep_until(start);

@@ -51,6 +51,7 @@ TEST_F(WorldSocketTest, ChunksHoldTheFloorFilesCells) {
     EXPECT_FALSE(a.we["pz_rects"].empty());
     EXPECT_FALSE(a.we["doors"].empty());
     EXPECT_TRUE(expect(a, "spawn_protection"));
+    EXPECT_EQ(arrival_chunks(a, 280, 251, 0).size(), 50u); // pushed on arrival; asked again below
 
     // The floors as the client reads them, straight from the files.
     auto loader = [](const std::string& name) {
@@ -171,6 +172,7 @@ TEST_F(WorldSocketTest, AStairChangesTheFloorWithZoneEnter) {
     EXPECT_EQ((*ze)["world_y"], *stair->target_y);
     EXPECT_TRUE((*ze)["players"].is_array());
     EXPECT_TRUE((*ze)["doors"].is_array());
+    arrival_chunks(a, *stair->target_x, *stair->target_y, 1);
     // Chunks now come from floor 1 and the one below, not from floor -1.
     a->send(Record { { "type", "chunk_request" },
                      { "cx", *stair->target_x / 32 },

@@ -3,10 +3,12 @@
 // walk at the client's pace takes no time), and characters put where a test needs them by
 // writing their stored position while the server is down.
 
+#include "common/chunk_codec.hpp"
 #include "common/tile_rules.hpp"
 #include "server/world/world_content.hpp"
 #include "server_test_base.hpp"
 
+#include <fmt/format.h>
 #include <sqlite3.h>
 #include <tuple>
 
@@ -165,6 +167,23 @@ protected:
             const std::string t = engine::rec::s(*m, "type");
             if (t == type) return false;
             if (t == "pile_items") return true;
+        }
+    }
+
+    // The chunks pushed on arrival, read up to the answer of a pile query at (x, y): their keys
+    // ("floor,cx,cy" packed by vandor::chunk_key).
+    std::vector<std::string> arrival_chunks(Hero& h, int x, int y, int floor) {
+        std::vector<std::string> keys;
+        h->send(Record { { "type", "pile_query" }, { "x", x }, { "y", y }, { "floor", floor } });
+        for (;;) {
+            auto m = h->recv(5s);
+            if (!m) return keys;
+            const std::string t = engine::rec::s(*m, "type");
+            if (t == "chunk_load") {
+                const vandor::ChunkData c = vandor::ChunkData::read(*m);
+                keys.push_back(fmt::format("{},{},{}", c.floor, c.cx, c.cy));
+            }
+            if (t == "pile_items") return keys;
         }
     }
 

@@ -4,6 +4,7 @@
 #include "client/scenes/entities/player.hpp"
 #include "client/scenes/game/game.hpp"
 #include "client/scenes/ui/backpack_changes.hpp"
+#include "client/scenes/ui/market_trades.hpp"
 #include "client/scenes/ui/market_ui.hpp"
 #include "client/services/events.hpp"
 #include "client/services/services.hpp"
@@ -45,7 +46,13 @@ void Game::_register_market_handlers() {
 }
 
 void Game::_route_to_market_ui(const Record& msg) {
-    if (MarketUI* market = market_window(*this)) market->handle_server_message(msg);
+    if (MarketUI* market = market_window(*this)) {
+        market->handle_server_message(msg);
+        return;
+    }
+    // A trade asked for by a window that has closed since still applies, once.
+    if (rec::s(msg, "type") == "market_result" && market::has_pending(rec::s(msg, "request_id")))
+        market::apply_result(_get_player(), msg);
 }
 
 void Game::_on_market_auto_deliver(const Record& msg) {

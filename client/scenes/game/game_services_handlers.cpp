@@ -45,6 +45,7 @@ void Game::_on_buy_ok(const Record& msg) {
     Player* p = _get_player();
     if (!p) return;
     set_player_gold(*p, gold);
+    if (!is_handed_item(item)) return;
     Record bought = item;
     if (rec::b(bought, "stackable")) bought["quantity"] = qty;
     p->_add_to_backpack(bought);
@@ -74,12 +75,7 @@ void Game::_on_sell_ok(const Record& msg) {
     set_player_gold(*p, gold);
     // The sale is the server's already: the sold units leave the backpack here too, from the
     // reported slot when it still holds the item, else from the first entry of that name.
-    if (!apply_sale_to_entry(*p, slot_index, name, qty, removed_all))
-        for (size_t i = 0; i < p->backpack.size(); ++i)
-            if (rec::s(p->backpack[i], "name") == name) {
-                apply_sale_to_entry(*p, int64_t(i), name, qty, removed_all);
-                break;
-            }
+    apply_confirmed_sale(*p, -1, slot_index, name, qty, removed_all);
 }
 
 void Game::_on_sell_denied(const Record& msg) {
@@ -120,11 +116,11 @@ void Game::_on_bank_item_ok(const Record& msg) {
     }
     Player* p = _get_player();
     if (!p) return;
-    if (dir == "withdraw" && !item.empty())
+    if (dir == "withdraw" && is_handed_item(item))
         p->_add_to_backpack(item);
     else if (dir == "deposit")
         // The deposited item is in the bank now: the backpack lets it go as the window would.
-        take_from_backpack_back(*p, item_name, qty);
+        remove_from_backpack_by_name(*p, item_name, qty, WalkFrom::Last);
     set_player_gold(*p, rec::i(msg, "carried_gold", p->player_gold));
 }
 

@@ -7,6 +7,7 @@
 #include "engine/core/scene_tree.hpp"
 
 #include <algorithm>
+#include <vector>
 
 namespace vandor {
 
@@ -64,41 +65,31 @@ void apply_market_delivery(Player& player, const Record& msg) {
     if (const int64_t gold = rec::i(msg, "current_gold", -1); gold >= 0) set_player_gold(player, gold);
 }
 
-void remove_from_backpack_by_name(Player& player, const std::string& name, int64_t qty) {
+void remove_from_backpack_by_name(Player& player, const std::string& name, int64_t qty, WalkFrom from) {
     if (name.empty() || qty <= 0) return;
     Record& bag = player.backpack;
     int64_t left = units(qty);
-    for (size_t i = 0; bag.is_array() && i < bag.size() && left > 0;) {
-        if (!has_name(bag[i], name)) {
-            ++i;
-            continue;
+    if (bag.is_array()) {
+        // Indices of the name's entries in walking order; erasing from the back keeps the rest valid.
+        std::vector<size_t> order;
+        for (size_t i = 0; i < bag.size(); ++i)
+            if (has_name(bag[i], name)) order.push_back(i);
+        if (from == WalkFrom::Last) std::reverse(order.begin(), order.end());
+        std::vector<size_t> gone;
+        for (size_t i : order) {
+            if (left <= 0) break;
+            const int64_t have = quantity_of(bag[i]);
+            if (have <= left) {
+                left -= have;
+                gone.push_back(i);
+            } else {
+                bag[i]["quantity"] = have - left;
+                left = 0;
+            }
         }
-        const int64_t have = quantity_of(bag[i]);
-        if (have <= left) {
-            left -= have;
-            bag.erase(i);
-        } else {
-            bag[i]["quantity"] = have - left;
-            left = 0;
-        }
-    }
-    events().inventory_updated.emit();
-}
-
-void take_from_backpack_back(Player& player, const std::string& name, int64_t qty) {
-    Record& bag = player.backpack;
-    int64_t left = units(qty);
-    for (size_t i = bag.is_array() ? bag.size() : 0; i > 0 && left > 0; --i) {
-        Record& entry = bag[i - 1];
-        if (!has_name(entry, name)) continue;
-        const int64_t have = quantity_of(entry);
-        if (have <= left) {
-            left -= have;
-            bag.erase(i - 1);
-        } else {
-            entry["quantity"] = have - left;
-            left = 0;
-        }
+        std::sort(gone.begin(), gone.end());
+        for (size_t k = gone.size(); k > 0; --k)
+            bag.erase(gone[k - 1]);
     }
     events().inventory_updated.emit();
 }
@@ -111,20 +102,26 @@ int64_t backpack_count_of(const Player& player, const std::string& name) {
     return n;
 }
 
-bool apply_sale_to_entry(Player& player, int64_t index, const std::string& name, int64_t qty,
-                         bool removed_all) {
+bool apply_confirmed_sale(Player& player, int64_t recorded_index, int64_t slot_index, const std::string& name,
+                          int64_t qty, bool removed_all) {
     Record& bag = player.backpack;
-    const bool found =
-        bag.is_array() && index >= 0 && size_t(index) < bag.size() && has_name(bag[size_t(index)], name);
-    if (found) {
-        if (removed_all)
+    const auto holds = [&](int64_t i) {
+        return bag.is_array() && i >= 0 && uint64_t(i) < bag.size() && has_name(bag[size_t(i)], name);
+    };
+    int64_t index = holds(recorded_index) ? recorded_index : holds(slot_index) ? slot_index : -1;
+    for (size_t i = 0; index < 0 && bag.is_array() && i < bag.size(); ++i)
+        if (has_name(bag[i], name)) index = int64_t(i);
+    if (index >= 0) {
+        const int64_t left = quantity_of(bag[size_t(index)]) - units(qty);
+        if (removed_all || left <= 0)
             bag.erase(size_t(index));
         else
-            bag[size_t(index)]["quantity"] =
-                std::max<int64_t>(1, quantity_of(bag[size_t(index)]) - units(qty));
+            bag[size_t(index)]["quantity"] = left;
     }
     events().inventory_updated.emit();
-    return found;
+    return index >= 0;
 }
+
+bool is_handed_item(const Record& item) { return item.is_object() && !rec::s(item, "name").empty(); }
 
 } // namespace vandor

@@ -37,21 +37,27 @@ void add_claim_items(Player& player, const engine::Record& claim);
 // A market_auto_deliver: the claim's items, then the gold when current_gold is 0 or more.
 void apply_market_delivery(Player& player, const engine::Record& msg);
 
-// Takes qty units of a name out of the backpack, walking from the first entry: an entry that
-// holds no more than what is left to take goes whole, a larger one is lowered. Raises
-// inventory_updated. Fewer units than asked take every entry of the name.
-void remove_from_backpack_by_name(Player& player, const std::string& name, int64_t qty);
+// Where a removal starts: the market takes from the first stacks, a bank deposit from the last.
+enum class WalkFrom { First, Last };
 
-// The same walking from the last entry to the first (a bank deposit takes the last stacks first).
-void take_from_backpack_back(Player& player, const std::string& name, int64_t qty);
+// The one removal of n units of a name: walking the backpack from one end, an entry that holds
+// no more than what is left to take goes whole, a larger one is lowered. Raises
+// inventory_updated. Fewer units than asked take every entry of the name; nothing for an empty
+// name or a count of 0 or less.
+void remove_from_backpack_by_name(Player& player, const std::string& name, int64_t qty,
+                                  WalkFrom from = WalkFrom::First);
 
 // The units of a name in the backpack (a missing quantity counts 1).
 int64_t backpack_count_of(const Player& player, const std::string& name);
 
-// A confirmed sale of the entry at `index` when it still has that name: removed whole with
-// removed_all, else lowered by qty but kept at 1 or more. Raises inventory_updated. False when
-// the entry at the index is not that item.
-bool apply_sale_to_entry(Player& player, int64_t index, const std::string& name, int64_t qty,
-                         bool removed_all);
+// A confirmed shop sale takes out what the server sold: the entry the press recorded when it
+// still holds the name, else the reply's slot when it does, else the first entry of the name.
+// removed_all takes the entry whole, else it loses qty units and goes when none is left.
+// Raises inventory_updated. False when the backpack holds no entry of the name.
+bool apply_confirmed_sale(Player& player, int64_t recorded_index, int64_t slot_index, const std::string& name,
+                          int64_t qty, bool removed_all);
+
+// An item the server hands over (a purchase, a withdrawal): a record with a name, else nothing.
+bool is_handed_item(const engine::Record& item);
 
 } // namespace vandor

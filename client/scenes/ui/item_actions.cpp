@@ -1,36 +1,82 @@
 #include "client/scenes/ui/item_actions.hpp"
 
+#include "client/net/trade_messages.hpp"
 #include "client/scenes/entities/player.hpp"
 #include "client/services/events.hpp"
 #include "client/services/game_data.hpp"
+#include "client/services/network_manager.hpp"
 #include "client/services/services.hpp"
+#include "common/content_records.hpp"
 #include "engine/platform/files.hpp"
+#include "engine/core/scene_tree.hpp"
 #include "engine/ui/box_container.hpp"
+#include "engine/ui/grid_container.hpp"
 #include "engine/ui/label.hpp"
 #include "engine/ui/panel_container.hpp"
+#include "engine/ui/rich_text_label.hpp"
 #include "engine/ui/separator.hpp"
 #include "engine/ui/style_box.hpp"
 
+#include <algorithm>
 #include <climits>
 #include <fmt/printf.h>
-#include <unordered_map>
+#include <map>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace vandor {
 
 namespace rec = engine::rec;
 using engine::Color;
 using engine::Record;
+using engine::RichTextLabel;
 
 namespace {
 
-constexpr Color GREY { 0.82f, 0.82f, 0.82f };
+const Color GREY { 0.82f, 0.82f, 0.82f };
 
-std::unordered_map<std::string, engine::TextureRef>& texture_cache() {
-    static std::unordered_map<std::string, engine::TextureRef> cache;
-    return cache;
+int saturate(int64_t v) { return int(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); }
+
+// Whole-number stats of a record, as the tooltip and the panel read them.
+int64_t stat(const Record& r, std::string_view key) { return rec::i(r, key, 0); }
+
+void log(const std::string& line) { events().battle_log_message.emit(line); }
+
+std::string shown_name(const Record& r, std::string_view fallback) {
+    const std::string n = rec::s(r, "name");
+    return RichTextLabel::escape(n.empty() ? fallback : std::string_view(n));
 }
 
-int whole(const Record& r, const char* key) { return rec::clamp_int(rec::i(r, key, 0), INT_MIN, INT_MAX); }
+bool valid_index(const Player& player, int64_t idx) {
+    return player.backpack.is_array() && idx >= 0 && uint64_t(idx) < player.backpack.size();
+}
+
+void raise_vitals(Player& player) {
+    Events& ev = events();
+    ev.player_health_changed.emit(player.player_hp, player.player_max_hp);
+    ev.player_mana_changed.emit(player.player_mp, player.player_max_mp);
+    ev.inventory_updated.emit();
+}
+
+// The worn piece's bonuses leave the maxima (its own stored record, not completed).
+void take_off_bonuses(Player& player, const Record& piece) {
+    player.player_max_hp = std::max(1, saturate(int64_t(player.player_max_hp) - stat(piece, "hp_bonus")));
+    player.player_max_mp = std::max(0, saturate(int64_t(player.player_max_mp) - stat(piece, "mp_bonus")));
+}
+
+bool is_filled(const Record& piece) { return piece.is_object() && !piece.empty(); }
+
+struct StatLine {
+    std::string_view key;
+    std::string_view label;
+};
+constexpr StatLine TOOLTIP_STATS[] = {
+    { "damage", "Dano" },         { "armor", "Armadura" },     { "hp_bonus", "HP" },
+    { "mp_bonus", "Mana" },       { "damage_bonus", "Bonus de dano" }, { "crit_bonus", "Critico" },
+    { "hp_regen", "Regen HP/s" }, { "mp_regen", "Regen MP/s" }, { "heal", "Cura" },
+    { "mana", "Restaura mana" },
+};
 
 } // namespace
 
@@ -41,26 +87,193 @@ Record ItemActions::item_full_data(const Record& item) {
     if (!base.is_object() || base.empty()) return item;
     Record full = base;
     if (item.is_object())
-        for (auto it = item.begin(); it != item.end(); ++it)
-            full[it.key()] = it.value();
+        for (const auto& [key, value] : item.items())
+            full[key] = value;
     return full;
+}
+
+std::string ItemActions::slot_of_type(const std::string& type) { return ItemConfig::slot_of_type(type); }
+
+bool ItemActions::is_equippable(const Record& item) { return !slot_of_type(rec::s(item, "type")).empty(); }
+
+bool ItemActions::is_usable(const Record& item) {
+    if (rec::s(item, "type") == "potion" || rec::b(item, "usable")) return true;
+    if (stat(item, "heal") > 0 || stat(item, "mana") > 0) return true;
+    const Record full = item_full_data(item);
+    return stat(full, "heal") > 0 || stat(full, "mana") > 0;
+}
+
+void ItemActions::equip(Player& player, int64_t idx) {
+    if (!valid_index(player, idx)) return;
+    const Record full = item_full_data(player.backpack[size_t(idx)]);
+    const std::string slot = slot_of_type(rec::s(full, "type"));
+    if (slot.empty()) return log(fmt::sprintf("Não pode equipar: %s", shown_name(full, "item")));
+    const int64_t level_req = stat(full, "level_req");
+    if (level_req > 0 && player.player_level < level_req)
+        return log(fmt::sprintf("Nível %d necessário para equipar %s.", level_req, shown_name(full, "item")));
+    const std::string& cls = player.player_class;
+    const std::string subtype = rec::s(full, "subtype");
+    if (rec::s(full, "type") == "staff" && cls != "sorcerer") return log("Apenas Magos podem usar cajados.");
+    if (subtype == "melee" && cls != "knight") return log("Apenas Gladiadoras podem usar armas corpo-a-corpo.");
+    if (subtype == "ranged" && cls != "paladin") return log("Apenas Arqueiros podem usar armas à distância.");
+
+    if (!player.equipment.is_object()) player.equipment = Record::object();
+    const Record old = rec::obj(player.equipment, slot);
+    if (is_filled(old)) {
+        take_off_bonuses(player, old);
+        player.backpack.push_back(old);
+    }
+    player.player_max_hp = saturate(int64_t(player.player_max_hp) + stat(full, "hp_bonus"));
+    player.player_max_mp = saturate(int64_t(player.player_max_mp) + stat(full, "mp_bonus"));
+    player.equipment[slot] = full;
+    player.backpack.erase(size_t(idx));
+    log(fmt::sprintf("Equipou: %s", shown_name(full, "item")));
+    raise_vitals(player);
 }
 
 void ItemActions::unequip(Player& player, const std::string& slot_key) {
     if (!player.equipment.is_object()) return;
-    auto it = player.equipment.find(slot_key);
-    if (it == player.equipment.end() || !it->is_object() || it->empty()) return;
-    const Record piece = *it;
-    player.player_max_hp = std::max(1, player.player_max_hp - whole(piece, "hp_bonus"));
-    player.player_max_mp = std::max(0, player.player_max_mp - whole(piece, "mp_bonus"));
-    if (!player.backpack.is_array()) player.backpack = Record::array();
+    const Record piece = rec::obj(player.equipment, slot_key);
+    if (!is_filled(piece)) return;
+    take_off_bonuses(player, piece);
     player.backpack.push_back(piece);
     player.equipment[slot_key] = Record::object();
-    Events& ev = events();
-    ev.battle_log_message.emit(fmt::sprintf("Desequipou: %s", rec::s(piece, "name", "?")));
-    ev.player_health_changed.emit(player.player_hp, player.player_max_hp);
-    ev.player_mana_changed.emit(player.player_mp, player.player_max_mp);
-    ev.inventory_updated.emit();
+    log(fmt::sprintf("Desequipou: %s", shown_name(piece, "?")));
+    raise_vitals(player);
+}
+
+void ItemActions::use(Player& player, int64_t idx) {
+    if (!valid_index(player, idx)) return;
+    const Record full = item_full_data(player.backpack[size_t(idx)]);
+    if (stat(full, "heal") == 0 && stat(full, "mana") == 0) return;
+    if (player._potion_cooldown > 0)
+        return log(fmt::sprintf("Aguarde %.1fs para usar outra poção.", player._potion_cooldown));
+    const std::string name = rec::s(full, "name");
+    if (name.empty()) return;
+    net().send(msg::player_use_item(name));
+    player._potion_cooldown = POTION_COOLDOWN;
+}
+
+void ItemActions::discard(Player& player, int64_t idx) {
+    if (!valid_index(player, idx)) return;
+    const Record entry = player.backpack[size_t(idx)];
+    log(fmt::sprintf("Descartou: %s", shown_name(entry, "?")));
+    player.backpack.erase(size_t(idx));
+    events().inventory_updated.emit();
+    net().send(msg::drop_item(int(idx), rec::s(entry, "name"), entry));
+}
+
+std::string ItemActions::rich_tooltip(const Record& item, const Record& equipped_item) {
+    const bool compare = is_filled(equipped_item);
+    const Record full = item_full_data(item);
+    const Record eq = compare ? item_full_data(equipped_item) : Record::object();
+    std::vector<std::string> lines;
+    lines.push_back(rec::s(full, "name", "?").empty() ? "?" : rec::s(full, "name", "?"));
+    if (const std::string t = rec::s(full, "type"); !t.empty()) lines.push_back(fmt::sprintf("(%s)", type_label(t)));
+    if (const int64_t lv = stat(full, "level_req"); lv > 0) lines.push_back(fmt::sprintf("Requer nivel: %d", lv));
+    bool any_stat = false;
+    for (const StatLine& s : TOOLTIP_STATS) {
+        const int64_t mine = stat(full, s.key);
+        const int64_t theirs = compare ? stat(eq, s.key) : 0;
+        if (mine == 0 && theirs == 0) continue;
+        any_stat = true;
+        std::string line = fmt::sprintf("%s: %d%s", std::string(s.label), mine, s.key == "crit_bonus" ? "%" : "");
+        if (compare) {
+            // Saturated: a huge stat from outside must not wrap into the other sign.
+            const int64_t d = mine >= 0 && theirs < 0 && mine > INT64_MAX + theirs ? INT64_MAX
+                            : mine < 0 && theirs > 0 && mine < INT64_MIN + theirs ? INT64_MIN
+                                                                                  : mine - theirs;
+            if (d > 0) line += fmt::sprintf("  (+%d)", d);
+            if (d < 0) line += fmt::sprintf("  (%d)", d);
+        }
+        lines.push_back(std::move(line));
+    }
+    if (const double w = rec::f(full, "weight", 0.0); w > 0) lines.push_back(fmt::sprintf("Peso: %.1f", w));
+    if (const int64_t p = stat(full, "sell_price"); p > 0) lines.push_back(fmt::sprintf("Preco de venda: %dg", p));
+    if (const int64_t q = rec::i(item, "quantity", 1); q > 1) lines.push_back(fmt::sprintf("Quantidade: %d", q));
+    if (compare && any_stat) {
+        lines.emplace_back();
+        const std::string n = rec::s(eq, "name");
+        lines.push_back(fmt::sprintf("Comparando com %s equipado", n.empty() ? "?" : n));
+    }
+    std::string out;
+    for (size_t i = 0; i < lines.size(); ++i)
+        out += (i ? "\n" : "") + lines[i];
+    return out;
+}
+
+std::unique_ptr<engine::PanelContainer> ItemActions::build_detail_panel(const Record& item) {
+    const Record full = item_full_data(item);
+    auto panel = std::make_unique<engine::PanelContainer>("ItemDetail");
+    panel->set_z_index(10);
+    auto style = std::make_shared<engine::StyleBoxFlat>();
+    style->bg_color = { 0.12f, 0.12f, 0.18f };
+    style->border_color = { 0.55f, 0.55f, 0.7f };
+    style->set_border_width_all(1);
+    style->set_content_margins(10, 8, 10, 8);
+    panel->add_theme_stylebox_override("panel", style);
+    auto* box = panel->add<engine::VBoxContainer>();
+    box->set_separation(4);
+    std::string type = rec::s(full, "type");
+    if (type.empty()) type = "misc";
+    const std::string name = rec::s(full, "name");
+    auto* title = box->add<engine::Label>(name.empty() ? "?" : name);
+    title->set_name("Name");
+    title->add_theme_font_size_override("font_size", 14);
+    title->add_theme_color_override("font_color", type_color(type));
+    box->add<engine::HSeparator>();
+    auto* grid = box->add<engine::GridContainer>();
+    grid->set_columns(2);
+    grid->set_separation(8, 2);
+    auto row = [&](const std::string& key, const std::string& value) {
+        auto* k = grid->add<engine::Label>(key + ":");
+        k->add_theme_font_size_override("font_size", 11);
+        k->add_theme_color_override("font_color", { 0.65f, 0.65f, 0.7f });
+        k->set_custom_minimum_size({ 80, 0 });
+        auto* v = grid->add<engine::Label>(value);
+        v->add_theme_font_size_override("font_size", 11);
+        v->add_theme_color_override("font_color", Color::white());
+    };
+    row("Tipo", type_label(type));
+    const auto when = [&](std::string_view key, const std::string& label, const char* format) {
+        if (const int64_t v = stat(full, key); v > 0) row(label, fmt::sprintf(format, v));
+    };
+    when("damage", "Dano", "%d");
+    when("armor", "Armadura", "%d");
+    when("block", "Bloqueio", "%d");
+    when("heal", "Cura", "+%d HP");
+    when("mana", "Mana", "+%d MP");
+    when("hp_bonus", "HP Máx", "+%d");
+    when("mp_bonus", "MP Máx", "+%d");
+    when("hp_regen", "Reg. HP", "+%d/s");
+    when("mp_regen", "Reg. MP", "+%d/s");
+    when("damage_bonus", "Bônus Dano", "+%d");
+    when("crit_bonus", "Crítico", "+%d%%");
+    when("fire_resist", "Res. Fogo", "%d%%");
+    when("level_req", "Nível mín.", "%d");
+    const std::string subtype = rec::s(full, "subtype");
+    if (type == "staff") row("Classe", "Mago");
+    else if (subtype == "melee") row("Classe", "Gladiadora");
+    else if (subtype == "ranged") row("Classe", "Arqueiro");
+    if (const double w = rec::f(full, "weight", 0.0); w > 0) row("Peso", fmt::sprintf("%.1f", w));
+    when("sell_price", "Venda", "%d G");
+    when("buy_price", "Compra", "%d G");
+    return panel;
+}
+
+engine::PanelContainer* ItemActions::open_detail_panel(engine::Control& host, const Record& item, engine::Vec2 at) {
+    auto* panel = static_cast<engine::PanelContainer*>(host.add_child(build_detail_panel(item)));
+    panel->set_position(at);
+    engine::Control* h = &host;
+    host.tree()->call_deferred(*panel, [h, panel] {
+        const engine::Vec2 size = panel->combined_minimum_size();
+        panel->set_size(size);
+        engine::Vec2 p = panel->position();
+        p.x = std::clamp(p.x, 0.0f, std::max(0.0f, h->size().x - size.x));
+        p.y = std::clamp(p.y, 0.0f, std::max(0.0f, h->size().y - size.y));
+        panel->set_position(p);
+    });
+    return panel;
 }
 
 Color ItemActions::type_color(std::string_view t) {
@@ -73,27 +286,32 @@ Color ItemActions::type_color(std::string_view t) {
 }
 
 std::string ItemActions::type_label(std::string_view t) {
-    static const std::pair<std::string_view, std::string_view> words[] = {
-        { "weapon", "Arma" },  { "staff", "Cajado" },   { "shield", "Escudo" }, { "potion", "Poção" },
-        { "armor", "Armadura" }, { "chest", "Armadura" }, { "head", "Capacete" }, { "legs", "Calça" },
-        { "boots", "Botas" },  { "ring", "Anel" },      { "amulet", "Amuleto" }, { "food", "Alimento" },
+    static const std::map<std::string, std::string, std::less<>> LABELS = {
+        { "weapon", "Arma" },     { "staff", "Cajado" },  { "shield", "Escudo" }, { "potion", "Poção" },
+        { "armor", "Armadura" },  { "chest", "Armadura" }, { "head", "Capacete" }, { "legs", "Calça" },
+        { "boots", "Botas" },     { "ring", "Anel" },     { "amulet", "Amuleto" }, { "food", "Alimento" },
         { "misc", "Miscelâneo" },
     };
-    for (auto [k, v] : words)
-        if (k == t) return std::string(v);
-    return std::string(t);
+    auto it = LABELS.find(t);
+    return it == LABELS.end() ? std::string(t) : it->second;
 }
 
 std::string ItemActions::slot_label(std::string_view key) {
-    static const std::pair<std::string_view, std::string_view> words[] = {
+    static const std::map<std::string, std::string, std::less<>> LABELS = {
         { "weapon", "Arma" },  { "shield", "Escudo" }, { "head", "Capacete" }, { "chest", "Torso" },
         { "legs", "Calça" },   { "boots", "Botas" },   { "ring", "Anel" },     { "amulet", "Amuleto" },
         { "backpack", "Mochila" }, { "utility", "Utilitários" },
     };
-    for (auto [k, v] : words)
-        if (k == key) return std::string(v);
-    return std::string(key);
+    auto it = LABELS.find(key);
+    return it == LABELS.end() ? std::string(key) : it->second;
 }
+
+namespace {
+std::map<std::string, engine::TextureRef>& texture_cache() {
+    static std::map<std::string, engine::TextureRef> cache;
+    return cache;
+}
+} // namespace
 
 engine::TextureRef ItemActions::load_tex(const std::string& path) {
     if (path.empty()) return nullptr;
@@ -107,54 +325,32 @@ engine::TextureRef ItemActions::load_tex(const std::string& path) {
 
 size_t ItemActions::texture_cache_size() { return texture_cache().size(); }
 
-std::unique_ptr<engine::PanelContainer> ItemActions::build_detail_panel(const Record& item) {
-    const Record full = item_full_data(item);
-    auto panel = std::make_unique<engine::PanelContainer>("ItemDetail");
-    panel->set_z_index(10);
-    auto style = engine::make_flat_style({ 0.12f, 0.12f, 0.18f }, 0, 1, { 0.55f, 0.55f, 0.7f }, 0);
-    style->set_content_margins(10, 8, 10, 8);
-    panel->add_theme_stylebox_override("panel", style);
-    auto* list = panel->add<engine::VBoxContainer>();
-    list->set_separation(4);
-    std::string type = rec::s(full, "type", "misc");
-    if (type.empty()) type = "misc";
-    auto* name = list->add<engine::Label>(rec::s(full, "name", "?"));
-    name->add_theme_font_size_override("font_size", 14);
-    name->add_theme_color_override("font_color", type_color(type));
-    list->add<engine::HSeparator>();
-    auto row = [&](const std::string& key, const std::string& value) {
-        auto* r = list->add<engine::HBoxContainer>();
-        auto* k = r->add<engine::Label>(key + ":");
-        k->add_theme_font_size_override("font_size", 11);
-        k->add_theme_color_override("font_color", { 0.65f, 0.65f, 0.7f });
-        k->set_custom_minimum_size({ 80, 0 });
-        auto* v = r->add<engine::Label>(value);
-        v->add_theme_font_size_override("font_size", 11);
-        v->add_theme_color_override("font_color", Color::white());
-    };
-    row("Tipo", type_label(type));
-    struct Stat {
-        const char* key;
-        const char* label;
-        const char* format;
-    };
-    static const Stat before[] = {
-        { "damage", "Dano", "%d" },         { "armor", "Armadura", "%d" },       { "block", "Bloqueio", "%d" },
-        { "heal", "Cura", "+%d HP" },       { "mana", "Mana", "+%d MP" },        { "hp_bonus", "HP Máx", "+%d" },
-        { "mp_bonus", "MP Máx", "+%d" },    { "hp_regen", "Reg. HP", "+%d/s" },  { "mp_regen", "Reg. MP", "+%d/s" },
-        { "damage_bonus", "Bônus Dano", "+%d" }, { "crit_bonus", "Crítico", "+%d%%" },
-        { "fire_resist", "Res. Fogo", "%d%%" },  { "level_req", "Nível mín.", "%d" },
-    };
-    for (const Stat& s : before)
-        if (const int v = whole(full, s.key); v > 0) row(s.label, fmt::sprintf(s.format, v));
-    const std::string subtype = rec::s(full, "subtype");
-    if (type == "staff") row("Classe", "Mago");
-    else if (subtype == "melee") row("Classe", "Gladiadora");
-    else if (subtype == "ranged") row("Classe", "Arqueiro");
-    if (const double w = rec::f(full, "weight", 0); w > 0) row("Peso", fmt::sprintf("%.1f", w));
-    if (const int v = whole(full, "sell_price"); v > 0) row("Venda", fmt::sprintf("%d G", v));
-    if (const int v = whole(full, "buy_price"); v > 0) row("Compra", fmt::sprintf("%d G", v));
-    return panel;
+std::string ItemActions::format_money(int64_t amount) {
+    // The magnitude as unsigned, so the most negative amount has its digits too.
+    const uint64_t mag = amount < 0 ? uint64_t(0) - uint64_t(amount) : uint64_t(amount);
+    const std::string digits = std::to_string(mag);
+    std::string out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += '.';
+        out += digits[i];
+    }
+    return amount < 0 ? "-" + out : out;
+}
+
+int64_t ItemActions::saturating_mul(int64_t a, int64_t b) {
+    int64_t out = 0;
+    if (!__builtin_mul_overflow(a, b, &out)) return out;
+    return (a < 0) != (b < 0) ? INT64_MIN : INT64_MAX;
+}
+
+int64_t ItemActions::saturating_add(int64_t a, int64_t b) {
+    int64_t out = 0;
+    if (!__builtin_add_overflow(a, b, &out)) return out;
+    return a < 0 ? INT64_MIN : INT64_MAX;
+}
+
+bool ItemActions::entry_still_at(const Player& player, int64_t idx, const Record& entry) {
+    return valid_index(player, idx) && player.backpack[size_t(idx)] == entry;
 }
 
 } // namespace vandor

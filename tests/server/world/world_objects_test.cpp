@@ -186,9 +186,14 @@ TEST_F(WorldTest, UsingAnItemTakesItFromTheServersRecordAndHeals) {
     send(ana, Record { { "type", "player_use_item" }, { "item_name", 42 } });
     EXPECT_EQ(ana->of("item_consumed").size(), 2u);
 
-    // A save with other equipment is announced.
+    // A save with other equipment is announced: the shield taken off into the backpack (a
+    // save may rearrange the items, never drop them).
     auto proposed = player(ana).record;
-    proposed.inventory.clear();
+    for (auto& row : proposed.inventory)
+        if (row.slot == "shield") {
+            row.slot = "backpack";
+            row.slot_index = 5;
+        }
     world->check_save(ana.ticket, proposed, now);
     world->flush();
     EXPECT_EQ(ana->last("equip_stats_update").value()["armor"], 0);

@@ -221,6 +221,30 @@ TEST_F(GameServices, MarketRepliesReachOnlyAnOpenWindow) {
     EXPECT_EQ(bag()[0]["quantity"], 1);
 }
 
+TEST_F(GameServices, AMarketTradeOutlivesItsWindowAndAppliesOnce) {
+    auto* market = open<vandor::MarketUI>();
+    bag() = Record::array({ potion(5) });
+    market->note_pending("sold", { "instant_sell", "Poção de Vida", 2 });
+    market->note_pending("bought", { "instant_buy", "Espada Curta", 1 });
+    market->queue_free();
+    frame();
+    const Record sold { { "ok", true }, { "request_id", "sold" }, { "data", { { "current_gold", 140 } } } };
+    send("market_result", sold);
+    EXPECT_EQ(bag()[0]["quantity"], 3) << "the sale closed with its window still leaves the backpack";
+    EXPECT_EQ(gold(), 140);
+    send("market_result", sold);
+    EXPECT_EQ(bag()[0]["quantity"], 3) << "once";
+
+    // A window opened again does not forget the trade either.
+    open<vandor::MarketUI>();
+    send("market_result", { { "ok", true },
+                            { "request_id", "bought" },
+                            { "data", { { "claim", { { "items", Record::array({ potion(1) }) } } } } } });
+    ASSERT_EQ(bag().size(), 2u);
+    EXPECT_EQ(bag()[0]["quantity"], 4) << "the claim";
+    EXPECT_EQ(bag()[1]["name"], "Espada Curta") << "the purchase";
+}
+
 TEST_F(GameServices, MarketNotificationsWithAndWithoutTheWindow) {
     int notes = 0, refreshes = 0;
     events().market_notification.connect(

@@ -1,0 +1,349 @@
+// The market window: its first request, the request ids, the delivery rule and the error texts of
+// a result, the sell form after partial and full sales, auto-delivery applied once, the empty-list
+// texts, the fee preview, the listing row's buttons, the catalogue and its picker.
+#include "client/scenes/ui/market_ui.hpp"
+#include "engine/input/keys.hpp"
+#include "engine/ui/box_container.hpp"
+#include "engine/ui/line_edit.hpp"
+#include "engine/ui/panel_container.hpp"
+#include "engine/ui/spin_box.hpp"
+#include "trade_fixture.hpp"
+
+#include <set>
+
+namespace trade_test {
+namespace {
+
+using vandor::MarketUI;
+
+class MarketScene : public TradeFixture {
+protected:
+    MarketUI* open() {
+        engine::viewport().set_size({ 1280, 720 }); // the market's own size, 960 by 680, fits
+        auto* w = static_cast<MarketUI*>(layer->add_child(std::make_unique<MarketUI>()));
+        frame();
+        return w;
+    }
+    static Record listing(int64_t id, const std::string& side, const std::string& name, int64_t qty, int64_t price) {
+        return Record { { "id", id }, { "side", side }, { "item_name", name }, { "quantity", qty },
+                        { "price_per_unit", price }, { "total_price", qty * price } };
+    }
+    static Record result(const std::string& id, bool ok, Record data = Record::object(), const std::string& error = "") {
+        return Record { { "type", "market_result" }, { "ok", ok }, { "request_id", id }, { "error", error }, { "data", data } };
+    }
+    std::vector<std::string> texts(engine::Node* from) {
+        std::vector<std::string> out;
+        for (engine::Label* l : all<engine::Label>(from))
+            out.push_back(l->text());
+        return out;
+    }
+    bool shows(engine::Node* from, const std::string& text) {
+        for (const std::string& t : texts(from))
+            if (t == text) return true;
+        return false;
+    }
+    Record& bag() { return player->backpack; }
+};
+
+TEST(MarketRequestIds, AreVersionFourUuidsThatNeverRepeat) {
+    std::set<std::string> seen;
+    for (int i = 0; i < 200; ++i) {
+        const std::string id = MarketUI::_new_request_id();
+        ASSERT_EQ(id.size(), 36u);
+        for (size_t p = 0; p < id.size(); ++p) {
+            if (p == 8 || p == 13 || p == 18 || p == 23)
+                EXPECT_EQ(id[p], '-') << id;
+            else
+                EXPECT_TRUE((id[p] >= '0' && id[p] <= '9') || (id[p] >= 'a' && id[p] <= 'f')) << id;
+        }
+        EXPECT_EQ(id[14], '4') << id;
+        EXPECT_NE(std::string("89ab").find(id[19]), std::string::npos) << id;
+        seen.insert(id);
+    }
+    EXPECT_EQ(seen.size(), 200u);
+}
+
+TEST_F(MarketScene, OpeningSearchesFirstAndShowsTheGold) {
+    player->player_gold = 1234567;
+    MarketUI* m = open();
+    EXPECT_EQ(m->title(), "Mercado — Mestre Aldric");
+    EXPECT_EQ(m->header_gold_text(), "💰 1.234.567 g");
+    auto searches = sent("market_search");
+    ASSERT_EQ(searches.size(), 1u);
+    EXPECT_EQ(engine::to_json(searches[0]), R"({"type":"market_search","item_name":"","side":"","page":1,"page_size":50})");
+    m->handle_server_message(Record { { "type", "market_open_result" }, { "current_gold", -1 } });
+    EXPECT_EQ(m->_current_gold, 1234567) << "a negative gold leaves the header as it was";
+    m->handle_server_message(Record { { "type", "market_open_result" }, { "current_gold", 50 } });
+    EXPECT_EQ(m->header_gold_text(), "💰 50 g");
+    EXPECT_EQ(player->player_gold, 1234567) << "the open result leaves the player's gold alone";
+    m->_switch_tab(MarketUI::TAB_MINHAS);
+    m->_switch_tab(MarketUI::TAB_MINHAS);
+    EXPECT_EQ(sent("market_my_listings").size(), 2u) << "each showing of the tab asks again";
+}
+
+TEST_F(MarketScene, ResultsFollowTheDeliveryRuleAndTheErrorTable) {
+    MarketUI* m = open();
+    struct Case {
+        Record data;
+        bool adds;
+    };
+    for (const Case& c : {
+             Case { Record::object(), true },
+             Case { Record { { "transaction", Record { { "Delivery", "inventory" } } } }, true },
+             Case { Record { { "transaction", Record { { "delivery", "mailbox" } } } }, false },
+             Case { Record { { "transaction", Record { { "Delivery", "mailbox" }, { "delivery", "inventory" } } } }, false },
+             Case { Record { { "transaction", "odd" } }, true },
+         }) {
+        bag() = Record::array();
+        m->_instant_buy_qty(listing(9, "sell", "Pão", 5, 3), 2);
+        const auto buys = sent("market_instant_buy");
+        const std::string id = buys.back()["request_id"].get<std::string>();
+        m->handle_server_message(result(id, true, c.data));
+        EXPECT_EQ(bag().size(), c.adds ? 1u : 0u) << engine::to_json(c.data);
+    }
+    EXPECT_EQ(m->pending_count(), 0u);
+
+    const std::pair<const char*, const char*> errors[] = {
+        { "insufficient_gold", "Gold insuficiente" },
+        { "insufficient_qty", "Quantidade insuficiente" },
+        { "listing_gone", "Esta oferta não está mais disponível" },
+        { "rate_limited", "Aguarde um momento antes de tentar novamente" },
+        { "quarantine", "Seu personagem ainda não pode usar o mercado (level 5 ou 2h de jogo)" },
+        { "too_many_active", "Você atingiu o limite de 10 ofertas ativas" },
+        { "price_out_of_range", "Preço fora da faixa permitida" },
+        { "buy_own_listing", "Você não pode comprar da sua própria oferta" },
+        { "item_equipped", "Não é possível listar itens equipados" },
+        { "item_mismatch", "O item no slot selecionado mudou" },
+        { "not_found", "Item não encontrado no inventário — feche e reabra o mercado" },
+        { "not_owner", "Esta oferta não é sua" },
+        { "item_not_listable", "Este item não pode ser listado" },
+        { "item_not_generic", "Não é possível criar ordem de compra para este tipo de item" },
+        { "quantity_invalid", "Quantidade inválida" },
+        { "no_character", "Personagem não selecionado" },
+        { "duplicate_request", "Requisição duplicada" },
+        { "bad_request", "Requisição inválida" },
+        { "already_claimed", "Já coletado" },
+        { "mailbox_held", "Item em quarentena (suspeita) — aguarde liberação do GM" },
+        { "brand_new", "brand_new" },
+        { "", "" },
+    };
+    for (const auto& [code, text] : errors) {
+        m->handle_server_message(result("", false, Record { { "current_gold", 1 } }, code));
+        EXPECT_EQ(last_line(), std::string("[color=#ff8888]Market: ") + text + "[/color]");
+    }
+    EXPECT_EQ(player->player_gold, 100) << "a refusal sets no gold";
+}
+
+TEST_F(MarketScene, TheSellFormFollowsPartialAndFullSales) {
+    bag() = Record::array({ item("Pão", 3), item("Pedra") });
+    MarketUI* m = open();
+    m->_switch_tab(MarketUI::TAB_TRADE);
+    frame();
+    EXPECT_EQ(m->chosen_item_text(), "(clique em um item ao lado)");
+    EXPECT_EQ(m->publish_text(), "  Publicar no Mercado");
+    m->_publish_listing();
+    EXPECT_EQ(last_line(), "[color=#ff8888]Selecione um item do inventário primeiro[/color]");
+    ASSERT_NE(label("Pão x3", m), nullptr);
+    click(label("Pão x3", m)->parent_control()->parent_control());
+    EXPECT_EQ(m->chosen_item_text(), "✔  Pão x 3");
+    EXPECT_EQ(m->quantity_field()->value(), 3);
+    EXPECT_EQ(m->quantity_field()->max_value(), 3);
+    m->_set_sell_mode("buy");
+    EXPECT_EQ(m->quantity_field()->max_value(), 3) << "a mode switch leaves the bounds";
+    EXPECT_EQ(m->publish_text(), "  Publicar Ordem");
+    m->_set_sell_mode("sell");
+
+    m->quantity_field()->set_value(2);
+    m->price_field()->set_value(10);
+    m->_publish_listing();
+    auto lists = sent("market_list_sell");
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_EQ(lists[0]["slot"], "backpack");
+    EXPECT_EQ(lists[0]["slot_index"], 0);
+    EXPECT_EQ(lists[0]["expected_item_name"], "Pão");
+    EXPECT_EQ(lists[0]["quantity"], 2);
+    EXPECT_EQ(lists[0]["price_per_unit"], 10);
+    EXPECT_EQ(lists[0]["request_id"].get<std::string>().size(), 36u);
+    m->handle_server_message(result(lists[0]["request_id"], true, Record { { "current_gold", 90 } }));
+    EXPECT_EQ(bag()[0]["quantity"], 1);
+    EXPECT_EQ(m->chosen_item_text(), "✔  Pão x 1");
+    EXPECT_EQ(m->quantity_field()->max_value(), 1);
+    EXPECT_EQ(m->quantity_field()->value(), 1);
+    EXPECT_EQ(player->player_gold, 90);
+    EXPECT_EQ(m->header_gold_text(), "💰 90 g");
+    EXPECT_EQ(last_line(), "[color=#aaffaa]Market: ação concluída[/color]");
+
+    m->_publish_listing();
+    lists = sent("market_list_sell");
+    ASSERT_EQ(lists.size(), 2u);
+    EXPECT_NE(lists[0]["request_id"], lists[1]["request_id"]);
+    m->handle_server_message(result(lists[1]["request_id"], true));
+    EXPECT_EQ(bag(), Record::array({ item("Pedra") }));
+    EXPECT_EQ(m->chosen_item_text(), "(clique em um item ao lado)");
+
+    // Buy mode: an empty name is refused here; a name sends the order with no pending trade.
+    m->_set_sell_mode("buy");
+    m->_publish_listing();
+    EXPECT_EQ(last_line(), "[color=#ff8888]Digite o nome do item para ordem de compra[/color]");
+    m->buy_name_field()->set_text("  Elmo de Ferro ");
+    m->_publish_listing();
+    auto orders = sent("market_post_buy_order");
+    ASSERT_EQ(orders.size(), 1u);
+    EXPECT_EQ(orders[0]["item_name"], "Elmo de Ferro");
+    EXPECT_EQ(m->pending_count(), 0u);
+}
+
+TEST_F(MarketScene, TheFeePreviewSaturatesAndFollowsTheFields) {
+    MarketUI* m = open();
+    m->_switch_tab(MarketUI::TAB_TRADE);
+    struct Case {
+        const char* mode;
+        int qty, price;
+        std::string text;
+    };
+    const Case cases[] = {
+        { "sell", 1, 100, "💰 Total: 100 g   •   Taxa de listagem: 1 g (não reembolsável)   •   Ao vender: você recebe 95 g (após 5% taxa de sucesso = 5 g)" },
+        { "sell", 3, 33, "💰 Total: 99 g   •   Taxa de listagem: 1 g (não reembolsável)   •   Ao vender: você recebe 95 g (após 5% taxa de sucesso = 4 g)" },
+        { "sell", 1, 19, "💰 Total: 19 g   •   Taxa de listagem: 1 g (não reembolsável)   •   Ao vender: você recebe 19 g (após 5% taxa de sucesso = 0 g)" },
+        { "buy", 10, 250, "🔒 Gold a ser reservado agora: 2.525 g (preço 2.500 + taxa listagem 25). Devolvido via correio se cancelar/expirar." },
+        { "sell", 9999, 1000000, "💰 Total: 9.999.000.000 g   •   Taxa de listagem: 99.990.000 g (não reembolsável)   •   Ao vender: você recebe 9.499.050.000 g (após 5% taxa de sucesso = 499.950.000 g)" },
+    };
+    for (const Case& c : cases) {
+        m->_set_sell_mode(c.mode);
+        m->quantity_field()->set_max(9999);
+        m->quantity_field()->set_value(c.qty);
+        m->price_field()->set_value(c.price);
+        EXPECT_EQ(m->fee_text(), c.text);
+    }
+    // The seven-day average, once a search brought one, can be taken over as the price.
+    m->handle_server_message(Record { { "type", "market_search_result" },
+                                      { "price_stats", Record { { "Elmo de Ferro", Record { { "avg_7d", 42 } } } } } });
+    m->_set_sell_mode("buy");
+    m->buy_name_field()->set_text("Elmo de Ferro");
+    m->_update_fee_preview();
+    EXPECT_EQ(m->avg_hint_text(), "📈 Média 7d: 42 g/un");
+    frame();
+    click(button("Usar média", m));
+    EXPECT_EQ(m->price_field()->value(), 42);
+}
+
+TEST_F(MarketScene, ListingRowsBuyAndSellAtOnce) {
+    bag() = Record::array({ item("Pão", 4), item("Pão", 9) });
+    MarketUI* m = open();
+    m->handle_server_message(Record {
+        { "type", "market_search_result" },
+        { "listings", Record::array({ listing(7, "sell", "Elmo de Ferro", 5, 1000), listing(8, "buy", "Pão", 10, 3) }) },
+        { "price_stats", Record { { "Pão", Record { { "avg_7d", 0 } } } } } });
+    frame();
+    EXPECT_NE(button("Comprar (5.000 g)", m), nullptr);
+    auto boxes = all<engine::SpinBox>(m->search_list());
+    ASSERT_EQ(boxes.size(), 2u);
+    boxes[0]->set_value(3);
+    engine::Button* buy = button("Comprar (3.000 g)", m);
+    ASSERT_NE(buy, nullptr) << "the button follows the field";
+    click(buy);
+    auto buys = sent("market_instant_buy");
+    ASSERT_EQ(buys.size(), 1u);
+    EXPECT_EQ(buys[0]["listing_id"], 7);
+    EXPECT_EQ(buys[0]["quantity"], 3);
+    EXPECT_TRUE(with_text<engine::Label>("média 7d\n0 g", m).empty()) << "an average of 0 is not shown";
+
+    // A buy order of 10: only the first backpack entry of the name counts (4).
+    click(button("Vender (30 g)", m));
+    auto sells = sent("market_instant_sell");
+    ASSERT_EQ(sells.size(), 1u);
+    EXPECT_EQ(engine::to_json(sells[0]).find(R"("buy_order_id":8,"slot":"backpack","slot_index":0,"expected_item_name":"Pão","quantity":4)") != std::string::npos, true)
+        << engine::to_json(sells[0]);
+    bag() = Record::array();
+    m->_instant_sell_prompt_qty(listing(8, "buy", "Pão", 10, 3), 5);
+    EXPECT_EQ(last_line(), "[color=#ff8888]Você não tem Pão no inventário[/color]");
+    EXPECT_EQ(sent("market_instant_sell").size(), 1u);
+}
+
+TEST_F(MarketScene, EmptyListsAndCategoriesSayWhy) {
+    MarketUI* m = open();
+    m->handle_server_message(Record { { "type", "market_search_result" } });
+    EXPECT_TRUE(shows(m->search_list(), "Nenhuma oferta encontrada."));
+    m->handle_server_message(Record { { "type", "market_search_result" },
+                                      { "listings", Record::array({ listing(1, "sell", "Elmo de Ferro", 1, 5),
+                                                                    listing(2, "sell", "Coisa Rara", 1, 5) }) } });
+    m->set_search_category("boots");
+    EXPECT_TRUE(shows(m->search_list(), "Nenhuma oferta em Botas."));
+    const size_t searches = sent("market_search").size();
+    m->set_search_category("head");
+    EXPECT_EQ(all<engine::PanelContainer>(m->search_list()).size() > 0, true);
+    EXPECT_TRUE(shows(m->search_list(), "Elmo de Ferro"));
+    EXPECT_FALSE(shows(m->search_list(), "Coisa Rara")) << "a name the table lacks is under Todos only";
+    m->set_search_category("all");
+    EXPECT_TRUE(shows(m->search_list(), "Coisa Rara"));
+    EXPECT_EQ(sent("market_search").size(), searches) << "a category sends nothing";
+
+    EXPECT_TRUE(shows(m->offers_list(), "Você não tem ofertas ativas."));
+    m->handle_server_message(Record { { "type", "market_my_listings_result" },
+                                      { "listings", Record::array({ listing(5, "buy", "Pão", 2, 4) }) } });
+    EXPECT_TRUE(shows(m->offers_list(), "COMPRA"));
+    EXPECT_TRUE(all<engine::SpinBox>(m->offers_list()).empty()) << "own rows have only the cancel button";
+    m->set_my_category("boots");
+    EXPECT_TRUE(shows(m->offers_list(), "Sem ofertas suas em Botas."));
+    m->set_my_category("food");
+    m->_switch_tab(MarketUI::TAB_MINHAS);
+    frame();
+    click(button("  Cancelar", m));
+    click(button("  Cancelar", m));
+    auto cancels = sent("market_cancel");
+    ASSERT_EQ(cancels.size(), 2u);
+    EXPECT_EQ(cancels[0]["listing_id"], 5);
+    EXPECT_NE(cancels[0]["request_id"], cancels[1]["request_id"]);
+}
+
+TEST_F(MarketScene, AnAutoDeliveryInTheOpenWindowAddsOnce) {
+    MarketUI* m = open();
+    bag() = Record::array();
+    m->handle_server_message(Record {
+        { "type", "market_auto_deliver" },
+        { "claim", Record { { "items", Record::array({ Record { { "name", "Pão" }, { "quantity", 2 } } }) } } },
+        { "current_gold", 70 } });
+    EXPECT_EQ(bag(), Record::array({ Record { { "name", "Pão" }, { "type", "food" }, { "heal", 5 }, { "sell_price", 1 },
+                                              { "stackable", true }, { "icon", "res://assets/items/pao.png" },
+                                              { "quantity", 2 } } }));
+    EXPECT_EQ(player->player_gold, 70);
+    EXPECT_EQ(m->header_gold_text(), "💰 70 g");
+}
+
+TEST_F(MarketScene, TheCatalogueAndItsPickerShareOneCategory) {
+    MarketUI* m = open();
+    m->_switch_tab(MarketUI::TAB_TRADE);
+    m->_set_sell_mode("buy");
+    m->set_catalog_category("potion");
+    EXPECT_EQ(with_text<engine::Label>("Poção de Vida", m->left_list()).size(), 1u);
+    EXPECT_TRUE(with_text<engine::Label>("Pão", m->left_list()).empty());
+    m->filter_field()->set_text("XYZ");
+    m->_render_catalog_into_list();
+    EXPECT_EQ(m->state_text(), "Nenhum item com \"xyz\".");
+    m->filter_field()->set_text("");
+
+    std::string picked;
+    m->_show_item_picker([&](const std::string& name) { picked = name; });
+    ASSERT_NE(m->picker(), nullptr);
+    EXPECT_EQ(m->picker()->title(), "📖  Catálogo de Itens");
+    EXPECT_EQ(m->_item_picker_category, "all") << "opening the picker starts at Todos";
+    m->set_picker_category("food");
+    m->_render_catalog_into_list();
+    EXPECT_EQ(with_text<engine::Label>("Pão", m->left_list()).size(), 1u) << "the list follows the picker's category";
+    frame();
+    click(find_text<engine::Label>("Pão", m->picker_list())->parent_control()->parent_control());
+    frame();
+    EXPECT_EQ(picked, "Pão");
+    EXPECT_EQ(m->picker(), nullptr);
+    EXPECT_EQ(MarketUI::_translate_item_type("armor"), "Armor");
+    EXPECT_EQ(MarketUI::_translate_item_type("magic_scroll"), "Magic Scroll");
+    EXPECT_EQ(MarketUI::_translate_item_type("helmet"), "Capacete");
+
+    engine::NodeRef<MarketUI> ref(m);
+    key(engine::keys::ESCAPE);
+    frame();
+    EXPECT_FALSE(ref);
+}
+
+} // namespace
+} // namespace trade_test

@@ -1,0 +1,118 @@
+// The transport window: destinations in display order, the level gate before the gold gate, gold
+// and level changes re-evaluating idle rows, one request per destination, the 5000 ms time-out
+// also while the game is paused, and the server's answers.
+#include "client/scenes/ui/backpack_changes.hpp"
+#include "client/scenes/ui/transport_ui.hpp"
+#include "engine/input/keys.hpp"
+#include "engine/ui/rich_text_label.hpp"
+#include "trade_fixture.hpp"
+
+namespace trade_test {
+namespace {
+
+using vandor::TransportUI;
+
+class TransportScene : public TradeFixture {
+protected:
+    void SetUp() override {
+        TradeFixture::SetUp();
+        put("data/maps/region_tiers.json", R"({"regions": [
+            {"id": "c", "display_name": "Cavernas", "display_order": 3, "min_level": 10, "cost": 100,
+             "primary_monster": "rat"},
+            {"id": "a", "display_name": "Campos", "display_order": 1, "min_level": 1, "cost": 100},
+            {"id": "b", "display_name": "Bosque", "display_order": 2, "min_level": 1, "cost": 40},
+            {"id": "z"}
+        ]})");
+        reload_tables();
+        TransportUI::set_clock([this] { return now_ms; });
+    }
+    void TearDown() override {
+        TransportUI::set_clock(nullptr);
+        TradeFixture::TearDown();
+    }
+    TransportUI* open() {
+        auto* w = static_cast<TransportUI*>(layer->add_child(std::make_unique<TransportUI>()));
+        w->setup(Record { { "name", "Mestre Cartógrafo" } });
+        frame();
+        return w;
+    }
+    std::string state(TransportUI* w, const std::string& id) {
+        engine::Button* b = w->row_button(id);
+        return b ? b->text() + (b->disabled() ? " (off)" : "") : "none";
+    }
+    int64_t now_ms { 1000 };
+};
+
+TEST_F(TransportScene, RowsFollowTheOrderAndTheGates) {
+    player->player_level = 5;
+    player->player_gold = 40;
+    TransportUI* w = open();
+    EXPECT_EQ(w->row_order(), (std::vector<std::string> { "z", "a", "b", "c" })) << "no display_order sorts as 0";
+    EXPECT_EQ(state(w, "c"), "Travado (off)");
+    EXPECT_EQ(state(w, "a"), "Sem ouro (off)");
+    EXPECT_EQ(state(w, "b"), "Viajar");
+    EXPECT_EQ(w->gold_text(), "Ouro: 40g");
+    EXPECT_EQ(w->level_text(), "Nv 5");
+    EXPECT_NE(label("Monstros: Rato"), nullptr) << "the monster table's name of the type";
+    EXPECT_NE(label("z"), nullptr) << "the id stands for a missing display name";
+
+    vandor::set_player_gold(*player, 150);
+    EXPECT_EQ(state(w, "a"), "Viajar") << "more gold opens the row at once";
+    EXPECT_EQ(w->gold_text(), "Ouro: 150g");
+    EXPECT_EQ(label("100g", w)->theme_color("font_color"), (engine::Color { 0.55f, 0.2f, 0.2f }))
+        << "the price keeps the colour it was built with";
+}
+
+TEST_F(TransportScene, OneRequestPerDestinationAndTheTimeOutRunsWhilePaused) {
+    player->player_gold = 500;
+    TransportUI* w = open();
+    click(w->row_button("b"));
+    click(w->row_button("b"));
+    w->_on_travel("b");
+    w->_on_travel("");
+    EXPECT_EQ(state(w, "b"), "... (off)");
+    click(w->row_button("a"));
+    auto requests = sent("npc_teleport");
+    ASSERT_EQ(requests.size(), 2u) << "a pending destination sends nothing more";
+    EXPECT_EQ(engine::to_json(requests[0]), R"({"type":"npc_teleport","region_id":"b"})");
+
+    tree->set_time_scale(0); // the game is paused (a death, a menu)
+    now_ms += 4999;
+    frame();
+    EXPECT_EQ(state(w, "b"), "... (off)");
+    lines.clear();
+    now_ms += 1;
+    frame();
+    EXPECT_EQ(state(w, "b"), "Viajar");
+    EXPECT_EQ(state(w, "a"), "Viajar");
+    EXPECT_EQ(lines, (std::vector<std::string>(2, "[color=#ff8866]Sem resposta do servidor.[/color]")));
+    tree->set_time_scale(1);
+
+    click(w->row_button("a"));
+    w->apply_teleport_denied("a", "combat_block");
+    EXPECT_EQ(last_line(), "[color=#ff8866]Teleporte recusado: voce esta em combate[/color]");
+    EXPECT_EQ(state(w, "a"), "Viajar");
+    w->apply_teleport_denied("a", "<b>odd</b>");
+    EXPECT_EQ(last_line(), "[color=#ff8866]Teleporte recusado: " + engine::RichTextLabel::escape("<b>odd</b>") + "[/color]");
+    engine::NodeRef<TransportUI> ref(w);
+    w->apply_teleport_ok("other", 0);
+    frame();
+    EXPECT_FALSE(ref) << "teleport_ok closes it whatever it names";
+}
+
+TEST_F(TransportScene, EscapeClosesItAndWithoutAPlayerEveryRowIsLocked) {
+    TransportUI* w = open();
+    engine::NodeRef<TransportUI> ref(w);
+    key(engine::keys::ESCAPE, true);
+    frame();
+    EXPECT_FALSE(ref) << "any Escape, a repeat too";
+
+    player->queue_free();
+    frame();
+    w = open();
+    for (const char* id : { "a", "b", "c" })
+        EXPECT_EQ(state(w, id), "Travado (off)") << id;
+}
+
+} // namespace
+} // namespace trade_test
