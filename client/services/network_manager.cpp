@@ -85,6 +85,9 @@ NetworkManager::State NetworkManager::read_state() const { return from_ws(_ws->r
 void NetworkManager::connect_to_server(const std::string& url) {
     ++_attempts;
     _url = url;
+    // What was held back belongs to the connection being replaced.
+    _holding = false;
+    _held.clear();
     if (_ws->ready_state() != WebSocketClient::State::Closed) {
         // The old connection is abandoned without its closing handshake; resetting _state
         // keeps its end from being reported as a disconnection.
@@ -135,12 +138,23 @@ int NetworkManager::waiting_frames() const { return _ws->available_packet_count(
 
 void NetworkManager::update(double game_delta) {
     _ws->poll();
+    // What was held back for the next screen goes first. A listener may hold again.
+    while (!_holding && !_held.empty()) {
+        const std::string frame = std::move(_held.front());
+        _held.pop_front();
+        handle_frame(frame);
+    }
     // A listener may start a new connection; the loop then goes on with the new client's queue.
-    while (_ws->available_packet_count() > 0)
-        handle_frame(_ws->get_packet());
+    while (_ws->available_packet_count() > 0) {
+        if (_holding)
+            keep_held(_ws->get_packet());
+        else
+            handle_frame(_ws->get_packet());
+    }
 
     const State now = read_state();
-    if (now != _state) {
+    // A change of state waits behind the frames held back, which came before it.
+    if (now != _state && _held.empty() && !_holding) {
         const uint64_t attempts = _attempts;
         report(now);
         // A listener that called connect_to_server (a retry from inside `disconnected`) has
@@ -156,6 +170,14 @@ void NetworkManager::update(double game_delta) {
         _ping_sent_at = double(_clock ? _clock() : os::ticks_msec());
         send(msg::ping(int64_t(_ping_sent_at)));
     }
+}
+
+void NetworkManager::keep_held(std::string frame) {
+    if (int(_held.size()) >= MAX_HELD_FRAMES) {
+        log::warn("NetworkManager: pacote descartado enquanto a entrega estava retida");
+        return;
+    }
+    _held.push_back(std::move(frame));
 }
 
 void NetworkManager::report(State state) {

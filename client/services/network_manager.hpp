@@ -7,6 +7,11 @@
 // and polling and delivery go on. Each update: poll the socket, hand on every waiting frame in
 // arrival order, report a change of connection state, then ping every 2.0 s of open time.
 // Signals are raised only inside update(), so listeners may call send() from their handlers.
+//
+// A screen that hands over to the next one on a message (character selection on world_enter)
+// holds the delivery of what follows until the next screen listens: hold_delivery() keeps the
+// frames after the current one, release_delivery() lets the next update() hand them on first,
+// in arrival order, and then report a change of connection state that waited behind them.
 
 #include "client/net/message_table.hpp"
 #include "client/net/server_address.hpp"
@@ -14,6 +19,7 @@
 #include "engine/core/signal.hpp"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -62,8 +68,16 @@ public:
 
     const std::string& url() const { return _url; }
     State state() const { return _state; }
-    // Frames received and not yet handed on.
+    // Frames received and not yet handed on (those held back not counted).
     int waiting_frames() const;
+
+    // At most this many frames wait while the delivery is held; later ones are dropped with a
+    // warning (a hold that is never released must not grow without bound).
+    static constexpr int MAX_HELD_FRAMES = MAX_QUEUED_FRAMES;
+    void hold_delivery() { _holding = true; }
+    void release_delivery() { _holding = false; }
+    bool delivery_held() const { return _holding; }
+    int held_frames() const { return int(_held.size()); }
 
     // The millisecond clock used for pings and latency; the application's clock by default.
     using Clock = std::function<uint64_t()>;
@@ -79,6 +93,7 @@ private:
     void report(State state);
     void fresh_client();
     void _on_pong(const Record& msg);
+    void keep_held(std::string frame);
 
     std::unique_ptr<engine::WebSocketClient> _ws;
     std::string _url { DEFAULT_URL };
@@ -90,6 +105,8 @@ private:
     Clock _clock;
     // The two types the transport acts on itself, before every listener hears the message.
     MessageTable _own_messages;
+    bool _holding { false };
+    std::deque<std::string> _held;
 };
 
 } // namespace vandor

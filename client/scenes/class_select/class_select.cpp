@@ -109,6 +109,9 @@ void ClassSelect::ready() {
 }
 
 void ClassSelect::exit_tree() {
+    // The game screen listens by now: it gets what came after world_enter on the next update.
+    if (_holding_delivery) net().release_delivery();
+    _holding_delivery = false;
     net().message_received.disconnect(*this);
     net().disconnected.disconnect(*this);
     if (_relogin_handler) net().connected.disconnect(_relogin_handler);
@@ -430,6 +433,12 @@ void ClassSelect::_on_world_enter(const Record& msg) {
     if (your_id != -1) values.set(named::net_selected_char_id, your_id);
     values.set(named::net_world_enter, msg);
     if (_retry_in_progress) _end_retry();
+    // What the server sends right behind world_enter (often in the same poll) is the game's:
+    // it waits until the game screen listens instead of reaching this one and being lost.
+    if (!_leaving) {
+        net().hold_delivery();
+        _holding_delivery = true;
+    }
     _leave_to(make_game_scene());
 }
 

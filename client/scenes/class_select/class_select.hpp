@@ -79,6 +79,8 @@ private:
     // The one-shot login handler of a running silent re-login, removed when the re-login ends.
     engine::ConnectionId _relogin_handler { 0 };
     bool _leaving { false };
+    // The transport's delivery is held from world_enter until this screen has left the tree.
+    bool _holding_delivery { false };
     MessageTable _messages;
 
     engine::PanelContainer* _list_view { nullptr };

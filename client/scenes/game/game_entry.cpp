@@ -163,6 +163,9 @@ engine::Task Game::_enter_world() {
     ev.status_timers_update.emit(rec::i(now, "pz_lock_until", 0), rec::i(now, "white_skull_until", 0),
                                  rec::i(now, "red_skull_until", 0));
     if (World* w = _world.get()) {
+        // The server owns what lies on the ground: its list takes the place of the items the
+        // fixed map laid out by itself, which would otherwise show each of them twice.
+        if (!w->_chunk_mode) w->clear_map_ground_items();
         for (const Record& d : rec::list(now, "doors"))
             w->apply_door_state(read_int(d, "x", 0), read_int(d, "y", 0), rec::b(d, "open"));
         _place_walls_and_effects(now);

@@ -166,6 +166,8 @@ engine::Task Game::_reenter_world(Record msg) {
         events().status_timers_update.emit(engine::rec::i(msg, "pz_lock_until", 0),
                                            engine::rec::i(msg, "white_skull_until", 0),
                                            engine::rec::i(msg, "red_skull_until", 0));
+        // The server's list is what lies on a fixed map's ground, as on the first entry.
+        if (!w->_chunk_mode) w->clear_map_ground_items();
         _place_zone_record(msg);
         std::vector<Record> spawns = std::move(_pending_player_spawns);
         _pending_player_spawns.clear();

@@ -238,6 +238,9 @@ public:
     void respawn_server_monster(int sid, const std::string& mtype, int x, int y, int hp, int max_hp);
     void clear_server_monsters();
     void clear_server_ground_items();
+    // Frees the ground items without a server id: those the fixed map laid out by itself. The
+    // controller calls it when the server's arrival record says what lies on the ground.
+    void clear_map_ground_items();
     size_t server_monster_count() const { return _server_monsters.size(); }
 
     // ======================= effects =======================

@@ -104,7 +104,13 @@ void World::_apply_chunk_sync(const ChunkData& chunk) {
             continue;
         }
         if (std::string_view kind = marker_deco_kind(t); !kind.empty()) {
-            layer->erase_cell(cell);
+            // The floor below gets no sprites: it shows the ground that its decorations give
+            // beneath the marker, or the backdrop would show through as a dark square.
+            const int under = below ? _decoded.deco[size_t(i)] : 0;
+            if (under > 0 && under < T_VOID && !is_marker_id(under))
+                layer->set_cell(cell, 0, { under, 0 });
+            else
+                layer->erase_cell(cell);
             if (!below) _ensure_deco_marker(wx, wy, kind, true);
             continue;
         }

@@ -235,6 +235,15 @@ void World::clear_server_ground_items() {
         free_node(_ground_items->child(_ground_items->child_count() - 1));
 }
 
+void World::clear_map_ground_items() {
+    if (!_ground_items) return;
+    std::vector<engine::Node*> own;
+    for (const auto& c : _ground_items->children())
+        if (auto* g = dynamic_cast<GroundItem*>(c.get()); g && g->db_id == 0) own.push_back(g);
+    for (engine::Node* n : own)
+        free_node(n);
+}
+
 // ---------------------------------------------------------------- ground effects
 
 void World::spawn_ground_dot_visual(int cx, int cy, int radius, const std::string& element, double duration) {

@@ -411,5 +411,61 @@ TEST_F(NetworkManagerTest, HostileFramesAreDroppedSafely) {
     EXPECT_EQ(messages_only(), std::vector<std::string> { "msg:fine" });
 }
 
+TEST_F(NetworkManagerTest, HeldDeliveryWaitsForItsReleaseThenComesFirstAndTheCloseAfterIt) {
+    WsTestServer::Options o;
+    o.frames_in_one_write = true;
+    o.on_message = [](const std::string& f) {
+        if (f.find("\"burst\"") != std::string::npos)
+            return frames({ R"({"type":"a"})", R"({"type":"b"})", R"({"type":"c"})" });
+        return frames({ R"({"type":"d"})" }, 4000, "bye");
+    };
+    WsTestServer server(o);
+    connect_and_open(server.url());
+    events.clear();
+    // The listener of "a" hands over, as character selection does on world_enter.
+    net.message_received.connect(owner, [this](const Record& m) {
+        if (engine::rec::s(m, "type") == "a") net.hold_delivery();
+    });
+    net.send(Record { { "type", "burst" } });
+    ASSERT_TRUE(testkit::wait_until([&] {
+        net.flush();
+        return net.waiting_frames() == 3;
+    }));
+    net.update(0.0);
+    EXPECT_EQ(events, (std::vector<std::string> { "msg:a" }));
+    EXPECT_EQ(net.held_frames(), 2);
+
+    // Later polls are held too, and the close waits behind what came before it.
+    net.send(Record { { "type", "last" } });
+    ASSERT_TRUE(pump([&] { return !net.is_connected_to_server() && net.held_frames() == 3; }));
+    net.update(0.0);
+    EXPECT_EQ(events, (std::vector<std::string> { "msg:a" }));
+    net.release_delivery();
+    net.update(0.0);
+    EXPECT_EQ(events, (std::vector<std::string> { "msg:a", "msg:b", "msg:c", "msg:d", "disconnected" }));
+    EXPECT_EQ(net.held_frames(), 0);
+}
+
+TEST_F(NetworkManagerTest, AHeldDeliveryKeepsABoundedNumberOfFramesAndANewConnectionDropsThem) {
+    WsTestServer::Options o;
+    o.on_message = [](const std::string&) {
+        return frames(std::vector<std::string>(NetworkManager::MAX_HELD_FRAMES / 2 + 2, R"({"type":"f"})"));
+    };
+    WsTestServer server(o);
+    connect_and_open(server.url());
+    events.clear();
+    net.hold_delivery();
+    net.send(Record { { "type", "flood" } });
+    net.send(Record { { "type", "flood" } });
+    ASSERT_TRUE(pump([&] { return capture.count("NetworkManager: pacote descartado") == 4; }));
+    EXPECT_EQ(net.held_frames(), NetworkManager::MAX_HELD_FRAMES);
+    EXPECT_TRUE(events.empty());
+    // What was held belongs to the old connection.
+    connect_and_open(server.url());
+    EXPECT_FALSE(net.delivery_held());
+    EXPECT_EQ(net.held_frames(), 0);
+    EXPECT_EQ(count("msg:f"), 0);
+}
+
 } // namespace
 } // namespace vandor

@@ -2,6 +2,7 @@
 // the first world from the world_enter record, the loading overlay, client_ready, the shared
 // state the record sets, the chunk check and the deferred first population; and the handling of
 // streamed chunks.
+#include "client/scenes/entities/ground_item.hpp"
 #include "client/scenes/ui/hotkey_bar.hpp"
 #include "engine/render/camera_2d.hpp"
 #include "engine/render/sprite_2d.hpp"
@@ -198,6 +199,58 @@ TEST_F(GameEntry, FirstPopulationIsPlacedTenRecordsAFrameInOrder) {
     EXPECT_EQ(per_frame[3], (std::array<size_t, 4> { 25, 3, 10, 2 }));
     EXPECT_EQ(per_frame[4], (std::array<size_t, 4> { 25, 3, 10, 4 }));
     EXPECT_EQ(per_frame[5], per_frame[4]);
+}
+
+TEST_F(GameEntry, OnAFixedMapEachItemOnTheGroundIsShownOnceAsTheServerReportsIt) {
+    // The village lays two apples at (36, 30) itself; the server, which owns what lies on the
+    // ground, reports the same two with its ids.
+    const Vec2i apples { 36, 30 };
+    auto server_apple = [&](int64_t db_id) {
+        return Record { { "x", apples.x },
+                        { "y", apples.y },
+                        { "item", { { "name", "Maçã" }, { "item_id", "maca" } } },
+                        { "db_id", db_id } };
+    };
+    auto ids_at = [&](Vec2i cell) {
+        std::multiset<int64_t> ids;
+        for (const auto& c : world()->ground_items_node()->children())
+            if (auto* g = dynamic_cast<vandor::GroundItem*>(c.get());
+                g && !g->is_queued_for_deletion() && g->grid_pos() == cell)
+                ids.insert(g->db_id);
+        return ids;
+    };
+    struct Case {
+        const char* what;
+        Record server_items;
+        std::multiset<int64_t> shown;
+    };
+    const std::vector<Case> cases = {
+        { "the server's two apples", Record::array({ server_apple(41), server_apple(42) }), { 41, 42 } },
+        { "taken by someone else: none", Record::array(), {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Record we = fixed_entry();
+        we["ground_items"] = c.server_items;
+        Game* g = enter(we);
+        // An item the server drops while the map is still being built waits and stays.
+        feed(Record { { "type", "ground_item_spawn" },
+                      { "x", 37 },
+                      { "y", 30 },
+                      { "item", { { "name", "Maçã" } } },
+                      { "db_id", 50 } });
+        ASSERT_TRUE(run_until([&] { return g->_client_ready_sent; }, 1200));
+        frames(3); // the deferred first population
+        EXPECT_EQ(ids_at(apples), c.shown);
+        EXPECT_EQ(ids_at({ 37, 30 }), (std::multiset<int64_t> { 50 }));
+
+        // A character switch enters the map anew: the same once more.
+        const engine::NodeRef<vandor::World> before(world());
+        feed(we);
+        ASSERT_TRUE(run_until([&] { return !before && world() && g->_world_ready && !g->loading_shown(); }, 1200));
+        frames(3);
+        EXPECT_EQ(ids_at(apples), c.shown) << "after the re-entry";
+    }
 }
 
 TEST_F(GameEntry, TheRecordSetsTheSharedStateAndChoosesFixedMapOrStreamedWorld) {

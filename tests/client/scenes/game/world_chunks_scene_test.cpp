@@ -127,6 +127,38 @@ TEST_F(WorldChunks, MarkersReplaceTilesUntilAPlainIdTakesTheirCell) {
     EXPECT_EQ(shown(w->ground_layer(), { 0, 0 }), 2);
 }
 
+TEST_F(WorldChunks, TheFloorBelowShowsTheGroundBeneathItsMarkersInsteadOfAHole) {
+    // The floor files give a marker cell's ground among the decorations. The floor below gets no
+    // sprites, so without that ground its trees and wells would show the dark backdrop through
+    // every gap of the floor above.
+    World* w = build_chunked(1);
+    w->_apply_chunk_sync(chunk(0, 0, 0, { 2, 10, 96, 1, 85, 1, 97, 1, 98, 1, 2, 1010 },
+                               { 0, 10, 43, 1, 4, 1, 0, 1, 104, 1, 5, 1, 0, 1009 }));
+    const struct {
+        int cell;
+        int shown_below;
+        const char* what;
+    } cases[] = {
+        { 10, 43, "a tree over dark grass" },
+        { 11, 4, "a well over cobblestone" },
+        { 12, -1, "a marker without ground stays empty" },
+        { 13, -1, "a marker id among the decorations is no ground" },
+        { 14, 2, "elsewhere the floor below keeps its tile, without decorations" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(shown(w->ground_below_layer(), { c.cell, 0 }), c.shown_below) << c.what;
+    EXPECT_EQ(w->deco_marker_count(), 0u);
+    EXPECT_TRUE(w->deco_layer() == nullptr || w->deco_layer()->used_cell_count() == 0);
+    EXPECT_EQ(w->map_height, 0);
+
+    // On the floor shown the marker cell stays erased: its sprite stands there, over the ground
+    // of the decoration layer.
+    w->_apply_chunk_sync(chunk(0, 0, 1, { 96, 1, 2, 1023 }, { 43, 1, 0, 1023 }));
+    EXPECT_FALSE(w->ground_layer()->has_cell({ 0, 0 }));
+    EXPECT_EQ(shown(w->deco_layer(), { 0, 0 }), 43);
+    EXPECT_NE(w->deco_marker_at({ 0, 0 }), nullptr);
+}
+
 TEST_F(WorldChunks, DecorationRunsSetEraseOrLeaveTheDecorationLayer) {
     World* w = build_chunked(0);
     w->_apply_chunk_sync(chunk(0, 0, 0, { 2, 1024 }, { 5, 2, 104, 1, 0, 1021 }));
