@@ -4,6 +4,8 @@
 
 namespace vandor {
 
+bool BlockedCells::in_hash(engine::Vec2i cell) const { return _cells.find(key(cell)) != _cells.end(); }
+
 BlockedCells::Reasons& BlockedCells::reasons_of(engine::Vec2i cell) {
     const auto [it, made] = _cells.try_emplace(key(cell));
     if (made) ++_per_slot[slot(cell)];

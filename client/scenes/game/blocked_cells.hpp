@@ -18,9 +18,7 @@ namespace vandor {
 
 class BlockedCells {
 public:
-    bool contains(engine::Vec2i cell) const {
-        return _per_slot[slot(cell)] != 0 && _cells.find(key(cell)) != _cells.end();
-    }
+    bool contains(engine::Vec2i cell) const { return _per_slot[slot(cell)] != 0 && in_hash(cell); }
     size_t size() const { return _cells.size(); }
     bool empty() const { return _cells.empty(); }
 
@@ -46,6 +44,7 @@ private:
     };
     static int64_t key(engine::Vec2i c) { return (int64_t(c.x) << 32) ^ int64_t(uint32_t(c.y)); }
     static size_t slot(engine::Vec2i c) { return (size_t(uint32_t(c.y) & 63) << 6) | size_t(uint32_t(c.x) & 63); }
+    bool in_hash(engine::Vec2i cell) const;
     // The cell's reasons, made (and counted) when it had none.
     Reasons& reasons_of(engine::Vec2i cell);
     void drop_if_free(engine::Vec2i cell, std::unordered_map<int64_t, Reasons>::iterator it);
