@@ -240,8 +240,10 @@ std::vector<engine::Vec2i> PathSearch::find(const Grid& grid, Vec2i from, Vec2i 
     int best_dx = 0, best_dy = 0;
     int64_t best_dist = start_dist;
 
+    // Counted in a local, which stays in a register across the loop.
+    int64_t iterations = 0;
     while (!_heap.empty()) {
-        if (++_iterations > cap) break;
+        if (++iterations > cap) break;
         const HeapEntry e = heap_pop(_heap);
         const int cx = e.dx, cy = e.dy;
         const uint32_t x = wx(cx), y = wx(cy);
@@ -255,7 +257,10 @@ std::vector<engine::Vec2i> PathSearch::find(const Grid& grid, Vec2i from, Vec2i 
             best_dy = cy;
             best_dist = dist;
         }
-        if (dist == 0) return path_to(cx, cy);
+        if (dist == 0) {
+            _iterations = iterations;
+            return path_to(cx, cy);
+        }
         const Cell cur_cost = cost_of(here);
 
         // The 3 x 3 around the tile lies in its block and the blocks around it.
@@ -294,6 +299,7 @@ std::vector<engine::Vec2i> PathSearch::find(const Grid& grid, Vec2i from, Vec2i 
             heap_push(_heap, { int32_t(key), int16_t(nx), int16_t(ny) });
         }
     }
+    _iterations = iterations;
     if (best_dx == 0 && best_dy == 0) return {};
     return path_to(best_dx, best_dy);
 }
