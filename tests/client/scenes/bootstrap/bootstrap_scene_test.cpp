@@ -32,12 +32,12 @@ struct UpdateScreen : ::testing::Test {
     engine::SceneTree tree;
     Bootstrap* boot = nullptr;
     std::string opened;
+    const std::filesystem::path user_dir =
+        std::filesystem::temp_directory_path() / ("vandor_bs_" + std::to_string(::getpid()));
 
     void SetUp() override {
         engine::reset_viewport();
-        engine::files::init({ VANDOR_SOURCE_DIR, (std::filesystem::temp_directory_path() /
-                                                   ("vandor_bs_" + std::to_string(::getpid())))
-                                                      .string() });
+        engine::files::init({ VANDOR_SOURCE_DIR, user_dir.string() });
         service.route("/android/version.json", { .body = "{}", .delay_s = 60 });
         Bootstrap::set_cdn_base(service.url("/android"));
         BootstrapScene::set_login_factory([] { return std::make_unique<Login>(); });
@@ -51,6 +51,8 @@ struct UpdateScreen : ::testing::Test {
         engine::os::set_shell_open_hook(nullptr);
         engine::os::clear_quit_request();
         BootstrapScene::set_login_factory(nullptr);
+        std::error_code ec;
+        std::filesystem::remove_all(user_dir, ec);
     }
 
     // Opens the screen as the application does: Bootstrap under the root, then the screen.

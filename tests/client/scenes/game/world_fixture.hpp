@@ -34,9 +34,18 @@ using engine::Vec2i;
 namespace rec = engine::rec;
 
 // The art the world draws, copied once per test program (the content folder may not reach
-// outside itself through links).
+// outside itself through links) and removed when the program ends: CTest runs every test in a
+// process of its own, so a copy left behind would cost megabytes a test on every run.
+struct AssetsCopy {
+    fs::path path;
+    ~AssetsCopy() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
 inline const fs::path& shared_assets() {
-    static const fs::path dir = [] {
+    static const AssetsCopy copy{ [] {
         fs::path d = fs::temp_directory_path() / ("vandor_world_assets_" + std::to_string(::getpid()));
         fs::remove_all(d);
         fs::create_directories(d / "assets");
@@ -47,8 +56,8 @@ inline const fs::path& shared_assets() {
              { "dead-body-arqueiro.png", "dead-body-gladiador.png", "dead-body-mago.png", "gm_sprite.png" })
             fs::copy(src / f, d / "assets" / f);
         return d;
-    }();
-    return dir;
+    }() };
+    return copy.path;
 }
 
 // Saves the frame the renderer drew last to build/artifacts/<name> and gives the number of distinct
