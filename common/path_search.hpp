@@ -20,6 +20,7 @@
 
 #include "engine/core/math.hpp"
 
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
@@ -172,35 +173,44 @@ private:
     int64_t _iterations { 0 };
 };
 
+// Both move a hole instead of swapping: the same comparisons as swaps, so the same order.
 inline void PathSearch::heap_push(std::vector<HeapEntry>& heap, HeapEntry e) {
     heap.push_back(e);
+    HeapEntry* h = heap.data();
     size_t i = heap.size() - 1;
     while (i > 0) {
         const size_t parent = (i - 1) / 2;
-        if (heap[parent].key <= heap[i].key) break;
-        std::swap(heap[parent], heap[i]);
+        if (h[parent].key <= e.key) break;
+        h[i] = h[parent];
         i = parent;
     }
+    h[i] = e;
 }
 
 inline PathSearch::HeapEntry PathSearch::heap_pop(std::vector<HeapEntry>& heap) {
     const HeapEntry top = heap.front();
     const HeapEntry last = heap.back();
     heap.pop_back();
-    if (heap.empty()) return top;
-    heap[0] = last;
-    size_t i = 0;
     const size_t n = heap.size();
-    while (true) {
-        const size_t left = 2 * i + 1;
-        const size_t right = left + 1;
-        size_t smallest = i;
-        if (left < n && heap[left].key < heap[smallest].key) smallest = left;
-        if (right < n && heap[right].key < heap[smallest].key) smallest = right;
-        if (smallest == i) break;
-        std::swap(heap[i], heap[smallest]);
-        i = smallest;
+    if (n == 0) return top;
+    HeapEntry* h = heap.data();
+    size_t i = 0;
+    // While both children exist, the smaller one (the left on a tie) rises if smaller than the
+    // entry that sinks; picked without a branch, as the comparison cannot be foreseen.
+    for (size_t left = 1; left + 1 < n; left = 2 * i + 1) {
+        const size_t child = left + size_t(h[left + 1].key < h[left].key);
+        if (h[child].key >= last.key) {
+            h[i] = last;
+            return top;
+        }
+        h[i] = h[child];
+        i = child;
     }
+    if (const size_t left = 2 * i + 1; left < n && h[left].key < last.key) {
+        h[i] = h[left];
+        i = left;
+    }
+    h[i] = last;
     return top;
 }
 
@@ -230,8 +240,10 @@ std::vector<engine::Vec2i> PathSearch::find(const Grid& grid, Vec2i from, Vec2i 
     int best_dx = 0, best_dy = 0;
     int64_t best_dist = start_dist;
 
+    // Counted in a local, which stays in a register across the loop.
+    int64_t iterations = 0;
     while (!_heap.empty()) {
-        if (++_iterations > cap) break;
+        if (++iterations > cap) break;
         const HeapEntry e = heap_pop(_heap);
         const int cx = e.dx, cy = e.dy;
         const uint32_t x = wx(cx), y = wx(cy);
@@ -245,7 +257,10 @@ std::vector<engine::Vec2i> PathSearch::find(const Grid& grid, Vec2i from, Vec2i 
             best_dy = cy;
             best_dist = dist;
         }
-        if (dist == 0) return path_to(cx, cy);
+        if (dist == 0) {
+            _iterations = iterations;
+            return path_to(cx, cy);
+        }
         const Cell cur_cost = cost_of(here);
 
         // The 3 x 3 around the tile lies in its block and the blocks around it.
@@ -253,30 +268,38 @@ std::vector<engine::Vec2i> PathSearch::find(const Grid& grid, Vec2i from, Vec2i 
         // Near the radius a neighbour may lie beyond it (or beyond the window): it is skipped.
         const bool near_edge = std::abs(cx) + std::abs(cy) + 2 > _radius;
 
+        // Which neighbours may be entered, one bit each in the order of NEIGHBOURS, worked out
+        // without branches (whether a wall is next is as good as random): open and not closed,
+        // and for a diagonal both side tiles it passes passable (avoiding monsters, free too).
+        const Cell* around = &_cells[i];
+        uint32_t candidates = 0;
 #pragma GCC unroll 8
-        for (uint32_t d = 0; d < 8; ++d) {
+        for (uint32_t d = 0; d < 8; ++d)
+            candidates |= uint32_t((around[offset[d]] & (KIND_MASK | CLOSED)) == OPEN) << d;
+        const Cell side_stop = avoid_monsters ? MONSTER : 0;
+        auto side_ok = [&](int d) {
+            const Cell c = around[offset[d]];
+            return uint32_t((c & KIND_MASK) != BLOCKED) & uint32_t((c & side_stop) == 0);
+        };
+        const uint32_t north = side_ok(0), south = side_ok(1), west = side_ok(2), east = side_ok(3);
+        candidates &= 0x0Fu | (north & west) << 4 | (north & east) << 5 | (south & west) << 6 | (south & east) << 7;
+
+        while (candidates != 0) {
+            const uint32_t d = uint32_t(std::countr_zero(candidates));
+            candidates &= candidates - 1;
             const Vec2i step = NEIGHBOURS[d];
-            if (near_edge && std::abs(cx + step.x) + std::abs(cy + step.y) > _radius) continue;
-            Cell& nc = _cells[size_t(ptrdiff_t(i) + offset[d])];
-            // Open and not closed, in one test.
-            if ((nc & (KIND_MASK | CLOSED)) != OPEN) continue;
             const int nx = cx + step.x, ny = cy + step.y;
+            if (near_edge && std::abs(nx) + std::abs(ny) > _radius) continue;
+            Cell& nc = _cells[size_t(ptrdiff_t(i) + offset[d])];
             if (avoid_monsters && (nc & MONSTER) && !(goal_in_window && nx == gx && ny == gy)) continue;
-            const bool diagonal = d >= 4;
-            if (diagonal) {
-                // The side tiles are side neighbours: W or E, and N or S.
-                const Cell sx = _cells[size_t(ptrdiff_t(i) + step.x)];
-                const Cell sy = _cells[size_t(ptrdiff_t(i) + step.y * row)];
-                if ((sx & KIND_MASK) == BLOCKED || (sy & KIND_MASK) == BLOCKED) continue;
-                if (avoid_monsters && ((sx | sy) & MONSTER)) continue;
-            }
-            const Cell new_cost = cur_cost + (diagonal ? DIAGONAL_COST : SIDE_COST);
+            const Cell new_cost = cur_cost + (d >= 4 ? DIAGONAL_COST : SIDE_COST);
             if (cost_of(nc) <= new_cost) continue;
             nc = (nc & ~(COST_MASK | (0xFu << PRED_SHIFT))) | new_cost | (d << PRED_SHIFT);
             const int64_t key = int64_t(new_cost) + 2 * (goal_dist(nx, ny) - start_dist);
             heap_push(_heap, { int32_t(key), int16_t(nx), int16_t(ny) });
         }
     }
+    _iterations = iterations;
     if (best_dx == 0 && best_dy == 0) return {};
     return path_to(best_dx, best_dy);
 }

@@ -134,13 +134,6 @@ constexpr std::array<std::string_view, TILE_COUNT> TILE_NAMES = {
 
 constexpr bool in_range(int id) { return id >= 0 && id < TILE_COUNT; }
 
-constexpr std::array<bool, TILE_COUNT> passable_table() {
-    std::array<bool, TILE_COUNT> t {};
-    for (int id : PASSABLE_IDS)
-        t[static_cast<size_t>(id)] = true;
-    return t;
-}
-constexpr std::array<bool, TILE_COUNT> PASSABLE = passable_table();
 
 struct Marker {
     int id;
@@ -215,7 +208,6 @@ std::optional<int> tile_id_of(std::string_view name) {
     return std::nullopt;
 }
 
-bool is_passable_id(int id) { return in_range(id) && PASSABLE[static_cast<size_t>(id)]; }
 
 const DecoSprite* deco_sprite(std::string_view kind) {
     for (const auto& d : DECO_SPRITES)
@@ -230,7 +222,6 @@ std::string_view marker_deco_kind(int id) {
 }
 
 bool is_marker_id(int id) { return !marker_deco_kind(id).empty(); }
-bool is_teleport_id(int id) { return id == T_TELEPORT_IN || id == T_TELEPORT_OUT; }
 bool is_stair_id(int id) { return id == T_STAIR_DOWN || id == T_STAIR_UP; }
 bool is_chest_id(int id) { return id >= T_CHEST_WOOD_CLOSED && id <= T_CHEST_MIMIC; }
 

@@ -148,8 +148,15 @@ inline constexpr std::array<int, 47> PASSABLE_IDS = {
     44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 58, 60, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 118
 };
 // Whether a cell of this id can be walked on by its tile alone (closed doors and walls are the
-// world's business). Every id outside 0..119 is blocked.
-bool is_passable_id(int id);
+// world's business). Every id outside 0..119 is blocked. Inline: the path search asks it for
+// every cell it looks at.
+inline constexpr std::array<bool, TILE_COUNT> PASSABLE_BY_ID = [] {
+    std::array<bool, TILE_COUNT> t {};
+    for (int id : PASSABLE_IDS)
+        t[static_cast<size_t>(id)] = true;
+    return t;
+}();
+constexpr bool is_passable_id(int id) { return id >= 0 && id < TILE_COUNT && PASSABLE_BY_ID[static_cast<size_t>(id)]; }
 
 // A named sprite drawn above the tiles in place of a tile (marker ids) or for a decoration
 // object of a map: its texture under assets/Tiles/, drawn size, lift from the cell centre and
@@ -171,7 +178,7 @@ const DecoSprite* deco_sprite(std::string_view kind);
 std::string_view marker_deco_kind(int id);
 bool is_marker_id(int id);
 
-bool is_teleport_id(int id); // 8 and 9
+constexpr bool is_teleport_id(int id) { return id == T_TELEPORT_IN || id == T_TELEPORT_OUT; }
 bool is_stair_id(int id);    // 116 and 117
 bool is_chest_id(int id);    // 64..71
 

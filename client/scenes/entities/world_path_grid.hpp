@@ -13,8 +13,8 @@ struct WorldPathGrid {
     const World& world;
 
     // The world's is_passable, reading the tile once: walls are told from their id before the
-    // closed-door set is asked.
-    PathCell cell(int x, int y) const {
+    // closed-door set is asked. Inlined into the search's loop that fills its tables.
+    [[gnu::always_inline]] PathCell cell(int x, int y) const {
         const std::optional<int> id = world.tile_at(x, y);
         if (!id || !is_passable_id(*id) || world._closed_doors.contains({ x, y })) return PathCell::Blocked;
         return is_teleport_id(*id) ? PathCell::Teleport : PathCell::Open;

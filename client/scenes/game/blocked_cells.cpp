@@ -4,19 +4,29 @@
 
 namespace vandor {
 
-void BlockedCells::drop_if_free(std::unordered_map<int64_t, Reasons>::iterator it) {
-    if (!it->second.door && it->second.walls.empty()) _cells.erase(it);
+bool BlockedCells::in_hash(engine::Vec2i cell) const { return _cells.find(key(cell)) != _cells.end(); }
+
+BlockedCells::Reasons& BlockedCells::reasons_of(engine::Vec2i cell) {
+    const auto [it, made] = _cells.try_emplace(key(cell));
+    if (made) ++_per_slot[slot(cell)];
+    return it->second;
+}
+
+void BlockedCells::drop_if_free(engine::Vec2i cell, std::unordered_map<int64_t, Reasons>::iterator it) {
+    if (it->second.door || !it->second.walls.empty()) return;
+    --_per_slot[slot(cell)];
+    _cells.erase(it);
 }
 
 void BlockedCells::set_door(engine::Vec2i cell, bool closed) {
     if (closed) {
-        _cells[key(cell)].door = true;
+        reasons_of(cell).door = true;
         return;
     }
     auto it = _cells.find(key(cell));
     if (it == _cells.end()) return;
     it->second.door = false;
-    drop_if_free(it);
+    drop_if_free(cell, it);
 }
 
 bool BlockedCells::has_door(engine::Vec2i cell) const {
@@ -25,7 +35,7 @@ bool BlockedCells::has_door(engine::Vec2i cell) const {
 }
 
 void BlockedCells::add_wall(engine::Vec2i cell, uint64_t wall_id) {
-    _cells[key(cell)].walls.push_back(wall_id);
+    reasons_of(cell).walls.push_back(wall_id);
 }
 
 bool BlockedCells::remove_wall(engine::Vec2i cell, uint64_t wall_id) {
@@ -35,7 +45,7 @@ bool BlockedCells::remove_wall(engine::Vec2i cell, uint64_t wall_id) {
     auto w = std::find(walls.begin(), walls.end(), wall_id);
     if (w == walls.end()) return false;
     walls.erase(w);
-    drop_if_free(it);
+    drop_if_free(cell, it);
     return true;
 }
 

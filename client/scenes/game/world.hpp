@@ -119,8 +119,13 @@ public:
 
     // The floor of the loaded map: the number after "world_floor", 0 for any other map.
     int _current_world_floor() const { return _floor; }
-    // The tile id at a cell; nullopt beyond the grid.
-    std::optional<int> tile_at(int x, int y) const;
+    // The tile id at a cell; nullopt beyond the grid. Inline: the path search reads it per cell.
+    std::optional<int> tile_at(int x, int y) const {
+        if (x < 0 || y < 0 || y >= int(map_data.size())) return std::nullopt;
+        const auto& row = map_data[size_t(y)];
+        if (x >= int(row.size())) return std::nullopt;
+        return row[size_t(x)];
+    }
 
     bool is_passable(int gx, int gy) const;
     void set_entity_pos(Vec2i old_cell, Vec2i new_cell);

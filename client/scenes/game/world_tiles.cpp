@@ -23,13 +23,6 @@ std::optional<std::string> content_file(std::string_view file) {
 
 } // namespace
 
-std::optional<int> World::tile_at(int x, int y) const {
-    if (x < 0 || y < 0 || y >= int(map_data.size())) return std::nullopt;
-    const auto& row = map_data[size_t(y)];
-    if (x >= int(row.size())) return std::nullopt;
-    return row[size_t(x)];
-}
-
 bool World::is_passable(int gx, int gy) const {
     const std::optional<int> id = tile_at(gx, gy);
     if (!id) return false;
