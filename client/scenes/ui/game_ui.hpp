@@ -1,19 +1,38 @@
 #pragma once
 // GameUI: the interface layer drawn above the world. Each world makes one at its build and adds
-// it as its own child, so it lives and ends with the world (a floor change keeps it). For now it
-// holds the minimap (whose floor-image preload the game controller waits for on entry), the
-// ground-pile inspector (in the group "pile_inspector" for the whole game), the hotkey bar, the
-// chat tabs, the death screen and the character-switch overlay, and takes the keys that leave the
-// game (Ctrl+L) or open the switch (the char_swap key); the HUD, side panel, windows and touch
-// controls are built into this same class later.
+// it as its own child, so it lives and ends with the world (a floor change keeps it). It holds the
+// HUD (frame rate and ping, the map name, the top button bar with the mute button, the battle log,
+// the chat tabs with the chat input, the death screen, the kill feed), the hotkey bar at the left
+// edge, the ground-pile inspector (group "pile_inspector"), and every window the player opens
+// during play, each under its fixed node name.
 //
-// The NPC service windows open here, on the event-bus signals an NPC raises when the player talks
-// to it; until the windows exist the openers only log which service was asked for.
+// Keys: the layer sees a key press after the focused window, a visible pile inspector and the open
+// chat input, and before the local player: Escape (world map, else the newest live overlay), M,
+// Ctrl+L, the main Enter, then the bound keys of attrs, char_swap, spells and settings. A key it
+// acts on goes no further. The overlays that Escape may close are kept as weak references, so a
+// window freed by its own buttons or closing nodes is dropped as gone at the next Escape.
+//
+// The chat input (the line field of ChatBar) opens with Enter or a click on a name; what it sends
+// and the slash commands live in game_ui_chat.cpp.
 
+#include "engine/core/node.hpp"
 #include "engine/core/record.hpp"
+#include "engine/core/task.hpp"
 #include "engine/render/canvas_layer.hpp"
 
+#include <array>
 #include <string>
+#include <vector>
+
+namespace engine {
+class Button;
+class Control;
+class HBoxContainer;
+class Label;
+class LineEdit;
+class RichTextLabel;
+class Window;
+} // namespace engine
 
 namespace vandor {
 
@@ -21,12 +40,23 @@ class ChatTabs;
 class CharSelectOverlay;
 class DeathScreen;
 class HotkeyBar;
+class KillFeed;
 class MiniMap;
 class PileInspector;
 
 class GameUI : public engine::CanvasLayer {
 public:
     static constexpr int LAYER = 10;
+    static constexpr int TOP_BTN_BASE_SIZE = 36;
+    static constexpr int TOP_MUTE_BASE_W = 60;
+    static constexpr float TOP_BAR_RIGHT_EDGE = -184.0f;
+    static constexpr int CHAT_GAP = 4;
+    static constexpr double MAP_NAME_FADE = 3.0;
+    // A typed line is cut to this many characters (code points, never inside one).
+    static constexpr size_t CHAT_MAX_CHARS = 200;
+    static constexpr size_t WHISPER_TARGETS_MAX = 10;
+    static constexpr std::array<const char*, 4> CHAT_CHANNELS { "zone", "global", "party", "whisper" };
+    static constexpr std::array<const char*, 4> CHAT_CHANNEL_LABELS { "Zona", "Global", "Party", "Whisper" };
 
     GameUI();
 
@@ -35,29 +65,110 @@ public:
     HotkeyBar* hotkey_bar() const { return _hotkey_bar; }
     ChatTabs* chat_tabs() const { return _chat_tabs; }
     DeathScreen* death_screen() const { return _death_screen; }
-
-    // Opens the character-switch overlay, or closes it when it is open.
-    void toggle_char_select_overlay();
-    // The open overlay; null when none is open.
+    KillFeed* kill_feed() const { return _kill_feed; }
+    engine::LineEdit* chat_input() const { return _chat_input; }
+    engine::Button* mute_button() const { return _mute_btn; }
+    // The live child of that name (one queued for freeing does not count); null when none.
+    engine::Node* live_child(const std::string& name) const;
+    // The open character-switch overlay; null when none is open.
     CharSelectOverlay* char_select_overlay() const;
+    // The open overlays that Escape may close, oldest first, gone ones left out.
+    std::vector<engine::Node*> open_overlays() const;
+    bool chat_open() const { return _chat_open; }
+    const std::string& chat_channel() const;
+    const std::vector<std::string>& whisper_targets() const { return _whisper_targets; }
 
+    // --- openers (game_ui_openers.cpp) ---
     void _open_shop(const engine::Record& npc_cfg, const std::string& npc_type = "");
     void _open_market(const engine::Record& npc_cfg);
     void _open_transport(const engine::Record& npc_cfg);
     void _open_bank(const engine::Record& npc_cfg);
     void _open_quest_dialog(const engine::Record& quests, const std::string& npc_name);
+    void _toggle_inventory(bool open);
+    void _open_settings();
+    void _open_char_select();
+    void _open_attrs();
+    void _open_spell_book();
+    // Kept for the game controller's callers.
+    void toggle_char_select_overlay() { _open_char_select(); }
+
+    // --- HUD ---
+    void _apply_hotbar_layout(double scale);
+    void _apply_top_button_scale(double scale);
+    void _refresh_top_button_tooltips();
+    void _toggle_mute();
+    void _on_map_name(const std::string& name);
+    void _show_death();
+    void _hide_death();
+    void _on_pvp_kill_feed(const std::string& killer, const std::string& victim);
+
+    // --- chat input (game_ui_chat.cpp) ---
+    void _open_chat();
+    void _close_chat();
+    void _on_chat_submitted(const std::string& text);
+    void _add_whisper_target(const std::string& name);
 
 protected:
-    void enter_tree() override;
-    void exit_tree() override;
+    void process(double delta) override;
     void unhandled_input(engine::InputEvent& event) override;
 
 private:
+    void build_hud();
+    void build_top_bar();
+    void connect_events();
+    void connect_chat();
+    void refresh_mute_look();
+    void refresh_stats();
+    bool handle_key(const engine::InputEvent& event);
+    bool close_newest_overlay();
+
+    // Replace: an open window of that name leaves the layer at once and is freed.
+    void close_child_now(const std::string& name);
+    // Toggle: closes the live overlay of that name (true), or returns false.
+    bool close_overlay(const std::string& name);
+    void push_overlay(engine::Node* overlay);
+    void forget_overlay(engine::Node* overlay);
+    template <class W> W* add_window(const std::string& name);
+
+    // --- chat input ---
+    void refresh_prompt();
+    void on_chat_focus_lost();
+    engine::Task close_chat_after_frame();
+    void on_tab_changed(const std::string& key);
+    void on_name_clicked(const std::string& name);
+    void send_chat(const std::string& channel, const std::string& text, const std::string& target);
+    void run_party_command(const std::string& rest);
+    void set_channel(const std::string& channel);
+
     MiniMap* _minimap { nullptr };
     PileInspector* _pile_inspector { nullptr };
     HotkeyBar* _hotkey_bar { nullptr };
     ChatTabs* _chat_tabs { nullptr };
     DeathScreen* _death_screen { nullptr };
+    KillFeed* _kill_feed { nullptr };
+    engine::Control* _stats_overlay { nullptr };
+    engine::Label* _fps_label { nullptr };
+    engine::Label* _latency_label { nullptr };
+    engine::HBoxContainer* _chat_bar { nullptr };
+    engine::LineEdit* _chat_input { nullptr };
+    engine::Label* _chat_prompt { nullptr };
+    engine::RichTextLabel* _battle_log { nullptr };
+    engine::HBoxContainer* _top_bar { nullptr };
+    engine::Label* _map_name_label { nullptr };
+    engine::Button* _mute_btn { nullptr };
+
+    std::vector<engine::NodeRef<engine::Node>> _open_overlays;
+    engine::NodeRef<engine::Control> _world_map;
+    int _pre_mute_volume { 80 };
+    bool _chat_open { false };
+    int _chat_channel_idx { 0 };
+    std::vector<std::string> _whisper_targets;
+    std::string _player_class;
+
+    // Frames counted over the last whole second of real time.
+    double _fps_window { 0 };
+    int _fps_frames { 0 };
+    int _fps { 0 };
 };
 
 } // namespace vandor

@@ -19,6 +19,10 @@ constexpr engine::Color COOLDOWN_VEIL { 0.0f, 0.0f, 0.0f, 0.62f };
 
 } // namespace
 
+int HotkeyBar::panel_width_for_scale(double scale) {
+    return int(std::lround(56.0 * (std::isfinite(scale) ? scale : 1.0))) + 8;
+}
+
 HotkeyBar::HotkeyBar() {
     set_name("LeftHotkeyBar");
     set_separation(3);

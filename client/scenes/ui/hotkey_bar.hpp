@@ -22,6 +22,10 @@ public:
 
     HotkeyBar();
 
+    // The bar's width in px at a hotbar scale: 56 × scale, rounded, plus 8 (64 at scale 1); the
+    // touch joystick keeps clear of it.
+    static int panel_width_for_scale(double scale);
+
     // Seconds of cooldown left for each of the first min(size, 12) slots; a slot above 0 shows
     // its overlay and the seconds as "%.1f".
     void restore_cooldowns(const std::vector<double>& seconds_left);
