@@ -1,7 +1,7 @@
 // The interface layer's chat input: opening and closing the chat (and what that tells the rest of
 // the game), the send channel and its link to the selected chat tab, the slash commands, spell
 // keys typed as a line, the whisper targets, and the local echo while the server is gone.
-#include "client/net/chat_messages.hpp"
+#include "client/net/interface_messages.hpp"
 #include "client/net/party_messages.hpp"
 #include "client/scenes/ui/chat_tabs.hpp"
 #include "client/scenes/ui/game_ui.hpp"

@@ -1,6 +1,6 @@
 #pragma once
-// The messages of the chat and of the interface's windows: a chat line on a channel, and the
-// market window's request for its first listing.
+// The messages the in-game interface sends: a chat line on a channel, the market window's request
+// for its first listing, and the hotkey bar's use of a backpack item.
 
 #include "engine/core/record.hpp"
 
@@ -14,5 +14,7 @@ engine::Record chat_message(const std::string& channel, const std::string& messa
                             const std::string& target = "");
 // market_open {}: the market window has opened and wants the listings.
 engine::Record market_open();
+// player_use_item {item_name}: the server takes one from the backpack and answers item_consumed.
+engine::Record player_use_item(const std::string& item_name);
 
 } // namespace vandor::msg

@@ -1,4 +1,4 @@
-#include "client/net/chat_messages.hpp"
+#include "client/net/interface_messages.hpp"
 
 #include "client/net/transport_messages.hpp"
 
@@ -13,5 +13,11 @@ engine::Record chat_message(const std::string& channel, const std::string& messa
 }
 
 engine::Record market_open() { return with_type("market_open"); }
+
+engine::Record player_use_item(const std::string& item_name) {
+    engine::Record m = with_type("player_use_item");
+    m["item_name"] = item_name;
+    return m;
+}
 
 } // namespace vandor::msg
