@@ -130,6 +130,7 @@ void GameUI::build_hud() {
     // Last, so that it lies over the rest of the interface.
     _death_screen = add<DeathScreen>();
     connect_events();
+    connect_attrs();
     connect_chat();
 }
 
@@ -183,7 +184,6 @@ void GameUI::connect_events() {
     ev.map_name_changed.connect(*this, [this](const std::string& name) { _on_map_name(name); });
     ev.death_screen_show.connect(*this, [this] { _show_death(); });
     ev.death_screen_hide.connect(*this, [this] { _hide_death(); });
-    ev.player_class_changed.connect(*this, [this](const std::string& cls, int) { _player_class = cls; });
     ev.hotbar_scale_changed.connect(*this, [this](double s) { _apply_hotbar_layout(s); });
     ev.keybinds_changed.connect(*this, [this] { _refresh_top_button_tooltips(); });
     ev.touch_ui_scale_changed.connect(*this, [this](double s) { _apply_top_button_scale(s); });

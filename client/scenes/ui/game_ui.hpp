@@ -15,6 +15,7 @@
 // The chat input (the line field of ChatBar) opens with Enter or a click on a name; what it sends
 // and the slash commands live in game_ui_chat.cpp.
 
+#include "client/scenes/ui/attrs_window.hpp"
 #include "engine/core/node.hpp"
 #include "engine/core/record.hpp"
 #include "engine/core/task.hpp"
@@ -43,6 +44,7 @@ class HotkeyBar;
 class KillFeed;
 class MiniMap;
 class PileInspector;
+class Player;
 
 class GameUI : public engine::CanvasLayer {
 public:
@@ -57,6 +59,8 @@ public:
     static constexpr size_t WHISPER_TARGETS_MAX = 10;
     static constexpr std::array<const char*, 4> CHAT_CHANNELS { "zone", "global", "party", "whisper" };
     static constexpr std::array<const char*, 4> CHAT_CHANNEL_LABELS { "Zona", "Global", "Party", "Whisper" };
+    // Level-up banners alive at once; a gain of many levels pushes the oldest out.
+    static constexpr size_t MAX_LEVEL_UP_BANNERS = 5;
 
     GameUI();
 
@@ -77,6 +81,9 @@ public:
     bool chat_open() const { return _chat_open; }
     const std::string& chat_channel() const;
     const std::vector<std::string>& whisper_targets() const { return _whisper_targets; }
+    const CharAttrs& attrs() const { return _attrs; }
+    // The level-up banners on screen, oldest first.
+    std::vector<engine::Label*> level_up_banners() const;
 
     // --- openers (game_ui_openers.cpp) ---
     void _open_shop(const engine::Record& npc_cfg, const std::string& npc_type = "");
@@ -102,6 +109,13 @@ public:
     void _hide_death();
     void _on_pvp_kill_feed(const std::string& killer, const std::string& victim);
 
+    // --- attributes record, spell book, level-up banner (game_ui_attrs.cpp) ---
+    void _sync_attrs_from_player();
+    void _refresh_attrs_equip_live();
+    void _on_attrs_level_up(int level);
+    void _on_class_changed(const std::string& class_key, int level);
+    void _show_level_up_message(int level);
+
     // --- chat input (game_ui_chat.cpp) ---
     void _open_chat();
     void _close_chat();
@@ -116,6 +130,7 @@ private:
     void build_hud();
     void build_top_bar();
     void connect_events();
+    void connect_attrs();
     void connect_chat();
     void refresh_mute_look();
     void refresh_stats();
@@ -139,6 +154,7 @@ private:
     void send_chat(const std::string& channel, const std::string& text, const std::string& target);
     void run_party_command(const std::string& rest);
     void set_channel(const std::string& channel);
+    Player* local_player() const;
 
     MiniMap* _minimap { nullptr };
     PileInspector* _pile_inspector { nullptr };
@@ -163,7 +179,9 @@ private:
     bool _chat_open { false };
     int _chat_channel_idx { 0 };
     std::vector<std::string> _whisper_targets;
-    std::string _player_class;
+    std::string _current_class;
+    CharAttrs _attrs;
+    std::vector<engine::NodeRef<engine::Label>> _banners;
 
     // Frames counted over the last whole second of real time.
     double _fps_window { 0 };

@@ -209,7 +209,7 @@ void GameUI::_on_chat_submitted(const std::string& typed) {
     }
     const std::string key = lower(line);
     if (game_data().spells.is_object() && game_data().spells.contains(key)) {
-        const auto& known = game_data().class_config(_player_class).spells;
+        const auto& known = game_data().class_config(_current_class).spells;
         if (std::find(known.begin(), known.end(), key) != known.end())
             events().spell_cast_by_name.emit(key);
         else

@@ -2,6 +2,7 @@
 // open window of their name; the inventory, settings, character-switch, attributes and spell-book
 // windows toggle and go on the overlay stack that Escape closes.
 #include "client/net/interface_messages.hpp"
+#include "client/scenes/entities/player.hpp"
 #include "client/scenes/ui/attrs_window.hpp"
 #include "client/scenes/ui/bank_ui.hpp"
 #include "client/scenes/ui/char_select_overlay.hpp"
@@ -208,27 +209,39 @@ void GameUI::_open_char_select() {
 
 void GameUI::_open_attrs() {
     if (close_overlay(AttrsWindow::NODE_NAME)) return;
+    _sync_attrs_from_player();
     auto* w = add_window<AttrsWindow>(AttrsWindow::NODE_NAME);
+    w->setup(_attrs, [this] { _sync_attrs_from_player(); });
     push_overlay(w);
     w->add<EscClosable>();
     w->add<KeyCloser>()->action_name = "attrs";
     w->close_requested.connect(*this, [this, ref = engine::NodeRef<engine::Node>(w)] {
         if (engine::Node* n = ref.get()) forget_overlay(n);
     });
-    w->popup_centered();
+    w->popup_centered(w->size());
 }
 
 void GameUI::_open_spell_book() {
     if (close_overlay(SpellBookWindow::NODE_NAME)) return;
+    std::string cls = _current_class;
+    int64_t level = _attrs.level;
+    if (cls.empty())
+        if (Player* p = local_player()) {
+            cls = p->player_class;
+            level = p->player_level;
+        }
+    if (cls.empty()) {
+        events().battle_log_message.emit("Classe não carregada ainda.");
+        return;
+    }
     auto* w = add_window<SpellBookWindow>(SpellBookWindow::NODE_NAME);
-    w->setup(_player_class);
+    w->setup(cls, level);
     push_overlay(w);
     w->add<EscClosable>();
     w->add<KeyCloser>()->action_name = "spells";
     w->close_requested.connect(*this, [this, ref = engine::NodeRef<engine::Node>(w)] {
         if (engine::Node* n = ref.get()) forget_overlay(n);
     });
-    w->popup_centered();
 }
 
 } // namespace vandor

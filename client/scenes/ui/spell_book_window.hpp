@@ -1,10 +1,13 @@
 #pragma once
-// SpellBookWindow: the spells of the player's class, "Magias da Classe". The interface layer opens
-// and closes it (the spells key and the top bar's book button) under the node name
-// SpellBookWindow, with an EscClosable and a KeyCloser for "spells"; its close button frees it.
+// SpellBookWindow: "Grimório", every spell of the character's class in the class's order with the
+// level it needs, its mana cost, its cooldown and its description; spells above the character's
+// level are dimmed and say from which level they unlock. It only informs. The interface layer
+// opens and closes it (the spells key and the top bar's book button) under the node name
+// SpellBookWindow, with an EscClosable and a KeyCloser for "spells"; it is drawn once, on opening.
 
 #include "engine/ui/window.hpp"
 
+#include <cstdint>
 #include <string>
 
 namespace vandor {
@@ -12,10 +15,12 @@ namespace vandor {
 class SpellBookWindow : public engine::Window {
 public:
     static constexpr const char* NODE_NAME = "SpellBookWindow";
+    static constexpr float WIDTH = 460;
+    static constexpr float HEIGHT = 420;
 
     SpellBookWindow();
-    // The class whose spells it lists (the class last announced by player_class_changed).
-    void setup(const std::string& class_key);
+    // Lists the spells of that class for a character of that level.
+    void setup(const std::string& class_key, int64_t level);
 };
 
 } // namespace vandor

@@ -12,10 +12,6 @@ namespace {
 
 class ChatInput : public GameUIScene {
 protected:
-    void SetUp() override {
-        GameUIScene::SetUp();
-        events().player_class_changed.emit("knight", 3);
-    }
     std::string repeat(const std::string& s, int n) {
         std::string out;
         for (int i = 0; i < n; ++i)

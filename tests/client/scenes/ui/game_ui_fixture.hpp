@@ -52,6 +52,8 @@ protected:
         ui = tree->root().add<vandor::GameUI>();
         frame();
         listen();
+        // What the player's loading announces first; the spell book needs a class.
+        if (announce_class) vandor::events().player_class_changed.emit("knight", 3);
     }
     void TearDown() override {
         if (vandor::net().is_connected_to_server()) vandor::net().disconnect_from_server();
@@ -64,6 +66,7 @@ protected:
         frame();
         ui = tree->root().add<vandor::GameUI>();
         frame();
+        if (announce_class) vandor::events().player_class_changed.emit("knight", 3);
     }
 
     void listen() {
@@ -116,6 +119,7 @@ protected:
         return out;
     }
 
+    bool announce_class { true };
     testkit::WsTestServer server { silent_server() };
     vandor::GameUI* ui { nullptr };
     KeySink* sink_node { nullptr };

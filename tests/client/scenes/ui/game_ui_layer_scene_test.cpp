@@ -195,8 +195,8 @@ TEST_F(InterfaceLayer, EscapeClosesTheNewestLiveOverlay) {
 }
 
 TEST_F(InterfaceLayer, OverlaysFreedByTheirOwnButtonsAreDroppedAsGone) {
-    key(SDLK_t);
     key(SDLK_i);
+    key(SDLK_t); // the newest, over the attributes window
     ASSERT_NE(ui->char_select_overlay(), nullptr);
     click(button("Cancelar"));
     frame();
