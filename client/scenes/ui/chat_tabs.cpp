@@ -106,7 +106,6 @@ void ChatTabs::add_tab(const std::string& key, const std::string& title, Color c
     tab.peer_name = peer;
     tab.btn = _tab_row->add<engine::Button>(title);
     tab.btn->set_focus_mode(engine::FocusMode::None);
-    tab.btn->set_clip_text(true);
     tab.btn->set_custom_minimum_size({ TAB_MIN_WIDTH + (whisper ? 18.0f : 0.0f), TAB_HEIGHT });
     tab.btn->add_theme_font_size_override("font_size", TAB_FONT_SIZE);
     if (Node* gap = _tab_row->find_child("TabGap")) {

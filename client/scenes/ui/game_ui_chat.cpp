@@ -117,6 +117,7 @@ void GameUI::connect_chat() {
     });
     _chat_tabs->name_clicked.connect(*this, [this](const std::string& name) { on_name_clicked(name); });
     _battle_log->meta_clicked.connect(*this, [this](const std::string& name) { on_name_clicked(name); });
+    refresh_prompt();
 }
 
 void GameUI::_open_chat() {

@@ -124,7 +124,8 @@ engine::Window* HotkeyBar::chooser(const std::string& title, float width, float 
     auto* cancel = column->add<engine::Button>("Cancelar");
     cancel->add_theme_color_override("font_color", MUTED);
     cancel->pressed.connect(*w, [w] { w->queue_free(); });
-    const float wanted = 70 + row_height * float(rows);
+    // The rows' height plus the window's own title bar, which the row formula leaves out.
+    const float wanted = 70 + row_height * float(rows) + w->title_rect().size.y;
     const float screen = engine::viewport().size().y;
     const float height = screen > 0 ? std::min(wanted, screen) : wanted;
     w->popup_centered({ width, height });

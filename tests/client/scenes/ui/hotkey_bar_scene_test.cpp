@@ -242,7 +242,8 @@ TEST_F(HotkeyBarTest, MenuAndSpellChooser) {
     ASSERT_NE(chooser, nullptr);
     EXPECT_EQ(chooser->title(), "Atribuir ao Slot F1");
     const size_t n = vandor::game_data().class_config("knight").spells.size();
-    EXPECT_EQ(chooser->size(), (engine::Vec2 { 340, std::min(600.0f, 70.0f + 46.0f * float(n)) }));
+    EXPECT_EQ(chooser->size(),
+              (engine::Vec2 { 340, std::min(600.0f, 70.0f + 46.0f * float(n) + chooser->title_rect().size.y) }));
     engine::Button* first = nullptr;
     for (auto* b : all_buttons(chooser))
         if (b->text() == "Golpe Giratório   (10 mp  cd 3.0s)") first = b;
