@@ -457,9 +457,12 @@ void RichTextLabel::layout_para(Para& p) const {
 
 float RichTextLabel::content_height() const {
     if (_height_cache >= 0) return _height_cache;
+    // The theme is looked up once, not per paragraph: a long log is summed after every line.
+    const Font* base = &theme_font();
+    const float width = text_width();
     float h = 0;
     for (auto& p : _store->paras) {
-        layout_para(const_cast<Para&>(p));
+        if (p.layout_width != width || p.layout_font != base) layout_para(const_cast<Para&>(p));
         h += p.height;
     }
     _height_cache = h;
