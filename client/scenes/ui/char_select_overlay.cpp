@@ -142,10 +142,16 @@ void CharSelectOverlay::add_card(engine::Node& list, const Record& c) {
     auto* text = row->add<engine::VBoxContainer>();
     text->set_h_size_flags(engine::SizeFlags::EXPAND_FILL);
     text->set_separation(4);
-    text_label(*text, rec::s(c, "name", "?"), 16, { 0.92f, 0.88f, 0.78f })->set_name("CharName");
+    // A long name or class is cut rather than widening the panel past its share of the screen.
+    auto* name = text_label(*text, rec::s(c, "name", "?"), 16, { 0.92f, 0.88f, 0.78f });
+    name->set_name("CharName");
+    name->set_clip_text(true);
     auto* line = text->add<engine::HBoxContainer>();
     line->set_separation(8);
-    text_label(*line, cls_name, 13, colour)->set_name("CharClass");
+    auto* cls_label = text_label(*line, cls_name, 13, colour);
+    cls_label->set_name("CharClass");
+    cls_label->set_clip_text(true);
+    cls_label->set_h_size_flags(engine::SizeFlags::EXPAND_FILL);
     text_label(*line, "·", 13, { 0.35f, 0.35f, 0.5f });
     text_label(*line, fmt::sprintf("Nível %d", read_int(c, "level", 1)), 13, { 0.65f, 0.65f, 0.45f })
         ->set_name("CharLevel");
