@@ -9,6 +9,7 @@
 #include "engine/core/scene_tree.hpp"
 #include "engine/input/input_state.hpp"
 #include "engine/input/sdl_input.hpp"
+#include "engine/input/touch_screen.hpp"
 #include "engine/platform/files.hpp"
 #include "engine/platform/main_loop.hpp"
 #include "engine/platform/os.hpp"
@@ -39,7 +40,7 @@ SDL_Window* sdl_window(void* w) { return static_cast<SDL_Window*>(w); }
 std::string usage() {
     return "usage: vandor [--headless] [--frames N] [--screenshot PATH] [--server URL]\n"
            "              [--user-dir DIR] [--content DIR] [--fixed-step] [--size WxH] [--debug]\n"
-           "              [--inspect]\n";
+           "              [--touch-ui] [--inspect]\n";
 }
 
 std::optional<AppOptions> parse_args(const std::vector<std::string>& args) {
@@ -58,6 +59,8 @@ std::optional<AppOptions> parse_args(const std::vector<std::string>& args) {
             o.fixed_step = true;
         } else if (a == "--debug") {
             o.debug = true;
+        } else if (a == "--touch-ui") {
+            o.touch_ui = true;
         } else if (a == "--inspect") {
             o.inspect = true;
         } else if (a == "--frames") {
@@ -101,6 +104,8 @@ App::~App() {
 
 bool App::init() {
     engine::log::set_debug(_options.debug);
+    // At a desk without a touch screen: the touch layer is built and the left button drives it.
+    if (_options.touch_ui) engine::touch_screen::set_override(true);
     std::string content = _options.content_dir.empty() ? std::string(VANDOR_DEFAULT_CONTENT_DIR) : _options.content_dir;
     if (!engine::files::init({ content, _options.user_dir })) {
         engine::log::error("vandor: could not start the file system");

@@ -22,6 +22,7 @@ struct AppOptions {
     std::string content_dir;    // the folder holding data/ and assets/
     bool fixed_step { false };  // every frame advances exactly 1/60 s
     bool debug { false };
+    bool touch_ui { false };    // the touch controls as on a touch screen, the mouse driving them
     bool inspect { false };     // the web build shows its controls to the page (browser tests)
     int width { 1280 };
     int height { 720 };

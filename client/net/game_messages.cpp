@@ -33,6 +33,7 @@ Record char_save(const CharSave& s) {
     m["distance_skill"] = s.distance_skill;
     m["inventory"] = s.inventory.is_array() ? s.inventory : Record::array();
     m["opened_chests"] = s.opened_chests.is_array() ? s.opened_chests : Record::array();
+    m["quests"] = s.quests.is_object() ? s.quests : Record::object();
     return m;
 }
 

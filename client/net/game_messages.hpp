@@ -32,9 +32,11 @@ struct CharSave {
     int64_t distance_skill { 0 };
     engine::Record inventory = engine::Record::array();     // InventoryRow list
     engine::Record opened_chests = engine::Record::array(); // {map_id, x, y} list
+    engine::Record quests = engine::Record::object();       // quest id -> QuestProgress
 };
 // char_save {level, xp, hp, mp, gold, map_id, pos_x, pos_y, attack_mode, weapon_skill,
-// shielding_skill, magic_skill, distance_skill, inventory, opened_chests}, in this order.
+// shielding_skill, magic_skill, distance_skill, inventory, opened_chests, quests}, in this order.
+// The active quests live on the client only; the save is where the server keeps them.
 engine::Record char_save(const CharSave& s);
 
 // map_change {map_id, x, y} and, for a respawn only, is_respawn true.

@@ -34,6 +34,17 @@ bool Events::is_in_pz(int wx, int wy) const {
     return false;
 }
 
+bool Events::note_opened_chest(const std::string& map_id, int x, int y) {
+    if (map_id.empty()) return false;
+    if (!opened_chests.is_object()) opened_chests = Record::object();
+    Record& list = opened_chests[map_id];
+    if (!list.is_array()) list = Record::array();
+    for (const Record& at : list)
+        if (rec::i(at, "x", 0) == x && rec::i(at, "y", 0) == y) return false;
+    list.push_back(Record { { "x", x }, { "y", y } });
+    return true;
+}
+
 bool Events::in_party() const {
     if (!party_state.is_object() || party_state.empty()) return false;
     return !rec::list(party_state, "members").empty();

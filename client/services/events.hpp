@@ -63,6 +63,9 @@ public:
 
     // --- queries ---
     bool is_in_pz(int wx, int wy) const;
+    // Adds the chest's tile to opened_chests under the map id, unless it is there already (or the
+    // map id is empty); true when it was added.
+    bool note_opened_chest(const std::string& map_id, int x, int y);
     bool in_party() const;
     std::vector<int> party_member_ids() const;
     bool is_party_member(int char_id) const;

@@ -194,8 +194,9 @@ void Node::propagate_enter(SceneTree* tree) {
             ++n->_controls;
     enter_tree();
     tree_entered.emit();
-    // Index loop: enter_tree() may add children.
-    for (size_t i = 0; i < _children.size(); ++i) _children[i]->propagate_enter(tree);
+    // Index loop: enter_tree() may add children, which add_child has already entered.
+    for (size_t i = 0; i < _children.size(); ++i)
+        if (_children[i]->_tree != tree) _children[i]->propagate_enter(tree);
     // A node queued for freeing while outside the tree is freed once it enters one.
     if (_queued_free) tree->queue_free(this);
 }

@@ -157,6 +157,8 @@ public:
     }
     T* get() const { return _token.expired() ? nullptr : _node; }
     bool valid() const { return !_token.expired() && _node; }
+    // It held a node that has been freed since.
+    bool expired() const { return _node && _token.expired(); }
     explicit operator bool() const { return valid(); }
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }

@@ -38,6 +38,7 @@ void InputState::release_all() {
     _buttons = 0;
     _touches.clear();
     _mods = 0;
+    released_all.emit();
 }
 
 InputState& input_state() {

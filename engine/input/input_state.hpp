@@ -2,6 +2,7 @@
 // What is held right now: keys, mouse buttons, the pointer, touches. Fed by deliver(), which
 // the application's event pump (and any test that needs held keys) uses to push events.
 
+#include "engine/core/signal.hpp"
 #include "engine/input/input_event.hpp"
 
 #include <cstdint>
@@ -25,6 +26,8 @@ public:
     bool is_touching(int finger) const { return _touches.contains(finger); }
     // Keys released without an event (the window lost focus).
     void release_all();
+    // Raised by release_all: what follows a held key or finger lets go too.
+    Signal<> released_all;
 
 private:
     std::set<int32_t> _keys;

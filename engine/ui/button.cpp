@@ -74,7 +74,7 @@ void Button::draw_content(Canvas& canvas, Rect2 area) {
     float x = area.position.x;
     if (_align == HAlign::Center) x += std::floor((area.size.x - total) * 0.5f);
     else if (_align == HAlign::Right) x += area.size.x - total;
-    const Color mod = disabled() ? Color { 1, 1, 1, 0.45f } : Color::white();
+    const Color mod = disabled() ? _icon_modulate * Color { 1, 1, 1, 0.45f } : _icon_modulate;
     float icon_x = _icon_first ? x : x + text_w + sep;
     float text_x = _icon_first ? x + icon.x + sep : x;
     if (_icon) {

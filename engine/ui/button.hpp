@@ -26,6 +26,9 @@ public:
     // The icon sits left of the text (or right when false).
     bool icon_first() const { return _icon_first; }
     void set_icon_first(bool on) { _icon_first = on; }
+    // A tint of the icon in every state (white: as drawn).
+    Color icon_modulate() const { return _icon_modulate; }
+    void set_icon_modulate(Color c) { _icon_modulate = c; }
     // The icon scales to the button's height (less the style margins) instead of its own size.
     bool expand_icon() const { return _expand_icon; }
     void set_expand_icon(bool on) { _expand_icon = on; update_minimum_size(); }
@@ -51,6 +54,7 @@ private:
     HAlign _align { HAlign::Center };
     bool _icon_first { true };
     bool _expand_icon { false };
+    Color _icon_modulate { Color::white() };
     bool _clip_text { false };
 };
 

@@ -295,6 +295,10 @@ Control* GuiRoot::drop_target(const std::vector<Control*>& hits, Vec2 pos, Vec2*
 
 bool GuiRoot::pointer_press(InputEvent& event, Vec2 pos) {
     std::vector<Control*> hits; // local: a handler may send events of its own
+    const bool touch = event.type == InputEvent::Type::Touch;
+    // The first pointer down (a button or a finger, nothing else held) may start a drag.
+    const bool first_down = _buttons_down == 0;
+    if (touch) _fingers.insert_or_assign(event.finger, Finger {});
     _buttons_down |= button_bit(event);
     hide_tooltip();
     _hover_time = 0;
@@ -306,12 +310,19 @@ bool GuiRoot::pointer_press(InputEvent& event, Vec2 pos) {
     }
     Control* stopper = offer(hits, event, pos, false).taker;
     if (stopper && stopper->is_inside_tree()) {
-        // The first button down picks the control that gets the rest of the gesture.
-        if (!_capture || (_buttons_down & ~button_bit(event)) == 0) _capture = stopper;
+        if (touch) {
+            // Each finger keeps the control it pressed: a second finger elsewhere does not take
+            // over the first one's drags.
+            _fingers[event.finger] = Finger { stopper, pos };
+        } else if (!_capture || (_buttons_down & ~(button_bit(event) | TOUCH_BIT)) == 0) {
+            // The first button down picks the control that gets the rest of the gesture.
+            _capture = stopper;
+        }
         if (stopper->focus_mode() != FocusMode::None) stopper->grab_focus();
-        if (is_primary(event)) {
+        if (is_primary(event) && first_down) {
             _drag_candidate = stopper;
             _drag_press_pos = pos;
+            _drag_finger = touch ? event.finger : MOUSE_POINTER;
         }
         return true;
     }
@@ -321,18 +332,30 @@ bool GuiRoot::pointer_press(InputEvent& event, Vec2 pos) {
 }
 
 bool GuiRoot::pointer_release(InputEvent& event, Vec2 pos) {
-    _buttons_down &= ~button_bit(event);
-    if (is_primary(event)) _drag_candidate.reset();
+    const bool touch = event.type == InputEvent::Type::Touch;
+    const int pointer = touch ? event.finger : MOUSE_POINTER;
+    NodeRef<Control> cap = touch ? NodeRef<Control> {} : _capture;
+    if (touch) {
+        if (auto it = _fingers.find(event.finger); it != _fingers.end()) {
+            cap = it->second.control;
+            _fingers.erase(it);
+        }
+        if (_fingers.empty()) _buttons_down &= ~TOUCH_BIT;
+    } else {
+        _buttons_down &= ~button_bit(event);
+    }
+    const bool drag_pointer = is_primary(event) && pointer == _drag_finger;
+    if (drag_pointer) _drag_candidate.reset();
     if (_dragging) {
-        if (is_primary(event)) finish_drag(pos);
+        if (drag_pointer) finish_drag(pos);
         return true;
     }
-    if (Control* cap = _capture.get()) {
-        deliver(cap, event, pos);
-        if (_buttons_down == 0) _capture.reset();
+    if (Control* c = cap.get()) {
+        deliver(c, event, pos);
+        if (!touch && (_buttons_down & ~TOUCH_BIT) == 0) _capture.reset();
         return true;
     }
-    _capture.reset();
+    if (!touch) _capture.reset();
     std::vector<Control*> hits;
     hits_at(pos, hits);
     if (offer(hits, event, pos, false).taker) return true;
@@ -341,15 +364,19 @@ bool GuiRoot::pointer_release(InputEvent& event, Vec2 pos) {
 
 bool GuiRoot::pointer_motion(InputEvent& event, Vec2 pos) {
     std::vector<Control*> hits; // local: a handler may send events of its own
+    const bool touch = event.type == InputEvent::Type::TouchDrag;
+    const int pointer = touch ? event.finger : MOUSE_POINTER;
     if (_dragging) {
+        if (pointer != _drag_finger) return true;
         move_preview(pos);
         hits_at(pos, hits);
         _drag_target = drop_target(hits, pos, nullptr);
-        update_hover(hits);
+        update_hover(hits, nullptr);
         return true;
     }
+    const bool drag_held = touch ? _fingers.contains(pointer) : (_buttons_down & 1) != 0;
     if (Control* cand = _drag_candidate.get();
-        cand && (_buttons_down & 1 || _buttons_down & TOUCH_BIT) && pos.distance_to(_drag_press_pos) >= DRAG_THRESHOLD) {
+        cand && pointer == _drag_finger && drag_held && pos.distance_to(_drag_press_pos) >= DRAG_THRESHOLD) {
         // The pressed control, or the nearest ancestor that has something to drag.
         for (Control* c = cand; c; c = c->parent_control()) {
             Vec2 local = c->screen_transform().affine_inverse().xform(_drag_press_pos);
@@ -364,11 +391,21 @@ bool GuiRoot::pointer_motion(InputEvent& event, Vec2 pos) {
         _drag_candidate.reset();
     }
     hits_at(pos, hits);
-    update_hover(hits);
-    if (Control* cap = _capture.get()) {
-        if (event.type == InputEvent::Type::TouchDrag && take_over_for_scroll(cap, pos)) return true;
-        deliver(cap, event, pos);
-        return true;
+    if (touch) {
+        auto it = _fingers.find(pointer);
+        Control* cap = it == _fingers.end() ? nullptr : it->second.control.get();
+        update_hover(hits, cap);
+        if (cap) {
+            if (take_over_for_scroll(it->second, pointer, pos)) return true;
+            deliver(cap, event, pos);
+            return true;
+        }
+    } else {
+        update_hover(hits, _capture.get());
+        if (Control* cap = _capture.get()) {
+            deliver(cap, event, pos);
+            return true;
+        }
     }
     if (offer(hits, event, pos, false).taker) return true;
     return top_modal() != nullptr || has_popup() || event.handled;
@@ -385,9 +422,10 @@ bool GuiRoot::pointer_wheel(InputEvent& event, Vec2 pos) {
     return o.stopped || top_modal() != nullptr || has_popup() || event.handled;
 }
 
-bool GuiRoot::take_over_for_scroll(Control* cap, Vec2 pos) {
-    if (cap->keeps_pointer_drag()) return false;
-    const Vec2 d = pos - _drag_press_pos;
+bool GuiRoot::take_over_for_scroll(Finger& f, int finger, Vec2 pos) {
+    Control* cap = f.control.get();
+    if (!cap || cap->keeps_pointer_drag()) return false;
+    const Vec2 d = pos - f.press_pos;
     if (d.length() < 12) return false;
     for (Control* c = cap->parent_control(); c; c = c->parent_control()) {
         auto* sc = dynamic_cast<ScrollContainer*>(c);
@@ -397,11 +435,11 @@ bool GuiRoot::take_over_for_scroll(Control* cap, Vec2 pos) {
         if (!along) continue;
         // The finger is scrolling, not pressing: the control lets go and the list follows.
         cap->capture_lost();
-        _capture = sc;
-        _drag_candidate.reset();
-        InputEvent start = InputEvent::touch(_drag_press_pos, 0, true);
-        deliver(sc, start, _drag_press_pos);
-        InputEvent move = InputEvent::touch_drag(pos, d, 0);
+        f.control = sc;
+        if (finger == _drag_finger) _drag_candidate.reset();
+        InputEvent start = InputEvent::touch(f.press_pos, finger, true);
+        deliver(sc, start, f.press_pos);
+        InputEvent move = InputEvent::touch_drag(pos, d, finger);
         deliver(sc, move, pos);
         return true;
     }
@@ -451,9 +489,9 @@ bool GuiRoot::key_event(InputEvent& event) {
 
 // --- hover, tooltip, cursor ---
 
-void GuiRoot::update_hover(const std::vector<Control*>& hits) {
+void GuiRoot::update_hover(const std::vector<Control*>& hits, Control* cap) {
     Control* now = hits.empty() ? nullptr : hits.front();
-    if (Control* cap = _capture.get()) now = (now == cap) ? cap : nullptr;
+    if (cap) now = (now == cap) ? cap : nullptr;
     Control* old = _hover.get();
     if (now == old) return;
     _hover = now;
@@ -586,10 +624,7 @@ Control* GuiRoot::next_focus(Control* from, bool backwards) const {
 void GuiRoot::push_modal(Control* c) {
     remove_modal(c);
     _modals.emplace_back(c);
-    if (Control* cap = _capture.get(); cap && !(c == cap || c->is_ancestor_of(cap))) {
-        cap->capture_lost();
-        _capture.reset();
-    }
+    drop_captures_outside(c);
     if (Control* f = _focus.get(); f && !(c == f || c->is_ancestor_of(f))) set_focus(nullptr);
     hide_tooltip();
 }
@@ -635,10 +670,7 @@ void GuiRoot::start_drag(std::any data, std::unique_ptr<Control> preview) {
     _drag_data = std::move(data);
     _drag_candidate.reset();
     hide_tooltip();
-    if (Control* cap = _capture.get()) {
-        cap->capture_lost();
-        _capture.reset();
-    }
+    drop_captures_outside(nullptr);
     if (preview) set_drag_preview(std::move(preview));
 }
 
@@ -688,11 +720,30 @@ void GuiRoot::cancel_drag() {
 
 // --- bookkeeping ---
 
+void GuiRoot::drop_captures_outside(Control* keep) {
+    auto outside = [&](Control* cap) { return cap && !(keep && (keep == cap || keep->is_ancestor_of(cap))); };
+    if (Control* cap = _capture.get(); outside(cap)) {
+        cap->capture_lost();
+        _capture.reset();
+    }
+    for (auto& [finger, f] : _fingers)
+        if (Control* cap = f.control.get(); outside(cap)) {
+            cap->capture_lost();
+            f.control.reset();
+        }
+}
+
+Control* GuiRoot::finger_capture(int finger) const {
+    auto it = _fingers.find(finger);
+    return it == _fingers.end() ? nullptr : it->second.control.get();
+}
+
 void GuiRoot::control_hidden(Control* c) {
     auto inside = [&](const NodeRef<Control>& r) { return r && (r.get() == c || c->is_ancestor_of(r.get())); };
     if (inside(_focus)) set_focus(nullptr);
     if (inside(_hover)) _hover.reset();
     if (inside(_capture)) _capture.reset();
+    std::erase_if(_fingers, [&](const auto& f) { return inside(f.second.control); });
     if (inside(_drag_candidate)) _drag_candidate.reset();
     if (inside(_tooltip_for)) hide_tooltip();
     remove_popup(c);

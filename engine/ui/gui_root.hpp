@@ -14,6 +14,7 @@
 #include "engine/ui/ui_types.hpp"
 
 #include <any>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -49,6 +50,9 @@ public:
     // pointer lies under it, an open popup or a modal window takes it. Things drawn in the world
     // that test presses themselves ask this first, so a control above them keeps its click.
     bool takes_pointer_at(Vec2 window_pos) const;
+
+    // The control that takes a finger's drags and its lift (none when no control took its press).
+    Control* finger_capture(int finger) const;
 
     Control* focus_owner() const { return _focus.get(); }
     void set_focus(Control* c);
@@ -92,6 +96,14 @@ public:
     Vec2 mouse_position() const { return _mouse; }
 
 private:
+    // A finger down and the control that took its press (none when the world got it).
+    struct Finger {
+        NodeRef<Control> control;
+        Vec2 press_pos;
+    };
+    // The drag-and-drop pointer when the mouse started it.
+    static constexpr int MOUSE_POINTER = -1;
+
     struct Hit;
     // Who took an event offered to the controls under the pointer.
     struct Offer {
@@ -111,8 +123,10 @@ private:
     bool pointer_motion(InputEvent& event, Vec2 pos);
     bool pointer_wheel(InputEvent& event, Vec2 pos);
     bool key_event(InputEvent& event);
-    bool take_over_for_scroll(Control* captured, Vec2 window_pos);
-    void update_hover(const std::vector<Control*>& hits);
+    bool take_over_for_scroll(Finger& f, int finger, Vec2 window_pos);
+    void update_hover(const std::vector<Control*>& hits, Control* capture);
+    // Ends every pointer capture that is not `keep` or inside it (none: every one).
+    void drop_captures_outside(Control* keep);
     void on_frame();
     void show_tooltip();
     void hide_tooltip();
@@ -127,7 +141,8 @@ private:
     SceneTree* _tree;
     NodeRef<Control> _focus;
     NodeRef<Control> _hover;
-    NodeRef<Control> _capture; // the control that took the press, gets motion and release
+    NodeRef<Control> _capture; // the control that took the mouse press, gets motion and release
+    std::map<int, Finger> _fingers; // each finger down gets its own motion and lift
     std::vector<NodeRef<Control>> _pending_layout;
     std::vector<NodeRef<Control>> _pending_subtrees;
     std::vector<NodeRef<Control>> _modals;
@@ -140,6 +155,7 @@ private:
     // drag and drop
     NodeRef<Control> _drag_candidate;
     Vec2 _drag_press_pos;
+    int _drag_finger { MOUSE_POINTER };
     bool _dragging { false };
     std::any _drag_data;
     NodeRef<Control> _drag_preview;

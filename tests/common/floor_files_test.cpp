@@ -44,6 +44,13 @@ TEST(FloorFiles, RunLengthFile) {
         { "rle not a list", R"({"w": 1, "h": 1, "rle": {"a": 1}})", {} },
         { "not an object", R"([1, 1])", {} },
         { "not JSON", "w=1 h=1", {} },
+        { "a list or object among the runs reads as 0",
+          R"({"w": 3, "h": 1, "rle": [[1, 2], 2, {"a": 1}, 1]})",
+          { { 0, 0, 0 } } },
+        { "the last of a repeated key counts", R"({"w": 1, "h": 1, "rle": [5, 1], "rle": [6, 1]})", { { 6 } } },
+        { "a later key that is no list drops the runs", R"({"w": 1, "h": 1, "rle": [5, 1], "rle": 3})", {} },
+        { "nested deeper than the limit", R"({"w": 1, "h": 1, "rle": [8, 1], "x": [[[[[[[[1]]]]]]]]})", {} },
+        { "text after the object", R"({"w": 1, "h": 1, "rle": [8, 1]} x)", {} },
     };
     for (const auto& c : cases)
         EXPECT_EQ(rows_of(parse_floor_mini(c.text)), c.rows) << c.name;

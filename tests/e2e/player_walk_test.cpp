@@ -12,6 +12,7 @@
 #include "engine/render/camera_2d.hpp"
 #include "engine/render/renderer.hpp"
 #include "support/running_app.hpp"
+#include "support/walk_on_server.hpp"
 #include "support/world_view.hpp"
 
 #include <SDL2/SDL_keycode.h>
@@ -20,21 +21,13 @@
 using namespace vandor;
 using engine::Record;
 using engine::Vec2i;
+using testkit::paced;
 using testkit::RunningApp;
 using namespace std::chrono_literals;
 
 namespace {
 
 constexpr Vec2i TEMPLE { 280, 251 };
-
-void paced(RunningApp& run, int frames) {
-    auto next = std::chrono::steady_clock::now();
-    for (int i = 0; i < frames; ++i) {
-        run.app->frame(1.0 / 60.0);
-        next += std::chrono::microseconds(16667);
-        std::this_thread::sleep_until(next);
-    }
-}
 
 void key(RunningApp& run, int32_t code, bool down) {
     auto e = engine::InputEvent::key(code, down);
@@ -59,22 +52,8 @@ TEST(EndToEndPlayer, WalksOutOfTheTempleWithTheCameraAndTheServerFollowing) {
         Player* p = g->_get_player();
         ASSERT_EQ(p->grid_pos, TEMPLE);
         ASSERT_TRUE(run.run_until([&] { return testkit::view_drawn(g->world(), p->grid_pos); }, 30.0));
-        // The three answers about the player's position, handed on as the game controller's
-        // dispatch does (taking one twice changes nothing, so this may stand beside it).
         engine::Lifetime router;
-        net().message_received.connect(router, [&](const Record& m) {
-            namespace rec = engine::rec;
-            const std::string type = rec::s(m, "type");
-            auto whole = [&](const char* k, int def) {
-                return rec::clamp_int(rec::i(m, k, def), INT32_MIN, INT32_MAX);
-            };
-            if (Player* pl = g->_get_player(); pl && type == "player_move_ack")
-                pl->confirm_move_ack(whole("seq", 0));
-            if (Player* pl = g->_get_player(); pl && type == "player_pos_auth")
-                pl->apply_authoritative_pos(whole("x", 0), whole("y", 0), whole("floor", 0));
-            if (Player* pl = g->_get_player(); pl && type == "player_correct")
-                pl->snap_to(whole("x", 0), whole("y", 0), whole("seq", -1));
-        });
+        testkit::route_position_answers(router, g);
         engine::Camera2D* cam = engine::Camera2D::current(&run.tree());
         ASSERT_NE(cam, nullptr);
         ASSERT_EQ(cam->parent(), p) << "the controller hands the camera to the player";

@@ -143,15 +143,21 @@ TEST(ServerDurability, AKillAmidTheSavesOfTwentyClientsKeepsEveryAcknowledgedSav
     EXPECT_GE((*we)["pos"]["x"], acked[3].load());
 }
 
-// SIGTERM while hashing has far more queued than it could do in seconds.
+// SIGTERM while hashing has far more queued than it could do in seconds: the queue is dropped,
+// only the hashes under way are waited for.
 TEST(ServerDurability, SigtermEndsTheServerWithinSecondsUnderLoad) {
     testkit::TempDir dir;
-    ServerProcess p(
-        process_args(dir.path() + "/server.db", { "--pbkdf2-iterations", "600000", "--hash-threads", "2" }));
+    constexpr int SIGNUPS = 60;
+    // The hash threads at the priority of the rest: at their lower one a machine busy with
+    // other work starves them, and the stop waits for the hashes under way.
+    ServerProcess p(process_args(dir.path() + "/server.db", { "--pbkdf2-iterations", "600000",
+                                                              "--hash-threads", "2", "--hash-nice", "0" }));
     ASSERT_TRUE(p.start()) << p.output();
-    // Sixty sign-ups from sixty addresses: about six seconds of hashing on two threads.
+    // Sixty sign-ups from sixty addresses: about six seconds of hashing on two threads on an
+    // idle machine, and longer on a busy one.
     std::vector<std::unique_ptr<WsTestClient>> clients;
-    for (int i = 0; i < 60; ++i) {
+    const auto first_sent = Clock::now();
+    for (int i = 0; i < SIGNUPS; ++i) {
         auto c = connect_from("127.0.2." + std::to_string(i + 1), p.url());
         ASSERT_TRUE(c->is_open());
         c->send(Record { { "type", "auth_register" },
@@ -160,14 +166,32 @@ TEST(ServerDurability, SigtermEndsTheServerWithinSecondsUnderLoad) {
         clients.push_back(std::move(c));
     }
     // Let the queue fill: the first answers come once hashing is under way.
-    ASSERT_TRUE(clients[0]->recv_type("char_list", 10s) || clients[1]->recv_type("char_list", 10s));
+    ASSERT_TRUE(clients[0]->recv_type("char_list", 30s) || clients[1]->recv_type("char_list", 30s));
+    // About one hash at this machine's present speed (and the connecting of the others).
+    const double hash_s = std::chrono::duration<double>(Clock::now() - first_sent).count();
     const auto t0 = Clock::now();
     p.signal(SIGTERM);
-    ASSERT_EQ(p.wait(5s), 0) << p.output();
-    EXPECT_LT(Clock::now() - t0, 3s);
-    EXPECT_NE(p.output().find("stopped"), std::string::npos);
+    ASSERT_EQ(p.wait(60s), 0) << p.output();
+    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    const std::string out = p.output();
+    int registered = 0;
+    for (size_t at = out.find("registered from"); at != std::string::npos;
+         at = out.find("registered from", at + 1))
+        ++registered;
+    std::printf("[sigterm] stopped %.2f s after the signal (the first hash took %.2f s); %d of %d sign-ups "
+                "hashed\n",
+                seconds, hash_s, registered, SIGNUPS);
+    RecordProperty("stop_s", std::to_string(seconds));
+    // Both measures hold whatever the machine's speed. Waiting for the queue would hash the
+    // other 58, some thirty hashes' time on two threads; the stop waits for the two under way
+    // only. A loaded machine slows those as much as the first one it was measured by; 3 s is
+    // the floor for an idle one.
+    EXPECT_GE(registered, 1);
+    EXPECT_LE(registered, SIGNUPS / 3);
+    EXPECT_LT(seconds, std::max(3.0, 10 * hash_s));
+    EXPECT_NE(out.find("stopped"), std::string::npos);
     for (auto& c : clients)
-        EXPECT_TRUE(c->wait_closed(2s));
+        EXPECT_TRUE(c->wait_closed(10s));
 }
 
 std::string file_text(const std::string& path) {

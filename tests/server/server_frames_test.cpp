@@ -132,7 +132,9 @@ TEST_F(ServerTest, AMessageInTooManyFragmentsClosesTheConnection) {
     parts.push_back("");
     c->send_fragments(parts);
     EXPECT_TRUE(c->wait_closed());
-    EXPECT_TRUE(capture.contains("a message in more than 1024 fragments"));
+    // Logged when the server lets go of the connection, a moment after the client saw it end.
+    EXPECT_TRUE(
+        testkit::wait_until([&] { return capture.contains("a message in more than 1024 fragments"); }, 10));
     // The server goes on.
     auto other = connect();
     other->send(Record { { "type", "ping" } });

@@ -210,6 +210,15 @@ TEST_F(ServerLimits, SilentAndNeverLoggedInConnectionsAreClosed) {
     EXPECT_EQ(chatty->close_code(), 1008);
     player->send(Record { { "type", "ping" } });
     EXPECT_TRUE(player->recv_type("pong"));
+    // The line about a connection's end is written once the server lets go of it, which can be
+    // a while after the client saw the close.
+    EXPECT_TRUE(testkit::wait_until(
+        [&] {
+            return capture.contains("no WebSocket upgrade within 1000 ms") &&
+                   capture.contains("no message within 1000 ms") &&
+                   capture.contains("no login within 2000 ms");
+        },
+        10));
     EXPECT_EQ(capture.count("no WebSocket upgrade within 1000 ms"), 1);
     EXPECT_EQ(capture.count("no message within 1000 ms"), 1);
     EXPECT_EQ(capture.count("no login within 2000 ms"), 1);
@@ -231,7 +240,9 @@ TEST_F(ServerLimits, AWriteThatDoesNotFinishClosesTheSocket) {
         c->send(Record { { "type", "char_select" }, { "character_id", id } }, 1s);
     ASSERT_TRUE(testkit::wait_until([&] { return fx.server()->stats().connections == 0; }, 10));
     EXPECT_EQ(fx.server()->stats().send_queue_bytes, 0);
-    EXPECT_TRUE(capture.contains("a write did not finish within 400 ms"));
+    // The count drops just before the line about the connection's end is written.
+    EXPECT_TRUE(
+        testkit::wait_until([&] { return capture.contains("a write did not finish within 400 ms"); }, 10));
 }
 
 TEST_F(ServerLimits, WarningsOfOneKindAreHeldBackPastTheirLimit) {

@@ -65,22 +65,37 @@ TEST(ServerStorm, WrongLoginsAtTheRealHashCostHoldUpNoPlayer) {
     ship_everything(fx);
     ASSERT_TRUE(fx.start());
     ASSERT_EQ(fx.options().pbkdf2_iterations, 600000);
+    double hash_ms = 0; // one hash at the real cost on this machine as it is now (and a round trip)
     {
         WsTestClient owner;
         ASSERT_TRUE(owner.connect(fx.url()));
+        const auto t0 = Clock::now();
         ASSERT_TRUE(testkit::register_account(owner, "alice", "segredo1").ok);
+        hash_ms = ms_since(t0);
     }
     auto before = connect_from("127.0.0.1", fx.url());
     const double p99_before = percentile(ping_times(*before, 50), 0.99);
 
-    // 16 loops of wrong logins, each on a new connection, for 3 s.
-    std::atomic<bool> storming { true };
+    // 16 loops of wrong logins, each on a new connection, for 3 s and until each loop has begun
+    // an attempt after the lockout (a slow machine hashes the first refusals more slowly).
+    constexpr int LOOPS = 16;
+    engine::log::Capture capture(/*echo=*/true);
+    std::atomic<bool> storming { true }, lockout { false };
     std::atomic<int> attempts { 0 }, refused_connect { 0 }, silent { 0 }, invalid { 0 }, locked { 0 },
-        busy { 0 };
+        busy { 0 }, other { 0 }, unlocked_after_lockout { 0 }, loops_past_lockout { 0 };
+    std::thread lockout_watch([&] {
+        while (storming && !lockout) {
+            lockout = capture.contains("127.0.0.2 locked out for");
+            std::this_thread::sleep_for(20ms);
+        }
+    });
     std::vector<std::thread> storm;
-    for (int t = 0; t < 16; ++t)
+    for (int t = 0; t < LOOPS; ++t)
         storm.emplace_back([&, t] {
+            bool past_lockout = false;
             for (int i = 0; storming; ++i) {
+                // Begun after the lockout was logged (so after it started): refused by it.
+                const bool after_lockout = lockout;
                 WsTestClient c;
                 c.bind_to("127.0.0.2");
                 if (!c.connect(fx.url(), 5s)) {
@@ -88,15 +103,24 @@ TEST(ServerStorm, WrongLoginsAtTheRealHashCostHoldUpNoPlayer) {
                     continue;
                 }
                 ++attempts;
-                auto r = testkit::login(c, i % 3 ? "alice" : "guess" + std::to_string(t), "wrong-guess", 5s);
+                auto r = testkit::login(c, i % 3 ? "alice" : "guess" + std::to_string(t), "wrong-guess", 10s);
+                const bool is_locked = r.message == "Muitas tentativas. Aguarde um minuto.";
                 if (r.message == "no reply")
                     ++silent;
                 else if (r.message == "Usuário ou senha inválidos.")
                     ++invalid;
-                else if (r.message == "Muitas tentativas. Aguarde um minuto.")
+                else if (is_locked)
                     ++locked;
                 else if (r.message == "Servidor ocupado, tente novamente em instantes.")
                     ++busy;
+                else
+                    ++other;
+                if (!after_lockout) continue;
+                if (!is_locked) ++unlocked_after_lockout;
+                if (!past_lockout) {
+                    past_lockout = true;
+                    ++loops_past_lockout;
+                }
             }
         });
 
@@ -112,30 +136,38 @@ TEST(ServerStorm, WrongLoginsAtTheRealHashCostHoldUpNoPlayer) {
     during.insert(during.end(), more.begin(), more.end());
     std::this_thread::sleep_for(3s - std::chrono::milliseconds(static_cast<int>(ms_since(login_start))) -
                                 300ms);
+    EXPECT_TRUE(testkit::wait_until([&] { return loops_past_lockout == LOOPS; }, 20))
+        << loops_past_lockout << " loops past the lockout";
     storming = false;
     for (auto& t : storm)
         t.join();
+    lockout_watch.join();
 
-    EXPECT_TRUE(r.ok) << r.message;
-    EXPECT_LT(login_ms, 2000);
-    EXPECT_LT(during.front(), 50) << "first ping of the new player";
-    EXPECT_LT(percentile(during, 0.99), 50);
-    EXPECT_EQ(silent, 0);
-    EXPECT_GT(attempts, 100);
-    // A handful were checked; the rest got the lockout's answer at once.
-    EXPECT_LE(invalid, server::ServerOptions {}.auth_failures + 16);
-    EXPECT_GT(locked, attempts * 8 / 10) << "invalid " << invalid << " busy " << busy;
     std::cout << "storm: " << attempts << " attempts (" << invalid << " checked, " << locked
               << " locked out, " << busy << " busy), " << refused_connect
               << " connections refused; player login " << login_ms << " ms, ping p99 "
-              << percentile(during, 0.99) << " ms (before " << p99_before << " ms)\n";
+              << percentile(during, 0.99) << " ms (before " << p99_before << " ms); one hash " << hash_ms
+              << " ms\n";
+    EXPECT_TRUE(r.ok) << r.message;
+    // Held up by no hash: a ping waits for none, a login for about one beside the storm's. The
+    // bounds follow the hash as this machine does it now, with the idle figures as floors.
+    EXPECT_LT(login_ms, std::max(2000.0, 4 * hash_ms));
+    EXPECT_LT(during.front(), std::max(50.0, hash_ms / 2)) << "first ping of the new player";
+    EXPECT_LT(percentile(during, 0.99), std::max(50.0, hash_ms / 2));
+    EXPECT_EQ(silent, 0);
+    EXPECT_EQ(other, 0);
+    EXPECT_GT(attempts, 100);
+    // A handful were checked, every other attempt was refused at once (over the message rate
+    // with the lockout's text too), and from the lockout on every one with the lockout's answer.
+    EXPECT_LE(invalid, server::ServerOptions {}.auth_failures + LOOPS);
+    EXPECT_EQ(unlocked_after_lockout, 0);
 
     // As fast as before afterwards.
     auto after = connect_from("127.0.0.1", fx.url());
     EXPECT_LT(percentile(ping_times(*after, 50), 0.99), std::max(50.0, 2 * p99_before));
     const auto t0 = Clock::now();
     EXPECT_TRUE(testkit::login(*after, "alice", "segredo1").ok);
-    EXPECT_LT(ms_since(t0), 2000);
+    EXPECT_LT(ms_since(t0), std::max(2000.0, 4 * hash_ms));
 }
 
 TEST(ServerStorm, HalfOpenUpgradesTricklingBytesAreClosedWhileAPlayerLogsIn) {

@@ -1,6 +1,7 @@
 #pragma once
 // Shared set-up of the socket tests: a server on port 0 with the small fixture content.
 
+#include "support/hash_gate.hpp"
 #include "support/net_wait.hpp"
 #include "support/server_fixture.hpp"
 #include "support/ws_test_client.hpp"
@@ -48,38 +49,7 @@ struct FakeClock {
     void advance(std::chrono::milliseconds d) const { *ms += d.count(); }
 };
 
-// Holds every password hash at its start until opened, and counts the hashes begun, so a
-// test sees hashing under way as an event instead of timing it.
-class HashGate {
-public:
-    std::function<void()> hook() {
-        return [this] {
-            std::unique_lock lock(_m);
-            ++_started;
-            _cv.notify_all();
-            _cv.wait(lock, [&] { return _open; });
-        };
-    }
-    bool wait_started(int n, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
-        std::unique_lock lock(_m);
-        return _cv.wait_for(lock, timeout, [&] { return _started >= n; });
-    }
-    int started() {
-        std::lock_guard lock(_m);
-        return _started;
-    }
-    void open() {
-        std::lock_guard lock(_m);
-        _open = true;
-        _cv.notify_all();
-    }
-
-private:
-    std::mutex _m;
-    std::condition_variable _cv;
-    int _started { 0 };
-    bool _open { false };
-};
+using testkit::HashGate;
 
 // The limits per address and per account as the server ships them (the fixture loosens them).
 inline void ship_limits(server::ServerOptions& o) {

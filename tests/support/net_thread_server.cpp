@@ -93,21 +93,23 @@ void ThreadServer::stop() {
         t.join();
 }
 
-uint16_t unused_loopback_port() {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return 1;
+RefusingPort::RefusingPort() {
+    _fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (_fd < 0) return;
     sockaddr_in addr {};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t len = sizeof addr;
-    uint16_t port = 1;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
-        port = ntohs(addr.sin_port);
-    }
-    ::close(fd);
-    return port;
+    if (::bind(_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+        ::getsockname(_fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
+        _port = ntohs(addr.sin_port);
 }
+
+RefusingPort::~RefusingPort() {
+    if (_fd >= 0) ::close(_fd);
+}
+
+std::string RefusingPort::url() const { return loopback_url("ws", "127.0.0.1", _port, "/ws"); }
 
 uint16_t ThreadServer::port() const { return _impl->port; }
 

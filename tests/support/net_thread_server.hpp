@@ -30,8 +30,21 @@ private:
     std::unique_ptr<Impl> _impl;
 };
 
-// A loopback port on which nothing listens (bound once and released), for refused connections.
-uint16_t unused_loopback_port();
+// A loopback port on which nothing listens, for refused connections: the socket stays bound
+// (never listening) for as long as this lives, so no other test can take the port meanwhile.
+class RefusingPort {
+public:
+    RefusingPort();
+    ~RefusingPort();
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+    uint16_t port() const { return _port; }
+    std::string url() const; // ws://127.0.0.1:PORT/ws
+
+private:
+    int _fd { -1 };
+    uint16_t _port { 1 };
+};
 
 // "<scheme>://<host>:<port><path>", the address of one of the loopback test servers.
 inline std::string loopback_url(std::string_view scheme, std::string_view host, uint16_t port, std::string_view path) {

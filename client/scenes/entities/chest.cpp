@@ -80,12 +80,7 @@ void Chest::grant_loot(const Record& server_loot) {
     }
     World* w = world_ref.get();
     const std::string map_id = w ? w->map_id : std::string();
-    if (!map_id.empty()) {
-        Record& opened = events().opened_chests;
-        if (!opened.is_object()) opened = Record::object();
-        if (!opened[map_id].is_array()) opened[map_id] = Record::array();
-        opened[map_id].push_back(Record { { "x", grid_pos.x }, { "y", grid_pos.y } });
-    }
+    events().note_opened_chest(map_id, grid_pos.x, grid_pos.y);
     Player* player = w ? w->player() : nullptr;
     std::vector<std::string> labels;
     auto label_for = [](const std::string& name, int64_t qty) {

@@ -114,18 +114,23 @@ void Player::_connect_events() {
     ev.chat_opened.connect(*this, [this] { _chat_open = true; });
     ev.chat_closed.connect(*this, [this] { _chat_open = false; });
     ev.minimap_clicked.connect(*this, [this](Vec2i t) { _on_minimap_clicked(t); });
-    ev.spell_cast_by_name.connect(*this, [this](const std::string& key) { _cast_spell(key); });
+    ev.spell_cast_by_name.connect(*this, [this](const std::string& key) { cast_spell(key); });
     ev.player_health_changed.connect(*this, [this](int, int) { _update_hp_bar(); });
     ev.player_mana_changed.connect(*this, [this](int, int) { _update_mp_bar(); });
-    ev.enemy_targeted.connect(*this, [this](engine::Node* n) { _set_target(dynamic_cast<Enemy*>(n)); });
+    ev.enemy_targeted.connect(*this, [this](engine::Node* n) { _on_enemy_targeted(dynamic_cast<Enemy*>(n)); });
     ev.pvp_player_targeted.connect(
-        *this, [this](engine::Node* n) { _set_pvp_target(dynamic_cast<RemotePlayer*>(n)); });
+        *this, [this](engine::Node* n) { _on_pvp_player_targeted(dynamic_cast<RemotePlayer*>(n)); });
     ev.attack_mode_changed.connect(*this, [this](int mode) { attack_mode = mode; });
     ev.mobile_move_dir.connect(*this, [this](Vec2i d) {
         // Only the eight unit steps or zero are directions.
         _mobile_dir = { std::clamp(d.x, -1, 1), std::clamp(d.y, -1, 1) };
     });
     ev.mobile_attack_pressed.connect(*this, [this] { try_attack(); });
+    ev.quest_accepted.connect(*this, [this](const Record& q) { _on_quest_offered(q); });
+    ev.quest_cancelled.connect(*this, [this](const std::string& id) { _cancel_quest(id); });
+    ev.quest_kill_registered.connect(*this, [this](const std::string& type) { _on_quest_kill(type); });
+    ev.inventory_updated.connect(*this, [this] { _check_gather_progress(); });
+    ev.player_grid_moved.connect(*this, [this](Vec2i) { _check_explore_progress(); });
 }
 
 // ---------------------------------------------------------------- loading
@@ -192,6 +197,10 @@ void Player::load_from_net(const Record& r) {
         update_skull(skull);
     if (Nameplate* np = _nameplate.get()) np->name_label()->set_text(player_name);
     _apply_class_sprite();
+    _update_class_cache();
+    // Quest progress kept with the character (the server's save, or the snapshot of the node
+    // before a map load); the gather check of the announcement below sees it.
+    _load_quests(r.is_object() && r.contains("quests") ? r["quests"] : rec::empty_obj());
     _announce_stats();
 }
 
@@ -306,6 +315,7 @@ Record Player::get_net_snapshot() const {
     // The live mode (the shared one the player mirrors): the record's own would bring back, at
     // every map load and save, the mode the character entered the world with.
     s["attack_mode"] = events().attack_mode;
+    s["quests"] = _active_quests;
     s.erase("inventory");
     return s;
 }

@@ -10,17 +10,29 @@
 // over its head.
 //
 // The class is one node split by concern:
-//   player.cpp             the record, entering the tree, loading, snapshot, class sprite,
-//                          statistics, outfit and the own context menu
-//   player_movement.cpp    the per-frame update in its order, the step timer, key steps, the step
-//                          itself, set_grid_pos, facing and the walk animation, floor-change reset
-//   player_input.cpp       pointer and key input the interface left
-//   player_correction.cpp  the server's acknowledgement and corrections
-//   player_path.cpp        the path search, walks with and without a goal, hold-to-walk, walking
-//                          to a thing to use or a pile to pick from
-//   player_overhead.cpp    nameplate, bars, skull and chat bubble
-//   player_targeting.cpp   monster and player targets as far as the input needs them
-//   player_life.cpp        hits, stun, death, respawn, experience, the backpack and pickups
+//   player.cpp              the record, entering the tree, loading, snapshot, class sprite,
+//                           statistics, outfit and the own context menu
+//   player_movement.cpp     the per-frame update in its order, the step timer, key steps, the step
+//                           itself, set_grid_pos, facing and the walk animation, floor-change reset
+//   player_input.cpp        pointer and key input the interface left
+//   player_correction.cpp   the server's acknowledgement and corrections
+//   player_path.cpp         the path search, walks with and without a goal, hold-to-walk, walking
+//                           to a thing to use or a pile to pick from
+//   player_overhead.cpp     nameplate, bars, skull and chat bubble
+//   player_targeting.cpp    monster and player targets, following, the class's attack kind and
+//                           range, another player's menu
+//   player_combat.cpp       the attack action, the combat update by attack mode, the attacks
+//   player_damage.cpp       the damage of the attacks, hits and stuns the server reports, the HP
+//                           report
+//   player_life.cpp         death, respawn, experience and levels
+//   player_quests.cpp       accepting, counting, completing and cancelling quests, and their
+//                           progress across loads
+//   player_spells.cpp       casting with its tests and costs, the effects' shared rules, zone_effect
+//   player_offensive_spells.cpp  the nine offensive effects
+//   player_support_spells.cpp    the eleven healing and buff effects
+//   player_buffs.cpp        the buff countdown, the three auras and the spawn-protection bubble
+//   player_inventory.cpp    the backpack rule, pickup, the interact key, the hotbar's digit keys
+//   player_effects.cpp      the local spell visuals (their least form: the element burst)
 
 #include "client/scenes/entities/tile_glide.hpp"
 #include "common/path_search.hpp"
@@ -32,7 +44,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -50,6 +65,9 @@ class World;
 class Enemy;
 class RemotePlayer;
 class Nameplate;
+class AuraNode;
+class SpawnShield;
+struct SpellConfig;
 
 class Player : public engine::Node2D {
 public:
@@ -82,6 +100,47 @@ public:
 
     // --- overhead display ---
     enum Skull { SKULL_NONE = 0, SKULL_WHITE = 1, SKULL_YELLOW = 2, SKULL_RED = 3, SKULL_BLACK = 4 };
+
+    // --- targets and attacks ---
+    static constexpr double ATTACK_COOLDOWN = 1.0;      // between two attacks
+    static constexpr double DEFAULT_ATTACK_RANGE = 1.5; // tiles: all eight neighbours
+    static constexpr double RANGED_CLASS_RANGE = 7.0;
+    static constexpr double MAGIC_CLASS_RANGE = 6.0;
+    static constexpr double DODGE_DIST = 3.0;  // attack mode 2 keeps this many tiles
+    static constexpr double RANGED_DIST = 5.0; // attack mode 3
+    static constexpr int DODGE_HALF_WIDTH = 5; // the square the keep-distance tile is looked for in
+    static constexpr int RANGED_HALF_WIDTH = 8;
+    static constexpr double KEEP_DISTANCE_SLACK = 0.5; // tiles off the kept distance before a new step
+    static constexpr double FOLLOW_DISTANCE = 1.5;
+    static constexpr double ARROW_SPEED = 400.0; // pixels a second
+
+    // --- damage ---
+    static constexpr double MELEE_SCALE_PER_LEVEL = 0.01;
+    static constexpr double RANGED_SCALE_PER_LEVEL = 0.01;
+    static constexpr double MAGIC_SCALE_PER_LEVEL = 0.05;
+    static constexpr double MAX_STUN = 3600.0;
+
+    // --- levels ---
+    // The highest level a character reaches; it also keeps one huge experience gain from
+    // looping through levels for ever.
+    static constexpr int MAX_LEVEL = 1000;
+    // The levels one experience gain announces one by one; any beyond come as one last step.
+    static constexpr int ANNOUNCED_LEVELS_PER_GAIN = 10;
+
+    // --- spells ---
+    static constexpr double GLOBAL_SPELL_COOLDOWN = 1.0;
+    static constexpr double DEFAULT_SPELL_COOLDOWN = 2.0;
+    static constexpr double TARGETED_DAMAGE_RANGE = 8.0; // tiles, when the spell names none
+    static constexpr double TARGETED_HEAL_RANGE = 7.0;
+
+    // --- items ---
+    static constexpr double POTION_COOLDOWN = 1.0;
+    static constexpr double INTERACT_RANGE = 1.5; // tiles, the interact key's reach
+    static constexpr bool COMPANION_SYSTEM_ENABLED = false;
+
+    // --- quests ---
+    // The most active quests a character holds; what a load takes from a saved record.
+    static constexpr size_t MAX_ACTIVE_QUESTS = 256;
 
     Player();
     ~Player() override;
@@ -141,28 +200,151 @@ public:
     void _update_hp_bar();
     void _update_mp_bar();
 
-    // ======================= targets =======================
+    // ======================= targets, attack kind and range =======================
     void _set_target(Enemy* enemy);
-    void _set_pvp_target(RemotePlayer* player);
+    void _on_enemy_targeted(Enemy* enemy);
     void _try_target_enemy_at(Vec2i tile);
+    void _on_pvp_player_targeted(RemotePlayer* player) { _set_pvp_target(player); }
+    void _set_pvp_target(RemotePlayer* player);
+    void _set_follow_player(RemotePlayer* player);
     void _open_player_context_menu(Vec2 screen_pos, RemotePlayer* player);
+    // What a choice of that menu does (its ids 0 to 6); nothing for a player who has gone.
+    void _on_player_menu_choice(int id, RemotePlayer* player);
+    // your_id of the kept world_enter record; -1 without one.
+    int _get_our_id() const;
     // The player target and the follow end (their marks off) and pvp_target_changed says none.
     void _clear_pvp_target_and_follow();
     RemotePlayer* _get_remote_player_at(Vec2i tile) const;
     Enemy* _enemy_at(Vec2i tile) const;
     bool _enemy_stands_on(Vec2i tile) const;
+    void _update_class_cache();
+    double _get_attack_range() const { return _atk_range; }
+    bool _is_ranged_class() const { return _is_ranged; }
+    bool _is_magic_class() const { return _is_magic; }
+    // A class key made readable: "dark_knight" and "darkKnight" become "Dark Knight".
+    static std::string readable_class_name(const std::string& key);
+    // Straight-line distance between two tiles.
+    static double tile_distance(Vec2i a, Vec2i b);
 
-    // ======================= hits, death, life =======================
+    // ======================= attacks =======================
+    // The attack action: the nearest other monster on screen becomes the target, which is then
+    // acted on by the attack mode.
+    void try_attack();
+    // The combat update of one frame: the targets checked, attacked or approached.
+    void _combat_update();
+    void _attack_or_walk_to_target();
+    // What the attack mode does with a monster target just chosen.
+    void _act_on_target_by_mode();
+    void _do_attack_enemy(Enemy* m);
+    void _do_attack_player(RemotePlayer* p);
+    // The walks of the chase: next to a tile, into attack range of it, or keeping a distance
+    // from it (from the monster target without a tile); nothing changes when no tile fits.
+    void _walk_to_approach_tile(Vec2i t);
+    void _walk_to_attack_range(Vec2i t);
+    void _dodge_step(std::optional<Vec2i> centre = std::nullopt);
+    void _ranged_step(std::optional<Vec2i> centre = std::nullopt);
+    // Whether the character may act now: not dead and not stunned. Every way to attack, cast or
+    // use an item asks it, whatever started the action.
+    bool can_act() const { return !is_dead && _stun_timer <= 0; }
+
+    // ======================= damage, hits and stuns =======================
+    // The item completed from the catalogue: the catalogue's values win, the item's own keys
+    // fill in what the catalogue lacks.
+    Record _resolve_item_full(const Record& item) const;
+    int64_t _equip_bonus(const std::string& key) const;
+    int _calc_melee_damage();
+    int _calc_ranged_damage();
+    int _calc_magic_damage();
     void apply_pvp_hit(int hp_remaining, int known_damage = -1);
     void apply_pvp_stun(double duration);
-    void enable_spawn_protection(double duration);
+    // Reports health and mana to the server after a change made on the client.
+    void _sync_hp_to_server();
+
+    // ======================= death, respawn, experience =======================
     void gain_xp(int64_t amount);
+    void _check_level_up();
     void respawn(Vec2i tile);
+
+    // ======================= quests =======================
+    void _on_quest_offered(const Record& quest);
+    void _on_quest_kill(const std::string& monster_type);
+    void _check_gather_progress();
+    void _check_explore_progress();
+    void _complete_quest(const std::string& quest_id);
+    void _consume_from_backpack(const std::string& item_name, int64_t qty);
+    void _cancel_quest(const std::string& quest_id);
+    // The saved progress of a load (quest id -> QuestProgress); anything malformed is left out.
+    void _load_quests(const Record& quests);
+
+    // ======================= spells =======================
+    void cast_spell(const std::string& spell_key);
+    struct AreaTargets {
+        std::vector<Enemy*> monsters;
+        std::vector<RemotePlayer*> players;
+    };
+    // Every monster, then every other player, whose drawn position lies within the radius.
+    AreaTargets _area_targets(double radius_tiles) const;
+    void _apply_spell(const SpellConfig& spell, const std::string& spell_key);
+    // Sends the visual's zone_effect record to the other players.
+    void _broadcast_effect(Record data);
+    // Unix seconds with fraction, the stamps of the per-spell cooldowns. Tests set their own
+    // clock (nullptr restores the system's).
+    using UnixClock = std::function<double()>;
+    static void set_unix_clock(UnixClock clock);
+    static double unix_now();
+
+    // ======================= buffs, auras, spawn protection =======================
+    void enable_spawn_protection(double duration);
+    void _update_buff_auras();
+    void _tick_spawn_shield(double delta);
+    std::unique_ptr<AuraNode> _create_aura_node(engine::Color inner, engine::Color outer, float radius);
+    std::unique_ptr<SpawnShield> _create_spawn_shield();
+    // The entry of a buff of the character's own cast (max_value only when given).
+    void _write_own_buff(const std::string& type, double value, double duration,
+                         std::optional<double> max_value = std::nullopt);
+
+    // ======================= backpack, pickup, interaction, hotbar =======================
     void _add_to_backpack(const Record& item_data);
     // The pickup key: asks the server for the nearest named item within one tile.
     void try_pickup();
-    // Reports health and mana to the server after a change made on the client.
-    void _sync_hp_to_server();
+    // The interact key: the first thing within reach is used, else an item beside is picked up.
+    void try_interact();
+    // The digit keys: 1 to 9 use slots 0 to 8, 0 uses slot 9.
+    void use_hotbar(int idx);
+    void _try_feed_with_item(int food_idx);
+
+    // ======================= spell visuals (bodies in player_effects.cpp) =======================
+    // The local copies of the effects, drawn the moment the player acts, at pixel positions,
+    // beside the player in the world's Entities; each frees itself.
+    void _spawn_arrow(Vec2 target_pos);
+    void _spawn_magic_bolt(Vec2 target_pos);
+    void _spawn_fire_bolt(Vec2 target_pos);
+    void _spawn_ice_bolt(Vec2 target_pos);
+    void _spawn_death_bolt(Vec2 target_pos);
+    void _spawn_holy_arrow(Vec2 target_pos);
+    void _spawn_nature_blast(Vec2 target_pos);
+    // "purify_ray" draws the purify ray, any other type the holy arrow.
+    void _spawn_projectile_by_type(const std::string& proj_type, Vec2 target_pos);
+    void _spawn_arrow_volley(Vec2 origin, float radius_px, int count);
+    void _spawn_light_rain(Vec2 center, float radius_px, int count);
+    void _spawn_slash_aoe(Vec2 center, float radius_px, const std::string& element);
+    void _spawn_blessed_strike(Vec2 center, float radius_px);
+    void _spawn_chain_lightning(Vec2 caster_pos, float radius_px, const std::vector<Vec2>& targets);
+    void _spawn_fire_vortex(Vec2 center, float radius_px, int pillar_count);
+    void _spawn_arcane_missile(Vec2 target_pos, float aoe_radius_px);
+    void _spawn_earthquake(Vec2 center, float radius_px, double stun_dur);
+    void _spawn_lightning_rain(Vec2 center, float radius_px, int count, double duration);
+    void _spawn_taunt_burst(Vec2 center, float radius_px, double duration);
+    // Tiles as [x, y] pairs, as the wall spell sends them in place_wall.
+    void _spawn_electric_wall(const Record& tiles, double duration);
+    void _spawn_vital_heal(Vec2 center);
+    void _spawn_energy_heal(Vec2 center);
+    void _spawn_conjure_burst(Vec2 pos);
+    void _spawn_divine_heal(Vec2 center, const std::string& tier);
+    void _spawn_nature_companion_heal(Vec2 from_pos, engine::Node2D* target);
+    void _spawn_armor_ring(engine::Node2D* target, double duration);
+    void _spawn_aegis_burst(Vec2 center, float radius_px);
+    void _spawn_cathedral_of_light(Vec2 center, float radius_px);
 
     // ======================= the record =======================
     engine::NodeRef<World> world_ref;
@@ -197,10 +379,19 @@ public:
     double _haste_timer { 0 };
     Record _active_buffs = Record::object(); // buff type -> BuffState
     double _stun_timer { 0 };
-    double _spawn_protection_left { 0 };
     engine::NodeRef<Enemy> _target_enemy;
     engine::NodeRef<RemotePlayer> _target_player;
     engine::NodeRef<RemotePlayer> _follow_player;
+    // The class's attack kind and range, computed when the character is loaded.
+    bool _is_ranged { false };
+    bool _is_magic { false };
+    double _atk_range { DEFAULT_ATTACK_RANGE };
+    Record _active_quests = Record::object(); // quest id -> QuestProgress, in acceptance order
+    engine::NodeRef<AuraNode> _shield_aura;
+    engine::NodeRef<AuraNode> _berserker_aura;
+    engine::NodeRef<AuraNode> _haste_aura;
+    engine::NodeRef<SpawnShield> _spawn_shield;
+    double _spawn_shield_timer { 0 };
     uint64_t _last_auth_ms { 0 };
 
     // --- movement ---
@@ -265,6 +456,7 @@ private:
     // --- the per-frame update ---
     // Counts the potion, spell, haste and buff timers down, with their lines and signals.
     void _run_timers(double delta);
+    void _tick_buffs(double delta);
     void _advance_move_timer(double d);
     void _movement_tick();
     void _key_step(Vec2i dir, bool ctrl);
@@ -290,17 +482,57 @@ private:
     void _on_right_press(Vec2 screen_pos);
     void _on_key_press(int32_t keycode);
     void _on_escape();
-    // What the action keys do; the combat, spell and item work gives them their bodies.
-    void try_attack();
-    void _cast_spell(const std::string& spell_key);
-    void _interact_action();
-    void _use_hotbar_slot(int index);
 
     // --- overhead ---
     engine::Task _build_nameplate();
 
     // --- life ---
     void _die();
+    void _free_auras();
+    void _free_spawn_shield();
+
+    // --- quests ---
+    // active_quests of Events takes the player's map as it stands now.
+    void _publish_quests();
+    // Whether the backpack holds what the quest's completion takes.
+    bool _gather_items_present(const Record& quest) const;
+
+    // --- spells ---
+    // The target of a targeted spell: the monster target, else the player target.
+    engine::Node2D* _spell_target() const;
+    int _magic_scaled(double base) const;
+    // The visual without a flag: the burst at the player and its zone_effect of kind spell.
+    void _fallback_visual(const std::string& element, const std::string& fx, double radius_tiles);
+    // A self-heal: HP up to the maximum, announced and reported to the server.
+    void _self_heal(int amount);
+    void _effect_aoe_damage(const SpellConfig& s, const std::string& key);
+    void _effect_targeted_damage(const SpellConfig& s, const std::string& key);
+    void _effect_targeted_damage_purge(const SpellConfig& s, const std::string& key);
+    void _effect_targeted_damage_mark(const SpellConfig& s, const std::string& key);
+    void _effect_aoe_stun(const SpellConfig& s, const std::string& key);
+    void _effect_aoe_dot(const SpellConfig& s, const std::string& key);
+    void _effect_dot_aoe(const SpellConfig& s, const std::string& key);
+    void _effect_taunt(const SpellConfig& s, const std::string& key);
+    void _effect_wall(const SpellConfig& s, const std::string& key);
+    void _effect_heal(const SpellConfig& s);
+    void _effect_heal_companion(const SpellConfig& s);
+    void _effect_conjure_food(const SpellConfig& s);
+    void _effect_haste(const SpellConfig& s);
+    void _effect_targeted_heal(const SpellConfig& s, const std::string& key);
+    void _effect_buff_shield(const SpellConfig& s, const std::string& key);
+    void _effect_buff_mana_shield(const SpellConfig& s, const std::string& key);
+    void _effect_buff_berserker(const SpellConfig& s, const std::string& key);
+    void _effect_heal_armor(const SpellConfig& s, const std::string& key);
+    void _effect_buff_group_shield(const SpellConfig& s, const std::string& key);
+    void _effect_aoe_heal_shield(const SpellConfig& s, const std::string& key);
+
+    // --- attacks ---
+    int _attack_damage();
+    const char* _attack_source() const;
+    // The attack's local visuals at P and its zone_effect messages to tile T.
+    void _attack_visuals(Vec2 p, Vec2i t);
+    // A burst beside the player (the least form of the effect builders).
+    void _burst_at(Vec2 at, const std::string& element, const std::string& effect_type, double radius_tiles);
 
     engine::Sprite2D* _sprite { nullptr };
     engine::Timer* _anim_timer { nullptr };

@@ -131,17 +131,17 @@ void Player::_on_key_press(int32_t keycode) {
         return k != 0 && k == keycode;
     };
     if (bound("attack")) return try_attack();
-    if (bound("spell_1")) return _cast_spell(_class_spell(0));
-    if (bound("spell_2")) return _cast_spell(_class_spell(1));
-    if (bound("spell_3")) return _cast_spell(_class_spell(2));
+    if (bound("spell_1")) return cast_spell(_class_spell(0));
+    if (bound("spell_2")) return cast_spell(_class_spell(1));
+    if (bound("spell_3")) return cast_spell(_class_spell(2));
     if (bound("pickup")) return try_pickup();
-    if (bound("interact")) return _interact_action();
+    if (bound("interact")) return try_interact();
     if (bound("bag")) {
         events().bag_toggled.emit(true);
         return;
     }
-    if (keycode >= SDLK_1 && keycode <= SDLK_9) return _use_hotbar_slot(keycode - SDLK_1);
-    if (keycode == SDLK_0) return _use_hotbar_slot(9);
+    if (keycode >= SDLK_1 && keycode <= SDLK_9) return use_hotbar(keycode - SDLK_1);
+    if (keycode == SDLK_0) return use_hotbar(9);
 }
 
 void Player::_on_escape() {

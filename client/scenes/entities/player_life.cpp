@@ -1,56 +1,37 @@
-// The local character's health as the server reports it, the stun, the spawn protection's time,
-// death and the respawn, experience and levels, and items added to the backpack.
-#include "client/net/entity_messages.hpp"
-#include "client/scenes/entities/ground_item.hpp"
+// The local character's death (with its experience loss), the respawn, and experience with its
+// levels. The client never regenerates health or mana by itself: they change through reported
+// hits, heals, potions, spell costs, level-ups, the respawn and the server's corrections.
 #include "client/scenes/entities/player.hpp"
 #include "client/services/events.hpp"
 #include "client/services/game_data.hpp"
-#include "client/services/network_manager.hpp"
 #include "client/services/services.hpp"
 #include "common/content_records.hpp"
-#include "engine/core/scene_tree.hpp"
 #include "engine/core/timer.hpp"
 
 #include <fmt/printf.h>
 
 namespace vandor {
 
-namespace rec = engine::rec;
 using engine::Record;
 using engine::Vec2i;
 
-void Player::apply_pvp_hit(int hp_remaining, int known_damage) {
-    const int64_t shown = known_damage >= 0 ? known_damage : int64_t(player_hp) - hp_remaining;
-    player_hp = std::max(0, hp_remaining);
-    events().player_health_changed.emit(player_hp, player_max_hp);
-    if (shown > 0)
-        events().damage_float_spawned.emit(position(), std::to_string(shown),
-                                           engine::Color { 1.0f, 0.2f, 0.2f });
-    if (player_hp == 0 && !is_dead) _die();
-}
+namespace {
+
+int add_clamped(int a, int64_t b) { return int(std::clamp<int64_t>(int64_t(a) + b, INT32_MIN, INT32_MAX)); }
+
+} // namespace
 
 void Player::_die() {
     is_dead = true;
     _active_buffs = Record::object();
     _haste_timer = 0;
     _stun_timer = 0;
-    _spawn_protection_left = 0;
-    player_xp = std::max<int64_t>(0, player_xp - int64_t(double(xp_to_next_level()) * 0.1));
     events().shield_value_changed.emit(0.0, 0.0);
+    _free_auras();
+    _free_spawn_shield();
+    player_xp = std::max<int64_t>(0, player_xp - int64_t(double(xp_to_next_level()) * 0.1));
+    events().player_xp_changed.emit(player_xp, xp_to_next_level());
     events().player_died.emit();
-}
-
-void Player::apply_pvp_stun(double duration) {
-    if (!(duration > 0)) return;
-    _stun_timer = std::min(duration, 3600.0);
-    // The path goes; a goal walk resumes from where the stun ends.
-    _walk_path.clear();
-    events().battle_log_message.emit(
-        fmt::sprintf("[color=#ff4444]Voce foi atordoado por %.1fs![/color]", _stun_timer));
-}
-
-void Player::enable_spawn_protection(double duration) {
-    _spawn_protection_left = duration > 0 ? std::min(duration, 3600.0) : 0.0;
 }
 
 void Player::respawn(Vec2i tile) {
@@ -73,72 +54,50 @@ void Player::respawn(Vec2i tile) {
 }
 
 void Player::gain_xp(int64_t amount) {
-    player_xp += amount;
+    int64_t sum = 0;
+    if (__builtin_add_overflow(player_xp, amount, &sum)) sum = amount > 0 ? INT64_MAX : 0;
+    player_xp = std::max<int64_t>(0, sum);
     events().player_xp_changed.emit(player_xp, xp_to_next_level());
+    _check_level_up();
+}
+
+void Player::_check_level_up() {
     const ClassConfig& cls = game_data().class_config(player_class);
-    while (player_xp >= xp_to_next_level()) {
-        player_xp -= xp_to_next_level();
-        ++player_level;
-        player_max_hp += cls.hp_per_level.value_or(15);
-        player_max_mp += cls.mana_per_level.value_or(10);
+    Events& ev = events();
+    const int64_t hp_gain = cls.hp_per_level.value_or(15);
+    const int64_t mp_gain = cls.mana_per_level.value_or(10);
+    const int64_t dmg_gain = cls.damage_per_level.value_or(2);
+    // The levels an experience gain reaches, counted on plain numbers first: the top level ends
+    // the count, so even an experience the server reported far beyond anything reachable costs
+    // at most MAX_LEVEL cheap steps.
+    int64_t xp = player_xp;
+    int level = player_level;
+    while (level < MAX_LEVEL && xp >= (level <= 0 ? 500 : int64_t(level) * 500)) {
+        xp -= level <= 0 ? 500 : int64_t(level) * 500;
+        ++level;
+    }
+    const int gained = level - player_level;
+    // Each level has its own announcements (and the game controller saves the character on each),
+    // up to ANNOUNCED_LEVELS_PER_GAIN of them; the levels beyond are taken in one step with one
+    // set of announcements, so one message never floods the log, the signals or the server.
+    const int announced = std::min(gained, ANNOUNCED_LEVELS_PER_GAIN);
+    player_xp = xp;
+    for (int i = 0; i < announced; ++i) {
+        // The final announced step carries every level not announced on its own.
+        const int64_t levels = i == announced - 1 ? int64_t(gained - announced + 1) : 1;
+        player_level += int(levels);
+        player_max_hp = add_clamped(player_max_hp, hp_gain * levels);
+        player_max_mp = add_clamped(player_max_mp, mp_gain * levels);
+        player_damage = add_clamped(player_damage, dmg_gain * levels);
         player_hp = player_max_hp;
         player_mp = player_max_mp;
-        events().player_level_up.emit(player_level);
-        events().battle_log_message.emit(
-            fmt::sprintf("[color=gold]Subiu de nível! Agora é nível %d.[/color]", player_level));
+        ev.player_health_changed.emit(player_hp, player_max_hp);
+        ev.player_mana_changed.emit(player_mp, player_max_mp);
+        ev.player_class_changed.emit(player_class, player_level);
+        ev.player_level_up.emit(player_level);
+        ev.battle_log_message.emit(fmt::sprintf("[color=gold]Subiu de nível! Agora é nível %d.[/color]", player_level));
     }
-    events().player_xp_changed.emit(player_xp, xp_to_next_level());
-}
-
-void Player::_add_to_backpack(const Record& item_data) {
-    if (!item_data.is_object() || item_data.empty()) return;
-    const std::string type = rec::s(item_data, "type", "misc");
-    const bool equipment_type = !ItemConfig::slot_of_type(type).empty();
-    if (!equipment_type) {
-        const std::string name = rec::s(item_data, "name");
-        for (Record& entry : backpack) {
-            if (rec::s(entry, "name") != name) continue;
-            // Quantities come from the server; a sum past the 64-bit range stays at its top.
-            const int64_t have = rec::i(entry, "quantity", 1), add = rec::i(item_data, "quantity", 1);
-            int64_t sum = 0;
-            if (__builtin_add_overflow(have, add, &sum)) sum = add > 0 ? INT64_MAX : INT64_MIN;
-            entry["quantity"] = sum;
-            events().inventory_updated.emit();
-            return;
-        }
-    }
-    Record copy = item_data;
-    if (!equipment_type && !rec::has(copy, "quantity")) copy["quantity"] = 1;
-    backpack.push_back(std::move(copy));
-    events().inventory_updated.emit();
-}
-
-void Player::try_pickup() {
-    GroundItem* best = nullptr;
-    int best_d = 0;
-    for (engine::Node* n : tree() ? tree()->nodes_in_group("ground_items") : std::vector<engine::Node*> {}) {
-        auto* g = dynamic_cast<GroundItem*>(n);
-        if (!g || g->is_queued_for_deletion() || !g->item_data.is_object() || g->item_data.empty() ||
-            rec::s(g->item_data, "name").empty())
-            continue;
-        const Vec2i t = g->grid_pos();
-        const int dx = t.x - grid_pos.x, dy = t.y - grid_pos.y;
-        if (std::abs(dx) > 1 || std::abs(dy) > 1) continue;
-        if (!best || dx * dx + dy * dy < best_d) {
-            best = g;
-            best_d = dx * dx + dy * dy;
-        }
-    }
-    if (!best) {
-        events().battle_log_message.emit("Nada para pegar aqui.");
-        return;
-    }
-    const Vec2i t = best->grid_pos();
-    net().send(msg::pickup_item(t.x, t.y, rec::s(best->item_data, "name")));
-}
-
-void Player::_sync_hp_to_server() {
-    net().send(msg::player_hp_update(player_hp, player_max_hp, player_mp, player_max_mp));
+    ev.player_xp_changed.emit(player_xp, xp_to_next_level());
 }
 
 } // namespace vandor

@@ -51,11 +51,11 @@ void Player::process(double delta) {
 
     if (_hold_press_ms != 0) _maybe_update_hold_walk(engine::input_state().mouse_position());
 
-    // The combat update (targets validated, attacked or approached by the attack mode) comes
-    // here, between the hold walk and the timers, with the attack work.
+    _combat_update();
 
     _run_timers(delta);
-    if (_spawn_protection_left > 0) _spawn_protection_left = std::max(0.0, _spawn_protection_left - delta);
+    _update_buff_auras();
+    _tick_spawn_shield(delta);
     _advance_camera_shake(delta);
 
     _move_timer -= delta;
@@ -63,36 +63,9 @@ void Player::process(double delta) {
 }
 
 void Player::_run_timers(double delta) {
-    Events& ev = events();
     if (_potion_cooldown > 0) _potion_cooldown -= delta;
     if (_global_spell_cd > 0) _global_spell_cd -= delta;
-    if (_haste_timer > 0) {
-        _haste_timer -= delta;
-        if (_haste_timer <= 0) {
-            ev.battle_log_message.emit("Haste terminou.");
-            _active_buffs.erase("haste");
-            ev.buff_expired_remote.emit(0, "haste");
-        }
-    }
-    if (!_active_buffs.is_object() || _active_buffs.empty()) return;
-    std::vector<std::string> ended;
-    for (auto it = _active_buffs.begin(); it != _active_buffs.end(); ++it) {
-        if (it.key() == "haste") continue;
-        Record& buff = it.value();
-        if (!buff.is_object()) {
-            ended.push_back(it.key());
-            continue;
-        }
-        const double remain = rec::f(buff, "remain", 0.0) - delta;
-        buff["remain"] = remain;
-        if (remain <= 0) ended.push_back(it.key());
-    }
-    for (const std::string& type : ended) {
-        _active_buffs.erase(type);
-        ev.buff_expired_remote.emit(0, type);
-        ev.battle_log_message.emit(fmt::sprintf("Buff %s expirou.", type));
-        if (type == "shield") ev.shield_value_changed.emit(0.0, 0.0);
-    }
+    _tick_buffs(delta);
 }
 
 // ---------------------------------------------------------------- the step timer

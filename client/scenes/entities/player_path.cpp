@@ -33,10 +33,7 @@ using engine::Vec2i;
 
 namespace {
 
-double tile_distance(Vec2i a, Vec2i b) {
-    const double dx = double(a.x) - b.x, dy = double(a.y) - b.y;
-    return std::sqrt(dx * dx + dy * dy);
-}
+double tile_distance(Vec2i a, Vec2i b) { return Player::tile_distance(a, b); }
 
 int64_t cell_key(Vec2i t) { return (int64_t(t.x) << 32) ^ int64_t(uint32_t(t.y)); }
 

@@ -104,6 +104,8 @@ public:
     // Bounds on what piles up from the network while no world can take it.
     static constexpr size_t MAX_PENDING_MESSAGES = 4096;
     static constexpr size_t MAX_PENDING_CHUNKS = 1024;
+    // The opened chests a world_enter record gives at most (the save takes no more).
+    static constexpr size_t MAX_OPENED_CHESTS = 4096;
 
     // The music track of a world floor; empty for a floor without one.
     static std::string floor_music(int floor_);
@@ -432,6 +434,9 @@ private:
     uint64_t _reentries { 0 }; // world_enter records taken in the game
     bool _reentering { false };
     bool _closing { false };
+    // Saves sent and not yet acknowledged: where play ends, the wait lasts until the last of them
+    // (a level-up or inventory save may still be on its way when the closing save goes out).
+    int _saves_unacked { 0 };
     bool _logging_out { false };
     bool _leaving { false };
     bool _preload_done { false };

@@ -17,6 +17,9 @@
 #include "engine/ui/label.hpp"
 
 #include <cmath>
+#include <set>
+#include <string>
+#include <tuple>
 
 namespace vandor {
 
@@ -79,7 +82,11 @@ void Game::_connect_event_handlers() {
     ev.inventory_updated.connect(*this, [this] { _on_inventory_updated(); });
     ev.player_level_up.connect(*this, [this](int lvl) { _on_player_level_up(lvl); });
     net().message_received.connect(*this, [this](const Record& msg) { _on_net_message(msg); });
-    net().disconnected.connect(*this, [this] { _on_server_disconnected(); });
+    net().disconnected.connect(*this, [this] {
+        _saves_unacked = 0; // what was in flight gets no answer any more
+        _on_server_disconnected();
+    });
+    net().save_ack_received.connect(*this, [this] { _saves_unacked = std::max(0, _saves_unacked - 1); });
 }
 
 void Game::_read_entry_state(const Record& record) {
@@ -88,13 +95,17 @@ void Game::_read_entry_state(const Record& record) {
     ev.inventory_weight = read_int(record, "inventory_weight", 0);
     ev.inventory_capacity = read_int(record, "capacity", 0);
     ev.inventory_weight_changed.emit(ev.inventory_weight, ev.inventory_capacity);
+    // Each chest once, in the rows' order; the server's list is bounded before it is indexed.
     ev.opened_chests = Record::object();
+    std::set<std::tuple<std::string, int, int>> seen;
     for (const Record& row : rec::list(record, "opened_chests")) {
+        if (seen.size() >= MAX_OPENED_CHESTS) break;
         const std::string map_id = rec::s(row, "map_id");
-        if (map_id.empty()) continue;
+        const int x = read_int(row, "x", 0), y = read_int(row, "y", 0);
+        if (map_id.empty() || !seen.emplace(map_id, x, y).second) continue;
         Record& list = ev.opened_chests[map_id];
         if (!list.is_array()) list = Record::array();
-        list.push_back(Record { { "x", read_int(row, "x", 0) }, { "y", read_int(row, "y", 0) } });
+        list.push_back(Record { { "x", x }, { "y", y } });
     }
 }
 

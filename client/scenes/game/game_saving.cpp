@@ -64,7 +64,9 @@ bool Game::_save_to_server() {
     save.distance_skill = rec::i(s, "distance_skill", 0);
     save.inventory = std::move(rows);
     save.opened_chests = _build_chest_entries();
+    save.quests = rec::obj(s, "quests");
     net().send(msg::char_save(save));
+    ++_saves_unacked;
     return true;
 }
 
@@ -123,8 +125,13 @@ void Game::_on_inventory_updated() {
 void Game::_on_player_level_up(int) { _save_to_server(); }
 
 engine::Task Game::_wait_save_ack(double timeout_sec, bool& acked) {
-    // On the real clock: the wait goes on while the game is frozen after a death.
-    acked = co_await engine::first_of(net().save_ack_received, engine::real_seconds(timeout_sec));
+    // On the real clock: the wait goes on while the game is frozen after a death. The server
+    // answers every save in order, so the wait ends with the answer to the last one sent; each
+    // answer has the whole timeout.
+    acked = false;
+    do
+        acked = co_await engine::first_of(net().save_ack_received, engine::real_seconds(timeout_sec));
+    while (acked && _saves_unacked > 0);
     if (!acked)
         engine::log::warn(fmt::sprintf(
             "[save] save_ack NÃO recebido dentro de %.1fs — servidor pode não ter salvo", timeout_sec));

@@ -3,10 +3,15 @@
 #include "client/scenes/ui/char_select_overlay.hpp"
 #include "client/scenes/ui/chat_tabs.hpp"
 #include "client/scenes/ui/death_screen.hpp"
+#include "client/scenes/ui/expanded_map.hpp"
 #include "client/scenes/ui/hotkey_bar.hpp"
 #include "client/scenes/ui/kill_feed.hpp"
 #include "client/scenes/ui/mini_map.hpp"
+#include "client/scenes/ui/mobile_controls.hpp"
+#include "client/scenes/ui/party_invite_panel.hpp"
+#include "client/scenes/ui/party_panel.hpp"
 #include "client/scenes/ui/pile_inspector.hpp"
+#include "client/scenes/ui/side_panel.hpp"
 #include "client/services/events.hpp"
 #include "client/services/game_settings.hpp"
 #include "client/services/network_manager.hpp"
@@ -15,6 +20,8 @@
 #include "engine/core/tween.hpp"
 #include "engine/input/input_event.hpp"
 #include "engine/input/keys.hpp"
+#include "engine/input/touch_screen.hpp"
+#include "engine/render/viewport.hpp"
 #include "engine/render/texture.hpp"
 #include "engine/ui/box_container.hpp"
 #include "engine/ui/button.hpp"
@@ -69,7 +76,19 @@ GameUI::GameUI()
 
 // The nodes that the layer's own scene holds, built in code, then the children it adds.
 void GameUI::build_hud() {
-    _minimap = add<MiniMap>();
+    _touch = engine::touch_screen::available();
+    // The touch controls come first; they build their controls only on a touch screen.
+    _mobile_controls = add<MobileControls>();
+    // The right edge of the screen belongs to the side panel with the minimap.
+    _side_panel = add<SidePanel>();
+    _side_panel->set_anchor(Side::Left, 1);
+    _side_panel->set_anchor(Side::Right, 1);
+    _side_panel->set_anchor(Side::Top, 0);
+    _side_panel->set_anchor(Side::Bottom, 1);
+    _side_panel->set_offset(Side::Left, -SidePanel::WIDTH);
+    _side_panel->set_offset(Side::Right, 0);
+    _side_panel->set_offset(Side::Top, 0);
+    _side_panel->set_offset(Side::Bottom, 0);
     _hotkey_bar = add<HotkeyBar>();
 
     _stats_overlay = add<engine::VBoxContainer>();
@@ -123,10 +142,17 @@ void GameUI::build_hud() {
     _chat_tabs->attach_chat_bar(_chat_bar);
     _apply_hotbar_layout(rec::f(settings().ui, "hotbar_scale", 1.0));
 
+    _kill_feed = add<KillFeed>();
+    _party_panel = add<PartyPanel>();
+    _party_invite_panel = add<PartyInvitePanel>();
     auto inspector = std::make_unique<PileInspector>();
     inspector->add_to_group("pile_inspector");
     _pile_inspector = static_cast<PileInspector*>(add_child(std::move(inspector)));
-    _kill_feed = add<KillFeed>();
+    if (_touch) {
+        build_mobile_chat_bar();
+        // On a touch screen the chat shows only while it is open.
+        _chat_tabs->hide();
+    }
     // Last, so that it lies over the rest of the interface.
     _death_screen = add<DeathScreen>();
     connect_events();
@@ -184,6 +210,7 @@ void GameUI::connect_events() {
     ev.map_name_changed.connect(*this, [this](const std::string& name) { _on_map_name(name); });
     ev.death_screen_show.connect(*this, [this] { _show_death(); });
     ev.death_screen_hide.connect(*this, [this] { _hide_death(); });
+    ev.toggle_world_map.connect(*this, [this] { _toggle_world_map(); });
     ev.hotbar_scale_changed.connect(*this, [this](double s) { _apply_hotbar_layout(s); });
     ev.keybinds_changed.connect(*this, [this] { _refresh_top_button_tooltips(); });
     ev.touch_ui_scale_changed.connect(*this, [this](double s) { _apply_top_button_scale(s); });
@@ -305,6 +332,24 @@ void GameUI::_on_map_name(const std::string& name) {
         [label](const float& a) { label->set_modulate(Color { 1, 1, 1, a }); }, 0.0f, MAP_NAME_FADE);
 }
 
+MiniMap* GameUI::minimap() const { return _side_panel ? _side_panel->minimap() : nullptr; }
+
+ExpandedMap* GameUI::world_map() const { return _world_map.get(); }
+
+void GameUI::_toggle_world_map() {
+    if (ExpandedMap* open = _world_map.get()) {
+        open->queue_free();
+        _world_map.reset();
+        return;
+    }
+    // A square of 0.9 times the screen's shorter side, centred; it keeps that size while open.
+    auto* map = add<ExpandedMap>();
+    const engine::Vec2 vs = engine::viewport().size();
+    const float side = std::floor(0.9f * std::min(vs.x, vs.y));
+    map->set_rect({ std::floor((vs.x - side) * 0.5f), std::floor((vs.y - side) * 0.5f), side, side });
+    _world_map = map;
+}
+
 void GameUI::_show_death() { _death_screen->show(); }
 
 void GameUI::_hide_death() { _death_screen->hide(); }
@@ -324,7 +369,7 @@ bool GameUI::handle_key(const engine::InputEvent& event) {
     const int32_t k = event.keycode;
     if (k == SDLK_ESCAPE) {
         if (_world_map.get()) {
-            events().toggle_world_map.emit();
+            _toggle_world_map();
             return true;
         }
         return close_newest_overlay();

@@ -40,10 +40,15 @@ namespace vandor {
 class ChatTabs;
 class CharSelectOverlay;
 class DeathScreen;
+class ExpandedMap;
 class HotkeyBar;
 class KillFeed;
 class MiniMap;
+class MobileControls;
+class PartyInvitePanel;
+class PartyPanel;
 class PileInspector;
+class SidePanel;
 class Player;
 
 class GameUI : public engine::CanvasLayer {
@@ -57,6 +62,7 @@ public:
     // A typed line is cut to this many characters (code points, never inside one).
     static constexpr size_t CHAT_MAX_CHARS = 200;
     static constexpr size_t WHISPER_TARGETS_MAX = 10;
+    static constexpr size_t PREVIEW_MAX_CHARS = 80;
     static constexpr std::array<const char*, 4> CHAT_CHANNELS { "zone", "global", "party", "whisper" };
     static constexpr std::array<const char*, 4> CHAT_CHANNEL_LABELS { "Zona", "Global", "Party", "Whisper" };
     // Level-up banners alive at once; a gain of many levels pushes the oldest out.
@@ -64,7 +70,15 @@ public:
 
     GameUI();
 
-    MiniMap* minimap() const { return _minimap; }
+    MiniMap* minimap() const;
+    SidePanel* side_panel() const { return _side_panel; }
+    MobileControls* mobile_controls() const { return _mobile_controls; }
+    PartyPanel* party_panel() const { return _party_panel; }
+    PartyInvitePanel* party_invite_panel() const { return _party_invite_panel; }
+    // The open world map; null when none is open.
+    ExpandedMap* world_map() const;
+    // The touch chat bar's preview; null without a touch screen.
+    engine::Label* mobile_chat_label() const { return _mobile_chat_label; }
     PileInspector* pile_inspector() const { return _pile_inspector; }
     HotkeyBar* hotkey_bar() const { return _hotkey_bar; }
     ChatTabs* chat_tabs() const { return _chat_tabs; }
@@ -108,6 +122,7 @@ public:
     void _show_death();
     void _hide_death();
     void _on_pvp_kill_feed(const std::string& killer, const std::string& victim);
+    void _toggle_world_map();
 
     // --- attributes record, spell book, level-up banner (game_ui_attrs.cpp) ---
     void _sync_attrs_from_player();
@@ -121,6 +136,7 @@ public:
     void _close_chat();
     void _on_chat_submitted(const std::string& text);
     void _add_whisper_target(const std::string& name);
+    static std::string chat_preview(const std::string& line);
 
 protected:
     void process(double delta) override;
@@ -129,6 +145,8 @@ protected:
 private:
     void build_hud();
     void build_top_bar();
+    void build_mobile_chat_bar();
+    void set_touch_chat_shown(bool chat_open);
     void connect_events();
     void connect_attrs();
     void connect_chat();
@@ -156,7 +174,13 @@ private:
     void set_channel(const std::string& channel);
     Player* local_player() const;
 
-    MiniMap* _minimap { nullptr };
+    MobileControls* _mobile_controls { nullptr };
+    SidePanel* _side_panel { nullptr };
+    PartyPanel* _party_panel { nullptr };
+    PartyInvitePanel* _party_invite_panel { nullptr };
+    engine::Control* _mobile_chat_bar { nullptr };
+    engine::Label* _mobile_chat_label { nullptr };
+    bool _touch { false };
     PileInspector* _pile_inspector { nullptr };
     HotkeyBar* _hotkey_bar { nullptr };
     ChatTabs* _chat_tabs { nullptr };
@@ -174,7 +198,7 @@ private:
     engine::Button* _mute_btn { nullptr };
 
     std::vector<engine::NodeRef<engine::Node>> _open_overlays;
-    engine::NodeRef<engine::Control> _world_map;
+    engine::NodeRef<ExpandedMap> _world_map;
     int _pre_mute_volume { 80 };
     bool _chat_open { false };
     int _chat_channel_idx { 0 };

@@ -4,6 +4,7 @@
 #include "client/net/interface_messages.hpp"
 #include "client/net/party_messages.hpp"
 #include "client/scenes/ui/chat_tabs.hpp"
+#include "client/scenes/ui/mobile_controls.hpp"
 #include "client/scenes/ui/game_ui.hpp"
 #include "client/services/events.hpp"
 #include "client/services/game_data.hpp"
@@ -15,6 +16,7 @@
 #include "engine/input/input_event.hpp"
 #include "engine/ui/box_container.hpp"
 #include "engine/ui/label.hpp"
+#include "engine/ui/panel_container.hpp"
 #include "engine/ui/line_edit.hpp"
 #include "engine/ui/rich_text_label.hpp"
 #include "engine/ui/utf8.hpp"
@@ -77,6 +79,74 @@ int member_id(const std::string& name) {
 
 } // namespace
 
+// The touch chat bar's preview of a line: its markup runs taken out, trimmed, at most 80
+// characters; an empty result keeps the last preview.
+std::string GameUI::chat_preview(const std::string& line) {
+    std::string plain;
+    for (size_t i = 0; i < line.size();) {
+        if (line[i] == '[') {
+            const size_t close = line.find(']', i + 1);
+            if (close != std::string::npos && close > i + 1) {
+                i = close + 1;
+                continue;
+            }
+        }
+        plain += line[i++];
+    }
+    plain = trimmed(plain);
+    if (engine::utf8::length(plain) > PREVIEW_MAX_CHARS)
+        plain = std::string(engine::utf8::first(plain, PREVIEW_MAX_CHARS)) + "…";
+    return plain;
+}
+
+void GameUI::build_mobile_chat_bar() {
+    auto* bar = add<engine::PanelContainer>();
+    bar->set_name("MobileChatBar");
+    bar->set_anchor(engine::Side::Left, 0.5f);
+    bar->set_anchor(engine::Side::Right, 0.5f);
+    bar->set_anchor(engine::Side::Top, 1);
+    bar->set_anchor(engine::Side::Bottom, 1);
+    bar->set_offset(engine::Side::Left, -180);
+    bar->set_offset(engine::Side::Right, 180);
+    bar->set_offset(engine::Side::Top, -46);
+    bar->set_offset(engine::Side::Bottom, -10);
+    bar->set_clip_contents(true);
+    auto* row = bar->add<engine::HBoxContainer>();
+    row->set_mouse_filter(engine::MouseFilter::Ignore);
+    row->add<engine::Label>("✏")->set_mouse_filter(engine::MouseFilter::Ignore);
+    _mobile_chat_label = row->add<engine::Label>("Tocar pra abrir chat...");
+    _mobile_chat_label->set_name("Preview");
+    _mobile_chat_label->set_clip_text(true);
+    _mobile_chat_label->set_h_size_flags(engine::SizeFlags::EXPAND_FILL);
+    _mobile_chat_label->set_mouse_filter(engine::MouseFilter::Ignore);
+    bar->gui_input_event.connect(*this, [this](engine::InputEvent& e) {
+        const bool press = e.pressed && ((e.type == engine::InputEvent::Type::MouseButton &&
+                                          e.button == engine::MouseButton::Left) ||
+                                         e.type == engine::InputEvent::Type::Touch);
+        if (!press) return;
+        e.handled = true;
+        _open_chat();
+    });
+    _mobile_chat_bar = bar;
+    auto preview = [this](const std::string& line) {
+        if (const std::string p = chat_preview(line); !p.empty()) _mobile_chat_label->set_text(p);
+    };
+    events().battle_log_message.connect(*this, preview);
+    events().chat_channel_message.connect(*this, [preview](const std::string&, const std::string& l) { preview(l); });
+}
+
+// On a touch screen the chat tabs show only while the chat is open, and the touch controls and
+// the chat bar only while it is closed.
+void GameUI::set_touch_chat_shown(bool chat_open) {
+    if (!_touch) return;
+    _chat_tabs->set_visible(chat_open);
+    if (_mobile_chat_bar) _mobile_chat_bar->set_visible(!chat_open);
+    if (_mobile_controls)
+        for (const char* name : { "Joystick", "ActionBar" })
+            if (auto* c = dynamic_cast<engine::CanvasItem*>(_mobile_controls->find_child(name, true)))
+                c->set_visible(!chat_open);
+}
+
 const std::string& GameUI::chat_channel() const {
     static const std::array<std::string, 4> names { CHAT_CHANNELS[0], CHAT_CHANNELS[1], CHAT_CHANNELS[2],
                                                     CHAT_CHANNELS[3] };
@@ -94,6 +164,7 @@ void GameUI::connect_chat() {
         if (_chat_open) return;
         _chat_open = true;
         refresh_prompt();
+        set_touch_chat_shown(true);
         events().chat_opened.emit();
     });
     _chat_input->focus_exited.connect(*this, [this] { on_chat_focus_lost(); });
@@ -122,6 +193,7 @@ void GameUI::connect_chat() {
 
 void GameUI::_open_chat() {
     if (!_chat_input) return;
+    if (_touch) _chat_tabs->show();
     if (_chat_tabs->is_minimized()) _chat_tabs->set_minimized(false);
     _chat_input->clear();
     _chat_input->grab_focus();
@@ -143,6 +215,7 @@ engine::Task GameUI::close_chat_after_frame() {
     co_await engine::next_frame();
     if (!_chat_open || _chat_input->has_focus()) co_return;
     _chat_open = false;
+    set_touch_chat_shown(false);
     events().chat_closed.emit();
 }
 
@@ -151,7 +224,8 @@ void GameUI::refresh_prompt() {
     if (chat_channel() == "whisper" && !_whisper_targets.empty())
         label = fmt::sprintf("Whisper→%s", _whisper_targets.front());
     _chat_prompt->set_text(label);
-    _chat_input->set_placeholder(fmt::sprintf("Mensagem em %s... (Tab = trocar aba)", label));
+    _chat_input->set_placeholder(_touch ? fmt::sprintf("Mensagem em %s...", label)
+                                        : fmt::sprintf("Mensagem em %s... (Tab = trocar aba)", label));
 }
 
 void GameUI::on_tab_changed(const std::string& key) {

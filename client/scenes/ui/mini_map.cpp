@@ -1,5 +1,9 @@
+// The minimap's floor images: reading the floor files, baking, the preload on the way into a
+// world floor, the cache hit of a floor already baked, a fixed map's own image, and the hand-over
+// to the world map. Its view (buttons, drawing, clicks) is in mini_map_view.cpp.
 #include "client/scenes/ui/mini_map.hpp"
 
+#include "client/scenes/ui/expanded_map.hpp"
 #include "client/services/events.hpp"
 #include "client/services/services.hpp"
 #include "common/floor_files.hpp"
@@ -7,39 +11,14 @@
 #include "engine/core/scene_tree.hpp"
 #include "engine/platform/files.hpp"
 
+#include <climits>
 #include <fmt/printf.h>
 
 namespace vandor {
 
-namespace {
+namespace rec = engine::rec;
 
-// The colours of the ids from 8 up, by id; ids 0 to 7 are the ground colours.
-constexpr std::array<MiniMap::Rgb, 120> COLORS = { {
-    { 76, 76, 76 },    { 89, 67, 40 },    { 63, 153, 51 },   { 120, 90, 55 },   { 90, 90, 90 },
-    { 220, 190, 110 }, { 55, 55, 70 },    { 60, 80, 55 },    { 25, 115, 242 },  { 242, 115, 25 },
-    { 25, 25, 25 },    { 30, 35, 28 },    { 35, 25, 25 },    { 20, 20, 20 },    { 28, 28, 35 },
-    { 40, 35, 25 },    { 30, 30, 30 },    { 25, 35, 25 },    { 22, 22, 22 },    { 40, 22, 22 },
-    { 25, 22, 22 },    { 20, 20, 25 },    { 45, 35, 22 },    { 28, 28, 28 },    { 18, 18, 22 },
-    { 30, 38, 28 },    { 20, 55, 160 },   { 200, 80, 20 },   { 180, 220, 240 }, { 210, 175, 95 },
-    { 195, 160, 80 },  { 160, 130, 70 },  { 130, 95, 55 },   { 145, 110, 60 },  { 215, 185, 105 },
-    { 22, 22, 28 },    { 65, 85, 55 },    { 225, 235, 245 }, { 110, 100, 85 },  { 160, 145, 110 },
-    { 20, 20, 20 },    { 85, 85, 88 },    { 80, 165, 60 },   { 50, 130, 40 },   { 130, 145, 60 },
-    { 105, 80, 50 },   { 95, 95, 95 },    { 115, 110, 95 },  { 70, 55, 40 },    { 55, 50, 50 },
-    { 45, 42, 45 },    { 75, 150, 65 },   { 90, 170, 70 },   { 55, 125, 45 },   { 20, 60, 180 },
-    { 40, 100, 200 },  { 35, 90, 190 },   { 40, 110, 170 },  { 225, 195, 115 }, { 200, 175, 100 },
-    { 170, 155, 120 }, { 40, 70, 45 },    { 160, 195, 220 }, { 55, 100, 200 },  { 140, 110, 30 },
-    { 140, 110, 30 },  { 130, 120, 120 }, { 130, 120, 120 }, { 170, 145, 30 },  { 170, 145, 30 },
-    { 100, 90, 60 },   { 100, 90, 60 },   { 80, 55, 35 },    { 85, 60, 38 },    { 85, 60, 38 },
-    { 75, 55, 35 },    { 55, 40, 25 },    { 120, 100, 40 },  { 120, 100, 40 },  { 180, 80, 20 },
-    { 90, 60, 80 },    { 70, 50, 90 },    { 200, 170, 60 },  { 130, 60, 60 },   { 50, 110, 180 },
-    { 55, 100, 155 },  { 110, 75, 40 },   { 110, 75, 40 },   { 90, 70, 45 },    { 90, 70, 45 },
-    { 130, 100, 50 },  { 80, 80, 80 },    { 100, 80, 50 },   { 200, 170, 60 },  { 130, 125, 120 },
-    { 100, 80, 50 },   { 30, 80, 25 },    { 25, 65, 35 },    { 50, 45, 40 },    { 40, 110, 40 },
-    { 200, 220, 230 }, { 35, 100, 30 },   { 25, 75, 25 },    { 80, 140, 50 },   { 90, 85, 80 },
-    { 75, 70, 65 },    { 180, 50, 50 },   { 175, 165, 80 },  { 85, 170, 65 },   { 50, 130, 42 },
-    { 130, 145, 60 },  { 95, 175, 70 },   { 60, 100, 55 },   { 70, 140, 58 },   { 55, 125, 50 },
-    { 105, 80, 45 },   { 255, 220, 40 },  { 255, 220, 40 },  { 51, 51, 51 },    { 15, 15, 15 },
-} };
+namespace {
 
 std::optional<std::string> load_floor_file(const std::string& name) {
     return engine::files::read_text("res://data/maps/" + name);
@@ -51,24 +30,20 @@ bool floor_has_file(int f) {
     return false;
 }
 
+// Rows of ids as the world hands them over; a short row is padded with `fill`.
+TileGrid grid_of_rows(const engine::Record& rows, int fill) {
+    TileGridBuilder grid(fill);
+    if (rows.is_array())
+        for (const engine::Record& row : rows) {
+            if (!grid.begin_row()) break;
+            if (row.is_array())
+                for (const engine::Record& v : row)
+                    grid.push(rec::clamp_int(rec::as_i(v, 0), INT_MIN, INT_MAX));
+        }
+    return grid.finish();
+}
+
 } // namespace
-
-MiniMap::MiniMap()
-    : Control("MiniMap") {
-    set_mouse_filter(engine::MouseFilter::Ignore);
-}
-
-MiniMap::Rgb MiniMap::tile_color(int id) {
-    if (id < 0 || id >= int(COLORS.size())) return DEFAULT_COLOR;
-    return COLORS[size_t(id)];
-}
-
-void MiniMap::enter_tree() {
-    Events& ev = events();
-    ev.minimap_floor_changed.connect(*this, [this](int floor) { _on_floor_changed(floor); });
-    ev.minimap_loaded.connect(*this,
-                              [this](const engine::Record& m, int w, int h) { _on_map_loaded(m, w, h); });
-}
 
 TileGrid MiniMap::_read_floor_data_mini(int f) {
     auto text = load_floor_file(floor_mini_file(f));
@@ -77,26 +52,19 @@ TileGrid MiniMap::_read_floor_data_mini(int f) {
 
 TileGrid MiniMap::_read_floor_data(int f) { return read_floor(f, load_floor_file); }
 
-engine::Image MiniMap::bake_image(const TileGrid& grid, int w, int h) {
-    if (w <= 0 || h <= 0 || grid.empty()) return {};
-    const int rows = std::min(h, grid.h);
-    std::vector<uint8_t> rgb;
-    rgb.reserve(size_t(w) * size_t(rows) * 3);
-    for (int y = 0; y < rows; ++y)
-        for (int x = 0; x < w; ++x) {
-            const Rgb c = tile_color(grid.at(x, y, T_VOID));
-            rgb.insert(rgb.end(), { c.r, c.g, c.b });
-        }
-    return engine::Image::from_rgb(w, rows, rgb);
-}
-
 engine::TextureRef MiniMap::_bake_image_from_data_s(const TileGrid& grid, int w, int h) {
-    engine::Image img = bake_image(grid, w, h);
+    engine::Image img = bake_floor_image(grid, w, h);
     return img.empty() ? nullptr : engine::texture_from_image(std::move(img));
 }
 
+void MiniMap::_bake_map_texture() {
+    if (_map_width <= 0 || _map_height <= 0 || _map_data.empty()) return;
+    engine::Image img = bake_map_image(_map_data, _map_width, _map_height, _deco_data, _objects);
+    _map_texture = img.empty() ? nullptr : engine::texture_from_image(std::move(img));
+}
+
 void MiniMap::_register_floor_dims(int f, int w, int h) {
-    _floor_map_dims[f] = { w, h };
+    (*_floor_map_dims)[f] = { w, h };
     _min_known_floor = std::min(_min_known_floor, f);
     _max_known_floor = std::max(_max_known_floor, f);
     _max_ref_w = std::max(_max_ref_w, w);
@@ -104,44 +72,79 @@ void MiniMap::_register_floor_dims(int f, int w, int h) {
 }
 
 void MiniMap::show_floor(int f) {
-    auto t = _floor_textures.find(f);
-    _map_texture = t == _floor_textures.end() ? nullptr : t->second;
-    auto d = _floor_map_dims.find(f);
-    _map_width = d == _floor_map_dims.end() ? 0 : d->second.x;
-    _map_height = d == _floor_map_dims.end() ? 0 : d->second.y;
+    auto t = _floor_textures->find(f);
+    _map_texture = t == _floor_textures->end() ? nullptr : t->second;
+    auto d = _floor_map_dims->find(f);
+    _map_width = d == _floor_map_dims->end() ? 0 : d->second.x;
+    _map_height = d == _floor_map_dims->end() ? 0 : d->second.y;
 }
 
 void MiniMap::_on_floor_changed(int floor) {
     _current_floor = _viewed_floor = floor;
     _in_world_mode = true;
-    if (_floors_loaded && _floor_textures.contains(floor)) {
+    if (_floors_loaded && _floor_textures->contains(floor)) {
         show_floor(floor);
         events().minimap_preload_done.emit();
-        return;
+    } else {
+        _floor_textures->clear();
+        _floor_map_dims->clear();
+        _floors_loaded = false;
+        _min_known_floor = _max_known_floor = 0;
+        _max_ref_w = _max_ref_h = 0;
+        _map_texture = nullptr;
+        _map_width = _map_height = 0;
+        // Both would read the same files into the same tables: the newer one alone goes on.
+        stop_preload();
+        if (tree()) tree()->call_deferred(*this, [this] { start_task(_preload_current_floor()); });
     }
-    _floor_textures.clear();
-    _floor_map_dims.clear();
-    _floors_loaded = false;
-    _min_known_floor = _max_known_floor = 0;
-    _max_ref_w = _max_ref_h = 0;
-    _map_texture = nullptr;
-    if (tree()) tree()->call_deferred(*this, [this] { start_task(_preload_current_floor()); });
+    _update_floor_buttons();
+    _sync_expanded_map();
 }
 
 void MiniMap::_on_map_loaded(const engine::Record& map_data, int w, int h) {
     if (_floors_loaded) return;
-    TileGridBuilder rows(T_VOID);
-    if (map_data.is_array())
-        for (const engine::Record& row : map_data) {
-            if (!rows.begin_row()) break;
-            if (row.is_array())
-                for (const engine::Record& v : row)
-                    rows.push(engine::rec::clamp_int(engine::rec::as_i(v, 0), INT32_MIN, INT32_MAX));
-        }
-    _map_data = rows.finish();
+    _map_data = grid_of_rows(map_data, T_VOID);
     _map_width = w;
     _map_height = h;
-    if (w > 0 && h > 0 && !_map_data.empty()) _map_texture = _bake_image_from_data_s(_map_data, w, h);
+    if (w <= 0 || h <= 0 || _map_data.empty()) return;
+    _bake_map_texture();
+    hand_single_map_to_world_map();
+}
+
+void MiniMap::_on_deco_loaded(const engine::Record& deco_data) {
+    _deco_data = grid_of_rows(deco_data, 0);
+    _bake_map_texture();
+    hand_single_map_to_world_map();
+}
+
+void MiniMap::_on_objects_loaded(const engine::Record& objects) {
+    _objects.clear();
+    if (objects.is_array()) {
+        _objects.reserve(std::min<size_t>(objects.size(), 4096));
+        for (const engine::Record& o : objects) {
+            if (_objects.size() >= 4096) break;
+            if (o.is_object()) _objects.push_back(MapObject::read(o));
+        }
+    }
+    _bake_map_texture();
+    // On a world floor nothing was rebaked: this only writes the current floor's entry (without
+    // an image when the floor change missed, and the preload fills it in).
+    (*_floor_textures)[_current_floor] = _map_texture;
+    hand_single_map_to_world_map();
+}
+
+void MiniMap::_on_exits_loaded(const engine::Record& exits) {
+    _exit_positions.clear();
+    if (!exits.is_array()) return;
+    for (const engine::Record& e : exits) {
+        if (_exit_positions.size() >= 4 * size_t(MAX_GRID_SIDE)) break;
+        if (e.is_array() && e.size() >= 2)
+            _exit_positions.push_back({ rec::clamp_int(rec::as_i(e[0]), INT_MIN, INT_MAX),
+                                        rec::clamp_int(rec::as_i(e[1]), INT_MIN, INT_MAX) });
+        else if (e.is_object())
+            _exit_positions.push_back({ rec::clamp_int(rec::i(e, "x"), INT_MIN, INT_MAX),
+                                        rec::clamp_int(rec::i(e, "y"), INT_MIN, INT_MAX) });
+    }
 }
 
 engine::Task MiniMap::_preload_current_floor() {
@@ -151,6 +154,7 @@ engine::Task MiniMap::_preload_current_floor() {
         co_return;
     }
     _floors_loaded = true;
+    const uint64_t run = ++_preload_run;
     std::vector<int> floors { _current_floor };
     for (int f = FLOOR_FILE_MIN; f <= FLOOR_FILE_MAX; ++f)
         if (f != _current_floor && floor_has_file(f)) floors.push_back(f);
@@ -160,6 +164,7 @@ engine::Task MiniMap::_preload_current_floor() {
         const std::string name = floor_preload_name(f);
         ev.minimap_preload_progress.emit(double(step) / total, fmt::sprintf("Lendo %s...", name));
         co_await engine::next_frame();
+        if (run != _preload_run) co_return;
         TileGrid grid = _read_floor_data(f);
         ++step;
         if (grid.empty()) {
@@ -169,21 +174,49 @@ engine::Task MiniMap::_preload_current_floor() {
         _register_floor_dims(f, grid.w, grid.h);
         ev.minimap_preload_progress.emit(double(step) / total, fmt::sprintf("Renderizando %s...", name));
         co_await engine::next_frame();
-        _floor_textures[f] = _bake_image_from_data_s(grid, grid.w, grid.h);
+        if (run != _preload_run) co_return;
+        (*_floor_textures)[f] = _bake_image_from_data_s(grid, grid.w, grid.h);
         if (f == _current_floor) show_floor(f);
         ++step;
     }
+    _update_floor_buttons();
+    _sync_expanded_map();
     ev.minimap_preload_progress.emit(1.0, "Carregando...");
     ev.minimap_preload_done.emit();
 }
 
 void MiniMap::_load_and_bake_floor(int f) {
-    if (auto t = _floor_textures.find(f); t != _floor_textures.end() && t->second) return;
+    if (auto t = _floor_textures->find(f); t != _floor_textures->end() && t->second) return;
     TileGrid grid = _read_floor_data(f);
     if (grid.empty()) return;
     _register_floor_dims(f, grid.w, grid.h);
-    _floor_textures[f] = _bake_image_from_data_s(grid, grid.w, grid.h);
+    (*_floor_textures)[f] = _bake_image_from_data_s(grid, grid.w, grid.h);
     if (f == _current_floor) show_floor(f);
+    _sync_expanded_map();
+}
+
+void MiniMap::_sync_expanded_map() {
+    ExpandedMap::floor_textures = _floor_textures;
+    ExpandedMap::floor_map_dims = _floor_map_dims;
+    ExpandedMap::max_ref_w = _max_ref_w;
+    ExpandedMap::max_ref_h = _max_ref_h;
+    ExpandedMap::min_known_floor = _min_known_floor;
+    ExpandedMap::max_known_floor = _max_known_floor;
+    ExpandedMap::current_floor = _current_floor;
+    ExpandedMap::world_floors = true;
+}
+
+void MiniMap::hand_single_map_to_world_map() {
+    // A fixed map is its own one floor on the world map, not an earlier visit's world floors
+    // under this map's marks. Fresh tables: this world's minimap keeps its own.
+    if (_in_world_mode || !_map_texture) return;
+    ExpandedMap::floor_textures = std::make_shared<FloorTextures>(FloorTextures { { 0, _map_texture } });
+    ExpandedMap::floor_map_dims = std::make_shared<FloorDims>(FloorDims { { 0, { _map_width, _map_height } } });
+    ExpandedMap::max_ref_w = _map_width;
+    ExpandedMap::max_ref_h = _map_height;
+    ExpandedMap::min_known_floor = ExpandedMap::max_known_floor = 0;
+    ExpandedMap::current_floor = 0;
+    ExpandedMap::world_floors = false;
 }
 
 } // namespace vandor

@@ -1,15 +1,23 @@
 #pragma once
-// OutfitMenu: the local character's own window, opened from its context menu in one of three
-// views: examine (name, class, level and the four skills), skin (the tint of the character's
-// sprite, white on reset) and rename (up to 20 characters, trimmed, not empty: the name and the
-// nameplate's label change). Its close button or Escape frees it. It draws on a layer of its own
-// above the world, since the creator adds it to the root of the tree.
+// OutfitMenu: a small fixed-size window about the local character, opened from the character's
+// own context menu in one of three forms: the examine card (name, level, class and the four skill
+// counters), the skin-colour chooser (the character's sprite changes colour live; "↩" makes it
+// white again) and the name editor (up to 20 characters, trimmed; an empty name changes nothing).
+// Nothing is sent to the server or stored. "Fechar", "Salvar", Escape or the title bar's close
+// button free it; several may be open at once. The creator adds it to the root of the tree, so it
+// draws on a layer of its own above the world; a window whose character is gone (a map load
+// builds the character anew) closes.
 
+#include "engine/core/node.hpp"
 #include "engine/render/canvas_layer.hpp"
 
+#include <string>
+
 namespace engine {
-class Window;
+class ColorPickerButton;
 class LineEdit;
+class VBoxContainer;
+class Window;
 } // namespace engine
 
 namespace vandor {
@@ -29,16 +37,29 @@ public:
 
     engine::Window* window() const { return _window; }
     engine::LineEdit* name_field() const { return _name_field; }
-    // The rename view's confirmation (its button and Enter in the field).
+    engine::ColorPickerButton* skin_picker() const { return _skin_picker; }
+    // The name editor's "Salvar" (also Enter in its field).
     void _apply_name();
+    // The skin chooser's "↩": white, applied at once.
+    void _reset_skin();
+
+protected:
+    void input(engine::InputEvent& event) override;
+    void process(double delta) override;
 
 private:
-    engine::Window* open_window(const std::string& title, Player* player);
+    engine::VBoxContainer* open_window(const std::string& title, engine::Vec2 size, Player* player);
+    void _build_examine_ui(engine::VBoxContainer& box);
+    void _build_skin_ui(engine::VBoxContainer& box);
+    void _build_name_ui(engine::VBoxContainer& box);
+    void set_skin(engine::Color c);
     void close();
 
     engine::Window* _window { nullptr };
     engine::LineEdit* _name_field { nullptr };
+    engine::ColorPickerButton* _skin_picker { nullptr };
     engine::NodeRef<Player> _player;
+    bool _opened { false };
 };
 
 } // namespace vandor

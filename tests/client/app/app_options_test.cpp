@@ -7,7 +7,7 @@ using vandor::parse_args;
 TEST(AppOptions, ParsesEveryOption) {
     auto o = parse_args({ "--headless", "--frames", "30", "--screenshot", "/tmp/a.png", "--server",
                           "ws://127.0.0.1:9/ws", "--user-dir", "/tmp/u", "--content", "/tmp/c", "--fixed-step",
-                          "--size", "800x600", "--debug", "--inspect" });
+                          "--size", "800x600", "--debug", "--touch-ui", "--inspect" });
     ASSERT_TRUE(o);
     EXPECT_TRUE(o->headless);
     EXPECT_EQ(o->frames, 30);
@@ -17,6 +17,7 @@ TEST(AppOptions, ParsesEveryOption) {
     EXPECT_EQ(o->content_dir, "/tmp/c");
     EXPECT_TRUE(o->fixed_step);
     EXPECT_TRUE(o->debug);
+    EXPECT_TRUE(o->touch_ui);
     EXPECT_TRUE(o->inspect);
     EXPECT_EQ(o->width, 800);
     EXPECT_EQ(o->height, 600);
@@ -24,6 +25,7 @@ TEST(AppOptions, ParsesEveryOption) {
     auto defaults = parse_args({});
     ASSERT_TRUE(defaults);
     EXPECT_FALSE(defaults->headless);
+    EXPECT_FALSE(defaults->touch_ui);
     EXPECT_EQ(defaults->frames, 0);
     EXPECT_FALSE(defaults->inspect);
     EXPECT_EQ(defaults->width, 1280);

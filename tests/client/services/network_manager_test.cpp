@@ -74,27 +74,7 @@ private:
     testkit::ThreadServer _server;
 };
 
-// A port with a bound socket that does not listen: connections to it are refused for as long
-// as this lives (no other test can take the port meanwhile).
-class RefusingPort {
-public:
-    RefusingPort() {
-        _fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr {};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        socklen_t len = sizeof addr;
-        ::getsockname(_fd, reinterpret_cast<sockaddr*>(&addr), &len);
-        _port = ntohs(addr.sin_port);
-    }
-    ~RefusingPort() { ::close(_fd); }
-    std::string url() const { return "ws://127.0.0.1:" + std::to_string(_port) + "/ws"; }
-
-private:
-    int _fd { -1 };
-    uint16_t _port { 0 };
-};
+using testkit::RefusingPort;
 
 WsTestServer::Reply frames(std::vector<std::string> f, int close_code = 0, std::string reason = {}) {
     WsTestServer::Reply r;

@@ -60,9 +60,9 @@ protected:
             .value_or("");
     }
 
-    // A short silent 16-bit mono WAV, which the mixer decodes whatever the file's ending.
-    static std::string wav() {
-        const uint32_t samples = 441;
+    // A silent 16-bit mono WAV, which the mixer decodes whatever the file's ending: 10 ms
+    // unless told otherwise.
+    static std::string wav(uint32_t samples = 441, uint32_t rate = 44100) {
         std::string out;
         auto u32 = [&](uint32_t v) {
             for (int i = 0; i < 4; ++i)
@@ -78,8 +78,8 @@ protected:
         u32(16);
         u16(1);
         u16(1);
-        u32(44100);
-        u32(44100 * 2);
+        u32(rate);
+        u32(rate * 2);
         u16(2);
         u16(16);
         out += "data";

@@ -19,7 +19,11 @@ protected:
         sound.reset();
         ServicesFixture::TearDown();
     }
-    void put_sfx(const std::string& file) const { put(content() / "assets/audio/sfx" / file, wav()); }
+    // The mixer plays in real time: an effect lasts far longer than any stall of a loaded
+    // machine, so "still playing" depends on no timing.
+    void put_sfx(const std::string& file) const {
+        put(content() / "assets/audio/sfx" / file, wav(30 * 8000, 8000));
+    }
     void put_music(const std::string& file) const {
         const std::string bytes = ogg();
         ASSERT_FALSE(bytes.empty());

@@ -55,6 +55,20 @@ TEST_F(NodeTest, EnterIsParentFirstAndReadyChildrenFirstOnce) {
     EXPECT_EQ(g_log, (std::vector<std::string> { "enter P", "enter C1", "enter C2" }));
 }
 
+TEST_F(NodeTest, AChildAddedInItsParentsEnterEntersOnce) {
+    struct Builder : Probe {
+        using Probe::Probe;
+        void enter_tree() override {
+            Probe::enter_tree();
+            if (!built) add<Probe>("Built");
+            built = true;
+        }
+        bool built = false;
+    };
+    tree.root().add<Builder>("B");
+    EXPECT_EQ(g_log, (std::vector<std::string> { "enter B", "enter Built", "ready Built", "ready B" }));
+}
+
 TEST_F(NodeTest, FindByNamePathAndRecursively) {
     auto* game = tree.root().add<Node>("Game");
     auto* world = game->add<Node>("World");

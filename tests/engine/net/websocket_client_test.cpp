@@ -95,9 +95,9 @@ TEST(WebSocketClient, ConnectWhileNotClosedIsRefused) {
 }
 
 TEST(WebSocketClient, RefusedConnectionEndsClosedWithoutOpen) {
+    testkit::RefusingPort port;
     WebSocketClient c;
-    ASSERT_EQ(c.connect_to_url("ws://127.0.0.1:" + std::to_string(testkit::unused_loopback_port()) + "/ws"),
-              engine::NET_OK);
+    ASSERT_EQ(c.connect_to_url(port.url()), engine::NET_OK);
     bool seen_open = false;
     ASSERT_TRUE(pump(c, [&] {
         seen_open = seen_open || c.ready_state() == State::Open;
@@ -144,7 +144,8 @@ TEST(WebSocketClient, DebugLineNamesTheAddressWithoutItsQuery) {
     engine::log::set_debug(true);
     engine::log::Capture capture;
     WebSocketClient c;
-    std::string base = "ws://127.0.0.1:" + std::to_string(testkit::unused_loopback_port()) + "/ws";
+    testkit::RefusingPort port;
+    const std::string base = port.url();
     ASSERT_EQ(c.connect_to_url(base + "?token=s3cr3t"), engine::NET_OK);
     ASSERT_TRUE(pump(c, [&] { return c.ready_state() == State::Closed; }));
     engine::log::set_debug(was);

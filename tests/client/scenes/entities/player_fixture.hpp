@@ -9,6 +9,10 @@
 #include "client/scenes/entities/enemy.hpp"
 #include "client/scenes/entities/player.hpp"
 #include "client/services/network_manager.hpp"
+#include "common/chunk_codec.hpp"
+#include "common/floor_files.hpp"
+#include "common/map_files.hpp"
+#include "engine/platform/files.hpp"
 #include "engine/input/input_event.hpp"
 #include "engine/input/input_state.hpp"
 #include "support/net_wait.hpp"
@@ -62,6 +66,20 @@ protected:
                                        (extra.empty() ? "" : ", " + extra) + "}}");
         reload_tables();
         vandor::World* w = build_fixed("m", entry);
+        player = w->player();
+        return w;
+    }
+    // The surface of the repository's own world (real_content) around a tile, its 3 x 3 chunks
+    // loaded, the player on the tile.
+    vandor::World* surface_around(Vec2i at) {
+        vandor::World* w = build_chunked(0, at);
+        auto load = [](const std::string& name) { return engine::files::read_text("res://data/maps/" + name); };
+        const vandor::TileGrid floor = vandor::read_floor(0, load);
+        vandor::TileGrid deco;
+        if (auto text = load(vandor::floor_map_file(0))) deco = vandor::parse_deco_json(*text);
+        for (int cy = vandor::chunk_of_tile(at.y) - 1; cy <= vandor::chunk_of_tile(at.y) + 1; ++cy)
+            for (int cx = vandor::chunk_of_tile(at.x) - 1; cx <= vandor::chunk_of_tile(at.x) + 1; ++cx)
+                w->_apply_chunk_sync(vandor::encode_chunk(floor, cx, cy, 0, deco.empty() ? nullptr : &deco));
         player = w->player();
         return w;
     }

@@ -82,7 +82,8 @@ TEST_F(PlayerInput, PressesOnMonstersTargetAndPressesElsewhereWalk) {
     click({ 6, 2 });
     EXPECT_EQ(player->_target_enemy.get(), rat);
     EXPECT_TRUE(rat->_targeted);
-    EXPECT_TRUE(player->_walk_path.empty()) << "targeting is not a walk";
+    ASSERT_FALSE(player->_walk_path.empty()) << "the chase walks up beside it";
+    EXPECT_EQ(player->_walk_path.back(), (Vec2i { 5, 2 }));
 
     // Right press two tiles away: the monster there, or none.
     click({ 1, 2 }, MouseButton::Right);

@@ -252,7 +252,7 @@ TEST_F(PlayerMovement, KeysTypedIntoATextFieldDoNotWalk) {
 
 TEST_F(PlayerMovement, AKeyStepEndsTheChaseAndAnyWalk) {
     map(open_rows(20, 8), { 2, 0 });
-    Enemy* rat = add_monster({ 10, 2 });
+    Enemy* rat = add_monster({ 3, 1 }); // within reach: the chase attacks it and does not walk
     events().attack_mode = 1;
     player->attack_mode = 1;
     player->_set_target(rat);

@@ -185,15 +185,7 @@ TEST_F(PlayerPicture, ThePlayerWithItsNameplateSkullAndBubble) {
     auto renderer = engine::Renderer::create_headless(1280, 720);
     ASSERT_NE(renderer, nullptr);
     engine::viewport().set_pixel_size({ 1280, 720 });
-    World* w = build_chunked(0, TEMPLE);
-    auto load = [](const std::string& name) { return engine::files::read_text("res://data/maps/" + name); };
-    const TileGrid floor = read_floor(0, load);
-    TileGrid deco;
-    if (auto text = load(floor_map_file(0))) deco = parse_deco_json(*text);
-    for (int cy = chunk_of_tile(TEMPLE.y) - 1; cy <= chunk_of_tile(TEMPLE.y) + 1; ++cy)
-        for (int cx = chunk_of_tile(TEMPLE.x) - 1; cx <= chunk_of_tile(TEMPLE.x) + 1; ++cx)
-            w->_apply_chunk_sync(encode_chunk(floor, cx, cy, 0, deco.empty() ? nullptr : &deco));
-    player = w->player();
+    surface_around(TEMPLE);
     auto* cam = player->add<engine::Camera2D>("Camera");
     cam->set_zoom({ 4.5f, 4.5f });
     cam->make_current();

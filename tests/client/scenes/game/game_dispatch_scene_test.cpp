@@ -250,7 +250,7 @@ std::vector<GameDispatch::Case> GameDispatch::cases() {
           { { "duration", 3.5 } },
           {},
           [this] {
-              EXPECT_DOUBLE_EQ(player()->_spawn_protection_left, 3.5);
+              EXPECT_DOUBLE_EQ(player()->_spawn_shield_timer, 3.5);
               EXPECT_EQ(last_line(), "[color=#aaddff]Proteção de entrada ativa por 3s.[/color]");
           },
           [this] { EXPECT_EQ(last_line(), "[color=#aaddff]Proteção de entrada ativa por 5s.[/color]"); } });

@@ -321,7 +321,15 @@ TEST_F(GameLeaving, AKickAndALostConnectionReturnToCharacterSelectionWithTheirMe
         if (!c.kick.empty()) {
             feed(c.kick.c_str());
         } else {
+            // The cut happens on the fake server's thread: the transport sees it when it has
+            // happened, however long that takes on a busy machine, not within some frames.
             vandor::net().send(Record { { "type", "test_cut" } });
+            ASSERT_TRUE(wall_wait(
+                [] {
+                    vandor::net().update(0);
+                    return !vandor::net().is_connected_to_server();
+                },
+                30));
         }
         ASSERT_TRUE(run_until([&] { return at_character_selection(); }, 600));
         frame();

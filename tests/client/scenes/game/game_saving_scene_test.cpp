@@ -43,6 +43,9 @@ TEST_F(GameSaving, CharSaveCarriesTheCharacterInItsFixedKeyOrder) {
     p->hotbar.push_back({ { "type", "item" }, { "item", potion } });
     vandor::events().opened_chests =
         Record::parse(R"({"mapa_vandor":[{"x":3,"y":4},{"x":5,"y":6}],"mapa_sul":[{"x":1}]})");
+    p->_on_quest_offered(Record::parse(R"({"id":"ratos","quest_type":"kill","target_type":"rat","kills_needed":8})"));
+    for (int i = 0; i < 3; ++i)
+        p->_on_quest_kill("rat");
 
     forget_sent();
     ASSERT_TRUE(g->_save_to_server());
@@ -52,7 +55,8 @@ TEST_F(GameSaving, CharSaveCarriesTheCharacterInItsFixedKeyOrder) {
     EXPECT_EQ(keys_of(s),
               (std::vector<std::string> { "type", "level", "xp", "hp", "mp", "gold", "map_id", "pos_x",
                                           "pos_y", "attack_mode", "weapon_skill", "shielding_skill",
-                                          "magic_skill", "distance_skill", "inventory", "opened_chests" }));
+                                          "magic_skill", "distance_skill", "inventory", "opened_chests",
+                                          "quests" }));
     EXPECT_EQ(engine::to_json(s), engine::to_json(Record::parse(
                                       R"({"type":"char_save","level":4,"xp":120,"hp":50,"mp":20,"gold":999,
         "map_id":"mapa_vandor","pos_x":20,"pos_y":21,"attack_mode":2,"weapon_skill":11,"shielding_skill":0,
@@ -68,7 +72,9 @@ TEST_F(GameSaving, CharSaveCarriesTheCharacterInItsFixedKeyOrder) {
         {"slot":"hotbar","slot_index":2,"item_name":"Poção de Vida","quantity":1,
          "item_data":{"type":"item","item":{"name":"Poção de Vida","type":"consumable","quantity":3}}}],
         "opened_chests":[{"map_id":"mapa_vandor","x":3,"y":4},{"map_id":"mapa_vandor","x":5,"y":6},
-                         {"map_id":"mapa_sul","x":1,"y":0}]})")));
+                         {"map_id":"mapa_sul","x":1,"y":0}],
+        "quests":{"ratos":{"id":"ratos","quest_type":"kill","target_type":"rat","kills_needed":8,
+                           "progress":3,"kills":3}}})")));
 
     // A dead character is saved with full hit points.
     p->is_dead = true;

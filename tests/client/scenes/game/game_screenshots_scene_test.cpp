@@ -21,9 +21,12 @@ protected:
         renderer.reset();
         GameFixture::TearDown();
     }
-    // Frames with a short real pause each, so the fake server's answers arrive.
-    bool run_paced(const std::function<bool()>& done, int max_frames) {
-        for (int i = 0; i < max_frames && !done(); ++i) {
+    // Frames with a short real pause each, so the fake server's answers arrive, until the
+    // condition holds or `seconds` of wall time pass: the answers come from another thread, as
+    // late as a busy machine makes them, so a count of frames is no bound for them.
+    bool run_paced(const std::function<bool()>& done, double seconds) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
             frame();
             std::this_thread::sleep_for(std::chrono::microseconds(400));
         }
@@ -45,7 +48,7 @@ TEST_F(GameScreenshots, TheTempleTheDeathScreenAndTheSwitchOverlay) {
     ASSERT_TRUE(g->loading_shown());
     shoot("game_loading.png", 2);
 
-    ASSERT_TRUE(run_paced([&] { return g->_client_ready_sent && all_around_loaded(); }, 1500));
+    ASSERT_TRUE(run_paced([&] { return g->_client_ready_sent && all_around_loaded(); }, 30.0));
     frames(2); // the last queued chunks drawn
     shoot("game_temple_floor0.png");
     EXPECT_GT(world()->ground_layer()->last_drawn_cells(), 0);

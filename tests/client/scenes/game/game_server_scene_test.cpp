@@ -137,7 +137,11 @@ TEST_F(GameOnServer, TheWayOutOfTheSouthernMapLeadsOntoTheSurfaceWithTheCharacte
     ASSERT_EQ(game()->world()->map_id, "mapa_sul");
     ASSERT_EQ(player()->grid_pos, (engine::Vec2i { exit.x, exit.y - 1 }));
     player()->player_gold = 99;
-    player()->_haste_timer = 8.0;
+    // Longer than any wait below can last in game time: the round trips take as many frames as
+    // the machine's load makes them, and the timer runs down meanwhile.
+    constexpr double HASTE = 600.0;
+    player()->_haste_timer = HASTE;
+    const double haste_set_at = h->tree->game_time();
 
     screens::Inbox inbox;
     // The step onto the border cell, as the player's walk makes it.
@@ -150,7 +154,9 @@ TEST_F(GameOnServer, TheWayOutOfTheSouthernMapLeadsOntoTheSurfaceWithTheCharacte
     ASSERT_NE(way, nullptr);
     EXPECT_EQ(player()->grid_pos, way->entry_pos);
     EXPECT_EQ(player()->player_gold, 99);
-    EXPECT_GT(player()->_haste_timer, 7.0);
+    // Carried over the change: what is left is at least what the frames since have not used up.
+    EXPECT_GE(player()->_haste_timer, HASTE - (h->tree->game_time() - haste_set_at) - 1e-6);
+    EXPECT_LT(player()->_haste_timer, HASTE);
     EXPECT_EQ(inbox.count("save_ack"), 1) << "saved before the change";
     ASSERT_TRUE(run_until([&] {
         return w->is_chunk_loaded(chunk_of_tile(way->entry_pos.x), chunk_of_tile(way->entry_pos.y), 0);

@@ -6,6 +6,7 @@
 #include "client/services/web_input_bridge.hpp"
 #include "engine/platform/config_file.hpp"
 #include "engine/ui/accept_dialog.hpp"
+#include "support/hash_gate.hpp"
 #include "support/screen_harness.hpp"
 
 #include <filesystem>
@@ -23,6 +24,7 @@ const std::string PRODUCTION_URL = MainMenu::NET_CONFIG_DEFAULT;
 const std::string UNAVAILABLE = "O servidor está indisponível no momento.\nDeseja tentar novamente?";
 
 struct LoginScreen : ::testing::Test {
+    testkit::HashGate hashing; // installed by the tests that hold an answer back
     testkit::ServerFixture server;
     std::unique_ptr<ScreenHarness> h;
 
@@ -30,7 +32,10 @@ struct LoginScreen : ::testing::Test {
         ASSERT_TRUE(server.start());
         h = std::make_unique<ScreenHarness>();
     }
-    void TearDown() override { h.reset(); }
+    void TearDown() override {
+        hashing.open(); // the server's stop waits for the hashes under way
+        h.reset();
+    }
 
     MainMenu* menu() const { return h->scene_as<MainMenu>(); }
     // Opens the screen on the test server, as the command line's --server does.
@@ -126,14 +131,21 @@ TEST_F(LoginScreen, KeyboardLoginReachesCharacterSelectionWithTheAccountsList) {
 
 TEST_F(LoginScreen, HandsOverTheCredentialsThatWereSentNotWhatTheFieldsHoldLater) {
     screens::seed_account(server.url(), "bruno", "segredo1");
+    // The login's answer is held back at the server's hashing until the player has typed on:
+    // an answer that came sooner would change the screen under the typing hands.
+    server.hooks().before_hash = hashing.hook();
+    ASSERT_TRUE(server.restart());
     open_menu();
     ASSERT_TRUE(wait_connected());
     h->fill("UsernameEdit", "bruno");
     h->fill("PasswordEdit", "segredo1");
     h->click(submit());
+    ASSERT_TRUE(h->run_until([&] { return hashing.started() == 1; }));
     // The player keeps typing before the answer arrives.
     h->fill("UsernameEdit", "outro");
     h->fill("PasswordEdit", "outra-senha");
+    EXPECT_FALSE(in_class_select());
+    hashing.open();
     ASSERT_TRUE(h->run_until([&] { return in_class_select(); }));
     EXPECT_EQ(engine::rec::as_s(h->tree->get_meta("net_username")), "bruno");
     EXPECT_EQ(engine::rec::as_s(h->tree->get_meta("net_password")), "segredo1");

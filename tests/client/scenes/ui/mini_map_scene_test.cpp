@@ -50,8 +50,8 @@ TEST_F(MiniMaps, ThePreloadReadsAndBakesEachFloorOnFileOneFrameAStep) {
         { -1, "done" },
     };
     EXPECT_EQ(reports, expected);
-    EXPECT_EQ(mm->_floor_textures.size(), 3u);
-    EXPECT_EQ(mm->_floor_map_dims[0], (Vec2i { 3, 2 }));
+    EXPECT_EQ(mm->_floor_textures->size(), 3u);
+    EXPECT_EQ((*mm->_floor_map_dims)[0], (Vec2i { 3, 2 }));
     EXPECT_EQ(mm->_min_known_floor, -1);
     EXPECT_EQ(mm->_max_known_floor, 1);
     // The short row of floor 0 shows the void colour past its end.
@@ -85,9 +85,9 @@ TEST_F(MiniMaps, TheCurrentFloorIsListedEvenWithoutAFileAndAFixedMapStartsNoPrel
 }
 
 TEST_F(MiniMaps, TileColours) {
-    EXPECT_EQ(MiniMap::tile_color(2).g, 153);
-    EXPECT_EQ(MiniMap::tile_color(118).r, 51);
-    EXPECT_EQ(MiniMap::tile_color(200).r, 51);
-    EXPECT_EQ(MiniMap::tile_color(119).r, 15);
-    EXPECT_EQ(MiniMap::tile_color(116).g, 220);
+    EXPECT_EQ(tile_color(2).g, 153);
+    EXPECT_EQ(tile_color(118).r, 51);
+    EXPECT_EQ(tile_color(200).r, 51);
+    EXPECT_EQ(tile_color(119).r, 15);
+    EXPECT_EQ(tile_color(116).g, 220);
 }

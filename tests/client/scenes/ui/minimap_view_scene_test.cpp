@@ -1,0 +1,213 @@
+// The minimap in a streamed world and on a fixed map: a newer preload stops an older one, a cache
+// hit reads no file, a floor file too large gives no image; marks by floor, the walk target, the
+// party and a game master's list; clicks, wheel and button zoom, follow mode, floor steps and
+// labels; a fixed map's own image handed to the world map.
+#include "maps_fixture.hpp"
+
+#include "engine/ui/button.hpp"
+
+#include <filesystem>
+
+using namespace vandor;
+using namespace maps_test;
+
+namespace {
+
+class MiniMapView : public MapsFixture {
+protected:
+    std::vector<std::string> labels;
+    int done = 0;
+    void listen() {
+        events().minimap_preload_progress.connect(*tree->current_scene(),
+                                                  [this](double, const std::string& l) { labels.push_back(l); });
+        events().minimap_preload_done.connect(*tree->current_scene(), [this] { ++done; });
+    }
+    static Record member(int id, int x, int y, int floor, bool online = true) {
+        return Record { { "id", id }, { "name", "M" + std::to_string(id) }, { "x", x }, { "y", y }, { "floor", floor },
+                        { "online", online } };
+    }
+};
+
+} // namespace
+
+TEST_F(MiniMapView, ANewerPreloadStopsTheOneStillRunning) {
+    listen();
+    World* w = build_chunked(0, { 40, 30 });
+    frames(3); // the first preload is reading the surface
+    ASSERT_FALSE(labels.empty());
+    w->transition_floor(5, 1, 1); // no image of floor 5: the tables empty and a new preload starts
+    labels.clear();
+    frames(14);
+    EXPECT_EQ(labels.front(), "Lendo 5º Andar...");
+    EXPECT_EQ(std::count(labels.begin(), labels.end(), "Carregando..."), 1) << "the first preload said nothing more";
+    EXPECT_EQ(done, 1) << testing::PrintToString(labels);
+    MiniMap* mm = minimap();
+    EXPECT_EQ(mm->_min_known_floor, -2);
+    EXPECT_EQ(mm->_max_known_floor, 1) << "floor 5 has no file";
+    for (int f : { -2, -1, 0, 1 }) EXPECT_NE(mm->_floor_textures->at(f), nullptr) << f;
+    EXPECT_EQ(mm->_floor_textures->at(5), nullptr) << "the objects' entry of a floor without a file";
+    EXPECT_EQ(ExpandedMap::floor_textures, mm->_floor_textures) << "the world map reads the same table";
+}
+
+TEST_F(MiniMapView, ACacheHitReadsNoFileAndAnOversizedFloorGivesNoImage) {
+    put("data/maps/world_floor2_mini.json", R"({"w": 8193, "h": 1, "rle": [2, 8193]})");
+    std::string wide;
+    for (int i = 0; i <= MAX_GRID_SIDE; ++i) wide += "2 ";
+    put("data/maps/world_floor2.txt", wide + "\n");
+    listen();
+    World* w = enter(0);
+    MiniMap* mm = minimap();
+    EXPECT_FALSE(mm->_floor_textures->contains(2)) << "a floor over 8192 tiles on a side gives no grid";
+    EXPECT_EQ(mm->_max_known_floor, 1);
+    const engine::TextureRef below = mm->_floor_textures->at(-1);
+    // The files are gone: a floor already baked needs none of them.
+    std::filesystem::remove_all(content() / "data" / "maps");
+    labels.clear();
+    done = 0;
+    w->transition_floor(-1, 3, 3);
+    EXPECT_EQ(done, 1);
+    EXPECT_TRUE(labels.empty());
+    EXPECT_EQ(mm->_map_texture, below);
+    EXPECT_EQ(mm->_viewed_floor, -1);
+}
+
+TEST_F(MiniMapView, MarksByFloor) {
+    World* w = enter(0);
+    w->spawn_server_monster(Record { { "id", 1 }, { "mtype", "rat" }, { "x", 12 }, { "y", 14 }, { "hp", 5 } });
+    events().party_state = Record { { "leader_id", LOCAL_ID },
+                                    { "members", Record::array({ member(LOCAL_ID, 40, 30, 0), member(8, 45, 31, 0),
+                                                                 member(9, 3, 3, -1), member(10, 46, 31, 0, false),
+                                                                 member(0, 1, 1, 0) }) } };
+    w->player()->is_gm = true;
+    events().gm_players = Record::array({ Record { { "id", 20 }, { "name", "Zeca" }, { "x", 7 }, { "y", 8 }, { "floor", 0 } },
+                                          Record { { "id", 8 }, { "x", 45 }, { "y", 31 }, { "floor", 0 } }, // in the party
+                                          Record { { "id", LOCAL_ID }, { "x", 40 }, { "y", 30 } },
+                                          Record { { "id", 21 }, { "x", 2 }, { "y", 2 }, { "floor", -1 } } });
+    events().minimap_walk_target.emit(Vec2i { 44, 33 });
+    draw();
+    const map_view::Marks& m = minimap()->last_marks();
+    EXPECT_EQ(m.stairs, (std::vector<Vec2i> { { 10, 12 } })) << "stairs of this floor, teleports not";
+    EXPECT_EQ(m.monsters, (std::vector<Vec2i> { { 12, 14 } }));
+    EXPECT_EQ(m.player, (Vec2i { 40, 30 }));
+    EXPECT_EQ(m.target, (Vec2i { 44, 33 }));
+    ASSERT_EQ(m.party.size(), 1u) << "others, online, on this floor";
+    EXPECT_EQ(m.party[0].tile, (Vec2i { 45, 31 }));
+    ASSERT_EQ(m.gms.size(), 1u);
+    EXPECT_EQ(m.gms[0].tile, (Vec2i { 7, 8 }));
+
+    // Reaching the target clears the X at once.
+    events().player_grid_moved.emit(Vec2i { 44, 33 });
+    draw();
+    EXPECT_FALSE(minimap()->last_marks().target);
+
+    // Floor -1 in view: its party member and game master's entry and its stairs; nothing of the
+    // player's own floor.
+    minimap()->_change_viewed_floor(-1);
+    draw();
+    const map_view::Marks& below = minimap()->last_marks();
+    EXPECT_EQ(below.stairs, (std::vector<Vec2i> { { 5, 5 } }));
+    EXPECT_TRUE(below.monsters.empty());
+    EXPECT_FALSE(below.player);
+    ASSERT_EQ(below.party.size(), 1u);
+    EXPECT_EQ(below.party[0].tile, (Vec2i { 3, 3 }));
+    ASSERT_EQ(below.gms.size(), 1u);
+    EXPECT_EQ(minimap()->floor_label(), "Subterrâneo");
+    minimap()->_change_viewed_floor(-1);
+    EXPECT_EQ(minimap()->floor_label(), "Subterrâneo -2") << "not Andar -2";
+
+    // A party list from the server is drawn bounded.
+    Record many = Record::array();
+    for (int i = 0; i < 500; ++i) many.push_back(member(100 + i, i % 60, 5, -2));
+    events().party_state = Record { { "members", many } };
+    draw();
+    EXPECT_EQ(minimap()->last_marks().party.size(), map_view::MAX_PARTY_MARKS);
+}
+
+TEST_F(MiniMapView, ClicksZoomFollowAndFloorSteps) {
+    listen_to_clicks();
+    enter(0);
+    MiniMap* mm = minimap();
+    ASSERT_GT(mm->size().y, 119.0f);
+    // At zoom 1 the 64 x 48 surface just fits; a click walks to its tile.
+    EXPECT_TRUE(left_press(on_minimap({ 20, 10 })));
+    EXPECT_TRUE(left_press(on_minimap({ 63, 47 })));
+    mm->_zoom = 0.5; // room around the map
+    const map_view::Params p = mm->_calc_params();
+    const Vec2 corner = mm->screen_transform().xform({ p.ox, p.oy });
+    left_press(corner + Vec2 { -p.cell * 0.5f, -p.cell * 0.5f }); // less than a cell above and left
+    left_press(corner + Vec2 { p.cell * 64 + 1, p.cell * 10 });   // past the right edge
+    EXPECT_EQ(clicked, (std::vector<Vec2i> { { 20, 10 }, { 63, 47 }, { 0, 0 } }));
+    mm->_zoom = 1.0;
+
+    // Zoom: buttons and wheel, between 0.25 and 16; the label hides only at 1.
+    EXPECT_TRUE(mm->zoom_label().empty());
+    for (int i = 0; i < 80; ++i) mm->_zoom_step(MiniMap::ZOOM_STEP);
+    EXPECT_DOUBLE_EQ(mm->_zoom, 16.0);
+    EXPECT_EQ(mm->zoom_label(), "16.0x");
+    push(InputEvent::mouse_wheel(mm->screen_transform().xform(mm->size() * 0.5f), { 0, -1 }));
+    EXPECT_DOUBLE_EQ(mm->_zoom, 15.75);
+    for (int i = 0; i < 80; ++i) mm->_zoom_step(-MiniMap::ZOOM_STEP);
+    EXPECT_DOUBLE_EQ(mm->_zoom, 0.25);
+    mm->_zoom = 1.0;
+
+    // Follow: the player's tile at the centre, on its own floor only.
+    EXPECT_TRUE(left_press(mm->follow_button()->screen_transform().xform(mm->follow_button()->size() * 0.5f)));
+    EXPECT_TRUE(mm->_follow_player);
+    EXPECT_EQ(mm->follow_button()->icon_modulate(), MiniMap::FOLLOW_TINT);
+    const Vec2 middle = mm->size() * 0.5f;
+    EXPECT_NEAR(mm->_calc_params().tile_centre({ 40, 30 }).x, middle.x, 0.01f);
+    EXPECT_NEAR(mm->_calc_params().tile_centre({ 40, 30 }).y, middle.y, 0.01f);
+    EXPECT_EQ(clicked.size(), 3u) << "a press on a button does not reach the map";
+
+    // Floors: up to 1, not past the top of the range; another floor fills the control and takes
+    // no clicks; the next floor change brings the view back.
+    EXPECT_TRUE(mm->floor_up_button()->visible());
+    mm->_change_viewed_floor(1);
+    EXPECT_EQ(mm->_viewed_floor, 1);
+    EXPECT_EQ(mm->floor_label(), "1º Andar");
+    mm->_change_viewed_floor(1);
+    EXPECT_EQ(mm->_viewed_floor, 1);
+    const map_view::Params other = mm->_calc_params();
+    EXPECT_NEAR(other.ox, (mm->size().x - other.cell * 16) * 0.5f, 0.01f) << "follow mode centres another floor";
+    left_press(on_minimap({ 3, 3 }));
+    EXPECT_EQ(clicked.size(), 3u);
+    world->transition_floor(-2, 4, 4);
+    EXPECT_EQ(mm->_viewed_floor, -2);
+    EXPECT_EQ(mm->_current_floor, -2);
+}
+
+TEST_F(MiniMapView, AFixedMapIsItsOwnFloorOnTheWorldMap) {
+    // An earlier world floor in the cache.
+    enter(0);
+    ASSERT_EQ(ExpandedMap::floor_textures->size(), 4u);
+    world->queue_free();
+    frame();
+
+    put("data/maps/m.txt", "2 2 2\n2 2 2\n");
+    put("data/maps/m_deco.json", R"({"deco": [[0, 96, 0], [0, 0, 0]]})");
+    put("data/maps/maps.json", R"({"m": {"file": "maps/m.txt", "objects": [{"type": "lamp", "x": 2, "y": 1}]}})");
+    reload_tables();
+    std::vector<std::string> reports;
+    events().minimap_preload_progress.connect(*tree->current_scene(), [&](double, const std::string& l) { reports.push_back(l); });
+    build_fixed("m");
+    frames(3);
+    EXPECT_TRUE(reports.empty()) << "no preload on a fixed map";
+    MiniMap* mm = minimap();
+    EXPECT_FALSE(mm->floor_up_button()->visible());
+    EXPECT_TRUE(mm->floor_label().empty());
+    ASSERT_NE(mm->_map_texture, nullptr);
+    const engine::Image& img = mm->_map_texture->image();
+    EXPECT_EQ(img.get_pixel_rgba8(2, 1) >> 8, 0xe6c850u) << "the lamp over the tile";
+
+    ASSERT_EQ(ExpandedMap::floor_textures->size(), 1u) << "this map alone, not the surface of the earlier visit";
+    EXPECT_EQ(ExpandedMap::floor_textures->at(0), mm->_map_texture);
+    EXPECT_FALSE(ExpandedMap::world_floors);
+    events().party_state = Record { { "members", Record::array({ Record { { "id", 8 }, { "x", 1 }, { "y", 1 } } }) } };
+    ExpandedMap* big = open_world_map();
+    ASSERT_NE(big, nullptr);
+    draw();
+    EXPECT_NE(big->_map_texture, nullptr);
+    EXPECT_TRUE(big->last_marks().party.empty()) << "world floor numbers name no place on a fixed map";
+    EXPECT_TRUE(big->last_marks().stairs.empty());
+    EXPECT_TRUE(big->floor_up_button()->visible() == false && big->floor_down_button()->visible() == false);
+}
