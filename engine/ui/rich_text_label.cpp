@@ -397,7 +397,12 @@ void RichTextLabel::layout_para(Para& p) const {
     auto place = [&](size_t si, const Font& f, std::string text, float w) {
         line.height = std::max(line.height, f.line_height());
         line.ascent = std::max(line.ascent, f.ascent());
-        if (!line.runs.empty() && line.runs.back().span == si && std::abs(line.runs.back().x + line.runs.back().w - x) < 0.01f) {
+        // Spaces join the word before them; a word starts a run of its own. A run of many words
+        // is drawn at the font's fractional advances, which add up wider than the words measured
+        // one by one, so the next run would land on its last letters.
+        const bool spaces_only = text.find_first_not_of(' ') == std::string::npos;
+        if (spaces_only && !line.runs.empty() && line.runs.back().span == si &&
+            std::abs(line.runs.back().x + line.runs.back().w - x) < 0.01f) {
             line.runs.back().text += text;
             line.runs.back().w += w;
         } else {
@@ -452,9 +457,12 @@ void RichTextLabel::layout_para(Para& p) const {
 
 float RichTextLabel::content_height() const {
     if (_height_cache >= 0) return _height_cache;
+    // The theme is looked up once, not per paragraph: a long log is summed after every line.
+    const Font* base = &theme_font();
+    const float width = text_width();
     float h = 0;
     for (auto& p : _store->paras) {
-        layout_para(const_cast<Para&>(p));
+        if (p.layout_width != width || p.layout_font != base) layout_para(const_cast<Para&>(p));
         h += p.height;
     }
     _height_cache = h;

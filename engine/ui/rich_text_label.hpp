@@ -49,7 +49,8 @@ public:
     float scroll_offset() const { return _scroll; }
     float content_height() const;
     float max_scroll() const;
-    bool is_at_end() const { return _scroll >= max_scroll() - 1; }
+    // A scroll already sent to the end (content added while following) needs no layout to tell.
+    bool is_at_end() const { return _scroll >= 1e29f || _scroll >= max_scroll() - 1; }
 
     int line_count() const;
     // Lines as drawn (after wrapping).

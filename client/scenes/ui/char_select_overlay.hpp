@@ -5,6 +5,7 @@
 // it and raises logout_requested. The interface layer opens it under its fixed node name and
 // frees it when it closes.
 
+#include "engine/core/record.hpp"
 #include "engine/ui/control.hpp"
 
 namespace vandor {
@@ -20,6 +21,9 @@ public:
 
 protected:
     void ready() override;
+
+private:
+    void add_card(engine::Node& list, const engine::Record& entry);
 };
 
 } // namespace vandor

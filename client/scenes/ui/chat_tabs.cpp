@@ -34,20 +34,23 @@ ChatTabs::ChatTabs()
     set_anchor(engine::Side::Bottom, 1.0f);
     set_offset(engine::Side::Left, 4.0f);
     set_offset(engine::Side::Right, -176.0f);
-    set_offset(engine::Side::Top, -200.0f);
+    set_offset(engine::Side::Top, EXPANDED_TOP_OFFSET);
     set_offset(engine::Side::Bottom, -4.0f);
 
     // A dark glass under the lines, so they read over any ground.
     add_theme_stylebox_override("panel", engine::make_flat_style({ 0.04f, 0.05f, 0.08f, 0.72f }, 6));
-    auto* column = add<engine::VBoxContainer>();
-    column->set_mouse_filter(engine::MouseFilter::Pass);
-    _tab_row = column->add<engine::HBoxContainer>();
-    _text = column->add<engine::RichTextLabel>();
+    _column = add<engine::VBoxContainer>();
+    _column->set_mouse_filter(engine::MouseFilter::Pass);
+    _column->set_separation(2);
+    _tab_row = _column->add<engine::HBoxContainer>();
+    _tab_row->set_separation(2);
+    _tab_row->set_mouse_filter(engine::MouseFilter::Pass);
+    _text = _column->add<engine::RichTextLabel>();
+    _text->set_name("ChatText");
     _text->set_v_size_flags(engine::SizeFlags::EXPAND_FILL);
     _text->set_scroll_following(true);
     _text->set_max_lines(int(MAX_LINES_PER_TAB));
-    // The text keeps the theme's size for now: at CONTENT_FONT_SIZE the engine draws a long
-    // run wider than it measures it, and a bold word after the run lands on its last letters.
+    _text->add_theme_font_size_override("font_size", CONTENT_FONT_SIZE);
     _text->add_theme_color_override("default_color", Color { 0.95f, 0.95f, 0.98f });
     _text->meta_clicked.connect(*this, [this](const std::string& target) {
         if (!target.empty()) name_clicked.emit(target);
@@ -57,6 +60,19 @@ ChatTabs::ChatTabs()
     add_tab(TAB_GLOBAL, "Geral", { 1.0f, 0.8f, 0.0f }, false, "");
     add_tab(TAB_ZONE, "Zona", { 0.67f, 0.87f, 1.0f }, false, "");
     add_tab(TAB_PARTY, "Party", { 0.4f, 0.87f, 0.67f }, false, "");
+    // The minimise button closes the tab row on the right; whisper tabs go in before it.
+    auto* gap = _tab_row->add<engine::Control>();
+    gap->set_name("TabGap");
+    gap->set_h_size_flags(engine::SizeFlags::EXPAND_FILL);
+    gap->set_mouse_filter(engine::MouseFilter::Ignore);
+    _min_btn = _tab_row->add<engine::Button>("_");
+    _min_btn->set_name("MinimizeButton");
+    _min_btn->set_focus_mode(engine::FocusMode::None);
+    _min_btn->set_custom_minimum_size({ 20, 20 });
+    _min_btn->set_v_size_flags(engine::SizeFlags::SHRINK_CENTER);
+    _min_btn->add_theme_font_size_override("font_size", 14);
+    _min_btn->set_tooltip_text("Minimizar chat");
+    _min_btn->pressed.connect(*this, [this] { set_minimized(!_minimized); });
     refresh_party_tab();
     append_line(
         TAB_LOGS,
@@ -90,6 +106,36 @@ void ChatTabs::add_tab(const std::string& key, const std::string& title, Color c
     tab.peer_name = peer;
     tab.btn = _tab_row->add<engine::Button>(title);
     tab.btn->set_focus_mode(engine::FocusMode::None);
+    tab.btn->set_custom_minimum_size({ TAB_MIN_WIDTH + (whisper ? 18.0f : 0.0f), TAB_HEIGHT });
+    tab.btn->add_theme_font_size_override("font_size", TAB_FONT_SIZE);
+    if (Node* gap = _tab_row->find_child("TabGap")) {
+        // Whisper tabs join the row left of the gap before the minimise button.
+        size_t at = 0;
+        for (size_t i = 0; i < _tab_row->children().size(); ++i)
+            if (_tab_row->children()[i].get() == gap) at = i;
+        _tab_row->move_child(tab.btn, at);
+    }
+    if (whisper) {
+        tab.close_btn = tab.btn->add<engine::Button>("×");
+        tab.close_btn->set_name("CloseButton");
+        tab.close_btn->set_focus_mode(engine::FocusMode::None);
+        tab.close_btn->set_flat(true);
+        tab.close_btn->set_anchor(engine::Side::Left, 1);
+        tab.close_btn->set_anchor(engine::Side::Right, 1);
+        tab.close_btn->set_offset(engine::Side::Left, -16);
+        tab.close_btn->set_offset(engine::Side::Right, -2);
+        tab.close_btn->set_offset(engine::Side::Top, 3);
+        tab.close_btn->set_offset(engine::Side::Bottom, 17);
+        tab.close_btn->add_theme_font_size_override("font_size", 11);
+        const Color c = lightened(WHISPER_COLOR, 0.2f);
+        tab.close_btn->add_theme_color_override("font_color", c);
+        tab.close_btn->add_theme_color_override("font_hover_color", Color { 1, 0.6f, 0.6f });
+        tab.close_btn->add_theme_color_override("font_pressed_color", Color { 1, 0.6f, 0.6f });
+        const auto none = engine::make_flat_style(Color::transparent(), 0, 0, Color::transparent(), 0);
+        for (const char* st : { "normal", "hover", "pressed", "focus" })
+            tab.close_btn->add_theme_stylebox_override(st, none);
+        tab.close_btn->pressed.connect(*this, [this, key] { close_whisper_tab(key); });
+    }
     tab.btn->pressed.connect(*this, [this, key] {
         select_tab(key);
         if (auto it = _tabs.find(key); it != _tabs.end() && it->second.is_whisper)
@@ -170,15 +216,76 @@ void ChatTabs::refresh_party_tab() {
 
 void ChatTabs::refresh_buttons() {
     for (auto& [key, tab] : _tabs) {
+        const bool selected = key == _active_tab;
+        const bool marked = tab.unread > 0 && !selected;
         std::string text = tab.title;
-        if (tab.unread > 0 && key != _active_tab) text += "  •";
+        if (marked) text += "  •";
         if (tab.is_whisper) text += "    ";
         tab.btn->set_text(text);
-        // The selected tab and one with unread lines in their channel's colour, the others dimmed.
-        const bool bright = key == _active_tab || tab.unread > 0;
-        tab.btn->add_theme_color_override("font_color",
-                                          bright ? lightened(tab.color, 0.05f) : darkened(tab.color, 0.25f));
+        auto style = engine::make_flat_style(selected ? darkened(tab.color, 0.55f)
+                                             : marked ? Color { 0.16f, 0.13f, 0.08f, 0.95f }
+                                                      : Color { 0.1f, 0.11f, 0.16f, 0.95f },
+                                             0, 0,
+                                             selected || marked ? tab.color : Color { 0.22f, 0.24f, 0.32f, 0.85f }, 0);
+        style->border_width = { 1, selected ? 2.0f : 1.0f, 1, 0 };
+        style->corner_radius = { 5, 5, 0, 0 };
+        style->set_content_margins(8, 2, 8, 2);
+        for (const char* st : { "normal", "hover", "pressed", "focus" })
+            tab.btn->add_theme_stylebox_override(st, style);
+        const Color text_c = selected || marked ? lightened(tab.color, 0.05f) : darkened(tab.color, 0.25f);
+        const Color hover_c = selected ? lightened(tab.color, 0.15f) : lightened(tab.color, 0.1f);
+        tab.btn->add_theme_color_override("font_color", text_c);
+        tab.btn->add_theme_color_override("font_focus_color", text_c);
+        tab.btn->add_theme_color_override("font_hover_color", hover_c);
+        tab.btn->add_theme_color_override("font_pressed_color", tab.color);
+        tab.btn->add_theme_color_override("font_hover_pressed_color", tab.color);
     }
+}
+
+void ChatTabs::attach_chat_bar(engine::Control* bar) {
+    if (!bar) return;
+    if (Node* from = bar->parent()) {
+        std::unique_ptr<Node> owned = from->remove_child(bar);
+        _column->add_child(std::move(owned));
+    } else {
+        return;
+    }
+    bar->set_h_size_flags(engine::SizeFlags::EXPAND_FILL);
+    bar->set_v_size_flags(engine::SizeFlags::SHRINK_END);
+    bar->set_custom_minimum_size({ 0, 26 });
+    bar->set_visible(!_minimized);
+    _attached_chat_bar = bar;
+}
+
+void ChatTabs::cycle_to_next_sendable_tab() {
+    std::vector<std::string> candidates;
+    for (const std::string& key : _tab_order)
+        if (key != TAB_LOGS && _tabs.at(key).btn->visible()) candidates.push_back(key);
+    if (candidates.empty()) return;
+    auto it = std::find(candidates.begin(), candidates.end(), _active_tab);
+    const std::string next = it == candidates.end() || it + 1 == candidates.end() ? candidates.front() : *(it + 1);
+    select_tab(next);
+    if (const ChatTab& t = _tabs.at(next); t.is_whisper) whisper_tab_activated.emit(t.peer_name);
+}
+
+void ChatTabs::set_minimized(bool value) {
+    if (value == _minimized) return;
+    _minimized = value;
+    _text->set_visible(!value);
+    if (_attached_chat_bar) _attached_chat_bar->set_visible(!value);
+    set_offset(engine::Side::Top, value ? COLLAPSED_TOP_OFFSET : EXPANDED_TOP_OFFSET);
+    _min_btn->set_text(value ? "+" : "_");
+    _min_btn->set_tooltip_text(value ? "Expandir chat" : "Minimizar chat");
+}
+
+engine::Button* ChatTabs::tab_button(const std::string& key) const {
+    auto it = _tabs.find(key);
+    return it == _tabs.end() ? nullptr : it->second.btn;
+}
+
+engine::Button* ChatTabs::close_button(const std::string& key) const {
+    auto it = _tabs.find(key);
+    return it == _tabs.end() ? nullptr : it->second.close_btn;
 }
 
 const std::deque<std::string>& ChatTabs::history(const std::string& key) const {

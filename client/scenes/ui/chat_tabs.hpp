@@ -4,14 +4,15 @@
 // land in the log tab; each chat line lands in its channel's tab and is copied into the log tab.
 // Lines arrive only through the event bus, as rich text that their makers have escaped. A click
 // on a name link is reported through name_clicked, which the chat input turns into a whisper to
-// that name. This first form routes, keeps and shows the lines with their tabs and unread counts;
-// the tab looks, minimising and the attached chat bar come with the chat's own work on this same
-// class.
+// that name. The interface layer attaches its chat bar as the last row; minimising leaves only
+// the tab row. New lines on the shown tab go straight to the bottom of the text; the text is
+// rebuilt from a history only when a tab is selected.
 
 #include "engine/core/math.hpp"
 #include "engine/core/signal.hpp"
 #include "engine/ui/panel_container.hpp"
 
+#include <array>
 #include <deque>
 #include <map>
 #include <string>
@@ -19,6 +20,7 @@
 
 namespace engine {
 class Button;
+class Control;
 class HBoxContainer;
 class RichTextLabel;
 class VBoxContainer;
@@ -37,11 +39,23 @@ public:
     static constexpr int MAX_WHISPER_TABS = 6;
     static constexpr size_t MAX_LINES_PER_TAB = 200;
     static constexpr int CONTENT_FONT_SIZE = 12;
+    static constexpr std::array<const char*, 4> FIXED_TABS { TAB_LOGS, TAB_GLOBAL, TAB_ZONE, TAB_PARTY };
+    static constexpr float TAB_MIN_WIDTH = 62;
+    static constexpr float TAB_HEIGHT = 22;
+    static constexpr int TAB_FONT_SIZE = 12;
+    static constexpr float EXPANDED_TOP_OFFSET = -200;
+    static constexpr float COLLAPSED_TOP_OFFSET = -28;
 
     ChatTabs();
 
     void select_tab(const std::string& key);
     void close_whisper_tab(const std::string& key);
+    // Moves the bar in as the last row, below the text; nothing without a bar.
+    void attach_chat_bar(engine::Control* bar);
+    // Selects the next tab the player can write to (not the log, not a hidden party tab).
+    void cycle_to_next_sendable_tab();
+    bool is_minimized() const { return _minimized; }
+    void set_minimized(bool value);
 
     // --- for the interface and its tests ---
     const std::string& active_tab() const { return _active_tab; }
@@ -51,6 +65,9 @@ public:
     bool tab_shown(const std::string& key) const;
     const std::vector<std::string>& tab_order() const { return _tab_order; }
     engine::RichTextLabel* text_area() const { return _text; }
+    engine::Button* tab_button(const std::string& key) const;
+    engine::Button* close_button(const std::string& key) const;
+    engine::Button* minimize_button() const { return _min_btn; }
 
     engine::Signal<std::string> name_clicked;
     engine::Signal<std::string> whisper_tab_activated;
@@ -59,6 +76,7 @@ public:
 private:
     struct ChatTab {
         engine::Button* btn { nullptr };
+        engine::Button* close_btn { nullptr };
         engine::Color color;
         int unread { 0 };
         bool is_whisper { false };
@@ -78,8 +96,12 @@ private:
     std::map<std::string, ChatTab> _tabs;
     std::vector<std::string> _tab_order;
     std::string _active_tab { TAB_LOGS };
+    engine::VBoxContainer* _column { nullptr };
     engine::HBoxContainer* _tab_row { nullptr };
     engine::RichTextLabel* _text { nullptr };
+    engine::Button* _min_btn { nullptr };
+    engine::Control* _attached_chat_bar { nullptr };
+    bool _minimized { false };
 };
 
 } // namespace vandor

@@ -17,7 +17,7 @@ namespace kit = screen_kit;
 namespace {
 
 constexpr engine::Color DEATH_VEIL { 0.16f, 0.0f, 0.0f, 0.55f };
-constexpr engine::Color DEATH_RED { 0.92f, 0.22f, 0.20f, 1.0f };
+constexpr engine::Color DEATH_RED { 0.85f, 0.1f, 0.1f, 1.0f };
 
 } // namespace
 
@@ -34,19 +34,14 @@ DeathScreen::DeathScreen()
     panel->add_theme_stylebox_override(
         "panel", kit::panel_style({ 0.06f, 0.03f, 0.03f, 0.92f }, DEATH_RED.with_alpha(0.6f), 12, 1, 28));
     auto* box = panel->add<engine::VBoxContainer>();
-    box->set_separation(18);
-    auto* title = kit::add_label(*box, "Fim de Jogo", 32, DEATH_RED, true);
+    box->set_separation(24);
+    auto* title = kit::add_label(*box, "Fim de Jogo", 48, DEATH_RED, true);
     title->set_name("DeathTitle");
     title->add_theme_font_override("font", engine::FontStyle::Bold);
-    auto* respawn = kit::add_button(*box, "Renascer no Templo", "", 40);
+    auto* respawn = kit::add_button(*box, "Renascer no Templo", "", 50);
     respawn->set_name("RespawnButton");
-    respawn->set_custom_minimum_size({ 240, 40 });
+    respawn->set_custom_minimum_size({ 220, 50 });
     respawn->pressed.connect(*this, [] { events().respawn_requested.emit(); });
-}
-
-void DeathScreen::ready() {
-    events().death_screen_show.connect(*this, [this] { show(); });
-    events().death_screen_hide.connect(*this, [this] { hide(); });
 }
 
 } // namespace vandor

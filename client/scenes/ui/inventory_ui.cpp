@@ -76,7 +76,7 @@ int InventoryUI::sort_type_priority(const std::string& type) {
 
 InventoryUI::InventoryUI()
     : Window("Inventário") {
-    set_name("InventoryUI");
+    set_name(NODE_NAME);
     set_resizable(false);
     set_min_size({ WIDTH, HEIGHT });
     set_size({ WIDTH, HEIGHT });

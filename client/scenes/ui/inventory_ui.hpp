@@ -30,6 +30,7 @@ class Player;
 
 class InventoryUI : public engine::Window {
 public:
+    static constexpr const char* NODE_NAME = "InventoryUI";
     static constexpr int LONG_PRESS_MS = 500;
     static constexpr float WIDTH = 600;
     static constexpr float HEIGHT = 440;

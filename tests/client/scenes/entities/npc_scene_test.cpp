@@ -1,6 +1,9 @@
 // NPCs placed by the world from the map's list: their name and picture, the quest marker that
 // follows the player's quests, presses, the conversation with each kind of service, the
 // innkeeper's rest and the speech bubble; the interface layer's openers hear the services.
+#include "client/scenes/ui/game_ui.hpp"
+#include "client/scenes/ui/shop_ui.hpp"
+#include "engine/ui/window.hpp"
 #include "client/scenes/entities/npc.hpp"
 #include "client/scenes/entities/player.hpp"
 #include "engine/render/label_2d.hpp"
@@ -132,6 +135,10 @@ TEST_F(Npcs, PressesTalkWithinReachAndWalkFromAfar) {
     advance_ms(300);
     click(npc("quest_giver")->global_position());
     EXPECT_EQ(opened.back(), "quests Capitã 2");
+    // The windows that opened would take the next press: they close first.
+    for (const char* name : { "QuestDialog", "MarketUI" })
+        if (engine::Node* window = world->game_ui()->find_child(name)) window->queue_free();
+    frame();
     player()->set_grid_pos({ 5, 2 }, true);
     advance_ms(300);
     click(auctioneer->global_position());
@@ -194,14 +201,18 @@ TEST_F(Npcs, TheGreetingShowsInOneBubbleThatTalkingAgainReplaces) {
     EXPECT_EQ(guard->speech_bubble(), nullptr);
 }
 
-TEST_F(Npcs, TheInterfaceLayerHearsTheServiceAsked) {
-    engine::log::Capture log;
+TEST_F(Npcs, TheInterfaceLayerOpensTheServiceAsked) {
+    vandor::GameUI* ui = world->game_ui();
     npc("merchant")->interact(player());
     npc("banqueiro")->interact(player());
     npc("quest_giver")->interact(player());
-    EXPECT_TRUE(log.contains("GameUI: loja pedida (Armeira, merchant)"));
-    EXPECT_TRUE(log.contains("GameUI: banco pedido (Banqueiro)"));
-    EXPECT_TRUE(log.contains("GameUI: missoes de Capitã pedidas (2)"));
+    auto* shop = ui->find_child_as<vandor::ShopUI>("ShopUI");
+    ASSERT_NE(shop, nullptr);
+    EXPECT_EQ(rec::s(shop->_npc_cfg, "name"), "Armeira");
+    EXPECT_NE(ui->find_child("BankUI"), nullptr);
+    auto* quests = ui->find_child_as<engine::Window>("QuestDialog");
+    ASSERT_NE(quests, nullptr);
+    EXPECT_EQ(quests->title(), "Missões — Capitã");
 }
 
 TEST_F(Npcs, Screenshot) {

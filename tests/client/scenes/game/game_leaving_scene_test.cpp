@@ -203,7 +203,8 @@ TEST_F(GameLeaving, TheSwitchOverlayListsTheAccountAndSwitchesToTheChosenCharact
     frame();
     ASSERT_TRUE(shows_label("Trocar Personagem"));
     EXPECT_TRUE(shows_label("Bento"));
-    EXPECT_TRUE(shows_label(vandor::game_data().class_config("paladin").display_name() + " · Nível 12"));
+    EXPECT_TRUE(shows_label(vandor::game_data().class_config("paladin").display_name()));
+    EXPECT_TRUE(shows_label("Nível 12"));
     click("Cancelar");
     frame();
     EXPECT_FALSE(shows_label("Trocar Personagem"));

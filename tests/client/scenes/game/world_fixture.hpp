@@ -6,6 +6,8 @@
 
 #include "client/scenes/entities/player.hpp"
 #include "client/scenes/game/world.hpp"
+#include "client/scenes/ui/game_ui.hpp"
+#include "engine/ui/control.hpp"
 #include "client/services/events.hpp"
 #include "client/services/game_data.hpp"
 #include "client/services/services.hpp"
@@ -139,12 +141,21 @@ protected:
         w->start_task(w->setup(map_id, entry, -1));
         for (int i = 0; i < 200 && !setup_done(w); ++i)
             frame();
+        clear_left_edge(w);
         return w;
+    }
+    // The small test maps lie at the screen's top left, under the hotkey bar's slots, which take
+    // their clicks: the bar is hidden unless a test shows it again.
+    static void clear_left_edge(vandor::World* w) {
+        if (vandor::GameUI* ui = w ? w->game_ui() : nullptr)
+            if (engine::Node* bar = ui->find_child("LeftHotkeyBar"))
+                if (auto* c = dynamic_cast<engine::Control*>(bar)) c->hide();
     }
     static bool setup_done(vandor::World* w) { return w->player() != nullptr; }
     vandor::World* build_chunked(int floor, Vec2i entry = { 40, 40 }) {
         vandor::World* w = make_world();
         w->setup_world_chunked(entry.x, entry.y, floor, -1, {});
+        clear_left_edge(w);
         return w;
     }
 

@@ -4,6 +4,7 @@
 #include "client/services/events.hpp"
 #include "client/services/services.hpp"
 #include "engine/core/scene_tree.hpp"
+#include "engine/ui/button.hpp"
 #include "engine/ui/rich_text_label.hpp"
 
 #include <gtest/gtest.h>
@@ -90,6 +91,67 @@ TEST_F(ChatTabsTest, ThePartyTabShowsOnlyInAParty) {
     vandor::events().party_disbanded.emit();
     EXPECT_FALSE(tabs->tab_shown("party"));
     EXPECT_EQ(tabs->active_tab(), "logs");
+}
+
+TEST_F(ChatTabsTest, TheShownTabDropsItsFirstLineWithTheHistory) {
+    tabs->select_tab("global");
+    for (int i = 0; i < 201; ++i)
+        chat("global", "l" + std::to_string(i));
+    const std::string shown = tabs->text_area()->get_parsed_text();
+    EXPECT_EQ(shown.substr(0, 3), "l1\n");
+    EXPECT_EQ(shown.substr(shown.size() - 4), "l200");
+}
+
+TEST_F(ChatTabsTest, SelectingSignalsOnlyAChangeAndAWhisperTabAlways) {
+    std::vector<std::string> changed, activated;
+    tabs->tab_changed.connect(*tabs, [&](const std::string& k) { changed.push_back(k); });
+    tabs->whisper_tab_activated.connect(*tabs, [&](const std::string& n) { activated.push_back(n); });
+    chat("whisper:Ana", "oi");
+    tabs->select_tab("logs");
+    tabs->select_tab("nowhere");
+    tabs->tab_button("whisper:Ana")->pressed.emit();
+    tabs->tab_button("whisper:Ana")->pressed.emit();
+    EXPECT_EQ(changed, std::vector<std::string> { "whisper:Ana" });
+    EXPECT_EQ(activated, (std::vector<std::string> { "Ana", "Ana" }));
+    // Its close button closes the selected whisper tab and goes back to the log.
+    tabs->close_button("whisper:Ana")->pressed.emit();
+    EXPECT_FALSE(tabs->has_tab("whisper:Ana"));
+    EXPECT_EQ(tabs->active_tab(), "logs");
+    EXPECT_EQ(changed.back(), "logs");
+    EXPECT_EQ(tabs->close_button("global"), nullptr) << "fixed tabs have none";
+}
+
+TEST_F(ChatTabsTest, CyclingRunsOverTheWritableTabs) {
+    auto cycle = [&](int n) {
+        std::vector<std::string> seen;
+        for (int i = 0; i < n; ++i) {
+            tabs->cycle_to_next_sendable_tab();
+            seen.push_back(tabs->active_tab());
+        }
+        return seen;
+    };
+    EXPECT_EQ(cycle(3), (std::vector<std::string> { "global", "zone", "global" }));
+    chat("whisper:B", "x");
+    chat("whisper:A", "x");
+    vandor::events().party_state = engine::Record { { "members", engine::Record::array({ { { "id", 1 } } }) } };
+    vandor::events().party_updated.emit(vandor::events().party_state);
+    EXPECT_EQ(cycle(5), (std::vector<std::string> { "zone", "party", "whisper:B", "whisper:A", "global" }));
+}
+
+TEST_F(ChatTabsTest, MinimisingLeavesTheTabRow) {
+    ASSERT_EQ(tabs->minimize_button()->text(), "_");
+    tabs->minimize_button()->pressed.emit();
+    EXPECT_TRUE(tabs->is_minimized());
+    EXPECT_FALSE(tabs->text_area()->visible());
+    EXPECT_FLOAT_EQ(tabs->offset(engine::Side::Top), -28);
+    EXPECT_EQ(tabs->minimize_button()->text(), "+");
+    EXPECT_EQ(tabs->minimize_button()->tooltip_text(), "Expandir chat");
+    chat("zone", "z");
+    EXPECT_EQ(tabs->unread("zone"), 1) << "tabs still mark unread lines";
+    tabs->set_minimized(false);
+    EXPECT_FLOAT_EQ(tabs->offset(engine::Side::Top), -200);
+    EXPECT_TRUE(tabs->text_area()->visible());
+    EXPECT_EQ(tabs->tab_button("zone")->text(), "Zona  •");
 }
 
 } // namespace

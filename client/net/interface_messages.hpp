@@ -1,0 +1,20 @@
+#pragma once
+// The messages the in-game interface sends: a chat line on a channel, the market window's request
+// for its first listing, and the hotkey bar's use of a backpack item.
+
+#include "engine/core/record.hpp"
+
+#include <string>
+
+namespace vandor::msg {
+
+// chat_message {channel, message[, target]}: channel "zone", "global", "party" or "whisper"; the
+// receiver's name goes in target for a whisper only.
+engine::Record chat_message(const std::string& channel, const std::string& message,
+                            const std::string& target = "");
+// market_open {}: the market window has opened and wants the listings.
+engine::Record market_open();
+// player_use_item {item_name}: the server takes one from the backpack and answers item_consumed.
+engine::Record player_use_item(const std::string& item_name);
+
+} // namespace vandor::msg
