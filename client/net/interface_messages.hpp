@@ -12,9 +12,5 @@ namespace vandor::msg {
 // receiver's name goes in target for a whisper only.
 engine::Record chat_message(const std::string& channel, const std::string& message,
                             const std::string& target = "");
-// market_open {}: the market window has opened and wants the listings.
-engine::Record market_open();
-// player_use_item {item_name}: the server takes one from the backpack and answers item_consumed.
-engine::Record player_use_item(const std::string& item_name);
 
 } // namespace vandor::msg
