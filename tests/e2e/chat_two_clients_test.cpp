@@ -22,16 +22,14 @@ namespace rec = engine::rec;
 
 namespace {
 
-constexpr engine::Vec2i TEMPLE { 280, 251 };
-
-// The other player: in the world at the temple, reading what reaches it.
+// The other player: in the world at the temple (where a respawn puts it), reading what reaches it.
 struct OtherPlayer {
     testkit::WsTestClient ws;
-    bool enter(const std::string& url) {
-        if (!ws.connect(url) || !testkit::register_account(ws, "bento", "senha-do-bento").ok) return false;
-        if (!testkit::create_character(ws, "Bento", "paladin")) return false;
-        ws.send(msg::map_change("world_floor0", TEMPLE.x + 1, TEMPLE.y, true));
-        if (!ws.recv_type("zone_enter", 5s)) return false;
+    bool enter(testkit::ServerFixture& server) {
+        const int id = testkit::seed_character_on_the_surface(server, "bento", "senha-do-bento", "Bento", "paladin");
+        if (id <= 0 || !ws.connect(server.url()) || !testkit::login(ws, "bento", "senha-do-bento").ok) return false;
+        ws.send(Record { { "type", "char_select" }, { "character_id", id } });
+        if (!ws.recv_type("world_enter", 5s)) return false;
         ws.send(msg::client_ready());
         return true;
     }
@@ -67,16 +65,14 @@ struct ChatClient {
 TEST(EndToEndChat, TwoPlayersTalkOnZoneGlobalAndWhisper) {
     testkit::ServerFixture server;
     ASSERT_TRUE(server.start());
-    ASSERT_GT(testkit::seed_character_on_the_surface(server.url(), "peregrina", "caminho-longo", "Peregrina",
-                                                     "knight", TEMPLE),
-              0);
+    ASSERT_GT(testkit::seed_character_on_the_surface(server, "peregrina", "caminho-longo", "Peregrina", "knight"), 0);
     testkit::TempDir user;
     {
         RunningApp run;
         ASSERT_TRUE(run.start(server.url(), user.path()));
         run.log_in_and_play("peregrina", "caminho-longo");
         OtherPlayer bento;
-        ASSERT_TRUE(bento.enter(server.url()));
+        ASSERT_TRUE(bento.enter(server));
         ChatClient me { run };
         run.run_until([] { return false; }, 0.5);
 
