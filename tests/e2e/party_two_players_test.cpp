@@ -12,6 +12,7 @@
 #include "client/scenes/ui/party_panel.hpp"
 #include "client/scenes/ui/side_panel.hpp"
 #include "client/services/named_values.hpp"
+#include "client/services/events.hpp"
 #include "client/services/services.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/ui/button.hpp"
@@ -46,9 +47,10 @@ struct OtherPlayer {
         return true;
     }
     // The next message of that type that also passes `want` (others of the type are skipped).
-    std::optional<Record> next(const std::string& type, const std::function<bool(const Record&)>& want = {}) {
+    std::optional<Record> next(const std::string& type, const std::function<bool(const Record&)>& want = {},
+                               std::chrono::milliseconds timeout = 5s) {
         for (int i = 0; i < 40; ++i) {
-            auto m = ws.recv_type(type, 5s);
+            auto m = ws.recv_type(type, timeout);
             if (!m) return std::nullopt;
             if (!want || want(*m)) return m;
         }
@@ -87,58 +89,80 @@ struct PartyGame {
 };
 
 // Starts the server, a character at the temple played by the application and the other player
-// beside it.
+// beside it, both in the world.
 struct PartyScene : ::testing::Test {
     testkit::ServerFixture server;
     testkit::TempDir user;
+    std::optional<RunningApp> run;
+    std::optional<PartyGame> me;
+    OtherPlayer bento;
+    int my_id { -1 };
+
     void SetUp() override {
         ASSERT_TRUE(server.start());
         ASSERT_GT(testkit::seed_character_on_the_surface(server, "peregrina", "caminho-longo", "Peregrina", "knight"),
                   0);
+        run.emplace();
+        ASSERT_TRUE(run->start(server.url(), user.path()));
+        run->log_in_and_play("peregrina", "caminho-longo");
+        ASSERT_TRUE(bento.enter(server, "bento", "Bento"));
+        me.emplace(PartyGame { *run });
+        my_id = me->own_id();
+        ASSERT_GT(my_id, 0);
+        run->run_until([] { return false; }, 0.3);
     }
-    void TearDown() override { engine::window::reset(); }
+    void TearDown() override {
+        bento.ws.close();
+        run.reset();
+        engine::window::reset();
+    }
+
+    struct Joined {
+        std::optional<Record> invite; // what the other player received
+        std::optional<Record> update; // the other player's party_update
+    };
+    // The application's player invites the other by the chat command and the other accepts;
+    // done once both hear the party's state.
+    Joined form_party() {
+        Joined j;
+        me->say("/party invite Bento");
+        j.invite = bento.next("party_invite_received");
+        if (!j.invite) return j;
+        bento.ws.send(msg::party_accept(my_id));
+        j.update = bento.next("party_update");
+        EXPECT_TRUE(run->run_until([&] { return me->panel()->cards().size() == 2; }, 5.0)) << "the inviter's panel";
+        return j;
+    }
 };
 
 TEST_F(PartyScene, AnInvitationByChatAcceptedShowsBothMembersOnThePanelAndTheMaps) {
-    RunningApp run;
-    ASSERT_TRUE(run.start(server.url(), user.path()));
-    run.log_in_and_play("peregrina", "caminho-longo");
-    OtherPlayer bento;
-    ASSERT_TRUE(bento.enter(server, "bento", "Bento"));
-    PartyGame me { run };
-    const int my_id = me.own_id();
-    ASSERT_GT(my_id, 0);
-    run.run_until([] { return false; }, 0.3);
+    const Joined joined = form_party();
+    ASSERT_TRUE(joined.invite);
+    EXPECT_EQ(rec::s(*joined.invite, "from_name"), "Peregrina");
+    EXPECT_EQ(rec::i(*joined.invite, "from_id", 0), my_id);
+    ASSERT_TRUE(joined.update) << "the invited side hears the party's state";
+    const Record& update = *joined.update;
+    EXPECT_EQ(rec::i(update, "leader_id", 0), my_id);
+    EXPECT_EQ(member_ids(update), (std::vector<int> { my_id, bento.id }));
 
-    me.say("/party invite Bento");
-    auto invite = bento.next("party_invite_received");
-    ASSERT_TRUE(invite);
-    EXPECT_EQ(rec::s(*invite, "from_name"), "Peregrina");
-    EXPECT_EQ(rec::i(*invite, "from_id", 0), my_id);
-    bento.ws.send(msg::party_accept(my_id));
-
-    auto update = bento.next("party_update");
-    ASSERT_TRUE(update) << "the invited side hears the party's state";
-    EXPECT_EQ(rec::i(*update, "leader_id", 0), my_id);
-    EXPECT_EQ(member_ids(*update), (std::vector<int> { my_id, bento.id }));
-
-    ASSERT_TRUE(run.run_until([&] { return me.panel()->cards().size() == 2; }, 5.0)) << "the inviter's panel";
-    EXPECT_TRUE(me.panel()->is_visible_in_tree());
-    EXPECT_EQ(me.panel()->card_order(), (std::vector<int> { my_id, bento.id }));
-    EXPECT_EQ(me.panel()->count_label()->text(), "Party (2/5)");
-    EXPECT_EQ(me.panel()->cards().at(my_id).leader_label->text(), "LIDER");
-    EXPECT_EQ(me.panel()->cards().at(bento.id).leader_label->text(), "");
-    EXPECT_EQ(me.panel()->cards().at(bento.id).name_label->text(), "Bento");
+    PartyPanel* panel = me->panel();
+    ASSERT_EQ(panel->cards().size(), 2u);
+    EXPECT_TRUE(panel->is_visible_in_tree());
+    EXPECT_EQ(panel->card_order(), (std::vector<int> { my_id, bento.id }));
+    EXPECT_EQ(panel->count_label()->text(), "Party (2/5)");
+    EXPECT_EQ(panel->cards().at(my_id).leader_label->text(), "LIDER");
+    EXPECT_EQ(panel->cards().at(bento.id).leader_label->text(), "");
+    EXPECT_EQ(panel->cards().at(bento.id).name_label->text(), "Bento");
 
     // The other member is marked where the server says it stands, on both maps.
     Vec2i at { -1, -1 };
-    for (const Record& m : rec::list(*update, "members"))
+    for (const Record& m : rec::list(update, "members"))
         if (rec::i(m, "id", 0) == bento.id) at = { int(rec::i(m, "x", -1)), int(rec::i(m, "y", -1)) };
-    ASSERT_TRUE(run.run_until([&] { return marks_at(me.minimap()->last_marks(), at); }, 5.0))
+    ASSERT_TRUE(run->run_until([&] { return marks_at(me->minimap()->last_marks(), at); }, 5.0))
         << "the minimap marks the member at " << at.x << "," << at.y;
-    EXPECT_EQ(me.minimap()->last_marks().party.size(), 1u) << "the player is not marked as a member";
-    me.ui()->_toggle_world_map();
-    ASSERT_TRUE(run.run_until([&] { return me.ui()->world_map() && marks_at(me.ui()->world_map()->last_marks(), at); },
+    EXPECT_EQ(me->minimap()->last_marks().party.size(), 1u) << "the player is not marked as a member";
+    me->ui()->_toggle_world_map();
+    ASSERT_TRUE(run->run_until([&] { return me->ui()->world_map() && marks_at(me->ui()->world_map()->last_marks(), at); },
                               5.0))
         << "the world map marks the member";
 
@@ -146,8 +170,8 @@ TEST_F(PartyScene, AnInvitationByChatAcceptedShowsBothMembersOnThePanelAndTheMap
     Vec2i moved = at;
     for (const char* dir : { "south", "north", "east" }) {
         bento.ws.send(msg::player_move(dir, 1));
-        if (run.run_until([&] {
-                for (const auto& p : me.ui()->world_map()->last_marks().party)
+        if (run->run_until([&] {
+                for (const auto& p : me->ui()->world_map()->last_marks().party)
                     if (p.tile != at) {
                         moved = p.tile;
                         return true;
@@ -158,7 +182,76 @@ TEST_F(PartyScene, AnInvitationByChatAcceptedShowsBothMembersOnThePanelAndTheMap
     }
     ASSERT_NE(moved, at) << "the member's mark moves";
     EXPECT_EQ(std::abs(moved.x - at.x) + std::abs(moved.y - at.y), 1);
-    ASSERT_TRUE(run.run_until([&] { return marks_at(me.minimap()->last_marks(), moved); }, 3.0));
+    ASSERT_TRUE(run->run_until([&] { return marks_at(me->minimap()->last_marks(), moved); }, 3.0));
+}
+
+// "Sair" asks the server; the panel changes only on its answer. The party left with one member
+// disbands: both hear party_disbanded, and the panel, the party state and the maps' marks go.
+TEST_F(PartyScene, SairLeavesOnTheServersAnswerAndAPartyOfOneDisbands) {
+    ASSERT_TRUE(form_party().update);
+    PartyPanel* panel = me->panel();
+    bool answered = false;
+    engine::Lifetime life;
+    net().message_received.connect(life, [&](const Record& m) { answered = answered || rec::s(m, "type") == "party_disbanded"; });
+
+    run->click(panel->leave_button());
+    EXPECT_EQ(panel->cards().size(), 2u) << "nothing changes before the server answers";
+    EXPECT_TRUE(events().in_party());
+    bool early = false;
+    ASSERT_TRUE(run->run_until([&] {
+        early = early || (!answered && (panel->cards().size() != 2 || !events().in_party()));
+        return panel->cards().empty();
+    }, 5.0));
+    EXPECT_TRUE(answered);
+    EXPECT_FALSE(early) << "the panel followed the click, not the server";
+    EXPECT_FALSE(panel->is_visible_in_tree());
+    EXPECT_FALSE(events().in_party());
+    EXPECT_TRUE(bento.next("party_disbanded")) << "the one left behind hears the end of the party";
+    ASSERT_TRUE(run->run_until([&] { return me->minimap()->last_marks().party.empty(); }, 2.0));
+}
+
+// Invitations the application's player does not take: one declined on its card, one left to run
+// out. Each card goes, neither side ends in a party, and the inviter hears the refusal.
+// The server's own 30 s cannot be moved from a test (the served world runs on the real clock):
+// the running out is the client's, by frame time.
+TEST_F(PartyScene, ADeclinedOrExpiredInvitationLeavesNoPartyAndTheCardGoes) {
+    PartyInvitePanel* invites = me->invites();
+    bento.ws.send(msg::party_invite("Peregrina"));
+    ASSERT_TRUE(run->run_until([&] { return invites->card(bento.id) != nullptr; }, 5.0)) << "the invitation's card";
+    EXPECT_TRUE(invites->is_visible_in_tree());
+    EXPECT_EQ(invites->cards().size(), 1u);
+
+    engine::Button* decline = run->button("Recusar");
+    ASSERT_NE(decline, nullptr);
+    run->click(decline);
+    EXPECT_TRUE(invites->cards().empty());
+    auto refused = bento.next("server_notice", [](const Record& m) { return rec::s(m, "message") == "Peregrina recusou o convite."; });
+    EXPECT_TRUE(refused) << "the server took the refusal";
+    run->run_until([] { return false; }, 0.2);
+    EXPECT_FALSE(invites->is_visible_in_tree());
+    EXPECT_FALSE(events().in_party());
+    // The refused invitation is gone on the server: an answer to it now is turned down.
+    std::vector<std::string> notices;
+    engine::Lifetime life;
+    net().message_received.connect(life, [&](const Record& m) {
+        if (rec::s(m, "type") == "server_notice") notices.push_back(rec::s(m, "message"));
+    });
+    net().send(msg::party_accept(bento.id));
+    ASSERT_TRUE(run->run_until([&] { return !notices.empty(); }, 5.0));
+    EXPECT_EQ(notices.front(), "Esse convite não vale mais.");
+
+    bento.ws.send(msg::party_invite("Peregrina"));
+    ASSERT_TRUE(run->run_until([&] { return invites->card(bento.id) != nullptr; }, 5.0));
+    // Left alone, the card counts down and goes without a word to the server.
+    for (int i = 0; i < 31 && invites->card(bento.id); ++i)
+        run->app->frame(1.0);
+    EXPECT_EQ(invites->card(bento.id), nullptr) << "the card ran out";
+    EXPECT_FALSE(invites->is_visible_in_tree());
+    EXPECT_FALSE(bento.next("server_notice", [](const Record& m) { return rec::s(m, "message") == "Peregrina recusou o convite."; }, 1s))
+        << "running out sends no refusal";
+    run->run_until([] { return false; }, 0.3);
+    EXPECT_FALSE(events().in_party());
+    EXPECT_TRUE(me->panel()->cards().empty());
 }
 
 } // namespace
