@@ -5,6 +5,7 @@
 #include "client/net/party_messages.hpp"
 #include "client/net/player_messages.hpp"
 #include "client/scenes/game/game.hpp"
+#include "client/scenes/ui/chat_tabs.hpp"
 #include "client/scenes/ui/expanded_map.hpp"
 #include "client/scenes/ui/game_ui.hpp"
 #include "client/scenes/ui/mini_map.hpp"
@@ -63,6 +64,12 @@ std::vector<int> member_ids(const Record& update) {
     for (const Record& m : rec::list(update, "members"))
         out.push_back(int(rec::i(m, "id", 0)));
     return out;
+}
+
+bool tab_holds(const ChatTabs& tabs, const std::string& key, const std::string& part) {
+    for (const std::string& l : tabs.history(key))
+        if (l.find(part) != std::string::npos) return true;
+    return false;
 }
 
 bool marks_at(const map_view::Marks& marks, Vec2i tile) {
@@ -252,6 +259,35 @@ TEST_F(PartyScene, ADeclinedOrExpiredInvitationLeavesNoPartyAndTheCardGoes) {
     run->run_until([] { return false; }, 0.3);
     EXPECT_FALSE(events().in_party());
     EXPECT_TRUE(me->panel()->cards().empty());
+}
+
+// Party lines reach the members only: a third player beside them hears the zone line said after
+// the party line, and never the party line.
+TEST_F(PartyScene, PartyChatReachesOnlyTheMembers) {
+    ASSERT_TRUE(form_party().update);
+    OtherPlayer carla;
+    ASSERT_TRUE(carla.enter(server, "carla", "Carla"));
+    run->run_until([] { return false; }, 0.3);
+    ChatTabs* tabs = me->ui()->chat_tabs();
+
+    me->say("/p só entre nós");
+    auto heard = bento.next("chat_message", [](const Record& m) { return rec::s(m, "channel") == "party"; });
+    ASSERT_TRUE(heard) << "the member hears the party line";
+    EXPECT_EQ(rec::s(*heard, "sender"), "Peregrina");
+    EXPECT_EQ(rec::s(*heard, "message"), "só entre nós");
+    ASSERT_TRUE(run->run_until([&] { return tab_holds(*tabs, ChatTabs::TAB_PARTY, "só entre nós"); }, 5.0))
+        << "the line comes back into the sender's party tab";
+
+    // The member answers on the party channel; the line reaches the application's party tab.
+    bento.ws.send(Record { { "type", "chat_message" }, { "channel", "party" }, { "message", "entendido" } });
+    ASSERT_TRUE(run->run_until([&] { return tab_holds(*tabs, ChatTabs::TAB_PARTY, "entendido"); }, 5.0));
+
+    me->say("agora todos ouvem");
+    auto zone = carla.next("chat_message", [](const Record& m) {
+        return rec::s(m, "channel") != "zone" || rec::s(m, "message") == "agora todos ouvem";
+    });
+    ASSERT_TRUE(zone) << "the outsider hears the zone line";
+    EXPECT_EQ(rec::s(*zone, "channel"), "zone") << "and no party line came before it: " << rec::s(*zone, "message");
 }
 
 } // namespace
