@@ -20,6 +20,7 @@
 #include "engine/ui/label.hpp"
 #include "engine/ui/line_edit.hpp"
 #include "support/running_app.hpp"
+#include "support/screen_harness.hpp"
 
 #include <gtest/gtest.h>
 
@@ -168,6 +169,7 @@ TEST_F(PartyScene, AnInvitationByChatAcceptedShowsBothMembersOnThePanelAndTheMap
     ASSERT_TRUE(run->run_until([&] { return marks_at(me->minimap()->last_marks(), at); }, 5.0))
         << "the minimap marks the member at " << at.x << "," << at.y;
     EXPECT_EQ(me->minimap()->last_marks().party.size(), 1u) << "the player is not marked as a member";
+    screens::shoot_frame(*run->app->renderer(), run->tree(), "e2e_party_panel_and_minimap.png");
     me->ui()->_toggle_world_map();
     ASSERT_TRUE(run->run_until([&] { return me->ui()->world_map() && marks_at(me->ui()->world_map()->last_marks(), at); },
                               5.0))
@@ -190,6 +192,7 @@ TEST_F(PartyScene, AnInvitationByChatAcceptedShowsBothMembersOnThePanelAndTheMap
     ASSERT_NE(moved, at) << "the member's mark moves";
     EXPECT_EQ(std::abs(moved.x - at.x) + std::abs(moved.y - at.y), 1);
     ASSERT_TRUE(run->run_until([&] { return marks_at(me->minimap()->last_marks(), moved); }, 3.0));
+    screens::shoot_frame(*run->app->renderer(), run->tree(), "e2e_party_world_map.png");
 }
 
 // "Sair" asks the server; the panel changes only on its answer. The party left with one member
