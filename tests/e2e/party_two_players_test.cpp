@@ -19,6 +19,7 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/label.hpp"
 #include "engine/ui/line_edit.hpp"
+#include "support/game_chat.hpp"
 #include "support/running_app.hpp"
 #include "support/screen_harness.hpp"
 
@@ -67,12 +68,6 @@ std::vector<int> member_ids(const Record& update) {
     return out;
 }
 
-bool tab_holds(const ChatTabs& tabs, const std::string& key, const std::string& part) {
-    for (const std::string& l : tabs.history(key))
-        if (l.find(part) != std::string::npos) return true;
-    return false;
-}
-
 bool marks_at(const map_view::Marks& marks, Vec2i tile) {
     for (const auto& p : marks.party)
         if (p.tile == tile) return true;
@@ -81,19 +76,12 @@ bool marks_at(const map_view::Marks& marks, Vec2i tile) {
 
 struct PartyGame {
     RunningApp& run;
-    Game* game() { return run.scene<Game>(); }
-    GameUI* ui() { return game()->world()->game_ui(); }
+    GameUI* ui() { return testkit::game_ui(run); }
     PartyPanel* panel() { return ui()->party_panel(); }
     PartyInvitePanel* invites() { return ui()->party_invite_panel(); }
     MiniMap* minimap() { return ui()->side_panel()->minimap(); }
     int own_id() { return int(rec::i(NamedValues(run.tree()).get(named::net_world_enter), "your_id", -1)); }
-    void say(const std::string& text) {
-        ui()->_open_chat();
-        run.app->frame(1.0 / 60.0);
-        ui()->chat_input()->set_text(text);
-        ui()->_on_chat_submitted(ui()->chat_input()->text());
-        run.app->frame(1.0 / 60.0);
-    }
+    void say(const std::string& text) { testkit::say_in_chat(run, text); }
 };
 
 // Starts the server, a character at the temple played by the application and the other player
@@ -278,12 +266,12 @@ TEST_F(PartyScene, PartyChatReachesOnlyTheMembers) {
     ASSERT_TRUE(heard) << "the member hears the party line";
     EXPECT_EQ(rec::s(*heard, "sender"), "Peregrina");
     EXPECT_EQ(rec::s(*heard, "message"), "só entre nós");
-    ASSERT_TRUE(run->run_until([&] { return tab_holds(*tabs, ChatTabs::TAB_PARTY, "só entre nós"); }, 5.0))
+    ASSERT_TRUE(run->run_until([&] { return testkit::tab_holds(*tabs, ChatTabs::TAB_PARTY, "só entre nós"); }, 5.0))
         << "the line comes back into the sender's party tab";
 
     // The member answers on the party channel; the line reaches the application's party tab.
     bento.ws.send(Record { { "type", "chat_message" }, { "channel", "party" }, { "message", "entendido" } });
-    ASSERT_TRUE(run->run_until([&] { return tab_holds(*tabs, ChatTabs::TAB_PARTY, "entendido"); }, 5.0));
+    ASSERT_TRUE(run->run_until([&] { return testkit::tab_holds(*tabs, ChatTabs::TAB_PARTY, "entendido"); }, 5.0));
 
     me->say("agora todos ouvem");
     auto zone = carla.next("chat_message", [](const Record& m) {
