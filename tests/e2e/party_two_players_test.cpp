@@ -205,6 +205,7 @@ TEST_F(PartyScene, SairLeavesOnTheServersAnswerAndAPartyOfOneDisbands) {
     EXPECT_FALSE(panel->is_visible_in_tree());
     EXPECT_FALSE(events().in_party());
     EXPECT_TRUE(bento.next("party_disbanded")) << "the one left behind hears the end of the party";
+    EXPECT_TRUE(testkit::tab_holds(*me->ui()->chat_tabs(), ChatTabs::TAB_LOGS, "Sua party foi dissolvida."));
     ASSERT_TRUE(run->run_until([&] { return me->minimap()->last_marks().party.empty(); }, 2.0));
 }
 
@@ -218,6 +219,7 @@ TEST_F(PartyScene, ADeclinedOrExpiredInvitationLeavesNoPartyAndTheCardGoes) {
     ASSERT_TRUE(run->run_until([&] { return invites->card(bento.id) != nullptr; }, 5.0)) << "the invitation's card";
     EXPECT_TRUE(invites->is_visible_in_tree());
     EXPECT_EQ(invites->cards().size(), 1u);
+    EXPECT_TRUE(testkit::tab_holds(*me->ui()->chat_tabs(), ChatTabs::TAB_LOGS, "Bento te convidou para uma party."));
 
     engine::Button* decline = run->button("Recusar");
     ASSERT_NE(decline, nullptr);
