@@ -23,14 +23,19 @@ namespace rec = engine::rec;
 
 namespace {
 
-// The other player: in the world at the temple (where a respawn puts it), reading what reaches it.
+constexpr engine::Vec2i TEMPLE { 280, 251 };
+
+// The other player: in the world at the temple, reading what reaches it.
 struct OtherPlayer {
     testkit::WsTestClient ws;
+    // Only the dead respawn: the character dies in the world first, and the respawn brings it to
+    // the temple.
     bool enter(testkit::ServerFixture& server) {
-        const int id = testkit::seed_character_on_the_surface(server, "bento", "senha-do-bento", "Bento", "paladin");
-        if (id <= 0 || !ws.connect(server.url()) || !testkit::login(ws, "bento", "senha-do-bento").ok) return false;
-        ws.send(Record { { "type", "char_select" }, { "character_id", id } });
-        if (!ws.recv_type("world_enter", 5s)) return false;
+        if (!ws.connect(server.url()) || !testkit::register_account(ws, "bento", "senha-do-bento").ok) return false;
+        auto we = testkit::create_character(ws, "Bento", "paladin");
+        if (!we || !testkit::kill_in_world(server, int(rec::i(*we, "your_id", -1)))) return false;
+        ws.send(msg::map_change("world_floor0", TEMPLE.x + 1, TEMPLE.y, true));
+        if (!ws.recv_type("zone_enter", 5s)) return false;
         ws.send(msg::client_ready());
         return true;
     }
@@ -56,7 +61,9 @@ struct ChatClient {
 TEST(EndToEndChat, TwoPlayersTalkOnZoneGlobalAndWhisper) {
     testkit::ServerFixture server;
     ASSERT_TRUE(server.start());
-    ASSERT_GT(testkit::seed_character_on_the_surface(server, "peregrina", "caminho-longo", "Peregrina", "knight"), 0);
+    ASSERT_GT(testkit::seed_character_on_the_surface(server, "peregrina", "caminho-longo", "Peregrina",
+                                                     "knight"),
+              0);
     testkit::TempDir user;
     {
         RunningApp run;

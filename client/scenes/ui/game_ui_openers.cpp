@@ -2,7 +2,6 @@
 // open window of their name; the inventory, settings, character-switch, attributes and spell-book
 // windows toggle and go on the overlay stack that Escape closes.
 #include "client/net/interface_messages.hpp"
-#include "client/net/trade_messages.hpp"
 #include "client/scenes/entities/player.hpp"
 #include "client/scenes/ui/attrs_window.hpp"
 #include "client/scenes/ui/bank_ui.hpp"
