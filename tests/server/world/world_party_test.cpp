@@ -33,3 +33,30 @@ TEST_F(WorldTest, AKillsExperienceIsSharedByTheMembersNearIt) {
     ASSERT_EQ(alone.size(), 1u);
     EXPECT_EQ(alone[0].second, 40);
 }
+
+TEST_F(WorldTest, AMonsterKilledInAPartyGivesEachMemberNearItsPart) {
+    Monster& m = spawn("rato", 100, 40); // 30 points, 20 experience, 5 gold
+    auto ana = hero("Ana", 100, 41);
+    auto bia = hero("Bia", 110, 41);
+    auto cy = hero("Cy", 300, 41); // a member far from the kill
+    for (const Client* c : { &bia, &cy }) {
+        send(ana, Record { { "type", "party_invite" }, { "target_name", player(*c).name() } });
+        send(*c, Record { { "type", "party_accept" }, { "leader_id", ana.id } });
+    }
+    player(ana).record.gold = 0;
+    for (int i = 0; i < 4; ++i) { // a knight's bare hands deal 8
+        send(ana, hit_monster(m, 8));
+        run(1.0);
+    }
+    ASSERT_FALSE(m.alive);
+    EXPECT_EQ(ana->last("xp_gained").value(),
+              (Record { { "type", "xp_gained" }, { "amount", 10 }, { "gold", 5 } }));
+    EXPECT_EQ(bia->last("xp_gained").value(), (Record { { "type", "xp_gained" }, { "amount", 10 } }));
+    EXPECT_EQ(bia->last("party_xp_share").value()["killer_name"], "Ana");
+    EXPECT_EQ(player(ana).record.xp, 10);
+    EXPECT_EQ(player(bia).record.xp, 10);
+    EXPECT_EQ(player(cy).record.xp, 0);
+    EXPECT_FALSE(cy->last("xp_gained"));
+    EXPECT_EQ(player(ana).record.gold, 5); // the gold is the killer's alone
+    EXPECT_EQ(player(bia).record.gold, 0);
+}
