@@ -64,7 +64,7 @@ World::World(std::shared_ptr<const WorldContent> content, const ClassTable& clas
     , _buffs(_state, _presence)
     , _combat(_state, _presence, _inventory, _items, _buffs, _parties, _flags)
     , _monsters(_state, _presence, _combat)
-    , _spells(_state, _presence, _inventory, _combat, _buffs, _monsters) {
+    , _spells(_state, _presence, _inventory, _combat, _buffs, _monsters, _parties) {
     _state.rng.seed(_options.seed);
     _state.note = _options.note ? _options.note : [](std::string_view kind, std::string_view line) {
         slog::debug(fmt::format("[world] {}: {}", kind, line));

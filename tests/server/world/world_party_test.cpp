@@ -60,3 +60,41 @@ TEST_F(WorldTest, AMonsterKilledInAPartyGivesEachMemberNearItsPart) {
     EXPECT_EQ(player(ana).record.gold, 5); // the gold is the killer's alone
     EXPECT_EQ(player(bia).record.gold, 0);
 }
+
+TEST_F(WorldTest, AGroupShieldInAPartyReachesItsMembersNearOnly) {
+    auto ana = hero("Ana", 100, 40, "knight", 35);
+    auto bia = hero("Bia", 103, 40); // a member near
+    auto cy = hero("Cy", 102, 40);   // near, not in the party
+    auto dan = hero("Dan", 130, 40); // a member out of the radius
+    for (const Client* c : { &bia, &dan }) {
+        send(ana, Record { { "type", "party_invite" }, { "target_name", player(*c).name() } });
+        send(*c, Record { { "type", "party_accept" }, { "leader_id", ana.id } });
+    }
+    cast(ana, "egide_protetora");
+    send(ana, Record { { "type", "cast_buff" },
+                       { "spell_key", "egide_protetora" },
+                       { "buff_type", "shield" },
+                       { "value", 1e9 },
+                       { "duration", 8.0 },
+                       { "radius", 50.0 } });
+    EXPECT_TRUE(player(ana).buff("shield", now));
+    EXPECT_TRUE(player(bia).buff("shield", now));
+    EXPECT_FALSE(player(cy).buff("shield", now));
+    EXPECT_FALSE(player(dan).buff("shield", now));
+    // Out of the party, anyone near is an ally again.
+    send(cy, Record { { "type", "party_leave" } }); // in none: nothing changes
+    send(bia, Record { { "type", "party_leave" } });
+    send(dan, Record { { "type", "party_leave" } });
+    ASSERT_EQ(world->parties().party_of(ana.id), 0);
+    wait(31.0); // the spell's cooldown
+    player(ana).mp = player(ana).max_mp;
+    cast(ana, "egide_protetora");
+    send(ana, Record { { "type", "cast_buff" },
+                       { "spell_key", "egide_protetora" },
+                       { "buff_type", "shield" },
+                       { "value", 1e9 },
+                       { "duration", 8.0 },
+                       { "radius", 50.0 } });
+    EXPECT_TRUE(player(cy).buff("shield", now));
+    EXPECT_TRUE(player(bia).buff("shield", now));
+}
