@@ -15,27 +15,34 @@ TEST_F(WorldTest, ACreatorsPvpKillAndDeathAreHighlighted) {
     auto ana = hero("Ana", 100, 60);
     auto bia = hero("Bia", 101, 60);
     auto cy = hero("Cy", 102, 60);
-    player(bia).hp = 5;
-    send(ana, hit_player(bia, 8));
-    ASSERT_TRUE(player(bia).dead);
-    auto kill = ana->last("record_highlight");
-    ASSERT_TRUE(kill);
-    EXPECT_EQ((*kill)["event"], "pvp_kill");
-    EXPECT_EQ((*kill)["context"]["other"], "Bia");
-    EXPECT_EQ((*kill)["context"]["other_id"], bia.id);
-    EXPECT_GT((*kill)["event_ts"].get<int64_t>(), int64_t(1'600'000'000'000)); // Unix milliseconds
-    EXPECT_EQ((*kill)["pre_ms"], Flags::HIGHLIGHT_PRE_MS);
+    auto dan = hero("Dan", 103, 60);
+    // One blow on a victim at 5 points; the creator's mark of it, when there is one.
+    auto kill = [&](const Client& by, const Client& victim) {
+        run(1.0); // past the attack cooldown
+        player(victim).hp = 5;
+        send(by, hit_player(victim, 8));
+        EXPECT_TRUE(player(victim).dead);
+        return ana->last("record_highlight");
+    };
+    auto mark = kill(ana, bia);
+    ASSERT_TRUE(mark);
+    EXPECT_EQ((*mark)["event"], "pvp_kill");
+    EXPECT_EQ((*mark)["context"]["other"], "Bia");
+    EXPECT_EQ((*mark)["context"]["other_id"], bia.id);
+    EXPECT_GT((*mark)["event_ts"].get<int64_t>(), int64_t(1'600'000'000'000)); // Unix milliseconds
+    EXPECT_EQ((*mark)["pre_ms"], Flags::HIGHLIGHT_PRE_MS);
     EXPECT_FALSE(bia->last("record_highlight")); // not a creator
 
-    // The creator dies at another's hand; a kill among others is marked for nobody.
-    player(ana).hp = 5;
-    send(cy, hit_player(ana, 8));
-    ASSERT_TRUE(player(ana).dead);
-    auto death = ana->last("record_highlight");
-    ASSERT_TRUE(death);
-    EXPECT_EQ((*death)["event"], "pvp_death");
-    EXPECT_EQ((*death)["context"]["other"], "Cy");
+    // The creator dies at another's hand.
+    mark = kill(cy, ana);
+    ASSERT_TRUE(mark);
+    EXPECT_EQ((*mark)["event"], "pvp_death");
+    EXPECT_EQ((*mark)["context"]["other"], "Cy");
     EXPECT_FALSE(cy->last("record_highlight"));
+    // A kill between others is marked for nobody.
+    kill(cy, dan);
+    EXPECT_FALSE(cy->last("record_highlight"));
+    EXPECT_FALSE(dan->last("record_highlight"));
     EXPECT_EQ(ana->of("record_highlight").size(), 2u);
 }
 

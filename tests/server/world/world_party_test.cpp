@@ -70,13 +70,16 @@ TEST_F(WorldTest, AGroupShieldInAPartyReachesItsMembersNearOnly) {
         send(ana, Record { { "type", "party_invite" }, { "target_name", player(*c).name() } });
         send(*c, Record { { "type", "party_accept" }, { "leader_id", ana.id } });
     }
-    cast(ana, "egide_protetora");
-    send(ana, Record { { "type", "cast_buff" },
-                       { "spell_key", "egide_protetora" },
-                       { "buff_type", "shield" },
-                       { "value", 1e9 },
-                       { "duration", 8.0 },
-                       { "radius", 50.0 } });
+    auto aegis = [&] { // the knight's group shield, asked for far wider than it reaches
+        cast(ana, "egide_protetora");
+        send(ana, Record { { "type", "cast_buff" },
+                           { "spell_key", "egide_protetora" },
+                           { "buff_type", "shield" },
+                           { "value", 1e9 },
+                           { "duration", 8.0 },
+                           { "radius", 50.0 } });
+    };
+    aegis();
     EXPECT_TRUE(player(ana).buff("shield", now));
     EXPECT_TRUE(player(bia).buff("shield", now));
     EXPECT_FALSE(player(cy).buff("shield", now));
@@ -88,13 +91,7 @@ TEST_F(WorldTest, AGroupShieldInAPartyReachesItsMembersNearOnly) {
     ASSERT_EQ(world->parties().party_of(ana.id), 0);
     wait(31.0); // the spell's cooldown
     player(ana).mp = player(ana).max_mp;
-    cast(ana, "egide_protetora");
-    send(ana, Record { { "type", "cast_buff" },
-                       { "spell_key", "egide_protetora" },
-                       { "buff_type", "shield" },
-                       { "value", 1e9 },
-                       { "duration", 8.0 },
-                       { "radius", 50.0 } });
+    aegis();
     EXPECT_TRUE(player(cy).buff("shield", now));
     EXPECT_TRUE(player(bia).buff("shield", now));
 }
