@@ -9,6 +9,7 @@
 #include "client/scenes/ui/game_ui.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/ui/line_edit.hpp"
+#include "support/game_chat.hpp"
 #include "support/running_app.hpp"
 
 #include <SDL2/SDL_keycode.h>
@@ -51,20 +52,10 @@ struct OtherPlayer {
 
 struct ChatClient {
     RunningApp& run;
-    GameUI* ui() { return run.scene<Game>()->world()->game_ui(); }
+    GameUI* ui() { return testkit::game_ui(run); }
     ChatTabs* tabs() { return ui()->chat_tabs(); }
-    void say(const std::string& text) {
-        ui()->_open_chat();
-        run.app->frame(1.0 / 60.0);
-        ui()->chat_input()->set_text(text);
-        ui()->_on_chat_submitted(ui()->chat_input()->text());
-        run.app->frame(1.0 / 60.0);
-    }
-    bool tab_holds(const std::string& key, const std::string& part) {
-        for (const std::string& l : tabs()->history(key))
-            if (l.find(part) != std::string::npos) return true;
-        return false;
-    }
+    void say(const std::string& text) { testkit::say_in_chat(run, text); }
+    bool tab_holds(const std::string& key, const std::string& part) { return testkit::tab_holds(*tabs(), key, part); }
 };
 
 TEST(EndToEndChat, TwoPlayersTalkOnZoneGlobalAndWhisper) {
