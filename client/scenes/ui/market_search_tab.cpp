@@ -81,7 +81,7 @@ void MarketUI::set_search_category(const std::string& key) {
 void MarketUI::_do_search() {
     static constexpr const char* SIDES[] = { "", "sell", "buy" };
     const int side = _side_list ? std::clamp(_side_list->selected(), 0, 2) : 0;
-    net().send(msg::market_search(_search_field ? _search_field->text() : "", SIDES[side], 1, PAGE_SIZE));
+    net().send(msg::market_search(_search_field ? _search_field->text() : "", SIDES[side], 1, LISTINGS_PER_PAGE));
 }
 
 void MarketUI::_render_search_results() {

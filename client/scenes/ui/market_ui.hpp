@@ -44,7 +44,7 @@ public:
     static constexpr int TAB_PROCURAR = 0;
     static constexpr int TAB_TRADE = 1;
     static constexpr int TAB_MINHAS = 2;
-    static constexpr int PAGE_SIZE = 50;
+    static constexpr int LISTINGS_PER_PAGE = 50; // (PAGE_SIZE is a macro of the browser's C library)
     static constexpr int64_t MAX_QUANTITY = 9999;
     static constexpr int64_t MAX_PRICE = 1000000;
 
