@@ -27,9 +27,11 @@ constexpr engine::Vec2i TEMPLE { 280, 251 };
 // The other player: in the world at the temple, reading what reaches it.
 struct OtherPlayer {
     testkit::WsTestClient ws;
-    bool enter(const std::string& url) {
-        if (!ws.connect(url) || !testkit::register_account(ws, "bento", "senha-do-bento").ok) return false;
-        if (!testkit::create_character(ws, "Bento", "paladin")) return false;
+    bool enter(testkit::ServerFixture& server) {
+        if (!ws.connect(server.url()) || !testkit::register_account(ws, "bento", "senha-do-bento").ok) return false;
+        auto we = testkit::create_character(ws, "Bento", "paladin");
+        // Only the dead respawn at the temple: Bento dies in the world first.
+        if (!we || !testkit::kill_in_world(server, rec::i(*we, "your_id", -1))) return false;
         ws.send(msg::map_change("world_floor0", TEMPLE.x + 1, TEMPLE.y, true));
         if (!ws.recv_type("zone_enter", 5s)) return false;
         ws.send(msg::client_ready());
@@ -67,8 +69,7 @@ struct ChatClient {
 TEST(EndToEndChat, TwoPlayersTalkOnZoneGlobalAndWhisper) {
     testkit::ServerFixture server;
     ASSERT_TRUE(server.start());
-    ASSERT_GT(testkit::seed_character_on_the_surface(server.url(), "peregrina", "caminho-longo", "Peregrina",
-                                                     "knight", TEMPLE),
+    ASSERT_GT(testkit::seed_character_on_the_surface(server, "peregrina", "caminho-longo", "Peregrina", "knight"),
               0);
     testkit::TempDir user;
     {
@@ -76,7 +77,7 @@ TEST(EndToEndChat, TwoPlayersTalkOnZoneGlobalAndWhisper) {
         ASSERT_TRUE(run.start(server.url(), user.path()));
         run.log_in_and_play("peregrina", "caminho-longo");
         OtherPlayer bento;
-        ASSERT_TRUE(bento.enter(server.url()));
+        ASSERT_TRUE(bento.enter(server));
         ChatClient me { run };
         run.run_until([] { return false; }, 0.5);
 

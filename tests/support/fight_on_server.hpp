@@ -1,0 +1,95 @@
+#pragma once
+// For end-to-end fights: where the town's protection ends on the way out of the temple, a
+// character put on a tile of the surface while the server is down, and frames paced in real
+// time (the server keeps attack and spell cooldowns by its own clock).
+
+#include "server/server_world_test_base.hpp"
+#include "support/running_app.hpp"
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <map>
+#include <sqlite3.h>
+#include <thread>
+
+namespace testkit {
+
+constexpr int TEMPLE_X = 280, TEMPLE_Y = 251;
+
+inline bool in_town(int x, int y) {
+    for (const auto& a : worldnet::content().pz)
+        if (a.floor == 0 && x >= a.x && x < a.x + a.w && y >= a.y && y < a.y + a.h) return true;
+    return false;
+}
+
+// The first tile outside the town on the shortest walk from the temple (the town's exit), and
+// the tile before it, still inside.
+struct TownExit {
+    std::pair<int, int> outside { 0, 0 };
+    std::pair<int, int> inside { 0, 0 };
+};
+inline TownExit town_exit() {
+    std::map<std::pair<int, int>, std::pair<int, int>> from;
+    std::deque<std::pair<int, int>> open { { TEMPLE_X, TEMPLE_Y } };
+    from[{ TEMPLE_X, TEMPLE_Y }] = { TEMPLE_X, TEMPLE_Y };
+    while (!open.empty()) {
+        const auto at = open.front();
+        open.pop_front();
+        if (!in_town(at.first, at.second)) return { at, from[at] };
+        for (auto [dx, dy] : { std::pair { 1, 0 }, { -1, 0 }, { 0, 1 }, { 0, -1 } }) {
+            const std::pair<int, int> next { at.first + dx, at.second + dy };
+            if (from.contains(next) || !worldnet::free_tile("world_floor0", next.first, next.second)) continue;
+            from[next] = at;
+            open.push_back(next);
+        }
+    }
+    ADD_FAILURE() << "no way out of the town from the temple";
+    return {};
+}
+
+// A free tile next to (x, y) outside the town, away from `not_at` (0, 0 when there is none).
+inline std::pair<int, int> free_outside_next_to(std::pair<int, int> at, std::pair<int, int> not_at = { -1, -1 }) {
+    for (auto [dx, dy] : { std::pair { 0, 1 }, { 1, 0 }, { -1, 0 }, { 0, -1 }, { 1, 1 }, { -1, 1 }, { 1, -1 }, { -1, -1 } }) {
+        const std::pair<int, int> t { at.first + dx, at.second + dy };
+        if (t != not_at && !in_town(t.first, t.second) && worldnet::free_tile("world_floor0", t.first, t.second))
+            return t;
+    }
+    ADD_FAILURE() << "no free tile outside the town next to " << at.first << "," << at.second;
+    return { 0, 0 };
+}
+
+// Writes where the character stands on the surface while the server is down, then starts it
+// again (its port changes).
+inline bool place_on_surface(ServerFixture& server, int64_t character_id, int x, int y) {
+    server.stop();
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open(server.db_path().c_str(), &db) == SQLITE_OK;
+    sqlite3_stmt* st = nullptr;
+    ok = ok && sqlite3_prepare_v2(db, "UPDATE characters SET map_id = 'world_floor0', pos_x = ?1, pos_y = ?2 WHERE id = ?3",
+                                  -1, &st, nullptr) == SQLITE_OK;
+    if (ok) {
+        sqlite3_bind_int(st, 1, x);
+        sqlite3_bind_int(st, 2, y);
+        sqlite3_bind_int64(st, 3, character_id);
+        ok = sqlite3_step(st) == SQLITE_DONE && sqlite3_changes(db) == 1;
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return server.start() && ok;
+}
+
+// Frames of 1/60 s, each given its 1/60 s of wall time, until the condition holds.
+inline bool paced_until(RunningApp& run, const std::function<bool()>& done, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    auto next = std::chrono::steady_clock::now();
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        run.app->frame(1.0 / 60.0);
+        next += std::chrono::microseconds(16667);
+        std::this_thread::sleep_until(next);
+    }
+    return true;
+}
+
+} // namespace testkit
