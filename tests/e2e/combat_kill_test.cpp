@@ -49,12 +49,6 @@ int64_t spawn_rat(testkit::ServerFixture& fx, int x, int y) {
     return id.get();
 }
 
-Enemy* enemy(World* w, int64_t id) {
-    for (Enemy* e : w->get_enemies())
-        if (e->server_id == id) return e;
-    return nullptr;
-}
-
 GroundItem* item_on_ground(World* w, const std::string& name) {
     for (const auto& c : w->ground_items_node()->children())
         if (auto* g = dynamic_cast<GroundItem*>(c.get()); g && rec::s(g->item_data, "name") == name) return g;
@@ -90,9 +84,9 @@ TEST(EndToEndCombat, APlayerKillsAMonsterAtTheTownExitAndKeepsItsSpoils) {
 
         const int64_t rat = spawn_rat(server, rat_at.first, rat_at.second);
         ASSERT_NE(rat, 0);
-        ASSERT_TRUE(testkit::paced_until(run, [&] { return enemy(w, rat) != nullptr; }, 10.0)) << "the rat is shown";
-        p->_on_enemy_targeted(enemy(w, rat));
-        ASSERT_TRUE(testkit::paced_until(run, [&] { return enemy(w, rat) == nullptr; }, 20.0))
+        ASSERT_TRUE(testkit::paced_until(run, [&] { return testkit::shown_enemy(w, rat) != nullptr; }, 10.0)) << "the rat is shown";
+        p->_on_enemy_targeted(testkit::shown_enemy(w, rat));
+        ASSERT_TRUE(testkit::paced_until(run, [&] { return testkit::shown_enemy(w, rat) == nullptr; }, 20.0))
             << "the player strikes until the rat dies";
         EXPECT_NE(std::find(seen.begin(), seen.end(), "monster_die"), seen.end());
         ASSERT_TRUE(testkit::paced_until(run, [&] { return p->player_xp > xp_before; }, 5.0)) << "experience comes";

@@ -4,12 +4,15 @@
 // time (the server keeps attack and spell cooldowns by its own clock).
 
 #include "server/server_world_test_base.hpp"
+#include "client/scenes/entities/enemy.hpp"
+#include "client/scenes/game/world.hpp"
 #include "support/running_app.hpp"
 
 #include <chrono>
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sqlite3.h>
 #include <thread>
 
@@ -59,9 +62,9 @@ inline std::pair<int, int> free_outside_next_to(std::pair<int, int> at, std::pai
     return { 0, 0 };
 }
 
-// Writes where the character stands on the surface while the server is down, then starts it
-// again (its port changes).
-inline bool place_on_surface(ServerFixture& server, int64_t character_id, int x, int y) {
+// Writes where the character stands on the surface (and, above 0, its level) while the server is
+// down, then starts it again (its port changes).
+inline bool place_on_surface(ServerFixture& server, int64_t character_id, int x, int y, int level = 0) {
     server.stop();
     sqlite3* db = nullptr;
     bool ok = sqlite3_open(server.db_path().c_str(), &db) == SQLITE_OK;
@@ -75,8 +78,33 @@ inline bool place_on_surface(ServerFixture& server, int64_t character_id, int x,
         ok = sqlite3_step(st) == SQLITE_DONE && sqlite3_changes(db) == 1;
     }
     sqlite3_finalize(st);
+    if (ok && level > 0)
+        ok = sqlite3_exec(db, ("UPDATE characters SET level = " + std::to_string(level) +
+                               " WHERE id = " + std::to_string(character_id)).c_str(),
+                          nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(db);
     return server.start() && ok;
+}
+
+// What the server's world holds of the character, read on the world's own thread (nothing when
+// it is not in the world).
+template <class T, class F>
+std::optional<T> read_in_world(ServerFixture& server, int64_t character_id, F read) {
+    auto done = std::make_shared<std::promise<std::optional<T>>>();
+    auto got = done->get_future();
+    const bool posted = server.server() && server.server()->post_to_world([=](server::world::World& w) {
+        auto it = w.state().by_character.find(character_id);
+        done->set_value(it == w.state().by_character.end() ? std::nullopt : std::optional<T>(read(*it->second)));
+    });
+    if (!posted || got.wait_for(std::chrono::seconds(5)) != std::future_status::ready) return std::nullopt;
+    return got.get();
+}
+
+// The monster the client shows for the server's id.
+inline vandor::Enemy* shown_enemy(vandor::World* w, int64_t id) {
+    for (vandor::Enemy* e : w->get_enemies())
+        if (e->server_id == id) return e;
+    return nullptr;
 }
 
 // Frames of 1/60 s, each given its 1/60 s of wall time, until the condition holds.
