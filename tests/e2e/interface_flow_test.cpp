@@ -24,11 +24,18 @@ namespace {
 
 const std::string POTION = "Poção de Vida Pequena";
 
-// Puts `quantity` potions in the character's backpack while the server is down.
-bool give_potions(testkit::ServerFixture& server, int64_t character_id, int quantity) {
+// Puts `quantity` potions in the character's backpack while the server is down (and, when named,
+// the character on that tile of a fixed map).
+bool give_potions(testkit::ServerFixture& server, int64_t character_id, int quantity, const std::string& map_id = "",
+                  int x = 0, int y = 0) {
     server.stop();
     sqlite3* db = nullptr;
     bool ok = sqlite3_open(server.db_path().c_str(), &db) == SQLITE_OK;
+    if (ok && !map_id.empty())
+        ok = sqlite3_exec(db, ("UPDATE characters SET map_id = '" + map_id + "', pos_x = " + std::to_string(x) +
+                               ", pos_y = " + std::to_string(y) + " WHERE id = " + std::to_string(character_id))
+                                  .c_str(),
+                          nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_stmt* st = nullptr;
     ok = ok && sqlite3_prepare_v2(db,
                                   "INSERT INTO inventory_rows (character_id, seq, slot, slot_index, item_name, "
@@ -122,4 +129,58 @@ TEST(EndToEndInterface, AHotbarPotionIsConsumedAndCtrlLAndDeslogarLeaveForCharac
         EXPECT_TRUE(engine::window::close_requested() && engine::window::quit_on_close());
     }
     engine::window::reset();
+}
+
+// A potion's cooldown started in the village lives on in the cave below: the stair down is a map
+// change that builds a new world, and the hotbar's timers and the potion's cooldown are handed
+// over to it rather than started afresh or lost.
+TEST(EndToEndInterface, CooldownsAreKeptAcrossAMapChange) {
+    testkit::ServerFixture server;
+    ASSERT_TRUE(server.start());
+    int id = -1;
+    {
+        testkit::WsTestClient c;
+        ASSERT_TRUE(c.connect(server.url()));
+        ASSERT_TRUE(testkit::register_account(c, "mineira", "desce-a-escada").ok);
+        auto we = testkit::create_character(c, "Mineira", "knight");
+        ASSERT_TRUE(we);
+        id = int(rec::i(*we, "your_id", -1));
+        c.close();
+    }
+    ASSERT_GT(id, 0);
+    // Beside the village's stair down (40,14), east of it.
+    ASSERT_TRUE(give_potions(server, id, 3, "mapa_vandor", 41, 14));
+
+    testkit::TempDir user;
+    RunningApp run;
+    ASSERT_TRUE(run.start(server.url(), user.path()));
+    run.log_in_and_play("mineira", "desce-a-escada");
+    Game* g = run.scene<Game>();
+    ASSERT_EQ(g->world()->map_id, "mapa_vandor");
+    Player* p = g->_get_player();
+    ASSERT_EQ(p->grid_pos, engine::Vec2i(41, 14));
+    auto* bar = run.named<HotkeyBar>("LeftHotkeyBar");
+    ASSERT_NE(bar, nullptr);
+    bar->_set_slot(11, Record { { "type", "item" }, { "item", Record { { "name", POTION } } } });
+    press(run, SDLK_F12);
+    const double started = bar->_cd_timers[11];
+    ASSERT_GT(started, 0.0);
+    ASSERT_GT(p->_potion_cooldown, 0.0);
+
+    p->_try_move({ -1, 0 });
+    ASSERT_TRUE(run.run_until([&] {
+        World* w = g->world();
+        return w && w->map_id == "mapa_caverna" && g->_world_is_ready() && g->_get_player();
+    }, 10.0)) << "the stair leads down to the cave; at " << (g->world() ? g->world()->map_id : "-") << " "
+               << (g->_get_player() ? g->_get_player()->grid_pos.x : -1) << ","
+               << (g->_get_player() ? g->_get_player()->grid_pos.y : -1) << " ready " << g->_world_is_ready();
+    auto* cave_bar = run.named<HotkeyBar>("LeftHotkeyBar");
+    ASSERT_NE(cave_bar, nullptr);
+    EXPECT_GT(cave_bar->_cd_timers[11], 0.0) << "the slot's countdown goes on";
+    EXPECT_LT(cave_bar->_cd_timers[11], started) << "from where it was, not afresh";
+    EXPECT_TRUE(cave_bar->overlay_shown(11));
+    EXPECT_GT(g->_get_player()->_potion_cooldown, 0.0);
+    EXPECT_LT(g->_get_player()->_potion_cooldown, started);
+    engine::window::handle_close_request();
+    ASSERT_TRUE(run.run_until([&] { return run.tree().quit_requested(); }, 5.0));
 }
