@@ -37,6 +37,7 @@ TEST(EndToEndGame, StandAtTheTempleAmongItsChunksQuitAndFindTheSaveOnTheNextEntr
     const int id = seed_character_at_the_temple(server);
     ASSERT_GT(id, 0);
     testkit::TempDir user;
+    int64_t server_gold = -1;
     {
         RunningApp run;
         ASSERT_TRUE(run.start(server.url(), user.path()));
@@ -51,6 +52,9 @@ TEST(EndToEndGame, StandAtTheTempleAmongItsChunksQuitAndFindTheSaveOnTheNextEntr
         run.app->frame(1.0 / 60.0);
         screens::shoot_frame(*run.app->renderer(), run.tree(), "e2e_temple_floor0.png");
 
+        // Gold is the server's to keep (its ledger): a client that claims more in its save is
+        // not believed. Experience the save carries.
+        server_gold = g->_get_player()->player_gold;
         g->_get_player()->player_gold = 2468;
         g->_get_player()->player_xp = 135;
         engine::window::handle_close_request();
@@ -63,7 +67,7 @@ TEST(EndToEndGame, StandAtTheTempleAmongItsChunksQuitAndFindTheSaveOnTheNextEntr
         ASSERT_TRUE(run.start(server.url(), user.path()));
         log_in_and_play(run);
         Player* p = run.scene<Game>()->_get_player();
-        EXPECT_EQ(p->player_gold, 2468);
+        EXPECT_EQ(p->player_gold, server_gold);
         EXPECT_EQ(p->player_xp, 135);
         EXPECT_EQ(p->grid_pos, TEMPLE);
         EXPECT_EQ(run.scene<Game>()->world()->map_id, "world_floor0");
