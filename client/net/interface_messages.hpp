@@ -1,7 +1,8 @@
 #pragma once
-// The messages the in-game interface sends of its own: a chat line on a channel. (The market's
-// opening and an item's use are the item windows' messages, in trade_messages.hpp.)
+// The chat line the in-game interface sends. The item and market requests it also sends (the
+// hotkey bar's use of an item, the market's first listing) are built with the trade messages.
 
+#include "client/net/trade_messages.hpp"
 #include "engine/core/record.hpp"
 
 #include <string>
