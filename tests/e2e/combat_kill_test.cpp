@@ -60,11 +60,11 @@ GroundItem* item_on_ground(World* w, const std::string& name) {
 TEST(EndToEndCombat, APlayerKillsAMonsterAtTheTownExitAndKeepsItsSpoils) {
     testkit::ServerFixture server;
     ASSERT_TRUE(server.start());
-    const int id = testkit::seed_character_on_the_surface(server, "lutadora", "primeira-luta", "Lutadora", "knight");
+    const auto at = testkit::seed_character_at_the_town_exit(server, "lutadora", "primeira-luta", "Lutadora", "knight");
+    const int id = at.id;
     ASSERT_GT(id, 0);
-    const testkit::TownExit exit = testkit::town_exit();
-    ASSERT_TRUE(testkit::place_on_surface(server, id, exit.outside.first, exit.outside.second));
-    const auto rat_at = testkit::free_outside_next_to(exit.outside, exit.inside);
+    const testkit::TownExit exit = at.exit;
+    const auto rat_at = at.beside;
 
     testkit::TempDir user;
     int64_t xp = 0, gold = 0;

@@ -19,12 +19,11 @@ namespace rec = engine::rec;
 TEST(EndToEndCombat, AnOffensiveSpellAndAHealAreTakenByTheServerAndCostManaOnBothSides) {
     testkit::ServerFixture server;
     ASSERT_TRUE(server.start());
-    const int id = testkit::seed_character_on_the_surface(server, "feiticeira", "chama-e-cura", "Feiticeira", "sorcerer");
-    ASSERT_GT(id, 0);
-    const testkit::TownExit exit = testkit::town_exit();
     // Level 3: the heal is learnt at 3.
-    ASSERT_TRUE(testkit::place_on_surface(server, id, exit.outside.first, exit.outside.second, 3));
-    const auto rat_at = testkit::free_outside_next_to(exit.outside, exit.inside);
+    const auto at = testkit::seed_character_at_the_town_exit(server, "feiticeira", "chama-e-cura", "Feiticeira", "sorcerer", 3);
+    const int id = at.id;
+    ASSERT_GT(id, 0);
+    const auto rat_at = at.beside;
 
     testkit::TempDir user;
     {

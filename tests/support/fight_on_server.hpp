@@ -107,6 +107,28 @@ inline vandor::Enemy* shown_enemy(vandor::World* w, int64_t id) {
     return nullptr;
 }
 
+// An account with one character standing on the first tile outside the town on the way out of
+// the temple (at `level` when above 0), and the free tile beside it, outside too, for a monster.
+struct AtTheExit {
+    int id { -1 };
+    TownExit exit;
+    std::pair<int, int> beside { 0, 0 };
+};
+inline AtTheExit seed_character_at_the_town_exit(ServerFixture& server, const std::string& user,
+                                                 const std::string& password, const std::string& name,
+                                                 const std::string& class_key, int level = 0) {
+    AtTheExit a;
+    a.id = seed_character_on_the_surface(server, user, password, name, class_key);
+    a.exit = town_exit();
+    if (a.id <= 0 || !place_on_surface(server, a.id, a.exit.outside.first, a.exit.outside.second, level)) {
+        ADD_FAILURE() << "could not put " << name << " at the town's exit";
+        a.id = -1;
+        return a;
+    }
+    a.beside = free_outside_next_to(a.exit.outside, a.exit.inside);
+    return a;
+}
+
 // Frames of 1/60 s, each given its 1/60 s of wall time, until the condition holds.
 inline bool paced_until(RunningApp& run, const std::function<bool()>& done, double seconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
