@@ -1,7 +1,7 @@
 // The interface layer's window openers: the NPC service windows and the quest dialog replace an
 // open window of their name; the inventory, settings, character-switch, attributes and spell-book
 // windows toggle and go on the overlay stack that Escape closes.
-#include "client/net/interface_messages.hpp"
+#include "client/net/trade_messages.hpp"
 #include "client/scenes/entities/player.hpp"
 #include "client/scenes/ui/attrs_window.hpp"
 #include "client/scenes/ui/bank_ui.hpp"

@@ -1,6 +1,6 @@
 #include "client/scenes/ui/hotkey_bar.hpp"
 
-#include "client/net/interface_messages.hpp"
+#include "client/net/trade_messages.hpp"
 #include "client/scenes/entities/player.hpp"
 #include "client/services/events.hpp"
 #include "client/services/game_data.hpp"
