@@ -390,7 +390,14 @@ TEST_F(PlayerHands, TheAttackActionTargetsTheNearestChasesItAndStrikesOnceASecon
     player->weapon_skill = 0;
     player->try_attack(); // the nearest on screen, four tiles off: the chase begins
     EXPECT_EQ(player->_target_enemy.get(), near_rat);
-    ASSERT_TRUE(frames_until([&] { return !sent("monster_attack").empty(); }, 240));
+    // Each frame waits for what it sent to arrive: the blow must be seen in the frame that made
+    // it, or further frames would run the attack's cooldown down behind the test's back.
+    ASSERT_TRUE(frames_until(
+        [&] {
+            flush_sent();
+            return !sent("monster_attack").empty();
+        },
+        240));
     EXPECT_LE(Player::tile_distance(player->grid_pos, near_rat->grid_pos), Player::DEFAULT_ATTACK_RANGE);
     flush_sent();
     const Record hit = sent("monster_attack")[0];
