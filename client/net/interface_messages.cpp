@@ -12,12 +12,4 @@ engine::Record chat_message(const std::string& channel, const std::string& messa
     return m;
 }
 
-engine::Record market_open() { return with_type("market_open"); }
-
-engine::Record player_use_item(const std::string& item_name) {
-    engine::Record m = with_type("player_use_item");
-    m["item_name"] = item_name;
-    return m;
-}
-
 } // namespace vandor::msg

@@ -1,7 +1,9 @@
 #pragma once
-// The messages the in-game interface sends: a chat line on a channel, the market window's request
-// for its first listing, and the hotkey bar's use of a backpack item.
+// The messages the in-game interface sends: a chat line on a channel; the market window's
+// request for its first listing and the hotkey bar's use of a backpack item are the item
+// windows' own (trade_messages.hpp).
 
+#include "client/net/trade_messages.hpp"
 #include "engine/core/record.hpp"
 
 #include <string>
@@ -12,9 +14,5 @@ namespace vandor::msg {
 // receiver's name goes in target for a whisper only.
 engine::Record chat_message(const std::string& channel, const std::string& message,
                             const std::string& target = "");
-// market_open {}: the market window has opened and wants the listings.
-engine::Record market_open();
-// player_use_item {item_name}: the server takes one from the backpack and answers item_consumed.
-engine::Record player_use_item(const std::string& item_name);
 
 } // namespace vandor::msg

@@ -67,8 +67,8 @@ struct ChatClient {
 TEST(EndToEndChat, TwoPlayersTalkOnZoneGlobalAndWhisper) {
     testkit::ServerFixture server;
     ASSERT_TRUE(server.start());
-    ASSERT_GT(testkit::seed_character_on_the_surface(server.url(), "peregrina", "caminho-longo", "Peregrina",
-                                                     "knight", TEMPLE),
+    ASSERT_GT(testkit::seed_character_on_the_surface(server, "peregrina", "caminho-longo", "Peregrina",
+                                                     "knight"),
               0);
     testkit::TempDir user;
     {

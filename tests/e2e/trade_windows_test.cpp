@@ -1,0 +1,111 @@
+// End to end: the trade windows against the stand-in server. A character seeded beside an NPC
+// opens its window as a click on the NPC does and trades through the window's own buttons; after
+// each road the gold and backpack the client shows are the world's, and they still are after
+// the next world_enter.
+#include "client/scenes/entities/npc.hpp"
+#include "client/scenes/entities/player.hpp"
+#include "client/scenes/game/game.hpp"
+#include "client/scenes/ui/shop_ui.hpp"
+#include "engine/platform/window.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/spin_box.hpp"
+#include "support/running_app.hpp"
+#include "support/seed_trade.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace vandor;
+using testkit::Holdings;
+using testkit::RunningApp;
+namespace rec = engine::rec;
+
+namespace {
+
+constexpr const char* POTION = "Poção de Vida Pequena";
+constexpr const char* SWORD = "Espada Longa";
+
+NPC* npc_of(RunningApp& run, const std::string& type) {
+    return run.find<NPC>([&](NPC* n) { return n->npc_type == type; });
+}
+
+// Frames until the client shows what the world holds (a reply may still be on its way).
+bool holdings_agree(RunningApp& run, testkit::ServerFixture& server, int64_t id, Holdings& client, Holdings& world) {
+    return run.run_until(
+        [&] {
+            client = testkit::client_holdings(run.scene<Game>()->_get_player());
+            world = testkit::server_holdings(server, id);
+            return client == world;
+        },
+        5.0);
+}
+
+void leave(RunningApp& run) {
+    engine::window::handle_close_request();
+    ASSERT_TRUE(run.run_until([&] { return run.tree().quit_requested(); }, 5.0));
+}
+
+// A fresh client logs in again: world_enter carries what the world kept.
+void expect_same_at_next_entry(testkit::ServerFixture& server, const testkit::TempDir& user,
+                               const std::string& name, const std::string& password, const Holdings& kept) {
+    engine::window::reset();
+    RunningApp run;
+    ASSERT_TRUE(run.start(server.url(), user.path()));
+    run.log_in_and_play(name, password);
+    EXPECT_EQ(testkit::client_holdings(run.scene<Game>()->_get_player()), kept);
+    leave(run);
+    engine::window::reset();
+}
+
+} // namespace
+
+TEST(EndToEndTrade, BuyAPotionAndSellASwordAtTheShop) {
+    testkit::ServerFixture server;
+    ASSERT_TRUE(server.start());
+    const int id = testkit::seed_trader(server, "boticaria", "pocoes-e-pao", "Freguesa", 243, 250, 500, { { SWORD, 1 } });
+    ASSERT_GT(id, 0);
+    testkit::TempDir user;
+    Holdings kept;
+    {
+        RunningApp run;
+        ASSERT_TRUE(run.start(server.url(), user.path()));
+        run.log_in_and_play("boticaria", "pocoes-e-pao");
+        Player* p = run.scene<Game>()->_get_player();
+        ASSERT_EQ(p->player_gold, 500);
+        ASSERT_TRUE(run.run_until([&] { return npc_of(run, "shopkeeper") != nullptr; }, 5.0));
+        npc_of(run, "shopkeeper")->interact(p);
+        ASSERT_TRUE(run.run_until([&] { return run.named<ShopUI>("ShopUI") != nullptr; }, 2.0));
+        ShopUI* shop = run.named<ShopUI>("ShopUI");
+
+        // Buy three potions: the row's quantity field, then its button.
+        const auto& rows = shop->buy_rows();
+        auto row = std::find_if(rows.begin(), rows.end(), [](const ShopUI::BuyRow& r) { return r.name == POTION; });
+        ASSERT_NE(row, rows.end());
+        const int64_t unit = row->unit_price;
+        ASSERT_GT(unit, 0);
+        ASSERT_NE(row->qty, nullptr);
+        row->qty->set_value(3);
+        row->button->pressed.emit();
+        Holdings client, world;
+        ASSERT_TRUE(run.run_until([&] { return !shop->has_pending_buy(POTION); }, 5.0));
+        ASSERT_TRUE(holdings_agree(run, server, id, client, world)) << client << " vs " << world;
+        EXPECT_EQ(client.gold, 500 - 3 * unit);
+        EXPECT_EQ(client.backpack[POTION], 3);
+
+        // Sell the sword from the "Vender" tab.
+        shop->_switch_tab(1);
+        run.app->frame(1.0 / 60.0);
+        const auto& sells = shop->sell_rows();
+        auto sale = std::find_if(sells.begin(), sells.end(),
+                                 [](const ShopUI::SellRow& r) { return rec::s(r.entry, "name") == SWORD; });
+        ASSERT_NE(sale, sells.end());
+        const int64_t gold_before = p->player_gold;
+        sale->button->pressed.emit();
+        ASSERT_TRUE(run.run_until([&] { return shop->pending_sale_count() == 0; }, 5.0));
+        ASSERT_TRUE(holdings_agree(run, server, id, client, world)) << client << " vs " << world;
+        EXPECT_GT(client.gold, gold_before);
+        EXPECT_FALSE(client.backpack.contains(SWORD));
+        kept = world;
+        leave(run);
+    }
+    expect_same_at_next_entry(server, user, "boticaria", "pocoes-e-pao", kept);
+}
