@@ -5,9 +5,11 @@
 #include "client/scenes/entities/npc.hpp"
 #include "client/scenes/entities/player.hpp"
 #include "client/scenes/game/game.hpp"
+#include "client/scenes/ui/bank_ui.hpp"
 #include "client/scenes/ui/shop_ui.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/ui/button.hpp"
+#include "engine/ui/line_edit.hpp"
 #include "engine/ui/spin_box.hpp"
 #include "support/running_app.hpp"
 #include "support/seed_trade.hpp"
@@ -108,4 +110,71 @@ TEST(EndToEndTrade, BuyAPotionAndSellASwordAtTheShop) {
         leave(run);
     }
     expect_same_at_next_entry(server, user, "boticaria", "pocoes-e-pao", kept);
+}
+
+namespace {
+
+Holdings bank_shown(const BankUI* bank) {
+    Holdings h;
+    h.gold = bank->_bank_gold;
+    for (const auto& e : bank->_bank_items)
+        h.backpack[rec::s(e, "name")] += std::max<int64_t>(1, rec::i(e, "quantity", 1));
+    return h;
+}
+
+engine::Button* button_in(RunningApp& run, engine::Node* window, const std::string& text) {
+    return run.find<engine::Button>([&](engine::Button* b) {
+        return b->is_visible_in_tree() && b->text().find(text) != std::string::npos && window->is_ancestor_of(b);
+    });
+}
+
+} // namespace
+
+TEST(EndToEndTrade, DepositAndWithdrawGoldAndASwordAtTheBank) {
+    testkit::ServerFixture server;
+    ASSERT_TRUE(server.start());
+    const int id = testkit::seed_trader(server, "poupadora", "cofre-forte", "Poupadora", 258, 229, 300, { { SWORD, 1 } });
+    ASSERT_GT(id, 0);
+    testkit::TempDir user;
+    Holdings kept;
+    {
+        RunningApp run;
+        ASSERT_TRUE(run.start(server.url(), user.path()));
+        run.log_in_and_play("poupadora", "cofre-forte");
+        Player* p = run.scene<Game>()->_get_player();
+        ASSERT_TRUE(run.run_until([&] { return npc_of(run, "banqueiro") != nullptr; }, 5.0));
+        npc_of(run, "banqueiro")->interact(p);
+        BankUI* bank = nullptr;
+        ASSERT_TRUE(run.run_until([&] { return (bank = run.named<BankUI>("BankUI")) && bank->_loaded; }, 5.0));
+        Holdings client, world;
+        auto settled = [&](int64_t bank_gold, const char* what) {
+            ASSERT_TRUE(run.run_until([&] { return !bank->_busy; }, 5.0)) << what;
+            ASSERT_TRUE(holdings_agree(run, server, id, client, world)) << what << ": " << client << " vs " << world;
+            EXPECT_EQ(bank_shown(bank), testkit::server_bank(server, id)) << what;
+            EXPECT_EQ(bank->_bank_gold, bank_gold) << what;
+        };
+
+        run.type_into("Amount", "120");
+        run.click(button_in(run, bank, "Depositar"));
+        settled(120, "gold deposited");
+        EXPECT_EQ(client.gold, 180);
+
+        run.click(button_in(run, bank, SWORD)); // the backpack row goes in
+        settled(120, "sword deposited");
+        EXPECT_FALSE(client.backpack.contains(SWORD));
+        EXPECT_EQ(bank_shown(bank).backpack[SWORD], 1);
+
+        run.named<engine::LineEdit>("Amount")->set_text("");
+        run.type_into("Amount", "50");
+        run.click(button_in(run, bank, "Sacar"));
+        settled(70, "gold withdrawn");
+        EXPECT_EQ(client.gold, 230);
+
+        run.click(button_in(run, bank, SWORD)); // now the bank's row: it comes back
+        settled(70, "sword withdrawn");
+        EXPECT_EQ(client.backpack[SWORD], 1);
+        kept = world;
+        leave(run);
+    }
+    expect_same_at_next_entry(server, user, "poupadora", "cofre-forte", kept);
 }

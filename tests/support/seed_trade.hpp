@@ -66,6 +66,18 @@ inline Holdings server_holdings(ServerFixture& server, int64_t id) {
     return h;
 }
 
+// The character's bank as the world keeps it: its gold and units per name.
+inline Holdings server_bank(ServerFixture& server, int64_t id) {
+    Holdings h;
+    with_player(server, id, [&](server::world::World& w, server::world::Player& p) {
+        const server::world::Bank& b = w.ledger().bank(p);
+        h.gold = b.gold;
+        for (const auto& r : b.items)
+            h.backpack[r.item_name] += std::max<int64_t>(1, r.quantity);
+    });
+    return h;
+}
+
 // A character seeded at the temple, then moved onto a free tile near (x, y) on the surface with
 // `gold` and the items granted and committed by the ledger; it leaves play there.
 inline int seed_trader(ServerFixture& server, const std::string& user, const std::string& password,
