@@ -2,10 +2,12 @@
 // opens its window as a click on the NPC does and trades through the window's own buttons; after
 // each road the gold and backpack the client shows are the world's, and they still are after
 // the next world_enter.
+#include "client/scenes/entities/ground_item.hpp"
 #include "client/scenes/entities/npc.hpp"
 #include "client/scenes/entities/player.hpp"
 #include "client/scenes/game/game.hpp"
 #include "client/scenes/ui/bank_ui.hpp"
+#include "client/scenes/ui/pile_inspector.hpp"
 #include "client/scenes/ui/shop_ui.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/ui/button.hpp"
@@ -39,6 +41,10 @@ bool holdings_agree(RunningApp& run, testkit::ServerFixture& server, int64_t id,
             return client == world;
         },
         5.0);
+}
+
+bool client_has(const Player* p, const std::string& name) {
+    return testkit::client_holdings(p).backpack.contains(name);
 }
 
 void leave(RunningApp& run) {
@@ -177,4 +183,51 @@ TEST(EndToEndTrade, DepositAndWithdrawGoldAndASwordAtTheBank) {
         leave(run);
     }
     expect_same_at_next_entry(server, user, "poupadora", "cofre-forte", kept);
+}
+
+TEST(EndToEndTrade, PickFromAGroundPileOneRowThenTheRest) {
+    testkit::ServerFixture server;
+    ASSERT_TRUE(server.start());
+    const int id = testkit::seed_trader(server, "catadora", "chao-de-pedra", "Catadora", 270, 240, 40);
+    ASSERT_GT(id, 0);
+    testkit::TempDir user;
+    Holdings kept;
+    {
+        RunningApp run;
+        ASSERT_TRUE(run.start(server.url(), user.path()));
+        run.log_in_and_play("catadora", "chao-de-pedra");
+        Player* p = run.scene<Game>()->_get_player();
+        // Three things fall on the tile beside the character, as a monster's loot would.
+        engine::Vec2i at;
+        ASSERT_TRUE(testkit::with_player(server, id, [&](server::world::World& w, server::world::Player& sp) {
+            at = { sp.x + 1, sp.y };
+            for (auto [name, qty] : { std::pair { POTION, 4 }, { SWORD, 1 }, { "Maçã", 2 } })
+                w.ground_items().drop(*sp.zone, at.x, at.y,
+                                      server::world::catalogue_item(*w.state().content->item_by_name(name), qty));
+        }));
+        auto* pile = run.find<PileInspector>([](PileInspector*) { return true; });
+        ASSERT_NE(pile, nullptr);
+        ASSERT_TRUE(run.run_until([&] { return run.find<GroundItem>([&](GroundItem* g) { return g->grid_pos() == at; }); }, 5.0));
+        pile->request_pile(at.x, at.y, 0, { 400, 300 });
+        ASSERT_TRUE(run.run_until([&] { return !pile->is_waiting() && pile->row_count() == 3; }, 5.0));
+
+        auto sword = std::find_if(pile->rows().begin(), pile->rows().end(),
+                                  [](const PileInspector::Row& r) { return rec::s(r.item, "name") == SWORD; });
+        ASSERT_NE(sword, pile->rows().end());
+        run.click(sword->button);
+        ASSERT_TRUE(run.run_until([&] { return pile->row_count() == 2 && pile->pending_pick_count() == 0; }, 5.0));
+        Holdings client, world;
+        ASSERT_TRUE(holdings_agree(run, server, id, client, world)) << client << " vs " << world;
+        EXPECT_EQ(client.backpack[SWORD], 1);
+
+        run.click(pile->take_all_button());
+        ASSERT_TRUE(run.run_until([&] { return !p->backpack.empty() && client_has(p, "Maçã") && client_has(p, POTION); }, 8.0));
+        ASSERT_TRUE(holdings_agree(run, server, id, client, world)) << client << " vs " << world;
+        EXPECT_EQ(client.backpack[POTION], 4);
+        EXPECT_EQ(client.backpack["Maçã"], 2);
+        EXPECT_EQ(client.gold, 40);
+        kept = world;
+        leave(run);
+    }
+    expect_same_at_next_entry(server, user, "catadora", "chao-de-pedra", kept);
 }
