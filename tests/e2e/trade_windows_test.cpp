@@ -9,6 +9,7 @@
 #include "client/scenes/ui/bank_ui.hpp"
 #include "client/scenes/ui/pile_inspector.hpp"
 #include "client/scenes/ui/shop_ui.hpp"
+#include "client/scenes/ui/transport_ui.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/line_edit.hpp"
@@ -230,4 +231,44 @@ TEST(EndToEndTrade, PickFromAGroundPileOneRowThenTheRest) {
         leave(run);
     }
     expect_same_at_next_entry(server, user, "catadora", "chao-de-pedra", kept);
+}
+
+TEST(EndToEndTrade, TravelWithTheTransporterPaysTheFareAndArrives) {
+    testkit::ServerFixture server;
+    ASSERT_TRUE(server.start());
+    const int id = testkit::seed_trader(server, "viajante", "estrada-longa", "Viajante", 319, 247, 100);
+    ASSERT_GT(id, 0);
+    testkit::TempDir user;
+    Holdings kept;
+    {
+        RunningApp run;
+        ASSERT_TRUE(run.start(server.url(), user.path()));
+        run.log_in_and_play("viajante", "estrada-longa");
+        Player* p = run.scene<Game>()->_get_player();
+        ASSERT_TRUE(run.run_until([&] { return npc_of(run, "transporter") != nullptr; }, 5.0));
+        npc_of(run, "transporter")->interact(p);
+        TransportUI* ui = nullptr;
+        ASSERT_TRUE(run.run_until([&] { return (ui = run.named<TransportUI>("TransportUI")) != nullptr; }, 2.0));
+        ASSERT_NE(ui->row_button("floresta_verde"), nullptr);
+        run.click(ui->row_button("floresta_verde"));
+        EXPECT_EQ(ui->pending_region(), "floresta_verde");
+        engine::Vec2i arrived { -1, -1 };
+        ASSERT_TRUE(run.run_until(
+            [&] {
+                testkit::with_player(server, id, [&](server::world::World&, server::world::Player& sp) {
+                    arrived = { sp.x, sp.y };
+                });
+                return run.named<TransportUI>("TransportUI") == nullptr || ui->pending_region().empty();
+            },
+            6.0));
+        // The forest's arrival tile (or the free one nearest it), and the client stands there too.
+        EXPECT_LE(std::abs(arrived.x - 205) + std::abs(arrived.y - 246), 6);
+        ASSERT_TRUE(run.run_until([&] { return p->grid_pos == arrived; }, 5.0)) << p->grid_pos.x << "," << p->grid_pos.y;
+        Holdings client, world;
+        ASSERT_TRUE(holdings_agree(run, server, id, client, world)) << client << " vs " << world;
+        EXPECT_EQ(client.gold, 80);
+        kept = world;
+        leave(run);
+    }
+    expect_same_at_next_entry(server, user, "viajante", "estrada-longa", kept);
 }
