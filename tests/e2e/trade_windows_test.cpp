@@ -7,13 +7,17 @@
 #include "client/scenes/entities/player.hpp"
 #include "client/scenes/game/game.hpp"
 #include "client/scenes/ui/bank_ui.hpp"
+#include "client/scenes/ui/market_trades.hpp"
+#include "client/scenes/ui/market_ui.hpp"
 #include "client/scenes/ui/pile_inspector.hpp"
 #include "client/scenes/ui/shop_ui.hpp"
 #include "client/scenes/ui/transport_ui.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/ui/button.hpp"
+#include "engine/ui/box_container.hpp"
 #include "engine/ui/line_edit.hpp"
 #include "engine/ui/spin_box.hpp"
+#include "client/services/services.hpp"
 #include "support/running_app.hpp"
 #include "support/seed_trade.hpp"
 
@@ -271,4 +275,130 @@ TEST(EndToEndTrade, TravelWithTheTransporterPaysTheFareAndArrives) {
         leave(run);
     }
     expect_same_at_next_entry(server, user, "viajante", "estrada-longa", kept);
+}
+
+namespace {
+
+// Into the game beside the auctioneer, with the market window open and its first answer in.
+MarketUI* open_market(RunningApp& run, const std::string& user, const std::string& password) {
+    run.log_in_and_play(user, password);
+    Player* p = run.scene<Game>()->_get_player();
+    if (!run.run_until([&] { return npc_of(run, "auctioneer") != nullptr; }, 5.0)) return nullptr;
+    npc_of(run, "auctioneer")->interact(p);
+    MarketUI* m = nullptr;
+    run.run_until([&] { return (m = run.named<MarketUI>("MarketUI")) != nullptr; }, 2.0);
+    if (m) run.run_until([&] { return m->_current_gold == p->player_gold; }, 3.0);
+    return m;
+}
+
+engine::Button* action_button_of(engine::Control* row) {
+    std::vector<engine::Button*> out;
+    screens::collect<engine::Button>(row, [](engine::Button* b) { return b->name() == "Action"; }, out);
+    return out.empty() ? nullptr : out.front();
+}
+
+} // namespace
+
+TEST(EndToEndTrade, MarketSellOfferBoughtInPartBuyOrderCancelledProceedsDelivered) {
+    testkit::ServerFixture server;
+    ASSERT_TRUE(server.start());
+    const int seller = testkit::seed_trader(server, "mercadora", "banca-cheia", "Mercadora", 304, 231, 20, { { POTION, 6 } }, 5);
+    const int buyer = testkit::seed_trader(server, "compradora", "bolsa-funda", "Compradora", 304, 231, 500, {}, 5);
+    ASSERT_GT(seller, 0);
+    ASSERT_GT(buyer, 0);
+    testkit::TempDir seller_dir, buyer_dir;
+    Holdings client, world;
+
+    // The seller offers five of her six potions at 30 each.
+    {
+        RunningApp run;
+        ASSERT_TRUE(run.start(server.url(), seller_dir.path()));
+        MarketUI* m = open_market(run, "mercadora", "banca-cheia");
+        ASSERT_NE(m, nullptr);
+        m->_switch_tab(MarketUI::TAB_TRADE);
+        run.click(run.button("  Anunciar Venda"));
+        run.app->frame(1.0 / 60.0);
+        auto* row = run.find<engine::Button>([&](engine::Button* b) { return m->left_list()->is_ancestor_of(b); });
+        ASSERT_NE(row, nullptr);
+        run.click(row);
+        m->quantity_field()->set_value(5);
+        m->price_field()->set_value(30);
+        run.click(run.button("  Publicar Oferta"));
+        ASSERT_TRUE(run.run_until([&] { return market::pending_count() == 0; }, 5.0));
+        m->_switch_tab(MarketUI::TAB_MINHAS); // the offers tab asks for the player's listings
+        ASSERT_TRUE(run.run_until([&] { return m->_my_listings.size() == 1; }, 5.0));
+        ASSERT_TRUE(holdings_agree(run, server, seller, client, world)) << client << " vs " << world;
+        EXPECT_EQ(client.backpack[POTION], 1);
+        leave(run);
+    }
+    engine::window::reset();
+
+    // The buyer finds the offer, buys two, then posts a buy order for apples and cancels it.
+    Holdings buyer_kept;
+    {
+        RunningApp run;
+        ASSERT_TRUE(run.start(server.url(), buyer_dir.path()));
+        MarketUI* m = open_market(run, "compradora", "bolsa-funda");
+        ASSERT_NE(m, nullptr);
+        // The rows are rebuilt by every search answer: count them so the row pressed is the last one's.
+        int answers = 0;
+        engine::Lifetime counting;
+        net().message_received.connect(counting, [&](const engine::Record& msg) {
+            answers += rec::s(msg, "type") == "market_search_result";
+        });
+        run.run_until([&] { return answers > 0; }, 1.0); // the window's own first search, if any
+        answers = 0;
+        run.type_into("SearchField", "Vida Pequena");
+        run.click(run.button("Buscar"));
+        ASSERT_TRUE(run.run_until([&] { return answers == 1 && m->_search_results.size() == 1; }, 5.0));
+        run.app->frame(1.0 / 60.0);
+        auto* offer = run.find<engine::Control>([&](engine::Control* c) { return c->name() == "ListingRow" && m->search_list()->is_ancestor_of(c); });
+        ASSERT_NE(offer, nullptr);
+        auto* qty = run.find<engine::SpinBox>([&](engine::SpinBox* s) { return offer->is_ancestor_of(s); });
+        ASSERT_NE(qty, nullptr);
+        qty->set_value(2);
+        engine::Button* buy = action_button_of(offer);
+        ASSERT_NE(buy, nullptr);
+        EXPECT_EQ(buy->text(), "Comprar (60 g)");
+        run.click(buy);
+        ASSERT_TRUE(run.run_until([&] { return market::pending_count() == 0 && client_has(run.scene<Game>()->_get_player(), POTION); }, 5.0));
+        ASSERT_TRUE(holdings_agree(run, server, buyer, client, world)) << client << " vs " << world;
+        EXPECT_EQ(client.gold, 440);
+        EXPECT_EQ(client.backpack[POTION], 2);
+
+        m->_switch_tab(MarketUI::TAB_TRADE);
+        run.click(run.button("  Anunciar Compra"));
+        run.app->frame(1.0 / 60.0);
+        m->buy_name_field()->set_text("Maçã");
+        m->quantity_field()->set_value(3);
+        m->price_field()->set_value(10);
+        run.click(run.button("  Publicar Ordem"));
+        m->_switch_tab(MarketUI::TAB_MINHAS);
+        ASSERT_TRUE(run.run_until([&] { return m->_my_listings.size() == 1; }, 5.0));
+        ASSERT_TRUE(holdings_agree(run, server, buyer, client, world)) << client << " vs " << world;
+        EXPECT_EQ(client.gold, 440 - 30 - 1) << "the price and the listing fee are held";
+        run.app->frame(1.0 / 60.0);
+        run.click(run.button("  Cancelar"));
+        // The held price comes back with the answer (the listing fee does not); the list shows the
+        // cancellation at its next reload.
+        ASSERT_TRUE(run.run_until([&] { return run.scene<Game>()->_get_player()->player_gold == 440 - 1; }, 5.0));
+        run.click(run.button("🔄  Atualizar"));
+        ASSERT_TRUE(run.run_until([&] { return m->_my_listings.empty(); }, 5.0));
+        ASSERT_TRUE(holdings_agree(run, server, buyer, client, world)) << client << " vs " << world;
+        buyer_kept = world;
+        leave(run);
+    }
+    expect_same_at_next_entry(server, buyer_dir, "compradora", "bolsa-funda", buyer_kept);
+
+    // The seller comes back: her proceeds are delivered on entry, and the client shows them.
+    {
+        RunningApp run;
+        ASSERT_TRUE(run.start(server.url(), seller_dir.path()));
+        run.log_in_and_play("mercadora", "banca-cheia");
+        ASSERT_TRUE(holdings_agree(run, server, seller, client, world)) << client << " vs " << world;
+        EXPECT_GT(client.gold, 20) << "60 less the market's fee came in";
+        EXPECT_EQ(client.backpack[POTION], 1);
+        leave(run);
+    }
+    engine::window::reset();
 }

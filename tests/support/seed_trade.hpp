@@ -79,10 +79,10 @@ inline Holdings server_bank(ServerFixture& server, int64_t id) {
 }
 
 // A character seeded at the temple, then moved onto a free tile near (x, y) on the surface with
-// `gold` and the items granted and committed by the ledger; it leaves play there.
+// `gold` and the items granted and committed by the ledger, at `level`; it leaves play there.
 inline int seed_trader(ServerFixture& server, const std::string& user, const std::string& password,
                        const std::string& name, int x, int y, int64_t gold,
-                       const std::vector<std::pair<std::string, int64_t>>& items = {}) {
+                       const std::vector<std::pair<std::string, int64_t>>& items = {}, int level = 1) {
     using namespace std::chrono_literals;
     WsTestClient c;
     EXPECT_TRUE(c.connect(server.url()));
@@ -100,6 +100,7 @@ inline int seed_trader(ServerFixture& server, const std::string& user, const std
         auto spot = z ? z->passable_near(x, y, 3) : std::nullopt;
         if (spot) w.movement().relocate(p, *z, spot->first, spot->second);
         p.record.gold = gold;
+        p.record.level = level;
         for (const auto& [item, qty] : items)
             if (const auto* info = w.state().content->item_by_name(item))
                 w.inventory().grant(p, server::world::catalogue_item(*info, qty));
