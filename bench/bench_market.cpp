@@ -26,6 +26,7 @@ struct NullLink : PlayerLink {
 struct NullStore : WorldStore {
     void add_opened_chest(int64_t, const server::ChestRow&, std::function<void(bool)> done) override { done(true); }
     void save_position(int64_t, const std::string&, int, int) override {}
+    void save_pvp_state(int64_t, const server::PvpState&) override {}
 };
 
 const server::ClassTable& classes() {

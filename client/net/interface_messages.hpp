@@ -1,7 +1,6 @@
 #pragma once
-// The messages the in-game interface sends: a chat line on a channel; the market window's
-// request for its first listing and the hotkey bar's use of a backpack item are the item
-// windows' own (trade_messages.hpp).
+// The chat line the in-game interface sends. The item and market requests it also sends (the
+// hotkey bar's use of an item, the market's first listing) are built with the trade messages.
 
 #include "client/net/trade_messages.hpp"
 #include "engine/core/record.hpp"

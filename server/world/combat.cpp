@@ -311,9 +311,9 @@ void Combat::kill_monster(Player* by, Zone& z, Monster& m, TimePoint now) {
     const vandor::MonsterConfig& cfg = *m.config;
     const int64_t xp = std::clamp<int64_t>(cfg.xp, 0, MAX_COUNTER);
     const int64_t gold = std::clamp<int64_t>(_w.roll(cfg.gold_min, cfg.gold_max), 0, MAX_COUNTER);
-    _w.send(*by, Record { { "type", "xp_gained" }, { "amount", xp }, { "gold", gold } });
     by->record.gold = std::min(MAX_COUNTER, by->record.gold + gold);
-    gain_xp(*by, xp);
+    for (auto [member, part] : _parties.share_kill_xp(*by, xp, m.x, m.y, gold))
+        gain_xp(*member, part);
     for (const vandor::LootEntry& l : cfg.loot_table) {
         if (!_w.chance(l.chance)) continue;
         if (const ItemInfo* info = _w.content->item_by_name(rec::s(l.item, "name")))
@@ -469,6 +469,7 @@ void Combat::kill_player(Player& v, Player* killer, const Monster* monster, Time
         Record { { "type", "pvp_kill_feed" }, { "killer", killer->name() }, { "victim", v.name() } });
     for (auto& [ticket, q] : _w.players)
         if (q->zone == &z) _w.send(*q, feed);
+    _flags.pvp_kill(*killer, v, WorldState::unix_ms_now());
     if (skull != SKULL_NONE) return; // a marked player's death is no crime
     const int64_t unix_now = WorldState::unix_now();
     auto& kills = killer->unjust_kills;

@@ -14,12 +14,16 @@
 //   skulled player, or back at one's aggressor (who carries the skull), is free.
 // - Killing an unmarked player counts; RED_SKULL_KILLS such kills within KILL_WINDOW give a red
 //   skull for RED_SKULL.
+// - A monster's experience is shared by the killer's party members near the kill; its gold is
+//   the killer's.
 // - Drops on death: a red skull loses backpack and equipment (full_drop); a white skull killed by
 //   a player loses the backpack; otherwise nothing is lost. Dropped items lie on the death tile.
 //   Every death costs a tenth of a level's experience, as the client counts it.
 
 #include "server/world/buffs.hpp"
+#include "server/world/flags.hpp"
 #include "server/world/ground_items.hpp"
+#include "server/world/party.hpp"
 
 namespace server::world {
 
@@ -43,12 +47,15 @@ public:
     static constexpr int64_t MAX_BLOCK = 40;
     static constexpr int64_t MAX_RESIST = 80;
 
-    Combat(WorldState& w, Presence& presence, Inventory& inventory, GroundItems& items, Buffs& buffs)
+    Combat(WorldState& w, Presence& presence, Inventory& inventory, GroundItems& items, Buffs& buffs,
+           Parties& parties, Flags& flags)
         : _w(w)
         , _presence(presence)
         , _inventory(inventory)
         , _items(items)
-        , _buffs(buffs) {}
+        , _buffs(buffs)
+        , _parties(parties)
+        , _flags(flags) {}
 
     void on_monster_attack(Player& p, const Record& msg, TimePoint now);
     void on_pvp_attack(Player& p, const Record& msg, TimePoint now);
@@ -121,6 +128,8 @@ private:
     Inventory& _inventory;
     GroundItems& _items;
     Buffs& _buffs;
+    Parties& _parties;
+    Flags& _flags;
     TimePoint _next_sweep {};
 };
 

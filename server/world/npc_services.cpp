@@ -345,6 +345,7 @@ void NpcServices::on_npc_teleport(Player& p, const Record& msg, TimePoint now) {
     if (p.record.level < r->tier.min_level) return _w.send(p, teleport_denied(region_id, "level_too_low"));
     const int64_t cost = std::clamp<int64_t>(r->tier.cost, 0, MAX_PRICE);
     if (p.record.gold < cost) return _w.send(p, teleport_denied(region_id, "insufficient_gold"));
+    if (in_combat(p, now)) return _w.send(p, teleport_denied(region_id, "combat_block"));
     Zone* z = _w.zone(vandor::world_floor_map_id(r->floor));
     if (!z) return _w.send(p, teleport_denied(region_id, "invalid_destination"));
     auto spot = z->passable_near(r->x, r->y, ARRIVAL_SEARCH);
@@ -374,6 +375,10 @@ bool NpcServices::on_chat_command(Player& p, const Record& msg, TimePoint now) {
     if (word("/templo")) {
         if (!p.actions.take(now)) {
             notice(p, "Aguarde um instante.");
+            return true;
+        }
+        if (in_combat(p, now)) {
+            notice(p, COMBAT_BLOCK_TEXT);
             return true;
         }
         const Place& home = _w.content->respawn;

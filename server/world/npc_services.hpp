@@ -19,6 +19,8 @@ public:
     static constexpr size_t BANK_SLOTS = 200;
     static constexpr int ARRIVAL_SEARCH = 8; // tiles around a region's arrival point
     static constexpr size_t MAX_BUG_TEXT = 500;
+    // The notice of a "/templo" asked for in combat (the client's text for combat_block).
+    static constexpr std::string_view COMBAT_BLOCK_TEXT = "voce esta em combate (espere o cooldown)";
 
     NpcServices(WorldState& w, Ledger& ledger, Inventory& inventory, Movement& movement,
                 std::shared_ptr<const ServiceTables> tables)
@@ -43,6 +45,8 @@ public:
 
 private:
     bool near(const Player& p, std::string_view npc_type) const;
+    // In a fight: locked by an attack on a player (the lock that keeps it from leaving).
+    static bool in_combat(const Player& p, TimePoint now) { return now < p.pz_lock_until; }
     Record bank_items(const Bank& b) const;
     void notice(Player& p, std::string_view text);
 

@@ -205,7 +205,8 @@ void Parties::tick(TimePoint now) {
     }
 }
 
-std::vector<std::pair<Player*, int64_t>> Parties::share_kill_xp(Player& killer, int64_t amount, int x, int y) {
+std::vector<std::pair<Player*, int64_t>> Parties::share_kill_xp(Player& killer, int64_t amount, int x, int y,
+                                                                int64_t gold) {
     std::vector<Player*> near;
     if (Party* party = find(party_of(killer.id)))
         for (int64_t id : party->members) {
@@ -215,7 +216,15 @@ std::vector<std::pair<Player*, int64_t>> Parties::share_kill_xp(Player& killer, 
             if (m == &killer || (m->zone == killer.zone && steps_between(m->x, m->y, x, y) <= SHARE_RANGE))
                 near.push_back(m);
         }
-    if (near.size() <= 1) return { { &killer, amount } };
+    auto gained = [&](Player& m, int64_t part) {
+        Record r { { "type", "xp_gained" }, { "amount", part } };
+        if (&m == &killer) r["gold"] = gold;
+        _w.send(m, r);
+    };
+    if (near.size() <= 1) {
+        gained(killer, amount);
+        return { { &killer, amount } };
+    }
     const int64_t each = std::max<int64_t>(1, amount / static_cast<int64_t>(near.size()));
     std::vector<std::pair<Player*, int64_t>> out;
     for (Player* m : near) {
@@ -223,7 +232,7 @@ std::vector<std::pair<Player*, int64_t>> Parties::share_kill_xp(Player& killer, 
                              { "amount", each },
                              { "killer_name", killer.name() },
                              { "member_count", static_cast<int64_t>(near.size()) } });
-        _w.send(*m, Record { { "type", "xp_gained" }, { "amount", each } });
+        gained(*m, each);
         out.emplace_back(m, each);
     }
     return out;

@@ -38,9 +38,11 @@ public:
 
     // Splits the experience of a kill at (x, y) of the killer's zone among the members of the
     // killer's party who stand near it (the killer included): each gets party_xp_share and
-    // xp_gained with its part. Returns each character's part (the killer alone when it has no
-    // party or nobody is near).
-    std::vector<std::pair<Player*, int64_t>> share_kill_xp(Player& killer, int64_t amount, int x, int y);
+    // xp_gained with its part; the killer's xp_gained also carries the kill's `gold`. Returns
+    // each character's part (the killer alone, told by xp_gained only, when it has no party or
+    // nobody is near).
+    std::vector<std::pair<Player*, int64_t>> share_kill_xp(Player& killer, int64_t amount, int x, int y,
+                                                           int64_t gold = 0);
 
     // The party of a character, 0 when none.
     int64_t party_of(int64_t character_id) const;

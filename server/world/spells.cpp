@@ -181,13 +181,15 @@ const vandor::SpellConfig* Spells::effect_of(Player& p, const Record& msg,
 
 std::vector<Player*> Spells::allies_near(Player& p, double radius) {
     std::vector<Player*> out { &p };
+    const int64_t party = _parties.party_of(p.id);
     Zone& z = *p.zone;
     const int reach = int(std::ceil(std::max(0.0, radius)));
     for (int cy = vandor::chunk_of_tile(p.y - reach); cy <= vandor::chunk_of_tile(p.y + reach); ++cy)
         for (int cx = vandor::chunk_of_tile(p.x - reach); cx <= vandor::chunk_of_tile(p.x + reach); ++cx)
             if (const ChunkSlot* s = z.find_slot(cx, cy))
                 for (Player* q : s->players)
-                    if (q != &p && !q->dead && distance(p.x, p.y, q->x, q->y) <= radius + 1e-9)
+                    if (q != &p && !q->dead && (party == 0 || _parties.party_of(q->id) == party) &&
+                        distance(p.x, p.y, q->x, q->y) <= radius + 1e-9)
                         out.push_back(q);
     return out;
 }

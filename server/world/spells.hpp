@@ -8,10 +8,11 @@
 // and paths, taunts. The drawing of every attack and spell (`zone_effect`) is relayed to the
 // others who see the caster, rebuilt from the known fields of its kind with each number bounded.
 //
-// Allies: every living player within the spell's radius of the caster, the caster included
-// (there are no parties yet; allies_near is where they will come in).
+// Allies: the caster and, when it is in a party, its living party members within the spell's
+// radius; outside a party, every living player within the radius.
 
 #include "server/world/monsters.hpp"
+#include "server/world/party.hpp"
 
 namespace server::world {
 
@@ -28,13 +29,14 @@ public:
     static constexpr int WALL_REACH = 2;           // tiles from the caster
 
     Spells(WorldState& w, Presence& presence, Inventory& inventory, Combat& combat, Buffs& buffs,
-           Monsters& monsters)
+           Monsters& monsters, Parties& parties)
         : _w(w)
         , _presence(presence)
         , _inventory(inventory)
         , _combat(combat)
         , _buffs(buffs)
-        , _monsters(monsters) {}
+        , _monsters(monsters)
+        , _parties(parties) {}
 
     void on_spell_cast(Player& p, const Record& msg, TimePoint now);
     void on_cast_buff(Player& p, const Record& msg, TimePoint now);
@@ -47,7 +49,8 @@ public:
     // Ground fires burn; walls and fires end.
     void tick(TimePoint now);
 
-    // p and the living players of its zone within `radius` of it.
+    // p and the living players of its zone within `radius` of it: its party's members when it is
+    // in one, anyone otherwise.
     std::vector<Player*> allies_near(Player& p, double radius);
 
 private:
@@ -64,6 +67,7 @@ private:
     Combat& _combat;
     Buffs& _buffs;
     Monsters& _monsters;
+    Parties& _parties;
 };
 
 } // namespace server::world

@@ -62,9 +62,9 @@ World::World(std::shared_ptr<const WorldContent> content, const ClassTable& clas
     , _market(_state, _ledger, _inventory)
     , _flags(_state, name_set(_options.gm_names), name_set(_options.creator_names))
     , _buffs(_state, _presence)
-    , _combat(_state, _presence, _inventory, _items, _buffs)
+    , _combat(_state, _presence, _inventory, _items, _buffs, _parties, _flags)
     , _monsters(_state, _presence, _combat)
-    , _spells(_state, _presence, _inventory, _combat, _buffs, _monsters) {
+    , _spells(_state, _presence, _inventory, _combat, _buffs, _monsters, _parties) {
     _state.rng.seed(_options.seed);
     _state.note = _options.note ? _options.note : [](std::string_view kind, std::string_view line) {
         slog::debug(fmt::format("[world] {}: {}", kind, line));

@@ -75,6 +75,11 @@ struct WorldState {
                    std::chrono::system_clock::now().time_since_epoch())
             .count();
     }
+    static int64_t unix_ms_now() {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    }
     // The moment of the world's clock of a Unix second (the past for 0).
     static TimePoint from_unix(int64_t unix_s, TimePoint now) {
         const int64_t wall = unix_now();

@@ -9,6 +9,7 @@
 #include "client/scenes/ui/game_ui.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/ui/line_edit.hpp"
+#include "support/game_chat.hpp"
 #include "support/running_app.hpp"
 
 #include <SDL2/SDL_keycode.h>
@@ -27,9 +28,12 @@ constexpr engine::Vec2i TEMPLE { 280, 251 };
 // The other player: in the world at the temple, reading what reaches it.
 struct OtherPlayer {
     testkit::WsTestClient ws;
-    bool enter(const std::string& url) {
-        if (!ws.connect(url) || !testkit::register_account(ws, "bento", "senha-do-bento").ok) return false;
-        if (!testkit::create_character(ws, "Bento", "paladin")) return false;
+    // Only the dead respawn: the character dies in the world first, and the respawn brings it to
+    // the temple.
+    bool enter(testkit::ServerFixture& server) {
+        if (!ws.connect(server.url()) || !testkit::register_account(ws, "bento", "senha-do-bento").ok) return false;
+        auto we = testkit::create_character(ws, "Bento", "paladin");
+        if (!we || !testkit::kill_in_world(server, int(rec::i(*we, "your_id", -1)))) return false;
         ws.send(msg::map_change("world_floor0", TEMPLE.x + 1, TEMPLE.y, true));
         if (!ws.recv_type("zone_enter", 5s)) return false;
         ws.send(msg::client_ready());
@@ -48,20 +52,10 @@ struct OtherPlayer {
 
 struct ChatClient {
     RunningApp& run;
-    GameUI* ui() { return run.scene<Game>()->world()->game_ui(); }
+    GameUI* ui() { return testkit::game_ui(run); }
     ChatTabs* tabs() { return ui()->chat_tabs(); }
-    void say(const std::string& text) {
-        ui()->_open_chat();
-        run.app->frame(1.0 / 60.0);
-        ui()->chat_input()->set_text(text);
-        ui()->_on_chat_submitted(ui()->chat_input()->text());
-        run.app->frame(1.0 / 60.0);
-    }
-    bool tab_holds(const std::string& key, const std::string& part) {
-        for (const std::string& l : tabs()->history(key))
-            if (l.find(part) != std::string::npos) return true;
-        return false;
-    }
+    void say(const std::string& text) { testkit::say_in_chat(run, text); }
+    bool tab_holds(const std::string& key, const std::string& part) { return testkit::tab_holds(*tabs(), key, part); }
 };
 
 TEST(EndToEndChat, TwoPlayersTalkOnZoneGlobalAndWhisper) {
@@ -76,7 +70,7 @@ TEST(EndToEndChat, TwoPlayersTalkOnZoneGlobalAndWhisper) {
         ASSERT_TRUE(run.start(server.url(), user.path()));
         run.log_in_and_play("peregrina", "caminho-longo");
         OtherPlayer bento;
-        ASSERT_TRUE(bento.enter(server.url()));
+        ASSERT_TRUE(bento.enter(server));
         ChatClient me { run };
         run.run_until([] { return false; }, 0.5);
 

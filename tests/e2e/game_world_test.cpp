@@ -45,12 +45,13 @@ TEST(EndToEndGame, StandAtTheTempleAmongItsChunksQuitAndFindTheSaveOnTheNextEntr
         ASSERT_TRUE(g->world()->_chunk_mode);
         EXPECT_EQ(g->world()->_current_world_floor(), 0);
         EXPECT_EQ(g->_get_player()->grid_pos, TEMPLE);
-        // Eight requests every 1.5 s bring the 50 chunks of both floors.
+        // The server pushes the 50 chunks of both floors on arrival.
         ASSERT_TRUE(
             run.run_until([&] { return testkit::view_drawn(g->world(), g->_get_player()->grid_pos); }, 30.0));
         run.app->frame(1.0 / 60.0);
         screens::shoot_frame(*run.app->renderer(), run.tree(), "e2e_temple_floor0.png");
 
+        // Gold the server did not give is not kept; the experience is.
         g->_get_player()->player_gold = 2468;
         g->_get_player()->player_xp = 135;
         engine::window::handle_close_request();
@@ -63,7 +64,7 @@ TEST(EndToEndGame, StandAtTheTempleAmongItsChunksQuitAndFindTheSaveOnTheNextEntr
         ASSERT_TRUE(run.start(server.url(), user.path()));
         log_in_and_play(run);
         Player* p = run.scene<Game>()->_get_player();
-        EXPECT_EQ(p->player_gold, 2468);
+        EXPECT_EQ(p->player_gold, 100);
         EXPECT_EQ(p->player_xp, 135);
         EXPECT_EQ(p->grid_pos, TEMPLE);
         EXPECT_EQ(run.scene<Game>()->world()->map_id, "world_floor0");

@@ -277,3 +277,39 @@ TEST_F(ServicesTest, TheTransporterChecksLevelAndFareThenMovesAndCharges) {
     EXPECT_EQ(we["gold"], 80);
     EXPECT_LE(std::abs(i(we, "world_x") - 205), 8);
 }
+
+TEST_F(ServicesTest, NeitherTheTransporterNorTheTempleTakeOneInAFight) {
+    Hero a = create("ana");
+    beside(a, TRANSPORTER_X, TRANSPORTER_Y);
+    // A lock from an attack on a player, stored with the character, ten minutes ahead.
+    const int64_t until = server::world::WorldState::unix_now() + 600;
+    with_db(a, { "UPDATE characters SET pvp_state = '{\"pz_lock_until\": " + std::to_string(until) +
+                     "}' WHERE id = ?1" });
+    play(a);
+    ASSERT_GT(i(a.we, "pz_lock_until"), 0);
+    const int64_t x = i(a.we, "world_x"), y = i(a.we, "world_y");
+    a->send(Record { { "type", "npc_teleport" }, { "region_id", "floresta_verde" } });
+    auto d = reply(a, { "teleport_ok", "teleport_denied" });
+    ASSERT_TRUE(d);
+    EXPECT_EQ((*d)["type"], "teleport_denied");
+    EXPECT_EQ((*d)["reason"], "combat_block");
+    EXPECT_EQ((*d)["region_id"], "floresta_verde");
+    clock.advance(1s);
+    a->send(Record { { "type", "chat_message" }, { "channel", "global" }, { "message", "/templo" } });
+    auto n = reply(a, { "server_notice", "zone_enter" });
+    ASSERT_TRUE(n);
+    EXPECT_EQ((*n)["type"], "server_notice");
+    EXPECT_EQ((*n)["message"], "voce esta em combate (espere o cooldown)");
+    // Nothing moved and nothing was charged.
+    const Record we = reenter(a);
+    EXPECT_EQ(i(we, "world_x"), x);
+    EXPECT_EQ(i(we, "world_y"), y);
+    EXPECT_EQ(we["gold"], a.we["gold"]);
+
+    // Once the lock is over, the fare is served.
+    clock.advance(601s);
+    a->send(Record { { "type", "npc_teleport" }, { "region_id", "floresta_verde" } });
+    auto ok = reply(a, { "teleport_ok", "teleport_denied" });
+    ASSERT_TRUE(ok);
+    EXPECT_EQ((*ok)["type"], "teleport_ok");
+}

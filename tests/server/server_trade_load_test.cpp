@@ -27,6 +27,7 @@ struct Tally {
     int64_t units_sold { 0 };   // to the shop
     int64_t fees { 0 };
     int64_t answers { 0 };
+    int64_t searches { 0 }; // answered
     std::vector<std::string> unexpected;
 };
 
@@ -129,18 +130,24 @@ TEST_F(ServicesTest, AHundredClientsTradingConserveGoldAndUnits) {
                 default: {
                     // Buy the cheapest offer someone else has.
                     h.ws->send(Record { { "type", "market_search" }, { "item_name", POTION }, { "side", "sell" } });
-                    auto found = h.ws->recv_type("market_search_result", 10s);
-                    if (!found) {
-                        t.unexpected.push_back("no search result");
-                        return;
-                    }
+                    // A search beyond the market's allowance (which trades share) goes
+                    // unanswered; the player looks again later.
+                    auto found = h.ws->recv_type("market_search_result", 1s);
+                    h.ws->clear_skipped();
+                    if (!found) continue;
+                    ++t.searches;
                     int64_t id = 0;
                     for (const Record& l : (*found)["listings"])
                         if (s(l, "seller_name") != "Troca " + std::to_string(k)) {
                             id = i(l, "id");
                             break;
                         }
-                    if (!id) continue;
+                    if (!id) {
+                        // Nothing of the others' yet: look again a little later, as a player
+                        // would, rather than spinning into the search allowance.
+                        std::this_thread::sleep_for(100ms);
+                        continue;
+                    }
                     msg = Record { { "type", "market_instant_buy" }, { "request_id", rid }, { "listing_id", id }, { "quantity", 1 } };
                 }
                 }
@@ -190,12 +197,14 @@ TEST_F(ServicesTest, AHundredClientsTradingConserveGoldAndUnits) {
         all.units_sold += t.units_sold;
         all.fees += t.fees;
         all.answers += t.answers;
+        all.searches += t.searches;
         for (const std::string& u : t.unexpected)
             ADD_FAILURE() << u;
     }
     std::cout << "[trade load] " << CLIENTS << " clients, " << all.answers << " answers, shop " << all.units_bought
               << " bought / " << all.units_sold << " sold, market fees " << all.fees << "\n";
     EXPECT_GT(all.answers, CLIENTS * 5);
+    EXPECT_GT(all.searches, CLIENTS) << "searches are answered within the allowance";
     for (Hero& h : heroes)
         h.ws.reset();
     fx.stop();

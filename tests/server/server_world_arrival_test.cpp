@@ -59,7 +59,8 @@ TEST_F(WorldSocketTest, ArrivalsPushTheFiveByFiveSquareOnBothFloors) {
     auto up = arrival_chunks(a, *stair->target_x, *stair->target_y, 1);
     EXPECT_EQ(std::set<std::string>(up.begin(), up.end()), square(1, *stair->target_x, *stair->target_y));
 
-    // The respawn: the temple's square.
+    // The respawn (only the dead respawn): the temple's square.
+    ASSERT_TRUE(testkit::kill_in_world(fx, a.id));
     a->send(Record { { "type", "map_change" }, { "is_respawn", true } });
     auto ze = expect(a, "zone_enter");
     ASSERT_TRUE(ze);

@@ -312,4 +312,38 @@ TEST_F(WorldTest, CastsAreCheckedForClassLevelCooldownAndMana) {
     EXPECT_EQ(player(bia).mp, player(bia).max_mp - 20);
 }
 
+TEST_F(WorldTest, ConjuredFoodIsGrantedByAnAcceptedCastOnly) {
+    auto pala = hero("Pala", 100, 40, "paladin", 30);
+    auto food_units = [](const server::CharacterRecord& c) {
+        int64_t n = 0;
+        for (const server::InventoryRow& r : c.inventory)
+            if (r.item_name == "Alimento Mágico") n += r.quantity;
+        return n;
+    };
+    // A save that brings food without a cast keeps the server's rows.
+    auto forged = player(pala).record;
+    server::InventoryRow row;
+    row.slot = "backpack";
+    row.slot_index = 0;
+    row.item_name = "Alimento Mágico";
+    row.quantity = 1;
+    forged.inventory.push_back(row);
+    EXPECT_EQ(food_units(world->check_save(pala.ticket, forged, now).value()), 0);
+
+    cast(pala, "alimento_magico");
+    EXPECT_EQ(food_units(player(pala).record), 1);
+    // The save that follows the cast carries it and is taken; one that claims more is not.
+    auto saved = world->check_save(pala.ticket, forged, now);
+    EXPECT_EQ(food_units(saved.value()), 1);
+    forged.inventory.back().quantity = 5;
+    EXPECT_EQ(food_units(world->check_save(pala.ticket, forged, now).value()), 1);
+    // A cast refused (the spell's cooldown) conjures nothing.
+    cast(pala, "alimento_magico");
+    EXPECT_EQ(food_units(player(pala).record), 1);
+    wait(11.0);
+    player(pala).mp = player(pala).max_mp;
+    cast(pala, "alimento_magico");
+    EXPECT_EQ(food_units(player(pala).record), 2);
+}
+
 } // namespace

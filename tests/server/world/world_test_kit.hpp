@@ -205,6 +205,7 @@ protected:
 
     void make_world() {
         WorldOptions opts;
+        opts.creator_names = creators;
         opts.post_back = [this](std::function<void()> work) { posted.push_back(std::move(work)); };
         world = std::make_unique<World>(content(), classes, store, std::move(opts));
     }
@@ -284,6 +285,7 @@ protected:
     }
     Zone& zone(const std::string& id) { return *world->state().zone(id); }
 
+    std::string creators; // the option's names, for a test that calls make_world() again
     server::ClassTable classes = server::ClassTable::load(VANDOR_SOURCE_DIR);
     FakeStore store;
     std::vector<std::function<void()>> posted;

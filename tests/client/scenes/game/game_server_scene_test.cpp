@@ -137,7 +137,7 @@ TEST_F(GameOnServer, TheWayOutOfTheSouthernMapLeadsOntoTheSurfaceWithTheCharacte
     play(0);
     ASSERT_EQ(game()->world()->map_id, "mapa_sul");
     ASSERT_EQ(player()->grid_pos, (engine::Vec2i { exit.x, exit.y - 1 }));
-    player()->player_gold = 99;
+    player()->player_xp = 99;
     // Longer than any wait below can last in game time: the round trips take as many frames as
     // the machine's load makes them, and the timer runs down meanwhile.
     constexpr double HASTE = 600.0;
@@ -154,7 +154,7 @@ TEST_F(GameOnServer, TheWayOutOfTheSouthernMapLeadsOntoTheSurfaceWithTheCharacte
     const MapConnection* way = game_data().map_config("mapa_sul").connection("south_border");
     ASSERT_NE(way, nullptr);
     EXPECT_EQ(player()->grid_pos, way->entry_pos);
-    EXPECT_EQ(player()->player_gold, 99);
+    EXPECT_EQ(player()->player_xp, 99);
     // Carried over the change: what is left is at least what the frames since have not used up.
     EXPECT_GE(player()->_haste_timer, HASTE - (h->tree->game_time() - haste_set_at) - 1e-6);
     EXPECT_LT(player()->_haste_timer, HASTE);
@@ -226,11 +226,10 @@ TEST_F(GameOnServer, TheSaveOfALogoutIsWhatTheNextEntryBrings) {
     EXPECT_EQ(game()->world()->map_id, "mapa_vandor");
     p->player_level = 5;
     p->player_xp = 40;
+    // Gold and items are the server's: what the client made up is not kept.
     p->player_gold = 321;
     const Record potion { { "name", "Poção de Vida" }, { "type", "consumable" }, { "quantity", 2 } };
-    const Record sword { { "name", "Espada Curta" }, { "type", "weapon" } };
-    p->backpack = Record::array({ potion, Record::object(), sword });
-    p->hotbar[3] = Record { { "type", "item" }, { "item", potion } };
+    p->backpack = Record::array({ potion });
 
     screens::Inbox inbox;
     h->key(SDLK_l, engine::Mod::CTRL);
@@ -244,14 +243,13 @@ TEST_F(GameOnServer, TheSaveOfALogoutIsWhatTheNextEntryBrings) {
     p = player();
     EXPECT_EQ(p->player_level, 5);
     EXPECT_EQ(p->player_xp, 40);
-    EXPECT_EQ(p->player_gold, 321);
-    EXPECT_EQ(p->backpack, Record::array({ potion, sword }));
-    EXPECT_EQ(rec::s(rec::obj(p->hotbar[3], "item"), "name"), "Poção de Vida");
+    EXPECT_EQ(p->player_gold, 100);
+    EXPECT_EQ(p->backpack, Record::array());
 }
 
 TEST_F(GameOnServer, TheSwitchPlaysTheOtherCharacterOfTheAccount) {
     play(0);
-    player()->player_gold = 55;
+    player()->player_xp = 55;
     h->key(SDLK_t);
     h->frame();
     ASSERT_TRUE(h->shows_label("Trocar Personagem"));
@@ -265,13 +263,13 @@ TEST_F(GameOnServer, TheSwitchPlaysTheOtherCharacterOfTheAccount) {
     EXPECT_EQ(h->tree->get_meta("net_selected_char_id"), chars[1].id);
     EXPECT_FALSE(game()->_char_switch_pending);
 
-    // Aria's gold was saved on the way out.
+    // Aria's experience was saved on the way out.
     h->key(SDLK_t);
     h->frame();
     h->click_button(" Jogar", 0);
     ASSERT_TRUE(
         run_until([&] { return player() && player()->player_name == "Aria" && !game()->loading_shown(); }));
-    EXPECT_EQ(player()->player_gold, 55);
+    EXPECT_EQ(player()->player_xp, 55);
     EXPECT_EQ(inbox.count("world_enter"), 2);
 }
 
@@ -296,7 +294,7 @@ TEST_F(GameOnServer, ALostServerTakesTheGameBackToCharacterSelection) {
 
 TEST_F(GameOnServer, ClosingTheWindowSavesBeforeItQuits) {
     play(0);
-    player()->player_gold = 777;
+    player()->player_xp = 777;
     engine::window::handle_close_request();
     ASSERT_TRUE(run_until([&] { return h->tree->quit_requested(); }));
     EXPECT_FALSE(net().is_connected_to_server());
@@ -308,7 +306,7 @@ TEST_F(GameOnServer, ClosingTheWindowSavesBeforeItQuits) {
     c.send(Record { { "type", "char_select" }, { "character_id", chars[0].id } });
     auto we = c.recv_type("world_enter", std::chrono::seconds(5));
     ASSERT_TRUE(we);
-    EXPECT_EQ(rec::i(*we, "gold"), 777);
+    EXPECT_EQ(rec::i(*we, "xp"), 777);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "engine/input/keys.hpp"
 #include "engine/render/texture.hpp"
 #include "engine/ui/panel.hpp"
+#include "engine/ui/option_button.hpp"
 #include "engine/ui/popup_menu.hpp"
 #include "engine/ui/progress_bar.hpp"
 #include "engine/ui/texture_button.hpp"
@@ -185,6 +186,14 @@ TEST_F(SidePanels, EquipmentCellsMenuAndDetails) {
     EXPECT_EQ(border("head"), (engine::Color { 0.3f, 0.3f, 0.4f }));
     EXPECT_NE(cell("head")->find_child_as<engine::TextureRect>("Icon")->texture(), nullptr) << "the empty slot's picture";
 
+    // The menus open on screen; a choice list of a window's option button (the bag that the
+    // backpack cell opens has one) is that button's own and not counted.
+    auto menus = [&] {
+        std::vector<engine::PopupMenu*> open;
+        for (engine::PopupMenu* m : all<engine::PopupMenu>())
+            if (!dynamic_cast<engine::OptionButton*>(m->parent())) open.push_back(m);
+        return open;
+    };
     int bag = 0;
     events().bag_toggled.connect(*world, [&](bool open) { bag += open ? 1 : 100; });
     press(cell_button("backpack"));
@@ -194,7 +203,7 @@ TEST_F(SidePanels, EquipmentCellsMenuAndDetails) {
     press(cell_button("head"));
     press(cell_button("head"), MouseButton::Right);
     EXPECT_EQ(bag, 1);
-    EXPECT_TRUE(all<engine::PopupMenu>().empty()) << "an empty cell opens nothing";
+    EXPECT_TRUE(menus().empty()) << "an empty cell opens nothing";
 
     // A right press: the details at once, left of the cell (the panel stands at the right edge).
     press(cell_button("weapon"), MouseButton::Right);
@@ -217,7 +226,7 @@ TEST_F(SidePanels, EquipmentCellsMenuAndDetails) {
     push(InputEvent::key(engine::keys::ESCAPE, false));
     frame();
     EXPECT_FALSE(side()->_slot_menu) << "a menu closed without a choice goes";
-    EXPECT_TRUE(all<engine::PopupMenu>().empty());
+    EXPECT_TRUE(menus().empty());
 
     press(cell_button("weapon"));
     ASSERT_TRUE(side()->_slot_menu);
@@ -229,7 +238,7 @@ TEST_F(SidePanels, EquipmentCellsMenuAndDetails) {
     EXPECT_EQ(p->player_max_hp, 120);
     EXPECT_EQ(border("weapon"), (engine::Color { 0.3f, 0.3f, 0.4f })) << "the unequip refreshed the cells";
     EXPECT_EQ(battle_log.back(), "Desequipou: Espada Curta");
-    EXPECT_TRUE(all<engine::PopupMenu>().empty());
+    EXPECT_TRUE(menus().empty());
 }
 
 TEST_F(SidePanels, DetailsNearTheLeftEdgeOpenToTheRightAndStayOnScreen) {

@@ -1,0 +1,33 @@
+#pragma once
+// For end-to-end tests of the chat: a line typed into the game's chat input and sent as the
+// player would, and whether a tab's history holds a text.
+
+#include "client/scenes/game/game.hpp"
+#include "client/scenes/ui/chat_tabs.hpp"
+#include "client/scenes/ui/game_ui.hpp"
+#include "engine/ui/line_edit.hpp"
+#include "support/running_app.hpp"
+
+#include <string>
+
+namespace testkit {
+
+inline vandor::GameUI* game_ui(RunningApp& run) { return run.scene<vandor::Game>()->world()->game_ui(); }
+
+// Opens the chat, types the line and submits it, a frame on either side.
+inline void say_in_chat(RunningApp& run, const std::string& text) {
+    vandor::GameUI* ui = game_ui(run);
+    ui->_open_chat();
+    run.app->frame(1.0 / 60.0);
+    ui->chat_input()->set_text(text);
+    ui->_on_chat_submitted(ui->chat_input()->text());
+    run.app->frame(1.0 / 60.0);
+}
+
+inline bool tab_holds(const vandor::ChatTabs& tabs, const std::string& key, const std::string& part) {
+    for (const std::string& l : tabs.history(key))
+        if (l.find(part) != std::string::npos) return true;
+    return false;
+}
+
+} // namespace testkit
