@@ -383,6 +383,11 @@ public:
     void _route_to_market_ui(const Record& msg);
     void _on_market_auto_deliver(const Record& msg);
     void _apply_market_auto_deliver(const Record& msg);
+    // Deliveries that came before the local player was placed (the server hands over what was
+    // claimed while the character was away right behind world_enter); applied once it stands.
+    static constexpr size_t MAX_EARLY_DELIVERIES = 64;
+    std::vector<Record> _early_deliveries;
+    void _apply_early_deliveries();
     void _handle_notification_push(const Record& msg);
     void _handle_notification_backlog(const Record& msg);
 

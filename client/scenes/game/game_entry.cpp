@@ -183,6 +183,7 @@ engine::Task Game::_enter_world() {
     for (const Record& s : _pending_player_spawns)
         _deferred_spawn_queue.push_back({ "player", s });
     _pending_player_spawns.clear();
+    _apply_early_deliveries();
 }
 
 // ---------------------------------------------------------------- every frame

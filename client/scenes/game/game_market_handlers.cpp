@@ -56,10 +56,22 @@ void Game::_route_to_market_ui(const Record& msg) {
 }
 
 void Game::_on_market_auto_deliver(const Record& msg) {
+    if (!_get_player()) {
+        if (_early_deliveries.size() < MAX_EARLY_DELIVERIES) _early_deliveries.push_back(msg);
+        return;
+    }
     if (MarketUI* market = market_window(*this))
         market->handle_server_message(msg);
     else
         _apply_market_auto_deliver(msg);
+}
+
+void Game::_apply_early_deliveries() {
+    if (!_get_player()) return;
+    std::vector<Record> waiting = std::move(_early_deliveries);
+    _early_deliveries.clear();
+    for (const Record& msg : waiting)
+        _on_market_auto_deliver(msg);
 }
 
 void Game::_apply_market_auto_deliver(const Record& msg) {

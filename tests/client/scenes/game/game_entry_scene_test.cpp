@@ -57,6 +57,28 @@ TEST_F(GameEntry, FixedMapIsEnteredWithoutWaitingForAPreloadAndClientReadyGoesOn
     EXPECT_EQ(sent_count("chunk_request"), 0) << "no chunks on a fixed map";
 }
 
+TEST_F(GameEntry, AMarketDeliveryRightBehindWorldEnterWaitsForThePlayer) {
+    // The server hands over what was claimed while the character was away right after
+    // world_enter, before the entry has placed the player: it is applied once the player stands.
+    Record entry = fixed_entry();
+    entry["gold"] = 19;
+    Game* g = enter(entry);
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(player(), nullptr);
+    const Record deliver { { "type", "market_auto_deliver" },
+                           { "claim", { { "items", Record::array({ Record { { "name", "Maçã" }, { "quantity", 3 } } }) } } },
+                           { "current_gold", 76 } };
+    g->_on_net_message(deliver);
+    ASSERT_TRUE(run_until([&] { return g->_client_ready_sent; }, 1200));
+    ASSERT_NE(player(), nullptr);
+    EXPECT_EQ(player()->player_gold, 76);
+    ASSERT_EQ(player()->backpack.size(), 1u);
+    EXPECT_EQ(rec::s(player()->backpack[0], "name"), "Maçã");
+    EXPECT_EQ(rec::i(player()->backpack[0], "quantity"), 3);
+    run_seconds(1);
+    EXPECT_EQ(rec::i(player()->backpack[0], "quantity"), 3) << "applied once";
+}
+
 TEST_F(GameEntry, StreamedWorldWaitsForTheFloorImagesThenStreamsTheChunksAround) {
     uint64_t preload_done_frame = 0;
     engine::Lifetime listener;
