@@ -99,15 +99,21 @@ TEST_F(PartyTest, InvitesAnswersLeadersAndDisbanding) {
     EXPECT_NE(notice(b).find("líder"), std::string::npos);
     a->send(Record { { "type", "party_promote" }, { "target_id", b.id } });
     auto up = expect(a, "party_update");
+    ASSERT_TRUE(up);
     EXPECT_EQ((*up)["leader_id"], b.id);
-    // The new leader invites; then the old one leaves and the party goes on without it.
+    // The new leader invites; then the old one leaves and the party goes on without it. The
+    // answer waits for the invitation: the two come from different connections, so an answer
+    // sent at once may reach the world first.
     invite(b, c);
+    ASSERT_TRUE(expect(c, "party_invite_received"));
     answer(c, b, "party_accept");
     up = expect(c, "party_update");
+    ASSERT_TRUE(up);
     EXPECT_EQ(member_ids(*up), (std::vector<int64_t> { a.id, b.id, c.id }));
     b->send(Record { { "type", "party_leave" } });
     ASSERT_TRUE(expect(b, "party_disbanded"));
     up = expect(c, "party_update");
+    ASSERT_TRUE(up);
     EXPECT_EQ((*up)["leader_id"], a.id); // the longest in the party leads
     EXPECT_EQ(member_ids(*up), (std::vector<int64_t> { a.id, c.id }));
     // A kick that leaves one member disbands the party.
