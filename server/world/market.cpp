@@ -338,7 +338,7 @@ void Market::on_instant_sell(Player& p, const Record& msg, TimePoint now) {
 void Market::on_list_sell(Player& p, const Record& msg, TimePoint now) {
     std::string rid;
     if (!admit(p, msg, now, rid)) return;
-    if (p.record.level < MIN_LEVEL) return refuse(p, rid, "quarantine");
+    if (new_trader(p, now)) return refuse(p, rid, "quarantine");
     if (_active[p.id] >= MAX_ACTIVE) return refuse(p, rid, "too_many_active");
     if (rec::s(msg, "slot", "backpack") != "backpack") return refuse(p, rid, "item_equipped");
     const std::string name = rec::s(msg, "expected_item_name");
@@ -375,7 +375,7 @@ void Market::on_list_sell(Player& p, const Record& msg, TimePoint now) {
 void Market::on_post_buy_order(Player& p, const Record& msg, TimePoint now) {
     std::string rid;
     if (!admit(p, msg, now, rid)) return;
-    if (p.record.level < MIN_LEVEL) return refuse(p, rid, "quarantine");
+    if (new_trader(p, now)) return refuse(p, rid, "quarantine");
     if (_active[p.id] >= MAX_ACTIVE) return refuse(p, rid, "too_many_active");
     std::string name = rec::s(msg, "item_name");
     name.erase(0, name.find_first_not_of(' '));

@@ -21,6 +21,7 @@ public:
     static constexpr int64_t MAX_PRICE = 1'000'000;
     static constexpr size_t MAX_ACTIVE = 10;
     static constexpr int64_t MIN_LEVEL = 5;
+    static constexpr int64_t MIN_PLAYED_SECONDS = 2 * 3600; // or this long in the world
     static constexpr int64_t LIFETIME_S = 7 * 24 * 3600;
     static constexpr size_t PAGE_SIZE = 50;
     static constexpr size_t MAX_REQUEST_ID = 64;
@@ -51,6 +52,11 @@ public:
 
     // Unix seconds; tests move it.
     std::function<int64_t()> clock;
+
+    // Below the level and the time in the world a character needs to post offers.
+    static bool new_trader(const Player& p, TimePoint now) {
+        return p.record.level < MIN_LEVEL && p.played_seconds(now) < MIN_PLAYED_SECONDS;
+    }
 
 private:
     struct Book {

@@ -58,6 +58,7 @@ World::World(std::shared_ptr<const WorldContent> content, const ClassTable& clas
     , _chat(_state, _presence)
     , _ledger(_state, _inventory, _items)
     , _services(_state, _ledger, _inventory, _movement, _options.services)
+    , _quests(_state, _ledger, _services.tables())
     , _parties(_state)
     , _market(_state, _ledger, _inventory)
     , _flags(_state, name_set(_options.gm_names), name_set(_options.creator_names))
@@ -83,7 +84,10 @@ World::World(std::shared_ptr<const WorldContent> content, const ClassTable& clas
     add_handler("pickup_item", std::bind(&GroundItems::on_pickup, &_items, _1, _2, _3));
     add_handler("pile_query", std::bind(&GroundItems::on_pile_query, &_items, _1, _2, _3));
     add_handler("player_use_item", std::bind(&Inventory::on_use_item, &_inventory, _1, _2, _3));
-    add_handler("player_hp_update", std::bind(&Combat::on_hp_update, &_combat, _1, _2, _3));
+    add_handler("player_hp_update", [this](Player& p, const Record& m, TimePoint now) {
+        _services.on_rest_report(p, m, now); // a rest the client sold fills the points first
+        _combat.on_hp_update(p, m, now);
+    });
     add_handler("chat_message", std::bind(&WorldChat::on_chat, &_chat, _1, _2, _3));
     add_handler("monster_attack", std::bind(&Combat::on_monster_attack, &_combat, _1, _2, _3));
     add_handler("pvp_attack", std::bind(&Combat::on_pvp_attack, &_combat, _1, _2, _3));
@@ -237,11 +241,14 @@ void World::enter(uint64_t ticket, CharacterRecord c, std::shared_ptr<PlayerLink
     p.record = std::move(c);
     p.hp = p.record.hp;
     p.mp = p.record.mp;
+    p.entered_at = now;
+    p.played_at_entry = p.record.played_seconds;
     _ledger.on_enter(p);
     _flags.on_enter(p);
     _inventory.compute(p);
     _combat.entered(p, now);
     place_entry(p);
+    _quests.on_enter(p);
     _state.players.emplace(ticket, std::move(owned));
     _state.by_character[p.id] = &p;
     _state.by_name[fold_name(p.name())] = &p;
@@ -295,6 +302,7 @@ void World::handle(uint64_t ticket, const Record& msg, TimePoint now) {
     if (p->dead && !allowed_when_dead(type))
         return _state.refuse(*p, "dead", "a dead character's " + type.substr(0, 32));
     it->second(*p, msg, now);
+    if (Player* still = _state.player(ticket)) _quests.check_place(*still);
 }
 
 bool World::may_leave(uint64_t ticket, TimePoint now) {
@@ -328,6 +336,9 @@ std::optional<CharacterRecord> World::check_save(uint64_t ticket, CharacterRecor
         proposed.pos_y = p->y;
     }
     proposed.opened_chests = p->record.opened_chests;
+    proposed.played_seconds = p->played_seconds(now);
+    _quests.on_save(*p, proposed);
+    _services.on_save(*p, proposed);
     _ledger.check_save(*p, proposed);
     p->record = proposed;
     _inventory.refresh(*p, false);
