@@ -69,6 +69,11 @@ private:
     bool admit(Player& p, const Record& msg, TimePoint now, std::string& id);
     void refuse(Player& p, const std::string& request_id, std::string_view error);
     void answer(Player& p, const std::string& request_id, Record data);
+    // The request is acted on: it is never acted on again (the act writes it with its changes).
+    void acted_on(const Player& p, const std::string& request_id, MarketChanges& ch);
+    // Takes `qty` units worth `total` out of a listing (gone when none are left) and records
+    // the trade, both in the act's changes.
+    void fill(std::map<int64_t, MarketListing>::iterator it, int64_t qty, int64_t total, MarketChanges& ch);
     Record listing_record(const MarketListing& l) const;
     Record mine(const Player& p) const;
     void index(const MarketListing& l);

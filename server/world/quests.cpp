@@ -112,6 +112,7 @@ void QuestChecks::on_save(Player& p, CharacterRecord& proposed) {
         if (done(p, it->second)) {
             if (type_of(q) == "gather" && gather_needed(q) > 0) Ledger::take(p.record, q.target_item, gather_needed(q));
             p.record.gold = std::min(Ledger::MAX_GOLD, p.record.gold + std::max<int64_t>(0, q.reward_gold));
+            _combat.gain_xp(p, q.reward_xp); // the client counted it already: nothing is sent
             paid = true;
         } else {
             _w.refuse(p, "quest", "quest " + it->first + " left the save unfinished; nothing paid");

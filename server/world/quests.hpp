@@ -3,9 +3,11 @@
 // only sees them in the character's saves, and pays a quest when it leaves the saved list and
 // the world's own records show it done: the kills credited to the character since the quest
 // was first saved, the items its backpack holds (taken then), or the character having stood in
-// the place. The rewards (gold, items) are the quest table's, never the save's. A quest that
+// the place. The rewards (gold, experience; the items taken) are the quest table's, never the
+// save's. A quest that
 // leaves unfinished (abandoned, or claimed without the deeds) is paid nothing.
 
+#include "server/world/combat.hpp"
 #include "server/world/ledger.hpp"
 #include "server/world/service_tables.hpp"
 
@@ -15,9 +17,10 @@ class QuestChecks {
 public:
     static constexpr size_t MAX_WATCHED = 64; // quests of one character the world follows
 
-    QuestChecks(WorldState& w, Ledger& ledger, const ServiceTables& tables)
+    QuestChecks(WorldState& w, Ledger& ledger, Combat& combat, const ServiceTables& tables)
         : _w(w)
         , _ledger(ledger)
+        , _combat(combat)
         , _tables(tables) {}
 
     // The quests of the stored record are followed from entry on, with the progress the world
@@ -44,6 +47,7 @@ private:
 
     WorldState& _w;
     Ledger& _ledger;
+    Combat& _combat;
     const ServiceTables& _tables;
 };
 

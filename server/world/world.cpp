@@ -58,14 +58,14 @@ World::World(std::shared_ptr<const WorldContent> content, const ClassTable& clas
     , _chat(_state, _presence)
     , _ledger(_state, _inventory, _items)
     , _services(_state, _ledger, _inventory, _movement, _options.services)
-    , _quests(_state, _ledger, _services.tables())
     , _parties(_state)
     , _market(_state, _ledger, _inventory)
     , _flags(_state, name_set(_options.gm_names), name_set(_options.creator_names))
     , _buffs(_state, _presence)
     , _combat(_state, _presence, _inventory, _items, _buffs, _parties, _flags)
     , _monsters(_state, _presence, _combat)
-    , _spells(_state, _presence, _inventory, _combat, _buffs, _monsters, _parties) {
+    , _spells(_state, _presence, _inventory, _combat, _buffs, _monsters, _parties)
+    , _quests(_state, _ledger, _combat, _services.tables()) {
     _state.rng.seed(_options.seed);
     _state.note = _options.note ? _options.note : [](std::string_view kind, std::string_view line) {
         slog::debug(fmt::format("[world] {}: {}", kind, line));
@@ -316,13 +316,17 @@ std::optional<CharacterRecord> World::check_save(uint64_t ticket, CharacterRecor
     Player* p = _state.player(ticket);
     if (!p) return std::nullopt;
     _state.now = now;
-    // Points, skills and skulls are the world's. Experience and level come from the client too
-    // (its quests pay them): a save's are taken unless they are behind what the world has granted.
+    // The client's own acts first: the quests the save ends are paid (gold, items, experience)
+    // when the world saw them done, the rests it sold are charged.
+    _quests.on_save(*p, proposed);
+    _services.on_save(*p, proposed);
+    // Points, skills, experience and skulls are the world's: its hits, heals, training, kills
+    // and the quests it paid.
     const CharacterRecord& held = p->record;
-    if (std::tie(proposed.level, proposed.xp) < std::tie(held.level, held.xp)) {
-        proposed.level = held.level;
-        proposed.xp = held.xp;
-    }
+    if (proposed.level != held.level || proposed.xp != held.xp)
+        _state.refuse(*p, "save", "saved experience differs from the world's; the world's is kept");
+    proposed.level = held.level;
+    proposed.xp = held.xp;
     proposed.weapon_skill = held.weapon_skill;
     proposed.shielding_skill = held.shielding_skill;
     proposed.magic_skill = held.magic_skill;
@@ -337,8 +341,6 @@ std::optional<CharacterRecord> World::check_save(uint64_t ticket, CharacterRecor
     }
     proposed.opened_chests = p->record.opened_chests;
     proposed.played_seconds = p->played_seconds(now);
-    _quests.on_save(*p, proposed);
-    _services.on_save(*p, proposed);
     _ledger.check_save(*p, proposed);
     p->record = proposed;
     _inventory.refresh(*p, false);

@@ -127,7 +127,6 @@ private:
     WorldChat _chat;
     Ledger _ledger;
     NpcServices _services;
-    QuestChecks _quests;
     Parties _parties;
     Market _market;
     Flags _flags;
@@ -135,6 +134,7 @@ private:
     Combat _combat;
     Monsters _monsters;
     Spells _spells;
+    QuestChecks _quests;
     std::unordered_map<std::string, Handler> _handlers;
     std::unordered_map<int64_t, Memory> _memory;
     size_t _sent_count { static_cast<size_t>(-1) };

@@ -95,6 +95,7 @@ TEST_F(QuestCheckTest, AKillQuestIsPaidOnlyForTheKillsTheWorldCredited) {
     auto checked = save_quests(ana, Record::object(), 40);
     ASSERT_TRUE(checked);
     EXPECT_EQ(checked->gold, after_kill);
+    EXPECT_EQ(checked->xp, 20); // the rat's alone
     EXPECT_EQ(player(ana).record.gold, after_kill);
     EXPECT_TRUE(ana->last("gold_correction"));
 
@@ -102,10 +103,11 @@ TEST_F(QuestCheckTest, AKillQuestIsPaidOnlyForTheKillsTheWorldCredited) {
     ASSERT_TRUE(save_quests(ana, listed("ratos")));
     kill_rat(ana, 101, 42);
     kill_rat(ana, 99, 41);
-    const int64_t before = player(ana).record.gold;
+    const int64_t before = player(ana).record.gold, xp_before = player(ana).record.xp;
     ana->got.clear();
     checked = save_quests(ana, Record::object(), 40);
     EXPECT_EQ(checked->gold, before + 40);
+    EXPECT_EQ(checked->xp, xp_before + 100);
     EXPECT_FALSE(ana->last("gold_correction")); // the client's gold was right
 }
 
