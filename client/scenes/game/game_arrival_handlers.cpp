@@ -41,7 +41,10 @@ void Game::_on_zone_enter(const Record& msg) {
     const int wy = read_int(msg, "world_y", 0);
     if (rec::has(msg, "floor") && w) {
         const int floor_ = read_int(msg, "floor", 0);
-        if (floor_ != w->_current_world_floor()) {
+        // A fixed map counts as floor 0, but a place it cannot hold ("/templo", a respawn) is
+        // on the streamed world's floor: that is loaded.
+        const bool beyond_fixed_map = !w->_chunk_mode && (wx >= w->map_width || wy >= w->map_height);
+        if (floor_ != w->_current_world_floor() || beyond_fixed_map) {
             if (w->_chunk_mode) {
                 _map_changing = true;
                 _transition_floor(floor_, wx, wy, msg);

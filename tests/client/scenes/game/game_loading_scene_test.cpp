@@ -199,6 +199,23 @@ TEST_F(GameLoading, ZoneEnterForAWorldFloorWhileAFixedMapIsShownLoadsThatFloor) 
     EXPECT_TRUE(world()->_closed_doors.contains({ 98, 110 })) << "the wall of the arrival stands";
 }
 
+TEST_F(GameLoading, ZoneEnterOfFloorZeroLoadsTheWorldOnlyForAPlaceTheFixedMapCannotHold) {
+    // The answer to entering the fixed map names floor 0 and a tile of it: the map stays.
+    Game* g = enter_and_settle(fixed_entry());
+    vandor::World* village = world();
+    feed(zone_enter(0, 10, 10));
+    EXPECT_EQ(world(), village);
+    EXPECT_FALSE(world()->_chunk_mode);
+    EXPECT_EQ(player()->grid_pos, (Vec2i { 10, 10 }));
+    // "/templo" from the village: the temple lies on world floor 0, which is loaded.
+    feed(zone_enter(0, 280, 251));
+    ASSERT_TRUE(run_until([&] { return !g->_map_changing; }, 10));
+    ASSERT_TRUE(world()->_chunk_mode);
+    EXPECT_EQ(world()->map_id, "world_floor0");
+    EXPECT_EQ(player()->grid_pos, (Vec2i { 280, 251 }));
+    EXPECT_NE(world()->get_remote_player(41), nullptr);
+}
+
 TEST_F(GameLoading, ZoneEnterOnTheSameFloorRepopulatesAndEndsTheChange) {
     Game* g = enter_and_settle(world_entry());
     feed(chunk_msg(8, 7, 0));
