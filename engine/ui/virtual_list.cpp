@@ -87,7 +87,8 @@ void VirtualList::update_rows() {
     if (ScrollContainer* s = _scroll.get(); s && _count > 0) {
         // The container's view in this list's own coordinates.
         const Transform2D to_me = global_transform().affine_inverse() * s->global_transform();
-        const float top = to_me.xform(Vec2 {}).y, bottom = to_me.xform(Vec2 { 0, s->size().y }).y;
+        float top = to_me.xform(Vec2 {}).y, bottom = to_me.xform(Vec2 { 0, s->size().y }).y;
+        if (!std::isfinite(top + bottom)) top = bottom = 0;
         const auto row_at = [&](float y) { return int(std::clamp(std::floor(y / stride), -1.0f, float(_count))); };
         first = std::clamp(row_at(top) - _overscan, 0, _count);
         end = std::clamp(row_at(bottom) + 1 + _overscan, first, _count);

@@ -25,6 +25,7 @@ public:
 
     VirtualList();
 
+    // Makes the row of an index (nullptr: an empty row); it may not change the list itself.
     void set_row_maker(RowMaker make) { _make = std::move(make); }
     float row_height() const { return _row_height; }
     void set_row_height(float px);
