@@ -71,6 +71,8 @@ struct CharacterRecord {
     std::vector<ChestRow> opened_chests;
     // The client's quest progress as it saved it, returned as it came.
     engine::Record quests = engine::Record::object();
+    // Seconds in the world over all sessions (the world counts them; a save never sets them).
+    int64_t played_seconds { 0 };
     // Gold and inventory rows are the world ledger's, written by its own acts: a save of a
     // character in play leaves them to it.
     bool holdings_by_world { false };

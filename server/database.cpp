@@ -129,6 +129,8 @@ constexpr Migration MIGRATIONS[] = {
     { 2, "characters", "quests", "ALTER TABLE characters ADD COLUMN quests TEXT NOT NULL DEFAULT '{}'" },
     { 3, "characters", "pvp_state",
       "ALTER TABLE characters ADD COLUMN pvp_state TEXT NOT NULL DEFAULT '{}'" },
+    { 4, "characters", "played_seconds",
+      "ALTER TABLE characters ADD COLUMN played_seconds INTEGER NOT NULL DEFAULT 0" },
 };
 
 void migrate(sqlite3* db) {
@@ -148,7 +150,8 @@ void migrate(sqlite3* db) {
 
 constexpr const char* CHARACTER_COLUMNS =
     "id, account_id, name, class, is_gm, level, xp, hp, mp, gold, attack_mode, weapon_skill, "
-    "shielding_skill, magic_skill, distance_skill, map_id, pos_x, pos_y, quests, pvp_state";
+    "shielding_skill, magic_skill, distance_skill, map_id, pos_x, pos_y, quests, pvp_state, "
+    "played_seconds";
 
 CharacterRecord read_character(const Query& st) {
     CharacterRecord c;
@@ -174,6 +177,7 @@ CharacterRecord read_character(const Query& st) {
     if (quests && (quests->is_object() || quests->is_array())) c.quests = std::move(*quests);
     if (auto pvp = engine::parse_record(st.s(19)); pvp && pvp->is_object())
         c.pvp = PvpState::from_record(*pvp);
+    c.played_seconds = std::max<int64_t>(0, st.i(20));
     return c;
 }
 
@@ -522,14 +526,15 @@ StoreResult save_character(WriteTxn& tx, const CharacterRecord& c, const Charact
             "UPDATE characters SET level = ?1, xp = ?2, hp = ?3, mp = ?4, "
             "gold = CASE WHEN ?19 THEN gold ELSE ?5 END, attack_mode = ?6, weapon_skill = ?7, "
             "shielding_skill = ?8, magic_skill = ?9, distance_skill = ?10, map_id = ?11, pos_x = ?12, "
-            "pos_y = ?13, quests = ?14, pvp_state = ?15, saved_at = ?16 WHERE id = ?17 AND account_id = ?18");
+            "pos_y = ?13, quests = ?14, pvp_state = ?15, saved_at = ?16, "
+            "played_seconds = MAX(played_seconds, ?20) WHERE id = ?17 AND account_id = ?18");
         st.bind(19, int64_t { c.holdings_by_world ? 1 : 0 });
         st.bind(1, c.level).bind(2, c.xp).bind(3, c.hp).bind(4, c.mp).bind(5, c.gold);
         st.bind(6, int64_t { c.attack_mode }).bind(7, c.weapon_skill).bind(8, c.shielding_skill);
         st.bind(9, c.magic_skill).bind(10, c.distance_skill).bind(11, c.map_id);
         st.bind(12, int64_t { c.pos_x }).bind(13, int64_t { c.pos_y }).bind(14, engine::to_json(c.quests));
         st.bind(15, engine::to_json(c.pvp.to_record()));
-        st.bind(16, unix_now()).bind(17, c.id).bind(18, c.account_id);
+        st.bind(16, unix_now()).bind(17, c.id).bind(18, c.account_id).bind(20, c.played_seconds);
         if (st.step() != SQLITE_DONE) {
             slog::error(fmt::format("[server] save_character: {}", tx.error()));
             return StoreResult::Failed;

@@ -308,6 +308,9 @@ void Combat::kill_monster(Player* by, Zone& z, Monster& m, TimePoint now) {
     m.path.clear();
     m.respawn_at = now + span(z.spawns[m.spawn].respawn);
     if (!by) return;
+    auto counted = by->kills.find(m.type()); // the killer's quests count it
+    if (counted == by->kills.end()) counted = by->kills.emplace(std::string(m.type()), 0).first;
+    ++counted->second;
     const vandor::MonsterConfig& cfg = *m.config;
     const int64_t xp = std::clamp<int64_t>(cfg.xp, 0, MAX_COUNTER);
     const int64_t gold = std::clamp<int64_t>(_w.roll(cfg.gold_min, cfg.gold_max), 0, MAX_COUNTER);

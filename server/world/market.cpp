@@ -197,6 +197,22 @@ std::string Market::deliver(Player& p, const std::string& name, int64_t qty) {
 
 // ---- Requests ----
 
+void Market::acted_on(const Player& p, const std::string& request_id, MarketChanges& ch) {
+    ch.requests.push_back({ p.id, request_id });
+    _requests.insert(fmt::format("{}:{}", p.id, request_id));
+}
+
+void Market::fill(std::map<int64_t, MarketListing>::iterator it, int64_t qty, int64_t total, MarketChanges& ch) {
+    MarketListing& l = it->second;
+    ch.trades.push_back({ l.item_name, total / qty, qty, now_s() });
+    _trades[l.item_name].push_back(ch.trades.back());
+    l.quantity -= qty;
+    if (l.quantity > 0) return ch.upsert.push_back(l);
+    unindex(l);
+    ch.remove.push_back(l.id);
+    _listings.erase(it);
+}
+
 void Market::on_open(Player& p, const Record&, TimePoint) {
     _w.send(p, Record { { "type", "market_open_result" }, { "my_listings", mine(p) }, { "current_gold", p.record.gold } });
 }
@@ -230,24 +246,13 @@ void Market::on_instant_buy(Player& p, const Record& msg, TimePoint now) {
     if (p.record.gold < total) return refuse(p, rid, "insufficient_gold");
 
     MarketChanges ch;
-    ch.requests.push_back({ p.id, rid });
-    _requests.insert(fmt::format("{}:{}", p.id, rid));
+    acted_on(p, rid, ch);
     p.record.gold -= total;
     const std::string delivery = deliver(p, l.item_name, *qty);
     const int64_t proceeds = total - sale_fee(total);
     const std::string item = l.item_name;
     const int64_t seller_id = l.owner;
-    l.quantity -= *qty;
-    if (l.quantity == 0) {
-        unindex(l);
-        ch.remove.push_back(l.id);
-        _listings.erase(it);
-    } else {
-        ch.upsert.push_back(l);
-    }
-    ch.trades.push_back({ item, total / *qty, *qty, now_s() });
-    auto& trades = _trades[item];
-    trades.push_back(ch.trades.back());
+    fill(it, *qty, total, ch);
     const std::string message = fmt::format("Você vendeu {} x{} por {} gold (após a taxa de 5%).", item, *qty, proceeds);
     std::vector<Player*> touched { &p };
     Player* seller = online(seller_id);
@@ -290,8 +295,7 @@ void Market::on_instant_sell(Player& p, const Record& msg, TimePoint now) {
     if (Ledger::carried(p.record, expected) < *qty) return refuse(p, rid, "not_found");
 
     MarketChanges ch;
-    ch.requests.push_back({ p.id, rid });
-    _requests.insert(fmt::format("{}:{}", p.id, rid));
+    acted_on(p, rid, ch);
     Ledger::take(p.record, expected, *qty);
     const int64_t total = l.price * *qty;
     const int64_t proceeds = total - sale_fee(total);
@@ -299,16 +303,7 @@ void Market::on_instant_sell(Player& p, const Record& msg, TimePoint now) {
     _inventory.refresh(p, false);
     const int64_t buyer_id = l.owner;
     const std::string item = l.item_name;
-    l.quantity -= *qty;
-    if (l.quantity == 0) {
-        unindex(l);
-        ch.remove.push_back(l.id);
-        _listings.erase(it);
-    } else {
-        ch.upsert.push_back(l);
-    }
-    ch.trades.push_back({ item, total / *qty, *qty, now_s() });
-    _trades[item].push_back(ch.trades.back());
+    fill(it, *qty, total, ch);
     const std::string message = fmt::format("Sua ordem de compra recebeu {} x{}.", item, *qty);
     std::vector<Player*> touched { &p };
     Player* buyer = online(buyer_id);
@@ -338,7 +333,7 @@ void Market::on_instant_sell(Player& p, const Record& msg, TimePoint now) {
 void Market::on_list_sell(Player& p, const Record& msg, TimePoint now) {
     std::string rid;
     if (!admit(p, msg, now, rid)) return;
-    if (p.record.level < MIN_LEVEL) return refuse(p, rid, "quarantine");
+    if (new_trader(p, now)) return refuse(p, rid, "quarantine");
     if (_active[p.id] >= MAX_ACTIVE) return refuse(p, rid, "too_many_active");
     if (rec::s(msg, "slot", "backpack") != "backpack") return refuse(p, rid, "item_equipped");
     const std::string name = rec::s(msg, "expected_item_name");
@@ -357,8 +352,7 @@ void Market::on_list_sell(Player& p, const Record& msg, TimePoint now) {
     if (p.record.gold < fee) return refuse(p, rid, "insufficient_gold");
 
     MarketChanges ch;
-    ch.requests.push_back({ p.id, rid });
-    _requests.insert(fmt::format("{}:{}", p.id, rid));
+    acted_on(p, rid, ch);
     Ledger::take(p.record, name, *qty);
     p.record.gold -= fee;
     _inventory.refresh(p, false);
@@ -375,7 +369,7 @@ void Market::on_list_sell(Player& p, const Record& msg, TimePoint now) {
 void Market::on_post_buy_order(Player& p, const Record& msg, TimePoint now) {
     std::string rid;
     if (!admit(p, msg, now, rid)) return;
-    if (p.record.level < MIN_LEVEL) return refuse(p, rid, "quarantine");
+    if (new_trader(p, now)) return refuse(p, rid, "quarantine");
     if (_active[p.id] >= MAX_ACTIVE) return refuse(p, rid, "too_many_active");
     std::string name = rec::s(msg, "item_name");
     name.erase(0, name.find_first_not_of(' '));
@@ -392,8 +386,7 @@ void Market::on_post_buy_order(Player& p, const Record& msg, TimePoint now) {
     if (p.record.gold < reserved) return refuse(p, rid, "insufficient_gold");
 
     MarketChanges ch;
-    ch.requests.push_back({ p.id, rid });
-    _requests.insert(fmt::format("{}:{}", p.id, rid));
+    acted_on(p, rid, ch);
     p.record.gold -= reserved;
     MarketListing l { _next_id++, "buy", p.id, p.name(), name, *qty, *price, now_s() + LIFETIME_S };
     ch.upsert.push_back(l);
@@ -435,8 +428,7 @@ void Market::on_cancel(Player& p, const Record& msg, TimePoint now) {
     if (it == _listings.end()) return refuse(p, rid, "listing_gone");
     if (it->second.owner != p.id) return refuse(p, rid, "not_owner");
     MarketChanges ch;
-    ch.requests.push_back({ p.id, rid });
-    _requests.insert(fmt::format("{}:{}", p.id, rid));
+    acted_on(p, rid, ch);
     const MarketListing l = it->second;
     unindex(l);
     _listings.erase(it);

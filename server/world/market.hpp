@@ -21,6 +21,7 @@ public:
     static constexpr int64_t MAX_PRICE = 1'000'000;
     static constexpr size_t MAX_ACTIVE = 10;
     static constexpr int64_t MIN_LEVEL = 5;
+    static constexpr int64_t MIN_PLAYED_SECONDS = 2 * 3600; // or this long in the world
     static constexpr int64_t LIFETIME_S = 7 * 24 * 3600;
     static constexpr size_t PAGE_SIZE = 50;
     static constexpr size_t MAX_REQUEST_ID = 64;
@@ -52,6 +53,11 @@ public:
     // Unix seconds; tests move it.
     std::function<int64_t()> clock;
 
+    // Below the level and the time in the world a character needs to post offers.
+    static bool new_trader(const Player& p, TimePoint now) {
+        return p.record.level < MIN_LEVEL && p.played_seconds(now) < MIN_PLAYED_SECONDS;
+    }
+
 private:
     struct Book {
         std::set<std::pair<int64_t, int64_t>> sell; // (price, id), cheapest first
@@ -63,6 +69,11 @@ private:
     bool admit(Player& p, const Record& msg, TimePoint now, std::string& id);
     void refuse(Player& p, const std::string& request_id, std::string_view error);
     void answer(Player& p, const std::string& request_id, Record data);
+    // The request is acted on: it is never acted on again (the act writes it with its changes).
+    void acted_on(const Player& p, const std::string& request_id, MarketChanges& ch);
+    // Takes `qty` units worth `total` out of a listing (gone when none are left) and records
+    // the trade, both in the act's changes.
+    void fill(std::map<int64_t, MarketListing>::iterator it, int64_t qty, int64_t total, MarketChanges& ch);
     Record listing_record(const MarketListing& l) const;
     Record mine(const Player& p) const;
     void index(const MarketListing& l);

@@ -3,6 +3,7 @@
 #include "server/char_save.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace server::world {
 namespace {
@@ -10,6 +11,7 @@ namespace {
 namespace rec = engine::rec;
 
 constexpr std::string_view BANKER = "banqueiro";
+constexpr std::string_view INNKEEPER = "innkeeper";
 constexpr std::string_view TRANSPORTER = "transporter";
 constexpr int64_t MAX_PRICE = 1'000'000'000;
 
@@ -155,6 +157,33 @@ void NpcServices::on_shop_sell(Player& p, const Record& msg, TimePoint now) {
                                            { "gold", gold_after },
                                            { "unit_price", unit } });
                    });
+}
+
+// ---- The innkeeper's rest ----
+
+void NpcServices::on_rest_report(Player& p, const Record& msg, TimePoint now) {
+    if (p.dead || !p.zone) return;
+    const auto hp = whole_number(msg, "hp", p.hp);
+    const auto mp = whole_number(msg, "mp", p.mp);
+    if (!hp || !mp || *hp != p.max_hp || *mp != p.max_mp) return;
+    if (p.record.gold < REST_PRICE || !near(p, INNKEEPER)) return;
+    if (p.hp >= p.max_hp && p.mp >= p.max_mp) {
+        p.rests_unconfirmed = std::min(p.rests_unconfirmed + 1, MAX_RESTS_UNCONFIRMED);
+        return;
+    }
+    if (!p.actions.take(now)) return _w.refuse(p, "rest", "too many requests");
+    p.hp = p.max_hp;
+    p.mp = p.max_mp;
+    p.record.gold -= REST_PRICE;
+    _ledger.commit({ &p }, false, [](Player&, bool) {}); // nothing is answered: the client sold it
+}
+
+void NpcServices::on_save(Player& p, const CharacterRecord& proposed) {
+    const int rests = std::exchange(p.rests_unconfirmed, 0);
+    const int64_t short_by = p.record.gold - proposed.gold;
+    if (rests == 0 || short_by <= 0 || short_by % REST_PRICE != 0 || short_by / REST_PRICE > rests) return;
+    p.record.gold -= short_by;
+    _ledger.commit({ &p }, false, [](Player&, bool) {});
 }
 
 // ---- Bank ----

@@ -19,6 +19,8 @@ public:
     static constexpr size_t BANK_SLOTS = 200;
     static constexpr int ARRIVAL_SEARCH = 8; // tiles around a region's arrival point
     static constexpr size_t MAX_BUG_TEXT = 500;
+    static constexpr int64_t REST_PRICE = 10;
+    static constexpr int MAX_RESTS_UNCONFIRMED = 3;
     // The notice of a "/templo" asked for in combat (the client's text for combat_block).
     static constexpr std::string_view COMBAT_BLOCK_TEXT = "voce esta em combate (espere o cooldown)";
 
@@ -38,6 +40,14 @@ public:
     void on_bank_deposit_item(Player& p, const Record& msg, TimePoint now);
     void on_bank_withdraw_item(Player& p, const Record& msg, TimePoint now);
     void on_npc_teleport(Player& p, const Record& msg, TimePoint now);
+    // player_hp_update: full points reported near an innkeeper are the rest the client sold
+    // there (REST_PRICE gold). Below full on the server, the points are filled and the price
+    // taken at once; already full, the rest is taken at the next save when its gold shows the
+    // price paid (a heal at full points near an innkeeper reports the same).
+    void on_rest_report(Player& p, const Record& msg, TimePoint now);
+    // A save: the rests reported at full points are charged when its gold is short by their
+    // price.
+    void on_save(Player& p, const CharacterRecord& proposed);
     // chat_message: true when the line was "/templo" or "/bug ..." and was served here.
     bool on_chat_command(Player& p, const Record& msg, TimePoint now);
 

@@ -8,6 +8,7 @@
 #include "server/character_record.hpp"
 #include "server/world/world_types.hpp"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -37,6 +38,14 @@ struct Cast {
     bool effect_used { false }; // its one buff, wall, fire, taunt or heal message came
 };
 
+// A quest of the character's last save that the world follows (see QuestChecks).
+struct QuestWatch {
+    const vandor::QuestConfig* config { nullptr }; // the quest table's record
+    int64_t progress { 0 };      // kills the world credits to it, as of `counted_kills`
+    int64_t counted_kills { 0 }; // the character's kills of the target type at that count
+    bool reached { false };      // explore: the character stood in the place
+};
+
 // Skull types as the client draws them.
 enum Skull : int { SKULL_NONE = 0, SKULL_WHITE = 1, SKULL_RED = 3 };
 
@@ -51,6 +60,8 @@ struct Player {
     int y { 0 };
     std::string dir { "south" };
     bool ready { false }; // client_ready came for this entry
+    TimePoint entered_at {};
+    int64_t played_at_entry { 0 }; // the record's played seconds when this entry began
 
     int64_t hp { 1 };
     int64_t mp { 0 };
@@ -82,6 +93,7 @@ struct Player {
     RateBudget actions { 12, 6 };
     RateBudget chat { 5, 1.5 };
     TimePoint item_ready_at {};
+    int rests_unconfirmed { 0 }; // innkeeper rests reported at full points, until the next save
 
     // Fighting.
     bool dead { false }; // at 0 HP until the respawn
@@ -105,6 +117,12 @@ struct Player {
     TimePoint red_skull_until {};
     std::vector<int64_t> unjust_kills; // Unix seconds of the kills that count towards the red skull
 
+    // Quests: the kills credited to this entry by monster type, now and at the last save, and
+    // the quests of the last save that the world follows, by id.
+    std::map<std::string, int64_t, std::less<>> kills;
+    std::map<std::string, int64_t, std::less<>> kills_at_save;
+    std::map<std::string, QuestWatch, std::less<>> quest_watches;
+
     // Frames waiting for the end of the turn.
     std::vector<Frame> outbox;
 
@@ -114,6 +132,11 @@ struct Player {
         return false;
     }
     const std::string& name() const { return record.name; }
+    // Seconds in the world over all sessions, this one included.
+    int64_t played_seconds(TimePoint now) const {
+        const auto here = std::chrono::duration_cast<std::chrono::seconds>(now - entered_at).count();
+        return played_at_entry + std::max<int64_t>(0, here);
+    }
 
     Buff* buff(std::string_view type, TimePoint now) {
         for (Buff& b : buffs)

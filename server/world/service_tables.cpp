@@ -89,6 +89,14 @@ const engine::Record* ServiceTables::shop_entry(std::string_view type, std::stri
     return nullptr;
 }
 
+const vandor::QuestConfig* ServiceTables::quest(std::string_view id) const {
+    if (id.empty()) return nullptr;
+    for (const auto& [type, n] : npc_types)
+        for (const vandor::QuestConfig& q : n.quests)
+            if (q.id == id) return &q;
+    return nullptr;
+}
+
 bool ServiceTables::npc_near(std::string_view type, std::string_view map_id, int x, int y, int range) const {
     for (const NpcSpot& s : spots)
         if (s.type == type && s.map_id == map_id && std::abs(s.x - x) <= range && std::abs(s.y - y) <= range)

@@ -42,6 +42,8 @@ public:
     const Region* region(std::string_view id) const;
     // The shop entry of `item_name` in the list of the NPC type; null when it does not sell it.
     const engine::Record* shop_entry(std::string_view type, std::string_view item_name) const;
+    // The quest of that id among all NPCs' quests; null when none has it.
+    const vandor::QuestConfig* quest(std::string_view id) const;
     // An NPC of `type` on map_id within `range` tiles of (x, y) on each axis.
     bool npc_near(std::string_view type, std::string_view map_id, int x, int y, int range) const;
 };

@@ -64,7 +64,8 @@ World::World(std::shared_ptr<const WorldContent> content, const ClassTable& clas
     , _buffs(_state, _presence)
     , _combat(_state, _presence, _inventory, _items, _buffs, _parties, _flags)
     , _monsters(_state, _presence, _combat)
-    , _spells(_state, _presence, _inventory, _combat, _buffs, _monsters, _parties) {
+    , _spells(_state, _presence, _inventory, _combat, _buffs, _monsters, _parties)
+    , _quests(_state, _ledger, _combat, _services.tables()) {
     _state.rng.seed(_options.seed);
     _state.note = _options.note ? _options.note : [](std::string_view kind, std::string_view line) {
         slog::debug(fmt::format("[world] {}: {}", kind, line));
@@ -83,7 +84,10 @@ World::World(std::shared_ptr<const WorldContent> content, const ClassTable& clas
     add_handler("pickup_item", std::bind(&GroundItems::on_pickup, &_items, _1, _2, _3));
     add_handler("pile_query", std::bind(&GroundItems::on_pile_query, &_items, _1, _2, _3));
     add_handler("player_use_item", std::bind(&Inventory::on_use_item, &_inventory, _1, _2, _3));
-    add_handler("player_hp_update", std::bind(&Combat::on_hp_update, &_combat, _1, _2, _3));
+    add_handler("player_hp_update", [this](Player& p, const Record& m, TimePoint now) {
+        _services.on_rest_report(p, m, now); // a rest the client sold fills the points first
+        _combat.on_hp_update(p, m, now);
+    });
     add_handler("chat_message", std::bind(&WorldChat::on_chat, &_chat, _1, _2, _3));
     add_handler("monster_attack", std::bind(&Combat::on_monster_attack, &_combat, _1, _2, _3));
     add_handler("pvp_attack", std::bind(&Combat::on_pvp_attack, &_combat, _1, _2, _3));
@@ -237,11 +241,14 @@ void World::enter(uint64_t ticket, CharacterRecord c, std::shared_ptr<PlayerLink
     p.record = std::move(c);
     p.hp = p.record.hp;
     p.mp = p.record.mp;
+    p.entered_at = now;
+    p.played_at_entry = p.record.played_seconds;
     _ledger.on_enter(p);
     _flags.on_enter(p);
     _inventory.compute(p);
     _combat.entered(p, now);
     place_entry(p);
+    _quests.on_enter(p);
     _state.players.emplace(ticket, std::move(owned));
     _state.by_character[p.id] = &p;
     _state.by_name[fold_name(p.name())] = &p;
@@ -295,6 +302,7 @@ void World::handle(uint64_t ticket, const Record& msg, TimePoint now) {
     if (p->dead && !allowed_when_dead(type))
         return _state.refuse(*p, "dead", "a dead character's " + type.substr(0, 32));
     it->second(*p, msg, now);
+    if (Player* still = _state.player(ticket)) _quests.check_place(*still);
 }
 
 bool World::may_leave(uint64_t ticket, TimePoint now) {
@@ -308,13 +316,17 @@ std::optional<CharacterRecord> World::check_save(uint64_t ticket, CharacterRecor
     Player* p = _state.player(ticket);
     if (!p) return std::nullopt;
     _state.now = now;
-    // Points, skills and skulls are the world's. Experience and level come from the client too
-    // (its quests pay them): a save's are taken unless they are behind what the world has granted.
+    // The client's own acts first: the quests the save ends are paid (gold, items, experience)
+    // when the world saw them done, the rests it sold are charged.
+    _quests.on_save(*p, proposed);
+    _services.on_save(*p, proposed);
+    // Points, skills, experience and skulls are the world's: its hits, heals, training, kills
+    // and the quests it paid.
     const CharacterRecord& held = p->record;
-    if (std::tie(proposed.level, proposed.xp) < std::tie(held.level, held.xp)) {
-        proposed.level = held.level;
-        proposed.xp = held.xp;
-    }
+    if (proposed.level != held.level || proposed.xp != held.xp)
+        _state.refuse(*p, "save", "saved experience differs from the world's; the world's is kept");
+    proposed.level = held.level;
+    proposed.xp = held.xp;
     proposed.weapon_skill = held.weapon_skill;
     proposed.shielding_skill = held.shielding_skill;
     proposed.magic_skill = held.magic_skill;
@@ -328,6 +340,7 @@ std::optional<CharacterRecord> World::check_save(uint64_t ticket, CharacterRecor
         proposed.pos_y = p->y;
     }
     proposed.opened_chests = p->record.opened_chests;
+    proposed.played_seconds = p->played_seconds(now);
     _ledger.check_save(*p, proposed);
     p->record = proposed;
     _inventory.refresh(*p, false);

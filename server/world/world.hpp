@@ -21,6 +21,7 @@
 #include "server/world/npc_services.hpp"
 #include "server/world/party.hpp"
 #include "server/world/presence.hpp"
+#include "server/world/quests.hpp"
 #include "server/world/spells.hpp"
 #include "server/world/world_chat.hpp"
 #include "server/world/world_objects.hpp"
@@ -93,6 +94,7 @@ public:
     Ledger& ledger() { return _ledger; }
     Parties& parties() { return _parties; }
     Market& market() { return _market; }
+    QuestChecks& quests() { return _quests; }
     Flags& flags() { return _flags; }
     Combat& combat() { return _combat; }
     Monsters& monsters() { return _monsters; }
@@ -132,6 +134,7 @@ private:
     Combat _combat;
     Monsters _monsters;
     Spells _spells;
+    QuestChecks _quests;
     std::unordered_map<std::string, Handler> _handlers;
     std::unordered_map<int64_t, Memory> _memory;
     size_t _sent_count { static_cast<size_t>(-1) };

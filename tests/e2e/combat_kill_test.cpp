@@ -33,20 +33,8 @@ const vandor::MonsterConfig* sure_loot_rat(const vandor::MonsterConfig& rat) {
 }
 
 int64_t spawn_rat(testkit::ServerFixture& fx, int x, int y) {
-    using namespace server::world;
-    auto made = std::make_shared<std::promise<int64_t>>();
-    auto id = made->get_future();
-    const bool posted = fx.server()->post_to_world([=](server::world::World& w) {
-        server::world::Zone* z = w.state().zone("world_floor0");
-        const auto* rat = w.state().content->monster("rat");
-        if (!z || !rat ||
-            !w.monsters().add_spawn(*z, MonsterSpawn { sure_loot_rat(*rat), x, y, 1, 1, 1, Seconds(600) },
-                                    w.state().now))
-            return made->set_value(0);
-        made->set_value(z->monsters.back()->id);
-    });
-    if (!posted || id.wait_for(5s) != std::future_status::ready) return 0;
-    return id.get();
+    const auto* rat = worldnet::content().monster("rat");
+    return rat ? testkit::spawn_on_surface(fx, sure_loot_rat(*rat), x, y) : 0;
 }
 
 GroundItem* item_on_ground(World* w, const std::string& name) {

@@ -51,7 +51,7 @@ TEST(EndToEndGame, StandAtTheTempleAmongItsChunksQuitAndFindTheSaveOnTheNextEntr
         run.app->frame(1.0 / 60.0);
         screens::shoot_frame(*run.app->renderer(), run.tree(), "e2e_temple_floor0.png");
 
-        // Gold the server did not give is not kept; the experience is.
+        // Gold and experience the server did not give are not kept.
         g->_get_player()->player_gold = 2468;
         g->_get_player()->player_xp = 135;
         engine::window::handle_close_request();
@@ -65,7 +65,7 @@ TEST(EndToEndGame, StandAtTheTempleAmongItsChunksQuitAndFindTheSaveOnTheNextEntr
         log_in_and_play(run);
         Player* p = run.scene<Game>()->_get_player();
         EXPECT_EQ(p->player_gold, 100);
-        EXPECT_EQ(p->player_xp, 135);
+        EXPECT_EQ(p->player_xp, 0);
         EXPECT_EQ(p->grid_pos, TEMPLE);
         EXPECT_EQ(run.scene<Game>()->world()->map_id, "world_floor0");
     }

@@ -1,68 +1,129 @@
-// End to end: what the character earns outlives the client. A kill quest half done, a level gained
-// by a large experience gain and the gold of the quest reach the stand-in server in the
-// character's save; a second client, started afresh, gets them back in world_enter and counts on
-// from where the first stopped.
+// End to end: what the character earns outlives the client, and only what it really earned. A
+// kill quest of the sage's table is taken and half done with real kills on the stand-in server;
+// a second client, started afresh, gets the progress back in world_enter, finishes the quest and
+// is paid; the server's record holds the same gold, experience and level. Kills the client only
+// claims count for nothing.
 #include "client/scenes/entities/player.hpp"
 #include "client/scenes/game/game.hpp"
+#include "client/services/game_data.hpp"
+#include "client/services/services.hpp"
 #include "engine/platform/window.hpp"
-#include "support/running_app.hpp"
+#include "support/fight_on_server.hpp"
+#include "support/walk_on_server.hpp"
 
 #include <gtest/gtest.h>
 
 using namespace vandor;
 using engine::Record;
 using testkit::RunningApp;
+using namespace std::chrono_literals;
 namespace rec = engine::rec;
 
 namespace {
 
-Record rat_quest() {
-    return Record { { "id", "ratos_do_porao" }, { "title", "Ratos do porão" }, { "quest_type", "kill" },
-                    { "target_type", "rat" },   { "target_name", "Rato" },        { "kills_needed", 5 },
-                    { "reward_gold", 40 },      { "reward_xp", 100 } };
+constexpr const char* QUEST = "cacada_ao_dragao"; // five dragons
+
+// The quest as the sage's dialog hands it over: its record in the NPC table.
+Record sage_quest() {
+    for (const Record& q : rec::list(game_data().npc("velho_sabio"), "quests"))
+        if (rec::s(q, "id") == QUEST) return q;
+    ADD_FAILURE() << "the sage has no quest " << QUEST;
+    return Record::object();
+}
+
+// A dragon that falls at the first blow and does not fight back: the fight is not under test.
+const vandor::MonsterConfig* weak_dragon() {
+    static vandor::MonsterConfig copy = [] {
+        vandor::MonsterConfig c = *worldnet::content().monster("dragon");
+        c.health = 1;
+        c.damage_min = c.damage_max = 0;
+        c.ranged = false;
+        c.fire_range = 0.0;
+        c.loot_table.clear();
+        return c;
+    }();
+    return &copy;
+}
+
+int64_t progress(Player& p) { return rec::i(rec::obj(p._active_quests, QUEST), "progress", -1); }
+
+// Spawns a dragon beside the player and strikes it until it dies.
+void kill_a_dragon(RunningApp& run, testkit::ServerFixture& server, std::pair<int, int> at) {
+    Game* g = run.scene<Game>();
+    World* w = g->world();
+    const int64_t id = testkit::spawn_on_surface(server, weak_dragon(), at.first, at.second);
+    ASSERT_NE(id, 0);
+    ASSERT_TRUE(testkit::paced_until(run, [&] { return testkit::shown_enemy(w, id) != nullptr; }, 10.0));
+    g->_get_player()->_on_enemy_targeted(testkit::shown_enemy(w, id));
+    ASSERT_TRUE(testkit::paced_until(run, [&] { return testkit::shown_enemy(w, id) == nullptr; }, 20.0));
+}
+
+void close(RunningApp& run) {
+    engine::window::handle_close_request();
+    ASSERT_TRUE(run.run_until([&] { return run.tree().quit_requested(); }, 5.0));
 }
 
 } // namespace
 
-TEST(EndToEndPlayer, QuestProgressAndLevelsSurviveARestartOfTheClient) {
+TEST(EndToEndPlayer, QuestProgressSurvivesARestartAndOnlyRealKillsArePaid) {
     testkit::ServerFixture server;
     ASSERT_TRUE(server.start());
-    ASSERT_GT(testkit::seed_character_on_the_surface(server, "cacadora", "ratos-no-porao", "Cacadora", "knight"),
-              0);
+    const auto at = testkit::seed_character_at_the_town_exit(server, "cacadora", "ratos-no-porao", "Cacadora", "knight");
+    ASSERT_GT(at.id, 0);
     testkit::TempDir user;
-    int level = 0;
     {
         RunningApp run;
         ASSERT_TRUE(run.start(server.url(), user.path()));
         run.log_in_and_play("cacadora", "ratos-no-porao");
         Player* p = run.scene<Game>()->_get_player();
         ASSERT_NE(p, nullptr);
-        p->_on_quest_offered(rat_quest());
-        p->_on_quest_kill("rat");
-        p->_on_quest_kill("rat");
-        // Levels 2 to 4 at once: each is announced and saved, the last save holds the quest.
-        p->gain_xp(500 + 1000 + 1500);
-        level = p->player_level;
-        ASSERT_EQ(level, 4);
-        engine::window::handle_close_request();
-        ASSERT_TRUE(run.run_until([&] { return run.tree().quit_requested(); }, 5.0));
+        engine::Lifetime life;
+        testkit::route_position_answers(life, run.scene<Game>());
+        p->_on_quest_offered(sage_quest());
+        p->_on_quest_kill("dragon"); // claimed, never seen by the server
+        ASSERT_EQ(progress(*p), 1);
+        for (int i = 0; i < 2; ++i)
+            kill_a_dragon(run, server, at.beside);
+        ASSERT_TRUE(testkit::paced_until(run, [&] { return progress(*p) == 3; }, 5.0)) << progress(*p);
+        close(run);
     }
     engine::window::reset();
 
-    RunningApp run;
-    ASSERT_TRUE(run.start(server.url(), user.path()));
-    run.log_in_and_play("cacadora", "ratos-no-porao");
-    Player* p = run.scene<Game>()->_get_player();
-    ASSERT_NE(p, nullptr);
-    EXPECT_EQ(p->player_level, level);
-    ASSERT_TRUE(p->_active_quests.contains("ratos_do_porao"));
-    EXPECT_EQ(rec::i(rec::obj(p->_active_quests, "ratos_do_porao"), "progress"), 2);
-    const int64_t gold = p->player_gold;
-    for (int i = 0; i < 3; ++i)
-        p->_on_quest_kill("rat");
-    EXPECT_FALSE(p->_active_quests.contains("ratos_do_porao")) << "the fifth kill completes it";
-    EXPECT_EQ(p->player_gold, gold + 40);
-    engine::window::handle_close_request();
-    ASSERT_TRUE(run.run_until([&] { return run.tree().quit_requested(); }, 5.0));
+    int64_t gold = 0, xp = 0, level = 0;
+    {
+        RunningApp run;
+        ASSERT_TRUE(run.start(server.url(), user.path()));
+        run.log_in_and_play("cacadora", "ratos-no-porao");
+        Player* p = run.scene<Game>()->_get_player();
+        ASSERT_NE(p, nullptr);
+        engine::Lifetime life;
+        testkit::route_position_answers(life, run.scene<Game>());
+        EXPECT_EQ(progress(*p), 2) << "the server counts the two dragons it saw die";
+        const int64_t gold_before = p->player_gold;
+        kill_a_dragon(run, server, at.beside);
+        kill_a_dragon(run, server, at.beside);
+        ASSERT_EQ(progress(*p), 4);
+        kill_a_dragon(run, server, at.beside);
+        ASSERT_TRUE(testkit::paced_until(run, [&] { return !p->_active_quests.contains(QUEST); }, 5.0))
+            << "the fifth dragon completes it";
+        EXPECT_GE(p->player_gold, gold_before + 10000);
+        gold = p->player_gold;
+        xp = p->player_xp;
+        level = p->player_level;
+        EXPECT_GT(level, 5) << "fifty thousand points of the quest";
+        close(run);
+    }
     engine::window::reset();
+
+    testkit::WsTestClient c;
+    ASSERT_TRUE(c.connect(server.url()));
+    ASSERT_TRUE(testkit::login(c, "cacadora", "ratos-no-porao").ok);
+    c.send(Record { { "type", "char_select" }, { "character_id", at.id } });
+    auto we = c.recv_type("world_enter", 5s);
+    ASSERT_TRUE(we);
+    EXPECT_EQ(rec::i(*we, "gold"), gold);
+    EXPECT_EQ(rec::i(*we, "xp"), xp);
+    EXPECT_EQ(rec::i(*we, "level"), level);
+    EXPECT_FALSE(rec::obj(*we, "quests").contains(QUEST));
+    c.close();
 }

@@ -197,18 +197,18 @@ TEST_F(ServerTest, ASaveIsReadBackByTheNextWorldEnter) {
     c->send(Record { { "type", "char_deselect" } });
     auto list = c->recv_type("char_list");
     ASSERT_TRUE(list);
-    EXPECT_EQ((*list)["characters"][0]["level"], 4);
+    EXPECT_EQ((*list)["characters"][0]["level"], 1);
 
     auto back = select(*c, id);
     ASSERT_TRUE(back);
     ASSERT_EQ((*back)["type"], "world_enter");
-    EXPECT_EQ((*back)["level"], 4);
-    EXPECT_EQ((*back)["xp"], 1234);
-    EXPECT_EQ((*back)["max_hp"], 150 + 3 * 18);
-    // Points and skills are the world's (its hits, heals and training), not the save's: the
-    // new character's full mana of level 1 and untrained skills come back.
+    // Points, experience and skills are the world's (its hits, heals, kills and training), not
+    // the save's: the new character's level, full points and untrained skills come back.
+    EXPECT_EQ((*back)["level"], 1);
+    EXPECT_EQ((*back)["xp"], 0);
+    EXPECT_EQ((*back)["max_hp"], 150);
     EXPECT_EQ((*back)["hp"], 150);
-    EXPECT_EQ((*back)["max_mp"], 30 + 3 * 4);
+    EXPECT_EQ((*back)["max_mp"], 30);
     EXPECT_EQ((*back)["mp"], 30);
     EXPECT_EQ((*back)["gold"], 100); // gold is the ledger's: a save never sets it
     EXPECT_EQ((*back)["attack_mode"], 2);
@@ -224,7 +224,7 @@ TEST_F(ServerTest, ASaveIsReadBackByTheNextWorldEnter) {
     // The opened chests are the world's: only the chests it gave, whatever a save lists.
     EXPECT_EQ((*back)["opened_chests"], Record::array());
     EXPECT_EQ((*back)["quests"], quests);
-    EXPECT_EQ((*back)["capacity"], 400 + 3 * 10);
+    EXPECT_EQ((*back)["capacity"], 400); // of level 1
 
     // A later save replaces the rows rather than adding to them; one that would drop the
     // items keeps the ledger's rows.
@@ -250,12 +250,12 @@ TEST_F(ServerTest, ASaveChangesOnlyTheSessionsOwnCharacter) {
 
     // Ids in the message are not the server's to trust.
     auto ack =
-        save(*bob, Record { { "xp", 777 }, { "character_id", ana }, { "your_id", ana }, { "id", ana } });
+        save(*bob, Record { { "attack_mode", 3 }, { "character_id", ana }, { "your_id", ana }, { "id", ana } });
     ASSERT_EQ((*ack)["type"], "save_ack");
 
-    EXPECT_EQ((*select(*alice, ana))["xp"], 0);
-    EXPECT_EQ((*select(*alice, bia))["xp"], 0);
-    EXPECT_EQ((*select(*bob, bruno))["xp"], 777);
+    EXPECT_EQ((*select(*alice, ana))["attack_mode"], 1);
+    EXPECT_EQ((*select(*alice, bia))["attack_mode"], 1);
+    EXPECT_EQ((*select(*bob, bruno))["attack_mode"], 3);
 }
 
 TEST_F(ServerTest, ABadSaveIsClampedNotRejected) {
@@ -292,12 +292,12 @@ TEST_F(ServerTest, InGameSelectSwitchesCharacters) {
     auto c = account("alice");
     const int64_t ana = (*testkit::create_character(*c, "Ana", "knight"))["your_id"];
     const int64_t bia = (*testkit::create_character(*c, "Bia", "sorcerer"))["your_id"];
-    ASSERT_EQ((*save(*c, Record { { "xp", 10 } }))["type"], "save_ack"); // Bia
+    ASSERT_EQ((*save(*c, Record { { "attack_mode", 0 } }))["type"], "save_ack"); // Bia
     auto we = select(*c, ana);
     EXPECT_EQ((*we)["name"], "Ana");
-    ASSERT_EQ((*save(*c, Record { { "xp", 20 } }))["type"], "save_ack"); // Ana
-    EXPECT_EQ((*select(*c, bia))["xp"], 10);
-    EXPECT_EQ((*select(*c, ana))["xp"], 20);
+    ASSERT_EQ((*save(*c, Record { { "attack_mode", 2 } }))["type"], "save_ack"); // Ana
+    EXPECT_EQ((*select(*c, bia))["attack_mode"], 0);
+    EXPECT_EQ((*select(*c, ana))["attack_mode"], 2);
 }
 
 TEST_F(ServerTest, ARestartKeepsAccountsAndCharacters) {
@@ -315,7 +315,7 @@ TEST_F(ServerTest, ARestartKeepsAccountsAndCharacters) {
         insert_rows(fx.db_path(), id, inv); // items are the server's to give
         ASSERT_TRUE(select(*c, id));
         inv[0]["slot_index"] = 4; // the save moves them
-        ASSERT_EQ((*save(*c, Record { { "xp", 4321 }, { "inventory", inv } }))["type"], "save_ack");
+        ASSERT_EQ((*save(*c, Record { { "attack_mode", 3 }, { "inventory", inv } }))["type"], "save_ack");
     }
     ASSERT_TRUE(fx.restart());
 
@@ -326,7 +326,7 @@ TEST_F(ServerTest, ARestartKeepsAccountsAndCharacters) {
     ASSERT_EQ(r.characters.size(), 1u);
     EXPECT_EQ(r.characters[0]["name"], "Ana");
     auto we = select(c, id);
-    EXPECT_EQ((*we)["xp"], 4321);
+    EXPECT_EQ((*we)["attack_mode"], 3);
     EXPECT_EQ((*we)["inventory"][0]["item_name"], "Maçã");
     EXPECT_EQ((*we)["inventory"][0]["slot_index"], 4);
     EXPECT_EQ((*we)["inventory"][0]["quantity"], 7);

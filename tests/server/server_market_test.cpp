@@ -138,14 +138,17 @@ TEST_F(MarketTest, OffersOrdersFeesAndDeliveries) {
 }
 
 TEST_F(MarketTest, EveryRefusalHasItsCode) {
-    Hero s = create("sara"), low = create("lia");
-    place({ { &s, "world_floor0", 280, 251 }, { &low, "world_floor0", 282, 251 } });
+    Hero s = create("sara"), low = create("lia"), veteran = create("vera");
+    place({ { &s, "world_floor0", 280, 251 }, { &low, "world_floor0", 282, 251 }, { &veteran, "world_floor0", 281, 252 } });
     trader(s, 100);
     give(s, POTION, 20, 0);
     give(s, "Porrete", 1, 1);
     give(low, POTION, 1, 0);
+    give(veteran, POTION, 1, 0);
+    with_db(veteran, { "UPDATE characters SET gold = 100, played_seconds = 7200 WHERE id = ?1" });
     play(s);
     play(low);
+    play(veteran);
     struct Case {
         Record msg;
         const char* error;
@@ -182,6 +185,8 @@ TEST_F(MarketTest, EveryRefusalHasItsCode) {
     // A level-1 character may not list yet.
     EXPECT_EQ((*ask(low, list_sell(POTION, 1, 5)))["error"], "quarantine");
     EXPECT_EQ((*ask(low, buy_order(POTION, 1, 5)))["error"], "quarantine");
+    // Two hours in the world serve as well as the level.
+    EXPECT_EQ((*ask(veteran, list_sell(POTION, 1, 5)))["ok"], true);
     // Ten active offers at most; another's offer cannot be cancelled.
     for (int k = 0; k < 10; ++k)
         ASSERT_EQ((*ask(s, list_sell(POTION, 1, 5)))["ok"], true) << k;

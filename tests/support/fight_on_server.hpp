@@ -11,6 +11,7 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <future>
 #include <map>
 #include <optional>
 #include <sqlite3.h>
@@ -127,6 +128,24 @@ inline AtTheExit seed_character_at_the_town_exit(ServerFixture& server, const st
     }
     a.beside = free_outside_next_to(a.exit.outside, a.exit.inside);
     return a;
+}
+
+// A monster of that configuration alone on (x, y) of the surface, spawned in the running server's
+// world (respawning after 10 minutes); its id, or 0 when it could not be placed.
+inline int64_t spawn_on_surface(ServerFixture& fx, const vandor::MonsterConfig* config, int x, int y) {
+    using namespace std::chrono_literals;
+    auto made = std::make_shared<std::promise<int64_t>>();
+    auto id = made->get_future();
+    const bool posted = fx.server()->post_to_world([=](server::world::World& w) {
+        server::world::Zone* z = w.state().zone("world_floor0");
+        if (!z || !config ||
+            !w.monsters().add_spawn(*z, server::world::MonsterSpawn { config, x, y, 1, 1, 1, server::world::Seconds(600) },
+                                    w.state().now))
+            return made->set_value(0);
+        made->set_value(z->monsters.back()->id);
+    });
+    if (!posted || id.wait_for(5s) != std::future_status::ready) return 0;
+    return id.get();
 }
 
 // Frames of 1/60 s, each given its 1/60 s of wall time, until the condition holds.

@@ -81,6 +81,10 @@ void Game::_connect_event_handlers() {
     ev.save_requested.connect(*this, [this] { _auto_save(); });
     ev.inventory_updated.connect(*this, [this] { _on_inventory_updated(); });
     ev.player_level_up.connect(*this, [this](int lvl) { _on_player_level_up(lvl); });
+    // The server pays a quest that leaves the saved list done, so a quest is saved as it is
+    // taken and again as it ends: one taken and done between two timed saves is seen too.
+    ev.quest_started.connect(*this, [this](const Record&) { _auto_save(); });
+    ev.quest_completed.connect(*this, [this](const Record&) { _auto_save(); });
     net().message_received.connect(*this, [this](const Record& msg) { _on_net_message(msg); });
     net().disconnected.connect(*this, [this] {
         _saves_unacked = 0; // what was in flight gets no answer any more

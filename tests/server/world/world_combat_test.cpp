@@ -334,7 +334,7 @@ TEST_F(WorldTest, PointsAreTheServersRegeneratedAndReportsAreChecked) {
         bia->last("player_hp_changed").value(),
         (Record { { "type", "player_hp_changed" }, { "id", ana.id }, { "hp", 101 }, { "max_hp", 150 } }));
 
-    // A save takes neither points nor skills from the client; experience only when it is ahead.
+    // A save takes neither points, skills nor experience from the client.
     auto proposed = player(ana).record;
     proposed.hp = 150;
     proposed.weapon_skill = 99999;
@@ -346,9 +346,11 @@ TEST_F(WorldTest, PointsAreTheServersRegeneratedAndReportsAreChecked) {
     EXPECT_EQ(checked->hp, 101);
     EXPECT_EQ(checked->weapon_skill, 0);
     EXPECT_EQ(checked->xp, 300);
-    proposed.level = 2; // a quest's level-up
+    proposed.level = 2; // a level-up the world did not grant
     proposed.xp = 10;
-    EXPECT_EQ(world->check_save(ana.ticket, proposed, now)->level, 2);
+    checked = world->check_save(ana.ticket, proposed, now);
+    EXPECT_EQ(checked->level, 1);
+    EXPECT_EQ(checked->xp, 300);
 }
 
 } // namespace

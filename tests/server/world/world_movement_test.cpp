@@ -188,13 +188,13 @@ TEST_F(WorldTest, SaveTakesThePositionOnlyWhereItAgreesWithTheWorld) {
     proposed.pos_y = 90;
     proposed.opened_chests = { { "world_floor0", 60, 20 } }; // not opened by the server
     proposed.gold = 77;
-    proposed.xp = 55;
+    proposed.attack_mode = 3;
     auto checked = world->check_save(c.ticket, proposed, now);
     ASSERT_TRUE(checked);
     EXPECT_EQ(checked->pos_x, 101);
     EXPECT_EQ(checked->pos_y, 40);
     EXPECT_TRUE(checked->opened_chests.empty());
-    EXPECT_EQ(checked->xp, 55);  // the rest of the save is taken
+    EXPECT_EQ(checked->attack_mode, 3); // the rest of the save is taken
     EXPECT_EQ(checked->gold, 0); // gold only by the ledger's acts
     EXPECT_FALSE(world->check_save(999, proposed, now));
 

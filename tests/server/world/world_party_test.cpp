@@ -95,3 +95,24 @@ TEST_F(WorldTest, AGroupShieldInAPartyReachesItsMembersNearOnly) {
     EXPECT_TRUE(player(cy).buff("shield", now));
     EXPECT_TRUE(player(bia).buff("shield", now));
 }
+
+TEST_F(WorldTest, AnInvitationHoldsForThirtySeconds) {
+    struct Case {
+        double after;
+        bool joined;
+    };
+    for (const Case k : { Case { 29.0, true }, Case { 31.0, false } }) {
+        SCOPED_TRACE(k.after);
+        make_world();
+        auto ana = join("Ana", "world_floor0", 100, 40);
+        auto bia = join("Bia", "world_floor0", 105, 40);
+        send(ana, Record { { "type", "party_invite" }, { "target_name", "Bia" } });
+        ASSERT_TRUE(bia->last("party_invite_received"));
+        wait(k.after);
+        send(bia, Record { { "type", "party_accept" }, { "leader_id", ana.id } });
+        EXPECT_EQ(world->parties().party_of(bia.id) != 0, k.joined);
+        if (!k.joined) {
+            EXPECT_EQ(bia->last("server_notice").value()["message"], "Esse convite não vale mais.");
+        }
+    }
+}

@@ -206,6 +206,7 @@ protected:
     void make_world() {
         WorldOptions opts;
         opts.creator_names = creators;
+        opts.services = services;
         opts.post_back = [this](std::function<void()> work) { posted.push_back(std::move(work)); };
         world = std::make_unique<World>(content(), classes, store, std::move(opts));
     }
@@ -286,6 +287,7 @@ protected:
     Zone& zone(const std::string& id) { return *world->state().zone(id); }
 
     std::string creators; // the option's names, for a test that calls make_world() again
+    std::shared_ptr<const ServiceTables> services; // NPCs and their quests, for a test that sets them
     server::ClassTable classes = server::ClassTable::load(VANDOR_SOURCE_DIR);
     FakeStore store;
     std::vector<std::function<void()>> posted;

@@ -6,6 +6,7 @@
 #include "client/scenes/game/game.hpp"
 #include "client/scenes/main_menu/main_menu.hpp"
 #include "client/scenes/ui/game_ui.hpp"
+#include "client/services/events.hpp"
 #include "client/services/game_data.hpp"
 #include "common/chunk_codec.hpp"
 #include "common/floor_files.hpp"
@@ -224,9 +225,10 @@ TEST_F(GameOnServer, TheSaveOfALogoutIsWhatTheNextEntryBrings) {
     Player* p = player();
     EXPECT_EQ(p->player_name, "Aria");
     EXPECT_EQ(game()->world()->map_id, "mapa_vandor");
+    events().attack_mode = 3;
+    // Gold, items and experience are the server's: what the client made up is not kept.
     p->player_level = 5;
     p->player_xp = 40;
-    // Gold and items are the server's: what the client made up is not kept.
     p->player_gold = 321;
     const Record potion { { "name", "Poção de Vida" }, { "type", "consumable" }, { "quantity", 2 } };
     p->backpack = Record::array({ potion });
@@ -241,15 +243,16 @@ TEST_F(GameOnServer, TheSaveOfALogoutIsWhatTheNextEntryBrings) {
 
     choose(0);
     p = player();
-    EXPECT_EQ(p->player_level, 5);
-    EXPECT_EQ(p->player_xp, 40);
+    EXPECT_EQ(events().attack_mode, 3);
+    EXPECT_EQ(p->player_level, 1);
+    EXPECT_EQ(p->player_xp, 0);
     EXPECT_EQ(p->player_gold, 100);
     EXPECT_EQ(p->backpack, Record::array());
 }
 
 TEST_F(GameOnServer, TheSwitchPlaysTheOtherCharacterOfTheAccount) {
     play(0);
-    player()->player_xp = 55;
+    events().attack_mode = 2;
     h->key(SDLK_t);
     h->frame();
     ASSERT_TRUE(h->shows_label("Trocar Personagem"));
@@ -263,13 +266,13 @@ TEST_F(GameOnServer, TheSwitchPlaysTheOtherCharacterOfTheAccount) {
     EXPECT_EQ(h->tree->get_meta("net_selected_char_id"), chars[1].id);
     EXPECT_FALSE(game()->_char_switch_pending);
 
-    // Aria's experience was saved on the way out.
+    // Aria's attack mode was saved on the way out.
     h->key(SDLK_t);
     h->frame();
     h->click_button(" Jogar", 0);
     ASSERT_TRUE(
         run_until([&] { return player() && player()->player_name == "Aria" && !game()->loading_shown(); }));
-    EXPECT_EQ(player()->player_xp, 55);
+    EXPECT_EQ(events().attack_mode, 2);
     EXPECT_EQ(inbox.count("world_enter"), 2);
 }
 
@@ -294,7 +297,7 @@ TEST_F(GameOnServer, ALostServerTakesTheGameBackToCharacterSelection) {
 
 TEST_F(GameOnServer, ClosingTheWindowSavesBeforeItQuits) {
     play(0);
-    player()->player_xp = 777;
+    events().attack_mode = 0;
     engine::window::handle_close_request();
     ASSERT_TRUE(run_until([&] { return h->tree->quit_requested(); }));
     EXPECT_FALSE(net().is_connected_to_server());
@@ -306,7 +309,7 @@ TEST_F(GameOnServer, ClosingTheWindowSavesBeforeItQuits) {
     c.send(Record { { "type", "char_select" }, { "character_id", chars[0].id } });
     auto we = c.recv_type("world_enter", std::chrono::seconds(5));
     ASSERT_TRUE(we);
-    EXPECT_EQ(rec::i(*we, "xp"), 777);
+    EXPECT_EQ(rec::i(*we, "attack_mode", -1), 0);
 }
 
 } // namespace
