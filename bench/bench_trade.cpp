@@ -16,6 +16,7 @@
 #include "engine/render/canvas_layer.hpp"
 #include "engine/render/viewport.hpp"
 #include "engine/ui/gui_root.hpp"
+#include "engine/ui/virtual_list.hpp"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>
@@ -101,6 +102,12 @@ Record thousand_listings() {
     return Record { { "type", "market_search_result" }, { "listings", list }, { "price_stats", Record::object() } };
 }
 
+// The listing rows that exist as nodes (only those near the list's view are built).
+double built_rows(const MarketUI& m) {
+    const engine::VirtualList* rows = m.search_rows();
+    return rows ? double(rows->end_built() - rows->first_built()) : 0.0;
+}
+
 void BM_MarketSearchShow1000(benchmark::State& state) {
     Screen s;
     auto* m = static_cast<MarketUI*>(s.layer->add_child(std::make_unique<MarketUI>()));
@@ -110,6 +117,7 @@ void BM_MarketSearchShow1000(benchmark::State& state) {
         m->handle_server_message(msg);
         engine::GuiRoot::of(s.tree).update_layout();
     }
+    state.counters["rows_built"] = built_rows(*m);
 }
 BENCHMARK(BM_MarketSearchShow1000)->Unit(benchmark::kMillisecond);
 
@@ -124,6 +132,7 @@ void BM_MarketCategorySwitch(benchmark::State& state) {
         m->set_search_category(cats[k++ % 2]);
         engine::GuiRoot::of(s.tree).update_layout();
     }
+    state.counters["rows_built"] = built_rows(*m);
 }
 BENCHMARK(BM_MarketCategorySwitch)->Unit(benchmark::kMillisecond);
 

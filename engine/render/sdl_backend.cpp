@@ -3,6 +3,7 @@
 #include "engine/core/log.hpp"
 
 #include <SDL.h>
+#include <cmath>
 #include <cstddef>
 #include <set>
 
@@ -42,8 +43,7 @@ std::unique_ptr<SdlBackend> SdlBackend::for_window(SDL_Window* window, bool vsyn
         return nullptr;
     }
     SDL_SetRenderDrawBlendMode(b->_renderer, SDL_BLENDMODE_BLEND);
-    b->_id = ++g_next_id;
-    live_ids().insert(b->_id);
+    b->note_renderer();
     return b;
 }
 
@@ -69,9 +69,42 @@ bool SdlBackend::make_headless(int w, int h) {
         return false;
     }
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    note_renderer();
+    return true;
+}
+
+void SdlBackend::note_renderer() {
     _id = ++g_next_id;
     live_ids().insert(_id);
-    return true;
+    SDL_RendererInfo info {};
+    _whole_pixels = SDL_GetRendererInfo(_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+const SDL_Vertex* SdlBackend::vertices_for(const DrawList& list, const DrawBatch& b) {
+    const DrawVertex* from = list.vertices.data() + b.first_vertex;
+    if (!_whole_pixels) return reinterpret_cast<const SDL_Vertex*>(from);
+    _snapped.assign(from, from + b.vertex_count);
+    // A quad is two triangles a b c, a c d over four corners on two rows and two columns; other
+    // triangles are rasterised as triangles and stay as they are.
+    const int* ix = list.indices.data() + b.first_index;
+    const auto corner = [&](uint32_t k) -> DrawVertex* {
+        const int v = ix[k];
+        return v >= 0 && uint32_t(v) < b.vertex_count ? &_snapped[size_t(v)] : nullptr;
+    };
+    for (uint32_t k = 0; k + 3 <= b.index_count;) {
+        DrawVertex *a = corner(k), *bb = corner(k + 1), *c = corner(k + 2);
+        DrawVertex* d = k + 6 <= b.index_count && ix[k + 3] == ix[k] && ix[k + 4] == ix[k + 2] ? corner(k + 5) : nullptr;
+        if (!a || !bb || !c || !d || a->y != bb->y || bb->x != c->x || c->y != d->y || d->x != a->x) {
+            k += 3;
+            continue;
+        }
+        for (DrawVertex* v : { a, bb, c, d }) {
+            v->x = std::floor(v->x);
+            v->y = std::floor(v->y);
+        }
+        k += 6;
+    }
+    return reinterpret_cast<const SDL_Vertex*>(_snapped.data());
 }
 
 void SdlBackend::destroy() {
@@ -192,9 +225,8 @@ size_t SdlBackend::submit(const DrawList& list) {
                     u.scale_mode = mode;
                 }
         }
-        SDL_RenderGeometry(_renderer, t,
-                           reinterpret_cast<const SDL_Vertex*>(list.vertices.data() + b.first_vertex),
-                           int(b.vertex_count), list.indices.data() + b.first_index, int(b.index_count));
+        SDL_RenderGeometry(_renderer, t, vertices_for(list, b), int(b.vertex_count), list.indices.data() + b.first_index,
+                           int(b.index_count));
     }
     SDL_RenderSetClipRect(_renderer, nullptr);
     return uploads;

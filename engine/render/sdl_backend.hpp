@@ -5,9 +5,11 @@
 #include "engine/render/backend.hpp"
 
 #include <memory>
+#include <vector>
 
 struct SDL_Window;
 struct SDL_Surface;
+struct SDL_Vertex;
 
 namespace engine {
 
@@ -34,10 +36,19 @@ private:
     SDL_Texture* upload(const Texture& tex, size_t& uploads);
     bool make_headless(int w, int h);
     void destroy();
+    void note_renderer();
+    // The batch's vertices as SDL draws them (see `_whole_pixels`).
+    const SDL_Vertex* vertices_for(const DrawList& list, const DrawBatch& b);
 
     SDL_Renderer* _renderer { nullptr };
     SDL_Surface* _surface { nullptr };
     uint64_t _id { 0 };
+    // SDL's software renderer draws an axis-aligned quad as a whole-pixel rectangle, cutting its
+    // position and its size down separately: two quads that meet at a fractional edge (a scaled
+    // nine-patch, tiles under a moving camera) leave a column of pixels between them. Its quads
+    // get their corners cut down to whole pixels first, where quads that share an edge still do.
+    bool _whole_pixels { false };
+    std::vector<DrawVertex> _snapped;
 };
 
 } // namespace engine

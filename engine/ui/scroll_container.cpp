@@ -46,12 +46,15 @@ void ScrollContainer::arrange() {
     Vec2 view = view_size();
     _content = { enabled(_h_mode) ? std::max(view.x, c.x) : view.x, enabled(_v_mode) ? std::max(view.y, c.y) : view.y };
     Vec2 ms = max_scroll();
+    const Vec2 before = _scroll;
     _scroll = { std::clamp(_scroll.x, 0.0f, ms.x), std::clamp(_scroll.y, 0.0f, ms.y) };
     for (Control* ch : layout_children_list()) {
         Vec2 cm = ch->combined_minimum_size();
         Vec2 s { (ch->h_size_flags() & SizeFlags::FILL) ? _content.x : cm.x, (ch->v_size_flags() & SizeFlags::FILL) ? _content.y : cm.y };
         fit_child_in_rect(ch, { -_scroll, s });
     }
+    // Content that shrank pulls the scroll back: that is a scroll too.
+    if (_scroll != before) scrolled.emit(_scroll);
 }
 
 void ScrollContainer::set_scroll(Vec2 s) {

@@ -36,6 +36,7 @@ public:
 
     Signal<> scroll_started;
     Signal<> scroll_ended;
+    // Every change of the scroll position, also when content that shrank pulls it back.
     Signal<Vec2> scrolled;
 
     Vec2 get_minimum_size() const override;

@@ -18,6 +18,7 @@
 #include "engine/ui/scroll_container.hpp"
 #include "engine/ui/spin_box.hpp"
 #include "engine/ui/style_box.hpp"
+#include "engine/ui/virtual_list.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -87,24 +88,43 @@ void MarketUI::_do_search() {
 void MarketUI::_render_search_results() {
     if (!_search_list) return;
     clear(*_search_list);
+    _search_shown.clear();
     if (_search_results.empty()) {
         _search_list->add_child(_empty_state("Nenhuma oferta encontrada."));
         return;
     }
-    int shown = 0;
-    for (const Record& listing : _search_results) {
-        if (!listing.is_object() || !_item_matches_category(rec::s(listing, "item_name"), _search_category)) continue;
-        _search_list->add_child(_make_listing_row(listing, true, shown++));
+    for (size_t i = 0; i < _search_results.size(); ++i) {
+        const Record& listing = _search_results[i];
+        if (listing.is_object() && _item_matches_category(rec::s(listing, "item_name"), _search_category))
+            _search_shown.push_back(i);
     }
-    if (shown == 0)
+    if (_search_shown.empty()) {
         _search_list->add_child(_empty_state(fmt::sprintf("Nenhuma oferta em %s.", category_label(_search_category))));
+        return;
+    }
+    // A thousand rows of controls take tens of milliseconds to build and lay out: only the rows
+    // in the list's view exist, and the list keeps the height of all of them.
+    auto* rows = _search_list->add<VirtualList>();
+    rows->set_name("SearchRows");
+    rows->set_row_height(LISTING_ROW_HEIGHT);
+    rows->set_separation(4);
+    rows->set_row_maker([this](int shown) -> std::unique_ptr<Control> {
+        if (shown < 0 || size_t(shown) >= _search_shown.size() || _search_shown[size_t(shown)] >= _search_results.size())
+            return nullptr;
+        return _make_listing_row(_search_results[_search_shown[size_t(shown)]], true, shown);
+    });
+    rows->set_count(int(_search_shown.size()));
+}
+
+VirtualList* MarketUI::search_rows() const {
+    return _search_list ? _search_list->find_child_as<VirtualList>("SearchRows") : nullptr;
 }
 
 std::unique_ptr<Control> MarketUI::_make_listing_row(const Record& listing, bool can_interact, int idx_for_color) {
     const bool sell = rec::s(listing, "side", "sell") == "sell";
     const std::string name = rec::s(listing, "item_name");
     auto row = std::make_unique<PanelContainer>("ListingRow");
-    row->set_custom_minimum_size({ 0, 48 });
+    row->set_custom_minimum_size({ 0, LISTING_ROW_HEIGHT });
     row->add_theme_stylebox_override("panel", make_flat_style(idx_for_color % 2 == 0 ? ROW_BG : ROW_BG_ALT, 4, 0,
                                                               Color::transparent(), 6));
     auto* h = row->add<HBoxContainer>();

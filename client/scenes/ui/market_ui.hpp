@@ -33,6 +33,7 @@ class OptionButton;
 class PanelContainer;
 class SpinBox;
 class VBoxContainer;
+class VirtualList;
 } // namespace engine
 
 namespace vandor {
@@ -47,6 +48,7 @@ public:
     static constexpr int LISTINGS_PER_PAGE = 50; // (PAGE_SIZE is a macro of the browser's C library)
     static constexpr int64_t MAX_QUANTITY = 9999;
     static constexpr int64_t MAX_PRICE = 1000000;
+    static constexpr float LISTING_ROW_HEIGHT = 48; // every listing row is this tall (the search list relies on it)
 
     static constexpr engine::Color GOLD { 1.0f, 0.82f, 0.28f };
     static constexpr engine::Color GOLD_BRIGHT { 1.0f, 0.95f, 0.55f };
@@ -102,6 +104,8 @@ public:
     engine::LineEdit* search_field() const { return _search_field; }
     engine::OptionButton* side_list() const { return _side_list; }
     engine::VBoxContainer* search_list() const { return _search_list; }
+    // The search list's rows (only those near the view exist), or nullptr while it shows an empty text.
+    engine::VirtualList* search_rows() const;
 
     // --- trade tab ---
     void _set_sell_mode(const std::string& mode);
@@ -187,6 +191,7 @@ private:
     engine::LineEdit* _search_field { nullptr };
     engine::OptionButton* _side_list { nullptr };
     engine::VBoxContainer* _search_list { nullptr };
+    std::vector<size_t> _search_shown; // the indices in _search_results of the rows shown, in order
     std::vector<engine::Button*> _search_cat_buttons;
 
     // trade tab

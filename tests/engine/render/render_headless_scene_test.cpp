@@ -280,3 +280,20 @@ TEST_F(Headless, TextureMadeAndDroppedDuringDrawStillShows) {
     }; // the only reference is gone before the frame is submitted
     expect_pixel(frame(), 20, 20, 0xFF00FFFF);
 }
+
+TEST_F(Headless, QuadsThatMeetAtAFractionalEdgeLeaveNoGap) {
+    // A scaled nine-patch puts its pieces' edges between pixels; the pieces must still join.
+    auto* n = scene().add<Node2D>("Pieces");
+    n->on_draw = [](Canvas& c) {
+        c.draw_rect({ 10.9f, 10, 20.3f, 20 }, Color(1, 1, 1)); // ends at 31.2
+        c.draw_rect({ 31.2f, 10, 20.0f, 20 }, Color(1, 1, 1));
+        TextureRef t = texture_from_image(Image(4, 4, Color(1, 0, 1)));
+        c.draw_texture_rect(t, { 10.9f, 40, 20.3f, 20 });
+        c.draw_texture_rect(t, { 31.2f, 40, 20.0f, 20 });
+    };
+    const Image img = frame();
+    for (int x = 12; x <= 50; ++x) {
+        expect_pixel(img, x, 20, 0xFFFFFFFF);
+        expect_pixel(img, x, 50, 0xFF00FFFF);
+    }
+}

@@ -6,9 +6,13 @@
 #include "engine/ui/box_container.hpp"
 #include "engine/ui/line_edit.hpp"
 #include "engine/ui/panel_container.hpp"
+#include "engine/ui/scroll_container.hpp"
 #include "engine/ui/spin_box.hpp"
+#include "engine/ui/style_box.hpp"
+#include "engine/ui/virtual_list.hpp"
 #include "trade_fixture.hpp"
 
+#include <fmt/format.h>
 #include <set>
 
 namespace trade_test {
@@ -43,6 +47,42 @@ protected:
         return false;
     }
     Record& bag() { return player->backpack; }
+
+    // A search result of `n` sell offers of 2 units; listing i has id i + 1 and the unit price
+    // 10 + i, and every `helmet_every`-th is an "Elmo de Ferro", the others unknown names.
+    static Record many_listings(int n, int helmet_every = 0) {
+        Record list = Record::array();
+        for (int i = 0; i < n; ++i)
+            list.push_back(listing(i + 1, "sell", helmet_every && i % helmet_every == 0 ? "Elmo de Ferro" : fmt::format("Oferta {}", i),
+                                   2, 10 + i));
+        return Record { { "type", "market_search_result" }, { "listings", list } };
+    }
+    static engine::ScrollContainer* search_scroll(MarketUI* m) {
+        return dynamic_cast<engine::ScrollContainer*>(m->search_list()->parent());
+    }
+    // The unit-price text on a row ("1.009 g/un"), which names its listing here.
+    std::string price_on(engine::Control* row) {
+        for (engine::Label* l : all<engine::Label>(row))
+            if (l->text().ends_with(" g/un")) return l->text();
+        return "";
+    }
+    static engine::Color background(const engine::Control* row) {
+        auto* flat = dynamic_cast<const engine::StyleBoxFlat*>(row->theme_stylebox("panel"));
+        return flat ? flat->bg_color : engine::Color {};
+    }
+    // Every built row sits wholly or partly in the scroll view and shows the listing of its place.
+    void expect_rows_in_order(MarketUI* m, const std::function<int(int)>& listing_of_row) {
+        engine::VirtualList* rows = m->search_rows();
+        ASSERT_NE(rows, nullptr);
+        for (int k = rows->first_built(); k < rows->end_built(); ++k) {
+            engine::Control* row = rows->row(k);
+            ASSERT_NE(row, nullptr);
+            EXPECT_EQ(row->name(), "ListingRow");
+            EXPECT_EQ(price_on(row), MarketUI::_format_gold(10 + listing_of_row(k)) + " g/un") << "row " << k;
+            EXPECT_EQ(background(row), k % 2 ? MarketUI::ROW_BG_ALT : MarketUI::ROW_BG) << "row " << k;
+            EXPECT_FLOAT_EQ(row->size().y, MarketUI::LISTING_ROW_HEIGHT) << "row " << k;
+        }
+    }
 };
 
 TEST(MarketRequestIds, AreVersionFourUuidsThatNeverRepeat) {
@@ -294,6 +334,70 @@ TEST_F(MarketScene, EmptyListsAndCategoriesSayWhy) {
     ASSERT_EQ(cancels.size(), 2u);
     EXPECT_EQ(cancels[0]["listing_id"], 5);
     EXPECT_NE(cancels[0]["request_id"], cancels[1]["request_id"]);
+}
+
+TEST_F(MarketScene, AThousandListingsBuildOnlyTheRowsInViewAndTheLastOneBuys) {
+    MarketUI* m = open();
+    m->handle_server_message(many_listings(1000));
+    frame();
+    engine::ScrollContainer* scroll = search_scroll(m);
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_NE(m->search_rows(), nullptr);
+    const float stride = MarketUI::LISTING_ROW_HEIGHT + 4;
+    const float column = 1000 * MarketUI::LISTING_ROW_HEIGHT + 999 * 4;
+    EXPECT_FLOAT_EQ(m->search_list()->size().y, column) << "the list is as tall as all its rows";
+    EXPECT_NEAR(scroll->max_scroll().y, column - scroll->size().y, 1.0);
+    const size_t bound = size_t(scroll->size().y / stride) + 12;
+    EXPECT_LE(all<engine::PanelContainer>(m->search_list()).size(), 2 * bound) << "a row and its badge for each built row";
+    EXPECT_NE(label("Oferta 0", m), nullptr);
+    EXPECT_EQ(label("Oferta 999", m), nullptr);
+    expect_rows_in_order(m, [](int k) { return k; });
+
+    scroll->scroll_to_end();
+    frame();
+    expect_rows_in_order(m, [](int k) { return k; });
+    EXPECT_LE(all<engine::PanelContainer>(m->search_list()).size(), 2 * bound);
+    engine::Label* last = label("Oferta 999", m);
+    ASSERT_NE(last, nullptr) << "the end of the list shows the last listing";
+    const engine::Rect2 view { scroll->screen_transform().xform(engine::Vec2 {}), scroll->size() };
+    EXPECT_TRUE(view.has_point(centre(last)));
+    EXPECT_EQ(label("Oferta 0", m), nullptr);
+    EXPECT_GT(screenshot("trade_market_search_end.png"), 30u);
+    click(button("Comprar (2.018 g)", m));
+    auto buys = sent("market_instant_buy");
+    ASSERT_EQ(buys.size(), 1u);
+    EXPECT_EQ(buys[0]["listing_id"], 1000);
+    EXPECT_EQ(buys[0]["quantity"], 2);
+}
+
+TEST_F(MarketScene, ACategorySwitchWhileScrolledShowsTheChosenRows) {
+    MarketUI* m = open();
+    m->handle_server_message(many_listings(300, 2)); // 150 helmets among 300, every other one
+    frame();
+    engine::ScrollContainer* scroll = search_scroll(m);
+    ASSERT_NE(scroll, nullptr);
+    scroll->scroll_to_end();
+    frame();
+    m->set_search_category("head");
+    frame();
+    ASSERT_NE(m->search_rows(), nullptr);
+    EXPECT_EQ(m->search_rows()->count(), 150);
+    EXPECT_FLOAT_EQ(scroll->scroll_vertical(), scroll->max_scroll().y) << "the shorter list pulled the view to its end";
+    expect_rows_in_order(m, [](int k) { return 2 * k; }); // colours by place among the shown rows
+    EXPECT_TRUE(with_text<engine::Label>("Oferta 299", m).empty());
+    click(button(fmt::format("Comprar ({} g)", MarketUI::_format_gold(2 * (10 + 298))), m));
+    auto buys = sent("market_instant_buy");
+    ASSERT_EQ(buys.size(), 1u);
+    EXPECT_EQ(buys[0]["listing_id"], 299) << "the last helmet";
+
+    scroll->set_scroll_vertical(scroll->max_scroll().y / 2);
+    m->set_search_category("all");
+    frame();
+    EXPECT_EQ(m->search_rows()->count(), 300);
+    expect_rows_in_order(m, [](int k) { return k; });
+    m->set_search_category("boots");
+    EXPECT_TRUE(shows(m->search_list(), "Nenhuma oferta em Botas."));
+    EXPECT_EQ(m->search_rows(), nullptr);
 }
 
 TEST_F(MarketScene, AnAutoDeliveryInTheOpenWindowAddsOnce) {
