@@ -221,6 +221,10 @@ size_t SdlBackend::submit(const DrawList& list) {
                 b.filter == TextureFilter::Linear ? int(SDL_ScaleModeLinear) : int(SDL_ScaleModeNearest);
             for (auto& u : b.texture->gpu().uploads)
                 if (u.renderer_id == _id && u.scale_mode != mode) {
+                    // SDL queues draws and a GPU renderer applies a texture's filter when the
+                    // queue runs: the draws already queued with the old filter go out first (an
+                    // atlas page serves sharp tiles and smooth sprites in the same frame).
+                    SDL_RenderFlush(_renderer);
                     SDL_SetTextureScaleMode(t, SDL_ScaleMode(mode));
                     u.scale_mode = mode;
                 }
