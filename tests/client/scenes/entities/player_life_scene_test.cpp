@@ -424,3 +424,32 @@ TEST_F(PlayerHands, TheAttackActionTargetsTheNearestChasesItAndStrikesOnceASecon
     player->try_attack();
     EXPECT_EQ(player->_target_enemy.get(), far_rat);
 }
+
+TEST_F(PlayerHands, AChaseBlockedByAMonsterGivesWayToTheBlowWhenTheTargetIsInReach) {
+    Enemy* rat = add_monster({ 6, 4 });
+    rat->server_id = 41;
+    Enemy* other = add_monster({ 4, 5 });
+    other->server_id = 42;
+    frame();
+    player->_set_target(rat);
+    // The chase's next step is the tile the other monster took; the target stands next to it.
+    player->set_grid_pos({ 5, 4 }, true);
+    player->_walk_path = { Vec2i { 4, 5 }, Vec2i { 4, 6 } };
+    ASSERT_FALSE(player->_is_valid_step(Vec2i { -1, 1 }));
+    ASSERT_TRUE(frames_until(
+        [&] {
+            flush_sent();
+            return !sent("monster_attack").empty();
+        },
+        10));
+    EXPECT_EQ(rec::i(sent("monster_attack")[0], "monster_id"), 41);
+    EXPECT_TRUE(player->_walk_path.empty());
+
+    // Out of reach the blocked chase waits, as any plain path does.
+    flush_sent();
+    player->_walk_path = { Vec2i { 4, 5 } };
+    player->set_grid_pos({ 5, 6 }, true);
+    rat->_set_grid_pos({ 9, 6 });
+    step_frames(70);
+    EXPECT_FALSE(player->_walk_path.empty());
+}
