@@ -58,6 +58,17 @@ void kill_a_dragon(RunningApp& run, testkit::ServerFixture& server, std::pair<in
     ASSERT_TRUE(testkit::paced_until(run, [&] { return testkit::shown_enemy(w, id) == nullptr; }, 20.0));
 }
 
+// A fresh client logged in and playing, its position answers routed; null when it is not.
+Player* enter_the_game(RunningApp& run, engine::Lifetime& life, testkit::ServerFixture& server,
+                       testkit::TempDir& user) {
+    if (!run.start(server.url(), user.path())) return nullptr;
+    run.log_in_and_play("cacadora", "ratos-no-porao");
+    Game* g = run.scene<Game>();
+    if (!g) return nullptr;
+    testkit::route_position_answers(life, g);
+    return g->_get_player();
+}
+
 void close(RunningApp& run) {
     engine::window::handle_close_request();
     ASSERT_TRUE(run.run_until([&] { return run.tree().quit_requested(); }, 5.0));
@@ -73,12 +84,9 @@ TEST(EndToEndPlayer, QuestProgressSurvivesARestartAndOnlyRealKillsArePaid) {
     testkit::TempDir user;
     {
         RunningApp run;
-        ASSERT_TRUE(run.start(server.url(), user.path()));
-        run.log_in_and_play("cacadora", "ratos-no-porao");
-        Player* p = run.scene<Game>()->_get_player();
-        ASSERT_NE(p, nullptr);
         engine::Lifetime life;
-        testkit::route_position_answers(life, run.scene<Game>());
+        Player* p = enter_the_game(run, life, server, user);
+        ASSERT_NE(p, nullptr);
         p->_on_quest_offered(sage_quest());
         p->_on_quest_kill("dragon"); // claimed, never seen by the server
         ASSERT_EQ(progress(*p), 1);
@@ -92,12 +100,9 @@ TEST(EndToEndPlayer, QuestProgressSurvivesARestartAndOnlyRealKillsArePaid) {
     int64_t gold = 0, xp = 0, level = 0;
     {
         RunningApp run;
-        ASSERT_TRUE(run.start(server.url(), user.path()));
-        run.log_in_and_play("cacadora", "ratos-no-porao");
-        Player* p = run.scene<Game>()->_get_player();
-        ASSERT_NE(p, nullptr);
         engine::Lifetime life;
-        testkit::route_position_answers(life, run.scene<Game>());
+        Player* p = enter_the_game(run, life, server, user);
+        ASSERT_NE(p, nullptr);
         EXPECT_EQ(progress(*p), 2) << "the server counts the two dragons it saw die";
         const int64_t gold_before = p->player_gold;
         kill_a_dragon(run, server, at.beside);
