@@ -90,6 +90,10 @@ TEST_F(PartyTest, InvitesAnswersLeadersAndDisbanding) {
     // Stats name every member while values change.
     clock.advance(1s);
     step(b, "south");
+    // Once the world has taken the step, the next half-second mark of its clock sends them (a
+    // mark passed before the step came finds nothing changed).
+    ASSERT_TRUE(expect(b, "player_move_ack"));
+    clock.advance(1s);
     auto stats = expect(a, "party_member_stats");
     ASSERT_TRUE(stats);
     EXPECT_EQ(member_ids(*stats), (std::vector<int64_t> { a.id, b.id }));
