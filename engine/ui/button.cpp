@@ -2,6 +2,8 @@
 
 #include "engine/render/canvas.hpp"
 
+#include <algorithm>
+
 namespace engine {
 
 void Button::set_text(std::string t) {
@@ -28,10 +30,17 @@ Vec2 Button::get_minimum_size() const {
     const Font& font = theme_font();
     Vec2 text = _text.empty() ? Vec2 {} : font.measure(_text);
     if (_clip_text) text.x = 0;
-    Vec2 icon = _expand_icon ? Vec2 {} : icon_draw_size(0);
-    Vec2 m { text.x + icon.x, std::max(text.y, icon.y) };
+    const StyleBox* sb = theme_stylebox("normal");
+    const Vec2 margins = sb ? sb->minimum_size() : Vec2 {};
+    // An expanded icon takes the content's height: beside a text it keeps that room, so the
+    // text is not cut short; alone it fits whatever size the button is given.
+    Vec2 icon = icon_draw_size(0);
+    if (_expand_icon)
+        icon = _text.empty() ? Vec2 {}
+                             : icon_draw_size(std::max(text.y, custom_minimum_size().y - margins.y));
+    Vec2 m { text.x + icon.x, std::max(text.y, _expand_icon ? 0.0f : icon.y) };
     if (icon.x > 0 && !_text.empty()) m.x += float(theme_constant("h_separation"));
-    if (const StyleBox* sb = theme_stylebox("normal")) m += sb->minimum_size();
+    m += margins;
     return { std::ceil(m.x), std::ceil(m.y) };
 }
 

@@ -167,3 +167,21 @@ TEST_F(LayoutTest, WindowContentSitsBelowTitleAndResizes) {
 }
 
 } // namespace
+
+TEST_F(LayoutTest, AnExpandedIconBesideATextKeepsItsRoomAndAloneTakesNone) {
+    const TextureRef icon = texture_from_image(Image(16, 16, Color(1, 1, 1)));
+    auto* plain = add<Button>("Escudos");
+    auto* labelled = add<Button>("Escudos");
+    labelled->set_icon(icon);
+    labelled->set_expand_icon(true);
+    labelled->set_custom_minimum_size({ 0, 30 });
+    auto* bare = add<Button>();
+    bare->set_icon(icon);
+    bare->set_expand_icon(true);
+    // The icon is drawn at the content's height (the 30 px less the style's margins), so the
+    // minimum keeps that square and the separation beside the text.
+    const StyleBox* sb = labelled->theme_stylebox("normal");
+    const float content = 30.0f - (sb ? sb->minimum_size().y : 0.0f);
+    EXPECT_GE(labelled->get_minimum_size().x, plain->get_minimum_size().x + content);
+    EXPECT_EQ(bare->get_minimum_size().x, sb ? std::ceil(sb->minimum_size().x) : 0.0f);
+}
