@@ -197,6 +197,23 @@ std::string Market::deliver(Player& p, const std::string& name, int64_t qty) {
 
 // ---- Requests ----
 
+bool Market::admit_posting(Player& p, const Record& msg, TimePoint now, std::string& id) {
+    if (!admit(p, msg, now, id)) return false;
+    const char* error = new_trader(p, now)             ? "quarantine"
+                        : _active[p.id] >= MAX_ACTIVE ? "too_many_active"
+                                                      : nullptr;
+    if (error) refuse(p, id, error);
+    return !error;
+}
+
+bool Market::slot_holds_another(const Player& p, const Record& msg, std::string_view name) {
+    const auto index = whole_number(msg, "slot_index", -1);
+    if (!index) return false;
+    for (const InventoryRow& r : p.record.inventory)
+        if (r.slot == "backpack" && r.slot_index == *index && r.item_name != name) return true;
+    return false;
+}
+
 void Market::acted_on(const Player& p, const std::string& request_id, MarketChanges& ch) {
     ch.requests.push_back({ p.id, request_id });
     _requests.insert(fmt::format("{}:{}", p.id, request_id));
@@ -285,10 +302,7 @@ void Market::on_instant_sell(Player& p, const Record& msg, TimePoint now) {
     if (rec::s(msg, "slot", "backpack") != "backpack") return refuse(p, rid, "item_equipped");
     const std::string expected = rec::s(msg, "expected_item_name");
     if (expected != l.item_name) return refuse(p, rid, "item_mismatch");
-    const auto index = whole_number(msg, "slot_index", -1);
-    for (const InventoryRow& r : p.record.inventory)
-        if (index && r.slot == "backpack" && r.slot_index == *index && r.item_name != expected)
-            return refuse(p, rid, "item_mismatch");
+    if (slot_holds_another(p, msg, expected)) return refuse(p, rid, "item_mismatch");
     const auto qty = whole_number(msg, "quantity", 1);
     if (!qty || *qty < 1) return refuse(p, rid, "quantity_invalid");
     if (*qty > l.quantity) return refuse(p, rid, "insufficient_qty");
@@ -332,17 +346,12 @@ void Market::on_instant_sell(Player& p, const Record& msg, TimePoint now) {
 
 void Market::on_list_sell(Player& p, const Record& msg, TimePoint now) {
     std::string rid;
-    if (!admit(p, msg, now, rid)) return;
-    if (new_trader(p, now)) return refuse(p, rid, "quarantine");
-    if (_active[p.id] >= MAX_ACTIVE) return refuse(p, rid, "too_many_active");
+    if (!admit_posting(p, msg, now, rid)) return;
     if (rec::s(msg, "slot", "backpack") != "backpack") return refuse(p, rid, "item_equipped");
     const std::string name = rec::s(msg, "expected_item_name");
     if (name.empty() || name.size() > save_limits::MAX_ITEM_NAME || !_w.content->item_by_name(name))
         return refuse(p, rid, "item_not_listable");
-    const auto index = whole_number(msg, "slot_index", -1);
-    for (const InventoryRow& r : p.record.inventory)
-        if (index && r.slot == "backpack" && r.slot_index == *index && r.item_name != name)
-            return refuse(p, rid, "item_mismatch");
+    if (slot_holds_another(p, msg, name)) return refuse(p, rid, "item_mismatch");
     const auto qty = whole_number(msg, "quantity", 1);
     if (!qty || *qty < 1 || *qty > MAX_UNITS) return refuse(p, rid, "quantity_invalid");
     const auto price = whole_number(msg, "price_per_unit", 0);
@@ -368,9 +377,7 @@ void Market::on_list_sell(Player& p, const Record& msg, TimePoint now) {
 
 void Market::on_post_buy_order(Player& p, const Record& msg, TimePoint now) {
     std::string rid;
-    if (!admit(p, msg, now, rid)) return;
-    if (new_trader(p, now)) return refuse(p, rid, "quarantine");
-    if (_active[p.id] >= MAX_ACTIVE) return refuse(p, rid, "too_many_active");
+    if (!admit_posting(p, msg, now, rid)) return;
     std::string name = rec::s(msg, "item_name");
     name.erase(0, name.find_first_not_of(' '));
     name.erase(name.find_last_not_of(' ') + 1);

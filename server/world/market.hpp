@@ -67,6 +67,11 @@ private:
     // The common checks of a request with a request_id: the id (once), the rate. Fills `id`;
     // false when refused (answered).
     bool admit(Player& p, const Record& msg, TimePoint now, std::string& id);
+    // admit, then what a new offer or order needs: a trader past the newcomer's gate, room for
+    // another active listing.
+    bool admit_posting(Player& p, const Record& msg, TimePoint now, std::string& id);
+    // The message's backpack `slot_index` holds an item of another name.
+    static bool slot_holds_another(const Player& p, const Record& msg, std::string_view name);
     void refuse(Player& p, const std::string& request_id, std::string_view error);
     void answer(Player& p, const std::string& request_id, Record data);
     // The request is acted on: it is never acted on again (the act writes it with its changes).
