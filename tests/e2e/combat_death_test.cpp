@@ -76,7 +76,7 @@ TEST(EndToEndCombat, KilledByMonstersThePlayerRespawnsAliveAtTheTemple) {
         EXPECT_FALSE(player()->is_dead);
         screens::shoot_frame(*run.app->renderer(), run.tree(), "e2e_respawned_at_temple.png");
         engine::window::handle_close_request();
-        ASSERT_TRUE(run.run_until([&] { return run.tree().quit_requested(); }, 5.0));
+        ASSERT_TRUE(run.run_until_in_real_time([&] { return run.tree().quit_requested(); }, 5.0));
     }
     engine::window::reset();
 }

@@ -89,7 +89,7 @@ TEST(EndToEndCombat, APlayerKillsAMonsterAtTheTownExitAndKeepsItsSpoils) {
         xp = p->player_xp;
         gold = p->player_gold;
         engine::window::handle_close_request();
-        ASSERT_TRUE(run.run_until([&] { return run.tree().quit_requested(); }, 5.0));
+        ASSERT_TRUE(run.run_until_in_real_time([&] { return run.tree().quit_requested(); }, 5.0));
     }
     engine::window::reset();
 

@@ -55,7 +55,7 @@ TEST(EndToEndGame, StandAtTheTempleAmongItsChunksQuitAndFindTheSaveOnTheNextEntr
         g->_get_player()->player_gold = 2468;
         g->_get_player()->player_xp = 135;
         engine::window::handle_close_request();
-        ASSERT_TRUE(run.run_until([&] { return run.tree().quit_requested(); }, 5.0));
+        ASSERT_TRUE(run.run_until_in_real_time([&] { return run.tree().quit_requested(); }, 5.0));
         EXPECT_FALSE(net().is_connected_to_server());
     }
     engine::window::reset();

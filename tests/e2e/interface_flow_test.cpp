@@ -107,7 +107,7 @@ TEST(EndToEndInterface, AHotbarPotionIsConsumedAndCtrlLAndDeslogarLeaveForCharac
 
         // Ctrl+L: out of the game to character selection, the character there to play again.
         press(run, SDLK_l, KMOD_CTRL);
-        ASSERT_TRUE(run.run_until([&] { return run.scene<ClassSelect>() && run.button(" Jogar"); }, 10.0))
+        ASSERT_TRUE(run.run_until_in_real_time([&] { return run.scene<ClassSelect>() && run.button(" Jogar"); }, 10.0))
             << "Ctrl+L ends at character selection";
         run.click(run.button(" Jogar"));
         ASSERT_TRUE(run.run_until([&] {
@@ -121,7 +121,7 @@ TEST(EndToEndInterface, AHotbarPotionIsConsumedAndCtrlLAndDeslogarLeaveForCharac
         ASSERT_TRUE(run.run_until([&] { return run.find<CharSelectOverlay>([](auto* o) { return o->is_visible_in_tree(); }); }, 5.0));
         ASSERT_TRUE(run.run_until([&] { return run.button("Deslogar") != nullptr; }, 5.0));
         run.click(run.button("Deslogar"));
-        ASSERT_TRUE(run.run_until([&] { return run.scene<ClassSelect>() && run.button(" Jogar"); }, 10.0))
+        ASSERT_TRUE(run.run_until_in_real_time([&] { return run.scene<ClassSelect>() && run.button(" Jogar"); }, 10.0))
             << "\"Deslogar\" ends at character selection";
         EXPECT_EQ(run.scene<Game>(), nullptr);
         // Outside the game a close request ends the run at once.
@@ -182,5 +182,5 @@ TEST(EndToEndInterface, CooldownsAreKeptAcrossAMapChange) {
     EXPECT_GT(g->_get_player()->_potion_cooldown, 0.0);
     EXPECT_LT(g->_get_player()->_potion_cooldown, started);
     engine::window::handle_close_request();
-    ASSERT_TRUE(run.run_until([&] { return run.tree().quit_requested(); }, 5.0));
+    ASSERT_TRUE(run.run_until_in_real_time([&] { return run.tree().quit_requested(); }, 5.0));
 }

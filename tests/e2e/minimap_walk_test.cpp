@@ -90,7 +90,7 @@ TEST(EndToEndMinimap, AClickOnTheMinimapWalksThePlayerAndTheServerKeepsWhereItEn
         EXPECT_EQ(p->_last_ack_seq, p->_move_seq) << "every step acknowledged";
 
         engine::window::handle_close_request();
-        ASSERT_TRUE(run.run_until([&] { return run.tree().quit_requested(); }, 5.0));
+        ASSERT_TRUE(run.run_until_in_real_time([&] { return run.tree().quit_requested(); }, 5.0));
     }
     engine::window::reset();
 

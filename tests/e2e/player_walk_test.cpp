@@ -114,7 +114,7 @@ TEST(EndToEndPlayer, WalksOutOfTheTempleWithTheCameraAndTheServerFollowing) {
         end = p->grid_pos;
 
         engine::window::handle_close_request();
-        ASSERT_TRUE(run.run_until([&] { return run.tree().quit_requested(); }, 5.0));
+        ASSERT_TRUE(run.run_until_in_real_time([&] { return run.tree().quit_requested(); }, 5.0));
     }
     engine::window::reset();
 

@@ -54,6 +54,10 @@ struct RunningApp {
         }
         return true;
     }
+    // The same with frames that never run ahead of the wall clock (see screens::run_in_real_time).
+    bool run_until_in_real_time(const std::function<bool()>& done, double seconds = 20.0) {
+        return screens::run_in_real_time([this](double dt) { app->frame(dt); }, done, seconds);
+    }
     template <class T, class F> T* find(const F& want) {
         std::vector<T*> out;
         screens::collect<T>(&tree().root(), want, out);

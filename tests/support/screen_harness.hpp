@@ -39,6 +39,27 @@
 
 namespace screens {
 
+// Steps frames of `dt` no faster than the wall clock until the condition holds; false when
+// `seconds` of wall time pass first. For waits the game ends on its real clock, such as the answer
+// to the last save at close, logout or a switch: frames run ahead of the wall would cut a busy
+// server's answer short.
+inline bool run_in_real_time(const std::function<void(double)>& frame, const std::function<bool()>& done,
+                             double seconds, double dt = 1.0 / 60.0) {
+    using clock = std::chrono::steady_clock;
+    const auto start = clock::now();
+    const auto deadline = start + std::chrono::duration<double>(seconds);
+    double stepped = 0;
+    while (!done()) {
+        const auto wall_due = start + std::chrono::duration_cast<clock::duration>(
+                                          std::chrono::duration<double>(stepped + dt));
+        if (wall_due >= deadline) return false;
+        std::this_thread::sleep_until(wall_due);
+        frame(dt);
+        stepped += dt;
+    }
+    return true;
+}
+
 template <class T, class F> void collect(engine::Node* n, const F& want, std::vector<T*>& out) {
     if (!n) return;
     if (auto* t = dynamic_cast<T*>(n); t && want(t)) out.push_back(t);
@@ -107,6 +128,9 @@ public:
             std::this_thread::sleep_for(pace);
         }
         return true;
+    }
+    bool run_until_in_real_time(const std::function<bool()>& done, double seconds = 10.0) {
+        return run_in_real_time([this](double dt) { frame(dt); }, done, seconds);
     }
 
     // --- finding things on screen ---

@@ -235,7 +235,7 @@ TEST_F(GameOnServer, TheSaveOfALogoutIsWhatTheNextEntryBrings) {
 
     screens::Inbox inbox;
     h->key(SDLK_l, engine::Mod::CTRL);
-    ASSERT_TRUE(run_until([&] { return selection() != nullptr; }));
+    ASSERT_TRUE(h->run_until_in_real_time([&] { return selection() != nullptr; }));
     EXPECT_EQ(inbox.count("save_ack"), 1) << "the logout waited for its save";
     h->frame();
     EXPECT_EQ(list_message(), "");
@@ -259,8 +259,8 @@ TEST_F(GameOnServer, TheSwitchPlaysTheOtherCharacterOfTheAccount) {
     ASSERT_TRUE(h->shows_label("Bento"));
     screens::Inbox inbox;
     h->click_button(" Jogar", 1);
-    ASSERT_TRUE(
-        run_until([&] { return player() && player()->player_name == "Bento" && !game()->loading_shown(); }));
+    ASSERT_TRUE(h->run_until_in_real_time(
+        [&] { return player() && player()->player_name == "Bento" && !game()->loading_shown(); }));
     EXPECT_EQ(player()->player_class, "paladin");
     EXPECT_EQ(rec::i(h->tree->get_meta("net_world_enter"), "your_id", -1), chars[1].id);
     EXPECT_EQ(h->tree->get_meta("net_selected_char_id"), chars[1].id);
@@ -270,8 +270,8 @@ TEST_F(GameOnServer, TheSwitchPlaysTheOtherCharacterOfTheAccount) {
     h->key(SDLK_t);
     h->frame();
     h->click_button(" Jogar", 0);
-    ASSERT_TRUE(
-        run_until([&] { return player() && player()->player_name == "Aria" && !game()->loading_shown(); }));
+    ASSERT_TRUE(h->run_until_in_real_time(
+        [&] { return player() && player()->player_name == "Aria" && !game()->loading_shown(); }));
     EXPECT_EQ(events().attack_mode, 2);
     EXPECT_EQ(inbox.count("world_enter"), 2);
 }
@@ -299,7 +299,7 @@ TEST_F(GameOnServer, ClosingTheWindowSavesBeforeItQuits) {
     play(0);
     events().attack_mode = 0;
     engine::window::handle_close_request();
-    ASSERT_TRUE(run_until([&] { return h->tree->quit_requested(); }));
+    ASSERT_TRUE(h->run_until_in_real_time([&] { return h->tree->quit_requested(); }));
     EXPECT_FALSE(net().is_connected_to_server());
 
     // The next entry finds the save.
