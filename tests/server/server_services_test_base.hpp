@@ -6,6 +6,7 @@
 #include "server_world_test_base.hpp"
 
 #include <map>
+#include <vector>
 
 namespace worldnet {
 
@@ -95,7 +96,8 @@ inline std::vector<Record> hostile_numbers() {
              Record::array({ 1 }),
              Record::object(),
              Record(nullptr),
-             Record(true) };
+             Record(true),
+             Record(std::vector<int>(20000, 1)) }; // a huge list
 }
 
 // NPCs of the real content on the surface.
