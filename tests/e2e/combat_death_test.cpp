@@ -40,7 +40,7 @@ TEST(EndToEndCombat, KilledByMonstersThePlayerRespawnsAliveAtTheTemple) {
         }));
         ASSERT_NE(worldnet::spawn_monster(server, "rat", rat_at.first, rat_at.second), 0);
         ASSERT_NE(worldnet::spawn_monster(server, "rat", other_rat_at.first, other_rat_at.second), 0);
-        ASSERT_TRUE(testkit::paced_until(run, [&] { return death_screen() != nullptr; }, 15.0))
+        ASSERT_TRUE(run.run_until_in_real_time([&] { return death_screen() != nullptr; }, 15.0))
             << "the rats kill the player and the death screen shows";
         ASSERT_NE(player(), nullptr);
         EXPECT_TRUE(player()->is_dead);
@@ -60,7 +60,7 @@ TEST(EndToEndCombat, KilledByMonstersThePlayerRespawnsAliveAtTheTemple) {
         };
         // The client shows the temple at once; the server moves the character when the request
         // reaches its world.
-        ASSERT_TRUE(testkit::paced_until(run, [&] {
+        ASSERT_TRUE(run.run_until_in_real_time([&] {
             Player* p = player();
             return p && !p->is_dead && p->grid_pos == engine::Vec2i(testkit::TEMPLE_X, testkit::TEMPLE_Y) &&
                    death_screen() == nullptr && server_side() && !std::get<0>(*server_side());
@@ -71,7 +71,7 @@ TEST(EndToEndCombat, KilledByMonstersThePlayerRespawnsAliveAtTheTemple) {
         EXPECT_EQ(server_side(), ServerSide(false, int64_t(p->player_max_hp), testkit::TEMPLE_X, testkit::TEMPLE_Y));
         // A moment later the two still agree (no correction moves the player off the temple).
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
-        testkit::paced_until(run, [&] { return std::chrono::steady_clock::now() >= until; }, 2.0);
+        run.run_until_in_real_time([&] { return std::chrono::steady_clock::now() >= until; }, 2.0);
         EXPECT_EQ(player()->grid_pos, engine::Vec2i(testkit::TEMPLE_X, testkit::TEMPLE_Y));
         EXPECT_FALSE(player()->is_dead);
         screens::shoot_frame(*run.app->renderer(), run.tree(), "e2e_respawned_at_temple.png");

@@ -45,7 +45,7 @@ TEST(EndToEndCombat, AnOffensiveSpellAndAHealAreTakenByTheServerAndCostManaOnBot
 
         const int64_t rat = worldnet::spawn_monster(server, "rat", rat_at.first, rat_at.second);
         ASSERT_NE(rat, 0);
-        ASSERT_TRUE(testkit::paced_until(run, [&] { return testkit::shown_enemy(w, rat) != nullptr; }, 10.0));
+        ASSERT_TRUE(run.run_until_in_real_time([&] { return testkit::shown_enemy(w, rat) != nullptr; }, 10.0));
         p->_set_target(testkit::shown_enemy(w, rat));
         struct Cast {
             const char* key;
@@ -57,12 +57,14 @@ TEST(EndToEndCombat, AnOffensiveSpellAndAHealAreTakenByTheServerAndCostManaOnBot
             const int64_t server_before = server_mp().value_or(-1);
             p->cast_spell(c.key);
             EXPECT_EQ(p->player_mp, client_before - c.cost) << "the client pays at once";
-            ASSERT_TRUE(testkit::paced_until(run, [&] { return server_mp().value_or(0) < server_before; }, 5.0))
+            ASSERT_TRUE(run.run_until_in_real_time([&] { return server_mp().value_or(0) < server_before; }, 5.0))
                 << "the server takes the cast and its mana";
             EXPECT_LE(*server_mp(), server_before - c.cost + 2) << "the spell's cost, give or take a tick of regeneration";
             // Past both global cooldowns (the client's and the server's clock) before the next cast.
             const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1300);
-            testkit::paced_until(run, [&] { return std::chrono::steady_clock::now() >= until; }, 3.0);
+            // On a busy machine frames fall behind the wall, so the game's own clock is awaited too.
+            run.run_until_in_real_time(
+                [&] { return std::chrono::steady_clock::now() >= until && p->_global_spell_cd <= 0; }, 5.0);
         }
         EXPECT_EQ(count("mp_correction"), 0) << "no cast was refused";
         const bool rat_hurt = std::any_of(seen.begin(), seen.end(), [&](const Record& m) {

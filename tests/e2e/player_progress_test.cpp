@@ -53,9 +53,9 @@ void kill_a_dragon(RunningApp& run, testkit::ServerFixture& server, std::pair<in
     World* w = g->world();
     const int64_t id = testkit::spawn_on_surface(server, weak_dragon(), at.first, at.second);
     ASSERT_NE(id, 0);
-    ASSERT_TRUE(testkit::paced_until(run, [&] { return testkit::shown_enemy(w, id) != nullptr; }, 10.0));
+    ASSERT_TRUE(run.run_until_in_real_time([&] { return testkit::shown_enemy(w, id) != nullptr; }, 10.0));
     g->_get_player()->_on_enemy_targeted(testkit::shown_enemy(w, id));
-    ASSERT_TRUE(testkit::paced_until(run, [&] { return testkit::shown_enemy(w, id) == nullptr; }, 20.0));
+    ASSERT_TRUE(run.run_until_in_real_time([&] { return testkit::shown_enemy(w, id) == nullptr; }, 20.0));
 }
 
 // A fresh client logged in and playing, its position answers routed; null when it is not.
@@ -92,7 +92,7 @@ TEST(EndToEndPlayer, QuestProgressSurvivesARestartAndOnlyRealKillsArePaid) {
         ASSERT_EQ(progress(*p), 1);
         for (int i = 0; i < 2; ++i)
             kill_a_dragon(run, server, at.beside);
-        ASSERT_TRUE(testkit::paced_until(run, [&] { return progress(*p) == 3; }, 5.0)) << progress(*p);
+        ASSERT_TRUE(run.run_until_in_real_time([&] { return progress(*p) == 3; }, 5.0)) << progress(*p);
         close(run);
     }
     engine::window::reset();
@@ -109,7 +109,7 @@ TEST(EndToEndPlayer, QuestProgressSurvivesARestartAndOnlyRealKillsArePaid) {
         kill_a_dragon(run, server, at.beside);
         ASSERT_EQ(progress(*p), 4);
         kill_a_dragon(run, server, at.beside);
-        ASSERT_TRUE(testkit::paced_until(run, [&] { return !p->_active_quests.contains(QUEST); }, 5.0))
+        ASSERT_TRUE(run.run_until_in_real_time([&] { return !p->_active_quests.contains(QUEST); }, 5.0))
             << "the fifth dragon completes it";
         EXPECT_GE(p->player_gold, gold_before + 10000);
         gold = p->player_gold;

@@ -80,14 +80,16 @@ TEST(EndToEndSpells, AnotherPlayersHealIsDrawnOnceAtTheCastersTile) {
         size_t most = 0;
         int arrivals = 1;
         bool shown = true;
+        // Four seconds on both clocks: the effect ends in game time, a copy would come in wall time.
         const auto until = std::chrono::steady_clock::now() + 4s;
+        int frames = 0;
         run.run_until([&] {
             const size_t n = named(w, "DivineHeal").size();
             most = std::max(most, n);
             arrivals += !shown && n > 0;
             shown = n > 0;
-            return std::chrono::steady_clock::now() >= until;
-        }, 6.0);
+            return ++frames > 4 * 60 && std::chrono::steady_clock::now() >= until;
+        }, 20.0);
         EXPECT_EQ(most, 1u);
         EXPECT_EQ(arrivals, 1);
         EXPECT_FALSE(shown) << "the heal has gone";

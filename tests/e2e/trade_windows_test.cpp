@@ -39,7 +39,7 @@ NPC* npc_of(RunningApp& run, const std::string& type) {
 
 // Frames until the client shows what the world holds (a reply may still be on its way).
 bool holdings_agree(RunningApp& run, testkit::ServerFixture& server, int64_t id, Holdings& client, Holdings& world) {
-    return run.run_until(
+    return run.run_until_in_real_time(
         [&] {
             client = testkit::client_holdings(run.scene<Game>()->_get_player());
             world = testkit::server_holdings(server, id);
@@ -84,9 +84,9 @@ TEST(EndToEndTrade, BuyAPotionAndSellASwordAtTheShop) {
         run.log_in_and_play("boticaria", "pocoes-e-pao");
         Player* p = run.scene<Game>()->_get_player();
         ASSERT_EQ(p->player_gold, 500);
-        ASSERT_TRUE(run.run_until([&] { return npc_of(run, "shopkeeper") != nullptr; }, 5.0));
+        ASSERT_TRUE(run.run_until_in_real_time([&] { return npc_of(run, "shopkeeper") != nullptr; }, 5.0));
         npc_of(run, "shopkeeper")->interact(p);
-        ASSERT_TRUE(run.run_until([&] { return run.named<ShopUI>("ShopUI") != nullptr; }, 2.0));
+        ASSERT_TRUE(run.run_until_in_real_time([&] { return run.named<ShopUI>("ShopUI") != nullptr; }, 2.0));
         ShopUI* shop = run.named<ShopUI>("ShopUI");
 
         // Buy three potions: the row's quantity field, then its button.
@@ -99,7 +99,7 @@ TEST(EndToEndTrade, BuyAPotionAndSellASwordAtTheShop) {
         row->qty->set_value(3);
         row->button->pressed.emit();
         Holdings client, world;
-        ASSERT_TRUE(run.run_until([&] { return !shop->has_pending_buy(POTION); }, 5.0));
+        ASSERT_TRUE(run.run_until_in_real_time([&] { return !shop->has_pending_buy(POTION); }, 5.0));
         ASSERT_TRUE(holdings_agree(run, server, id, client, world)) << client << " vs " << world;
         EXPECT_EQ(client.gold, 500 - 3 * unit);
         EXPECT_EQ(client.backpack[POTION], 3);
@@ -113,7 +113,7 @@ TEST(EndToEndTrade, BuyAPotionAndSellASwordAtTheShop) {
         ASSERT_NE(sale, sells.end());
         const int64_t gold_before = p->player_gold;
         sale->button->pressed.emit();
-        ASSERT_TRUE(run.run_until([&] { return shop->pending_sale_count() == 0; }, 5.0));
+        ASSERT_TRUE(run.run_until_in_real_time([&] { return shop->pending_sale_count() == 0; }, 5.0));
         ASSERT_TRUE(holdings_agree(run, server, id, client, world)) << client << " vs " << world;
         EXPECT_GT(client.gold, gold_before);
         EXPECT_FALSE(client.backpack.contains(SWORD));
@@ -153,13 +153,13 @@ TEST(EndToEndTrade, DepositAndWithdrawGoldAndASwordAtTheBank) {
         ASSERT_TRUE(run.start(server.url(), user.path()));
         run.log_in_and_play("poupadora", "cofre-forte");
         Player* p = run.scene<Game>()->_get_player();
-        ASSERT_TRUE(run.run_until([&] { return npc_of(run, "banqueiro") != nullptr; }, 5.0));
+        ASSERT_TRUE(run.run_until_in_real_time([&] { return npc_of(run, "banqueiro") != nullptr; }, 5.0));
         npc_of(run, "banqueiro")->interact(p);
         BankUI* bank = nullptr;
-        ASSERT_TRUE(run.run_until([&] { return (bank = run.named<BankUI>("BankUI")) && bank->_loaded; }, 5.0));
+        ASSERT_TRUE(run.run_until_in_real_time([&] { return (bank = run.named<BankUI>("BankUI")) && bank->_loaded; }, 5.0));
         Holdings client, world;
         auto settled = [&](int64_t bank_gold, const char* what) {
-            ASSERT_TRUE(run.run_until([&] { return !bank->_busy; }, 5.0)) << what;
+            ASSERT_TRUE(run.run_until_in_real_time([&] { return !bank->_busy; }, 5.0)) << what;
             ASSERT_TRUE(holdings_agree(run, server, id, client, world)) << what << ": " << client << " vs " << world;
             EXPECT_EQ(bank_shown(bank), testkit::server_bank(server, id)) << what;
             EXPECT_EQ(bank->_bank_gold, bank_gold) << what;
@@ -212,21 +212,21 @@ TEST(EndToEndTrade, PickFromAGroundPileOneRowThenTheRest) {
         }));
         auto* pile = run.find<PileInspector>([](PileInspector*) { return true; });
         ASSERT_NE(pile, nullptr);
-        ASSERT_TRUE(run.run_until([&] { return run.find<GroundItem>([&](GroundItem* g) { return g->grid_pos() == at; }); }, 5.0));
+        ASSERT_TRUE(run.run_until_in_real_time([&] { return run.find<GroundItem>([&](GroundItem* g) { return g->grid_pos() == at; }); }, 5.0));
         pile->request_pile(at.x, at.y, 0, { 400, 300 });
-        ASSERT_TRUE(run.run_until([&] { return !pile->is_waiting() && pile->row_count() == 3; }, 5.0));
+        ASSERT_TRUE(run.run_until_in_real_time([&] { return !pile->is_waiting() && pile->row_count() == 3; }, 5.0));
 
         auto sword = std::find_if(pile->rows().begin(), pile->rows().end(),
                                   [](const PileInspector::Row& r) { return rec::s(r.item, "name") == SWORD; });
         ASSERT_NE(sword, pile->rows().end());
         run.click(sword->button);
-        ASSERT_TRUE(run.run_until([&] { return pile->row_count() == 2 && pile->pending_pick_count() == 0; }, 5.0));
+        ASSERT_TRUE(run.run_until_in_real_time([&] { return pile->row_count() == 2 && pile->pending_pick_count() == 0; }, 5.0));
         Holdings client, world;
         ASSERT_TRUE(holdings_agree(run, server, id, client, world)) << client << " vs " << world;
         EXPECT_EQ(client.backpack[SWORD], 1);
 
         run.click(pile->take_all_button());
-        ASSERT_TRUE(run.run_until([&] { return !p->backpack.empty() && client_has(p, "Maçã") && client_has(p, POTION); }, 8.0));
+        ASSERT_TRUE(run.run_until_in_real_time([&] { return !p->backpack.empty() && client_has(p, "Maçã") && client_has(p, POTION); }, 8.0));
         ASSERT_TRUE(holdings_agree(run, server, id, client, world)) << client << " vs " << world;
         EXPECT_EQ(client.backpack[POTION], 4);
         EXPECT_EQ(client.backpack["Maçã"], 2);
@@ -249,15 +249,15 @@ TEST(EndToEndTrade, TravelWithTheTransporterPaysTheFareAndArrives) {
         ASSERT_TRUE(run.start(server.url(), user.path()));
         run.log_in_and_play("viajante", "estrada-longa");
         Player* p = run.scene<Game>()->_get_player();
-        ASSERT_TRUE(run.run_until([&] { return npc_of(run, "transporter") != nullptr; }, 5.0));
+        ASSERT_TRUE(run.run_until_in_real_time([&] { return npc_of(run, "transporter") != nullptr; }, 5.0));
         npc_of(run, "transporter")->interact(p);
         TransportUI* ui = nullptr;
-        ASSERT_TRUE(run.run_until([&] { return (ui = run.named<TransportUI>("TransportUI")) != nullptr; }, 2.0));
+        ASSERT_TRUE(run.run_until_in_real_time([&] { return (ui = run.named<TransportUI>("TransportUI")) != nullptr; }, 2.0));
         ASSERT_NE(ui->row_button("floresta_verde"), nullptr);
         run.click(ui->row_button("floresta_verde"));
         EXPECT_EQ(ui->pending_region(), "floresta_verde");
         engine::Vec2i arrived { -1, -1 };
-        ASSERT_TRUE(run.run_until(
+        ASSERT_TRUE(run.run_until_in_real_time(
             [&] {
                 testkit::with_player(server, id, [&](server::world::World&, server::world::Player& sp) {
                     arrived = { sp.x, sp.y };
@@ -267,7 +267,7 @@ TEST(EndToEndTrade, TravelWithTheTransporterPaysTheFareAndArrives) {
             6.0));
         // The forest's arrival tile (or the free one nearest it), and the client stands there too.
         EXPECT_LE(std::abs(arrived.x - 205) + std::abs(arrived.y - 246), 6);
-        ASSERT_TRUE(run.run_until([&] { return p->grid_pos == arrived; }, 5.0)) << p->grid_pos.x << "," << p->grid_pos.y;
+        ASSERT_TRUE(run.run_until_in_real_time([&] { return p->grid_pos == arrived; }, 5.0)) << p->grid_pos.x << "," << p->grid_pos.y;
         Holdings client, world;
         ASSERT_TRUE(holdings_agree(run, server, id, client, world)) << client << " vs " << world;
         EXPECT_EQ(client.gold, 80);
@@ -283,11 +283,11 @@ namespace {
 MarketUI* open_market(RunningApp& run, const std::string& user, const std::string& password) {
     run.log_in_and_play(user, password);
     Player* p = run.scene<Game>()->_get_player();
-    if (!run.run_until([&] { return npc_of(run, "auctioneer") != nullptr; }, 5.0)) return nullptr;
+    if (!run.run_until_in_real_time([&] { return npc_of(run, "auctioneer") != nullptr; }, 5.0)) return nullptr;
     npc_of(run, "auctioneer")->interact(p);
     MarketUI* m = nullptr;
-    run.run_until([&] { return (m = run.named<MarketUI>("MarketUI")) != nullptr; }, 2.0);
-    if (m) run.run_until([&] { return m->_current_gold == p->player_gold; }, 3.0);
+    run.run_until_in_real_time([&] { return (m = run.named<MarketUI>("MarketUI")) != nullptr; }, 2.0);
+    if (m) run.run_until_in_real_time([&] { return m->_current_gold == p->player_gold; }, 3.0);
     return m;
 }
 
@@ -324,9 +324,9 @@ TEST(EndToEndTrade, MarketSellOfferBoughtInPartBuyOrderCancelledProceedsDelivere
         m->quantity_field()->set_value(5);
         m->price_field()->set_value(30);
         run.click(run.button("  Publicar Oferta"));
-        ASSERT_TRUE(run.run_until([&] { return market::pending_count() == 0; }, 5.0));
+        ASSERT_TRUE(run.run_until_in_real_time([&] { return market::pending_count() == 0; }, 5.0));
         m->_switch_tab(MarketUI::TAB_MINHAS); // the offers tab asks for the player's listings
-        ASSERT_TRUE(run.run_until([&] { return m->_my_listings.size() == 1; }, 5.0));
+        ASSERT_TRUE(run.run_until_in_real_time([&] { return m->_my_listings.size() == 1; }, 5.0));
         ASSERT_TRUE(holdings_agree(run, server, seller, client, world)) << client << " vs " << world;
         EXPECT_EQ(client.backpack[POTION], 1);
         leave(run);
@@ -346,11 +346,11 @@ TEST(EndToEndTrade, MarketSellOfferBoughtInPartBuyOrderCancelledProceedsDelivere
         net().message_received.connect(counting, [&](const engine::Record& msg) {
             answers += rec::s(msg, "type") == "market_search_result";
         });
-        run.run_until([&] { return answers > 0; }, 1.0); // the window's own first search, if any
+        run.run_until_in_real_time([&] { return answers > 0; }, 1.0); // the window's own first search, if any
         answers = 0;
         run.type_into("SearchField", "Vida Pequena");
         run.click(run.button("Buscar"));
-        ASSERT_TRUE(run.run_until([&] { return answers == 1 && m->_search_results.size() == 1; }, 5.0));
+        ASSERT_TRUE(run.run_until_in_real_time([&] { return answers == 1 && m->_search_results.size() == 1; }, 5.0));
         run.app->frame(1.0 / 60.0);
         auto* offer = run.find<engine::Control>([&](engine::Control* c) { return c->name() == "ListingRow" && m->search_list()->is_ancestor_of(c); });
         ASSERT_NE(offer, nullptr);
@@ -361,7 +361,7 @@ TEST(EndToEndTrade, MarketSellOfferBoughtInPartBuyOrderCancelledProceedsDelivere
         ASSERT_NE(buy, nullptr);
         EXPECT_EQ(buy->text(), "Comprar (60 g)");
         run.click(buy);
-        ASSERT_TRUE(run.run_until([&] { return market::pending_count() == 0 && client_has(run.scene<Game>()->_get_player(), POTION); }, 5.0));
+        ASSERT_TRUE(run.run_until_in_real_time([&] { return market::pending_count() == 0 && client_has(run.scene<Game>()->_get_player(), POTION); }, 5.0));
         ASSERT_TRUE(holdings_agree(run, server, buyer, client, world)) << client << " vs " << world;
         EXPECT_EQ(client.gold, 440);
         EXPECT_EQ(client.backpack[POTION], 2);
@@ -374,16 +374,16 @@ TEST(EndToEndTrade, MarketSellOfferBoughtInPartBuyOrderCancelledProceedsDelivere
         m->price_field()->set_value(10);
         run.click(run.button("  Publicar Ordem"));
         m->_switch_tab(MarketUI::TAB_MINHAS);
-        ASSERT_TRUE(run.run_until([&] { return m->_my_listings.size() == 1; }, 5.0));
+        ASSERT_TRUE(run.run_until_in_real_time([&] { return m->_my_listings.size() == 1; }, 5.0));
         ASSERT_TRUE(holdings_agree(run, server, buyer, client, world)) << client << " vs " << world;
         EXPECT_EQ(client.gold, 440 - 30 - 1) << "the price and the listing fee are held";
         run.app->frame(1.0 / 60.0);
         run.click(run.button("  Cancelar"));
         // The held price comes back with the answer (the listing fee does not); the list shows the
         // cancellation at its next reload.
-        ASSERT_TRUE(run.run_until([&] { return run.scene<Game>()->_get_player()->player_gold == 440 - 1; }, 5.0));
+        ASSERT_TRUE(run.run_until_in_real_time([&] { return run.scene<Game>()->_get_player()->player_gold == 440 - 1; }, 5.0));
         run.click(run.button("🔄  Atualizar"));
-        ASSERT_TRUE(run.run_until([&] { return m->_my_listings.empty(); }, 5.0));
+        ASSERT_TRUE(run.run_until_in_real_time([&] { return m->_my_listings.empty(); }, 5.0));
         ASSERT_TRUE(holdings_agree(run, server, buyer, client, world)) << client << " vs " << world;
         buyer_kept = world;
         leave(run);

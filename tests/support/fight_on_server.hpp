@@ -148,17 +148,4 @@ inline int64_t spawn_on_surface(ServerFixture& fx, const vandor::MonsterConfig* 
     return id.get();
 }
 
-// Frames of 1/60 s, each given its 1/60 s of wall time, until the condition holds.
-inline bool paced_until(RunningApp& run, const std::function<bool()>& done, double seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    auto next = std::chrono::steady_clock::now();
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        run.app->frame(1.0 / 60.0);
-        next += std::chrono::microseconds(16667);
-        std::this_thread::sleep_until(next);
-    }
-    return true;
-}
-
 } // namespace testkit
