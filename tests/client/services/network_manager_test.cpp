@@ -287,6 +287,8 @@ TEST_F(NetworkManagerTest, ConnectingAgainWhileOpenRaisesNoDisconnected) {
     connect_and_open(server.url());
     net.connect_to_server(server.url());
     ASSERT_TRUE(pump([&] { return count("connected") == 2; }));
+    // The test server counts a connection after its handshake's answer has gone out.
+    ASSERT_TRUE(pump([&] { return server.connection_count() == 2; }));
     for (int i = 0; i < 20; ++i)
         net.update(0.0);
     EXPECT_EQ(count("disconnected"), 0);
