@@ -68,6 +68,8 @@ const std::vector<FixedRow>& fixed_table() {
 
 // Cells reached by walking, per map id ("mapa_vandor", "world_floor0", ...).
 using Reach = std::map<std::string, std::vector<char>>;
+// A map id and a cell of it.
+using Place = std::tuple<std::string, int, int>;
 
 class WorldContent : public ::testing::Test {
 protected:
@@ -129,12 +131,8 @@ protected:
         return out;
     }
 
-    // Walks from the temple and from every way into a fixed map, across borders, stairs and
-    // teleports, over the passable tiles. Doors are passable tiles with a door object on them.
-    static void walk() {
-        for (const auto& [id, g] : _grids) _reach[id].assign(size_t(g.w) * size_t(g.h), 0);
-        // Where a step onto a cell leads: (map, x, y) -> (map, x, y).
-        std::map<std::tuple<std::string, int, int>, std::tuple<std::string, int, int>> hops;
+    // Where a step onto a cell leads, across borders, stairs and teleports.
+    static void find_hops() {
         for (const auto& row : fixed_table()) {
             MapConfig m = gd().map_config(row.key);
             const TileGrid& g = _grids[row.key];
@@ -142,14 +140,22 @@ protected:
                 for (int x = 0; x < g.w; ++x) {
                     std::string key(transition_key_at(g, x, y));
                     if (const MapConnection* c = key.empty() ? nullptr : m.connection(key))
-                        hops[{ row.key, x, y }] = { c->map, c->entry_pos.x, c->entry_pos.y };
+                        _hops[{ row.key, x, y }] = { c->map, c->entry_pos.x, c->entry_pos.y };
                 }
         }
         for (const auto& c : rec::list(gd().world_data, "connections")) {
             std::string from = world_floor_map_id(int(rec::i(c, "entry_floor")));
             std::string to = rec::has(c, "target_map") ? rec::s(c, "target_map") : world_floor_map_id(int(rec::i(c, "target_floor")));
-            hops[{ from, int(rec::i(c, "entry_x")), int(rec::i(c, "entry_y")) }] = { to, int(rec::i(c, "target_x")), int(rec::i(c, "target_y")) };
+            _hops[{ from, int(rec::i(c, "entry_x")), int(rec::i(c, "entry_y")) }] = { to, int(rec::i(c, "target_x")), int(rec::i(c, "target_y")) };
         }
+    }
+
+    // Walks from the temple and from every way into a fixed map, across borders, stairs and
+    // teleports, over the passable tiles. Doors are passable tiles with a door object on them.
+    static void walk() {
+        find_hops();
+        const auto& hops = _hops;
+        for (const auto& [id, g] : _grids) _reach[id].assign(size_t(g.w) * size_t(g.h), 0);
         std::deque<std::tuple<std::string, int, int>> q;
         auto push = [&](const std::string& map, int x, int y) {
             if (!passable(map, x, y)) return;
@@ -173,6 +179,80 @@ protected:
         }
     }
 
+    // Tiles walked from where a connection of `from` leads, never back through `from`; per
+    // map, -1 where the walk does not come.
+    static std::map<std::string, std::vector<int>> walk_beyond(const std::string& from, const MapConnection& to) {
+        std::map<std::string, std::vector<int>> tiles;
+        for (const auto& [id, g] : _grids) tiles[id].assign(size_t(g.w) * size_t(g.h), -1);
+        std::deque<Place> q;
+        auto push = [&](const std::string& map, int x, int y, int n) {
+            if (map == from || !passable(map, x, y)) return;
+            int& t = tiles[map][size_t(y) * size_t(_grids[map].w) + size_t(x)];
+            if (t >= 0) return;
+            t = n;
+            q.push_back({ map, x, y });
+        };
+        push(to.map, to.entry_pos.x, to.entry_pos.y, 0);
+        while (!q.empty()) {
+            auto [map, x, y] = q.front();
+            q.pop_front();
+            const int n = tiles[map][size_t(y) * size_t(_grids[map].w) + size_t(x)] + 1;
+            if (auto h = _hops.find({ map, x, y }); h != _hops.end())
+                push(std::get<0>(h->second), std::get<1>(h->second), std::get<2>(h->second), n);
+            push(map, x + 1, y, n);
+            push(map, x - 1, y, n);
+            push(map, x, y + 1, n);
+            push(map, x, y - 1, n);
+        }
+        return tiles;
+    }
+    // How many map changes each map lies from `from`.
+    static std::map<std::string, int> maps_away(const std::string& from) {
+        std::map<std::string, int> away { { from, 0 } };
+        std::deque<std::string> q { from };
+        while (!q.empty()) {
+            std::string m = q.front();
+            q.pop_front();
+            for (const auto& [at, to] : _hops)
+                if (std::get<0>(at) == m && !away.count(std::get<0>(to))) {
+                    away[std::get<0>(to)] = away[m] + 1;
+                    q.push_back(std::get<0>(to));
+                }
+        }
+        return away;
+    }
+
+    // Every monster area as the server reads it: the world's spawns, and each fixed map's spawn
+    // points as the square of `radius` round their tile.
+    struct MonsterArea {
+        std::string map, type;
+        Rect r;
+    };
+    static std::vector<MonsterArea> monster_areas() {
+        std::vector<MonsterArea> out;
+        for (const auto& sp : rec::list(_tables, "spawns"))
+            out.push_back({ world_floor_map_id(int(rec::i(sp, "floor"))), rec::s(sp, "monster"), Rect::read(sp) });
+        for (const auto& row : fixed_table())
+            for (const auto& sp : rec::list(gd().map_record(row.key), "spawn_points")) {
+                const int r = int(rec::i(sp, "radius", 3)), x = int(rec::i(sp, "x")), y = int(rec::i(sp, "y"));
+                out.push_back({ row.key, rec::s(sp, "type"), { std::max(0, x - r), std::max(0, y - r), 2 * r + 1, 2 * r + 1 } });
+            }
+        return out;
+    }
+    // The fewest tiles walked to a cell of the area; -1 when the walk never comes there.
+    static int nearest(const std::map<std::string, std::vector<int>>& tiles, const MonsterArea& a) {
+        const TileGrid* g = grid(a.map);
+        if (!g) return -1;
+        int best = -1;
+        for (int y = a.r.y; y < a.r.y + a.r.h; ++y)
+            for (int x = a.r.x; x < a.r.x + a.r.w; ++x)
+                if (g->contains(x, y)) {
+                    const int t = tiles.at(a.map)[size_t(y) * size_t(g->w) + size_t(x)];
+                    if (t >= 0 && (best < 0 || t < best)) best = t;
+                }
+        return best;
+    }
+
     static inline fs::path _user;
     static inline std::unique_ptr<GameData> _gd;
     static inline std::vector<std::string> _load_log;
@@ -181,6 +261,7 @@ protected:
     static inline std::map<std::string, TileGrid> _grids;
     static inline std::map<std::string, TileGrid> _decos;
     static inline Reach _reach;
+    static inline std::map<Place, Place> _hops;
 };
 
 int monster_level(const GameData& gd, const std::string& type) { return int(rec::i(gd.monster(type), "level", 0)); }
@@ -453,6 +534,74 @@ TEST_F(WorldContent, SpawnsFollowTheRegionsAndStayOutOfProtectionZones) {
         }
         EXPECT_TRUE(placed) << special;
     }
+}
+
+// The way out of the village is a ladder: one map beyond an exit nothing above level 3, two
+// maps beyond nothing above level 8, every road meets level-1 monsters first, and nowhere do
+// monsters stand above a level for every four tiles walked from the village.
+TEST_F(WorldContent, MonstersGrowStrongerOnEveryRoadOutOfTheVillage) {
+    const std::string village = rec::s(rec::obj(_tables, "start"), "map");
+    const MapConfig v = gd().map_config(village);
+    ASSERT_GE(v.connections.size(), 4u);
+    const std::vector<MonsterArea> areas = monster_areas();
+    std::vector<int> walked(areas.size(), -1); // from the nearest exit
+    for (const auto& [key, to] : v.connections) {
+        SCOPED_TRACE("beyond the village's " + key);
+        const auto tiles = walk_beyond(village, to);
+        int first = -1;
+        std::vector<size_t> firsts;
+        for (size_t i = 0; i < areas.size(); ++i) {
+            const int n = nearest(tiles, areas[i]);
+            if (n < 0) continue;
+            if (walked[i] < 0 || n < walked[i]) walked[i] = n;
+            if (first < 0 || n < first) first = n, firsts.clear();
+            if (n == first) firsts.push_back(i);
+        }
+        ASSERT_FALSE(firsts.empty()) << "no monsters anywhere that way";
+        for (size_t i : firsts) {
+            EXPECT_EQ(monster_level(gd(), areas[i].type), 1)
+                << areas[i].type << " on " << areas[i].map << " are the first met, " << first << " tiles on";
+        }
+    }
+    const std::map<std::string, int> away = maps_away(village);
+    for (size_t i = 0; i < areas.size(); ++i) {
+        const MonsterArea& a = areas[i];
+        SCOPED_TRACE(a.type + " on " + a.map + " at " + std::to_string(a.r.x) + "," + std::to_string(a.r.y));
+        const int level = monster_level(gd(), a.type);
+        ASSERT_GE(walked[i], 0) << "no road from the village leads there";
+        EXPECT_LE(level, 1 + walked[i] / 4.0) << walked[i] << " tiles from the village";
+        if (world_floor_of(a.map)) continue;
+        ASSERT_TRUE(away.count(a.map));
+        if (away.at(a.map) == 1) { EXPECT_LE(level, 3) << "one map beyond the village"; }
+        if (away.at(a.map) == 2) { EXPECT_LE(level, 8) << "two maps beyond the village"; }
+    }
+}
+
+// The quest giver of the village sends a newcomer to the first hunting ground: her first quest
+// names a map one step out of the village where its monsters live.
+TEST_F(WorldContent, TheQuestGiversFirstQuestNamesTheFirstHuntingGround) {
+    const std::string village = rec::s(rec::obj(_tables, "start"), "map");
+    bool in_village = false;
+    for (const NpcPlacement& n : gd().map_config(village).npcs) in_village |= n.type == "quest_giver";
+    EXPECT_TRUE(in_village);
+    const NpcConfig giver = NpcConfig::read("quest_giver", gd().npc("quest_giver"));
+    ASSERT_FALSE(giver.quests.empty());
+    const QuestConfig& first = giver.quests.front();
+    SCOPED_TRACE(first.id);
+    ASSERT_EQ(first.quest_type.value_or(""), "kill");
+    const std::map<std::string, int> away = maps_away(village);
+    std::vector<std::string> named;
+    for (const auto& row : fixed_table()) {
+        const MapConfig m = gd().map_config(row.key);
+        if (m.name.empty() || first.description.find(m.name) == std::string::npos) continue;
+        named.push_back(row.key);
+        EXPECT_EQ(away.count(row.key) ? away.at(row.key) : -1, 1) << m.name << " lies one step out of the village";
+        bool holds = false;
+        for (const SpawnPoint& sp : m.spawn_points) holds |= sp.type == first.target_type;
+        EXPECT_TRUE(holds) << m.name << " holds no " << first.target_type;
+    }
+    EXPECT_EQ(named.size(), 1u) << "the quest names one hunting ground: " << first.description;
+    EXPECT_LE(monster_level(gd(), first.target_type), 3);
 }
 
 TEST_F(WorldContent, EverythingNamedExists) {
