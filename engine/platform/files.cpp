@@ -14,6 +14,10 @@
 #include <mutex>
 #include <physfs.h>
 #include <unistd.h>
+#if !defined(__EMSCRIPTEN__)
+#include <sys/mman.h>
+#include <sys/stat.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -276,6 +280,69 @@ std::optional<std::vector<uint8_t>> read_bytes(std::string_view path) {
         return std::nullopt;
     }
     return s->root == Root::Res ? read_res(s->rel) : read_user(s->rel);
+}
+
+namespace {
+
+class ReadBytes final : public FileBytes {
+public:
+    explicit ReadBytes(std::vector<uint8_t> bytes)
+        : _bytes(std::move(bytes)) {}
+    std::span<const uint8_t> bytes() const override { return _bytes; }
+
+private:
+    std::vector<uint8_t> _bytes;
+};
+
+#if !defined(__EMSCRIPTEN__)
+class MappedBytes final : public FileBytes {
+public:
+    MappedBytes(const void* at, size_t size)
+        : _at(at)
+        , _size(size) {}
+    ~MappedBytes() override { munmap(const_cast<void*>(_at), _size); }
+    MappedBytes(const MappedBytes&) = delete;
+    MappedBytes& operator=(const MappedBytes&) = delete;
+    std::span<const uint8_t> bytes() const override { return { static_cast<const uint8_t*>(_at), _size }; }
+
+private:
+    const void* _at;
+    size_t _size;
+};
+
+// The built-in file of a res:// path mapped read-only; nullptr when a pack has the path, it is
+// no plain file or it cannot be mapped.
+std::unique_ptr<const FileBytes> map_builtin(const std::string& rel) {
+    const char* dir = PHYSFS_getRealDir(rel.c_str());
+    if (!dir || g_content_dir != dir) return nullptr;
+    const std::string os = g_content_dir + "/" + rel;
+    const int fd = ::open(os.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    void* at = MAP_FAILED;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size <= MAX_FILE_BYTES)
+        at = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    ::close(fd);
+    if (at == MAP_FAILED) return nullptr;
+    return std::make_unique<MappedBytes>(at, size_t(st.st_size));
+}
+#endif
+
+} // namespace
+
+std::unique_ptr<const FileBytes> map_bytes(std::string_view path) {
+#if !defined(__EMSCRIPTEN__)
+    {
+        std::lock_guard lock(g_mutex);
+        if (!ensure_init()) return nullptr;
+        auto s = split(path);
+        if (s && s->root == Root::Res && !s->rel.empty())
+            if (auto mapped = map_builtin(s->rel)) return mapped;
+    }
+#endif
+    auto bytes = read_bytes(path);
+    if (!bytes) return nullptr;
+    return std::make_unique<ReadBytes>(std::move(*bytes));
 }
 
 std::optional<std::string> read_text(std::string_view path) {

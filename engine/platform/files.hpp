@@ -6,7 +6,9 @@
 // Paths are normalised ("a/./b/../c" -> "a/c"); a path that would leave its root is refused.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +34,16 @@ std::optional<std::string> normalize(std::string_view path);
 
 std::optional<std::string> read_text(std::string_view path);
 std::optional<std::vector<uint8_t>> read_bytes(std::string_view path);
+
+// A file's bytes for as long as they are needed (fonts): a built-in file is mapped from the disk,
+// so its pages are the system's file cache and never the program's own memory; anything else
+// (a pack's file, user://, the web build) is read.
+class FileBytes {
+public:
+    virtual ~FileBytes() = default;
+    virtual std::span<const uint8_t> bytes() const = 0;
+};
+std::unique_ptr<const FileBytes> map_bytes(std::string_view path);
 bool exists(std::string_view path);
 // Files (not folders) directly in a folder, names only, sorted.
 std::vector<std::string> list_dir(std::string_view path);

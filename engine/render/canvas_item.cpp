@@ -47,8 +47,15 @@ void CanvasItem::set_global_position(Vec2 pos) {
 
 Transform2D CanvasItem::canvas_transform() const {
     if (const CanvasLayer* l = canvas_layer()) return l->transform();
-    if (const Camera2D* cam = Camera2D::current(tree())) return cam->view_transform(viewport().pixel_size());
-    return {};
+    return base_canvas_transform(tree());
+}
+
+Transform2D CanvasItem::base_canvas_transform(const SceneTree* tree) {
+    if (const Camera2D* cam = Camera2D::current(tree)) return cam->view_transform(viewport().pixel_size());
+    // Controls here lay out against the logical size (pixels over the content scale), so a screen
+    // built of them without a camera (the start screens) is drawn at that scale to fill the window.
+    const float s = viewport().content_scale();
+    return { { s, 0 }, { 0, s }, {} };
 }
 
 Vec2 CanvasItem::get_global_mouse_position() const {

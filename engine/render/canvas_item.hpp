@@ -53,6 +53,9 @@ public:
     CanvasLayer* canvas_layer() const;
     // From this item's canvas (world or layer) to window pixels, as the renderer draws it.
     Transform2D canvas_transform() const;
+    // The world's canvas (what no layer holds) to window pixels: through the current camera, or
+    // without one the screen at the content scale, as a layer is.
+    static Transform2D base_canvas_transform(const SceneTree* tree);
     // The mouse in this item's canvas coordinates (world coordinates for world items).
     Vec2 get_global_mouse_position() const;
     Vec2 get_local_mouse_position() const { return to_local(get_global_mouse_position()); }

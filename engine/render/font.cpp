@@ -37,26 +37,30 @@ bool ensure_ttf() {
     return true;
 }
 
-// Font files stay in memory while any face made from them is open.
-std::map<std::string, std::vector<uint8_t>>& font_bytes() {
-    static std::map<std::string, std::vector<uint8_t>> bytes;
+// Font files stay at hand while any face made from them is open (mapped from the disk where
+// they can be: the faces read a few tables and the glyphs drawn, not the whole file).
+std::map<std::string, std::unique_ptr<const files::FileBytes>>& font_bytes() {
+    static std::map<std::string, std::unique_ptr<const files::FileBytes>> bytes;
     return bytes;
+}
+
+std::span<const uint8_t> font_file(const char* path) {
+    auto& all = font_bytes();
+    auto it = all.find(path);
+    if (it == all.end()) {
+        auto data = files::map_bytes(path);
+        if (!data || data->bytes().empty()) log::error(std::string("Fonts: cannot read ") + path);
+        it = all.emplace(path, std::move(data)).first;
+    }
+    if (!it->second) return {};
+    return it->second->bytes();
 }
 
 TTF_Font* open_face(const char* path, int size) {
     if (!ensure_ttf()) return nullptr;
-    auto& all = font_bytes();
-    auto it = all.find(path);
-    if (it == all.end()) {
-        auto data = files::read_bytes(path);
-        if (!data || data->empty()) {
-            log::error(std::string("Fonts: cannot read ") + path);
-            data = std::vector<uint8_t> {};
-        }
-        it = all.emplace(path, std::move(*data)).first;
-    }
-    if (it->second.empty()) return nullptr;
-    SDL_RWops* rw = SDL_RWFromConstMem(it->second.data(), int(it->second.size()));
+    const std::span<const uint8_t> bytes = font_file(path);
+    if (bytes.empty() || bytes.size() > size_t(INT32_MAX)) return nullptr;
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
     TTF_Font* f = rw ? TTF_OpenFontRW(rw, 1, size) : nullptr;
     if (!f) log::error(std::string("Fonts: cannot open ") + path + ": " + TTF_GetError());
     return f;
@@ -134,10 +138,10 @@ FT_Library ft_library() {
 // A HarfBuzz font over a FreeType face made from the same bytes and size as SDL_ttf's, with
 // SDL_ttf's load flags (light hinting), so that its advances are the ones SDL_ttf places by.
 hb_font_t* open_shaper(const char* path, int size) {
-    auto it = font_bytes().find(path);
-    if (it == font_bytes().end() || it->second.empty() || !ft_library()) return nullptr;
+    const std::span<const uint8_t> bytes = font_file(path);
+    if (bytes.empty() || !ft_library()) return nullptr;
     FT_Face face = nullptr;
-    if (FT_New_Memory_Face(ft_library(), it->second.data(), FT_Long(it->second.size()), 0, &face) != 0) return nullptr;
+    if (FT_New_Memory_Face(ft_library(), bytes.data(), FT_Long(bytes.size()), 0, &face) != 0) return nullptr;
     if (FT_Set_Char_Size(face, 0, FT_F26Dot6(size) * 64, 0, 0) != 0) {
         FT_Done_Face(face);
         return nullptr;
@@ -609,6 +613,8 @@ const GlyphLine* cached_line(LineCache& cache, uint64_t& clock, std::string_view
     return line.drawable ? &line : nullptr;
 }
 
+Image render_line(const Font& font, Font::Impl& impl, std::string_view text, int outline);
+
 } // namespace
 
 const GlyphLine* Font::glyph_line(std::string_view text, int outline) const {
@@ -624,35 +630,31 @@ const GlyphLine* Font::line_image(std::string_view text, int outline) const {
     outline = std::clamp(outline, 0, 32);
     text = text.substr(0, MAX_TEXT_BYTES);
     return cached_line(_impl->images[outline], _impl->line_clock, text, [&](GlyphLine& line) {
-        TextureRef t = render_text(text, outline);
-        if (!t) return false;
+        // Rendered for the page only: the page keeps the pixels, the text cache is left to the
+        // callers that want a texture of their own.
+        const Image img = render_line(*this, *_impl, text, outline);
+        if (img.empty()) return false;
         // Edge pixels repeated around it: filtered at its edges it shows what its own texture would.
-        auto slot = glyph_atlas().atlas.add(t->image(), 1, true);
+        auto slot = glyph_atlas().atlas.add(img, 1, true);
         if (!slot) return false;
-        line.quads.push_back({ Rect2({}, t->size()), Rect2(float(slot->rect.x), float(slot->rect.y),
-                                                          float(slot->rect.w), float(slot->rect.h)),
+        line.quads.push_back({ Rect2({}, img.size()), Rect2(float(slot->rect.x), float(slot->rect.y),
+                                                           float(slot->rect.w), float(slot->rect.h)),
                                slot->page->get() });
         return true;
     });
 }
 
-TextureRef Font::render_text(std::string_view text, int outline) const {
-    if (text.empty() || !_impl->main) return nullptr;
-    outline = std::clamp(outline, 0, 32);
-    text = text.substr(0, MAX_TEXT_BYTES);
-    auto& cache = text_cache();
-    TextKey key { this, outline, std::string(text) };
-    if (auto it = cache.map.find(key); it != cache.map.end()) {
-        it->second.used = ++cache.clock;
-        return it->second.texture;
-    }
-    auto [main, fb] = faces(*this, *_impl, outline);
-    if (!main) return nullptr;
+namespace {
+
+// One line rendered white by SDL_ttf, the symbols face's runs lined up on the main face's baseline.
+Image render_line(const Font& font, Font::Impl& impl, std::string_view text, int outline) {
+    auto [main, fb] = faces(font, impl, outline);
+    if (!main) return {};
     const SDL_Color white { 255, 255, 255, 255 };
     std::vector<std::pair<SDL_Surface*, int>> parts; // surface, baseline offset
     int total_w = 0;
-    const int height = _impl->height + 2 * outline;
-    for (auto& run : _impl->runs(text)) {
+    const int height = impl.height + 2 * outline;
+    for (auto& run : impl.runs(text)) {
         TTF_Font* f = run.fallback && fb ? fb : main;
         SDL_Surface* s = TTF_RenderUTF8_Blended(f, run.text.c_str(), white);
         if (!s) continue;
@@ -679,6 +681,23 @@ TextureRef Font::render_text(std::string_view text, int outline) const {
         x += s->w;
         SDL_FreeSurface(s);
     }
+    return img;
+}
+
+} // namespace
+
+TextureRef Font::render_text(std::string_view text, int outline) const {
+    if (text.empty() || !_impl->main) return nullptr;
+    outline = std::clamp(outline, 0, 32);
+    text = text.substr(0, MAX_TEXT_BYTES);
+    auto& cache = text_cache();
+    TextKey key { this, outline, std::string(text) };
+    if (auto it = cache.map.find(key); it != cache.map.end()) {
+        it->second.used = ++cache.clock;
+        return it->second.texture;
+    }
+    Image img = render_line(*this, *_impl, text, outline);
+    if (img.empty()) return nullptr;
     auto tex = texture_from_image(std::move(img));
     tex->set_filter(TextureFilter::Linear);
     trim_cache(cache);

@@ -4,12 +4,12 @@
 #include "engine/core/scene_tree.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/render/backend.hpp"
-#include "engine/render/camera_2d.hpp"
 #include "engine/render/canvas.hpp"
 #include "engine/render/canvas_item.hpp"
 #include "engine/render/canvas_layer.hpp"
 #include "engine/render/font.hpp"
 #include "engine/render/sdl_backend.hpp"
+#include "engine/render/texture_atlas.hpp"
 #include "engine/render/viewport.hpp"
 
 #include <algorithm>
@@ -243,6 +243,28 @@ bool overlap(const DrawBatch& a, const DrawBatch& b) {
 
 } // namespace
 
+namespace {
+
+// Canvas writes coordinates on atlas pages as on a page of PAGE_SIDE; a page that has not grown
+// that far gets them brought to its own size (by powers of two, so exactly). Before the batches
+// merge, while each batch's vertices are its own.
+void fit_to_page_sides(DrawList& list) {
+    constexpr int FULL = TextureAtlas::PAGE_SIDE;
+    for (const DrawBatch& b : list.batches) {
+        if (!b.texture || !b.texture->has_white_corner()) continue;
+        const int w = b.texture->width(), h = b.texture->height();
+        if ((w >= FULL && h >= FULL) || w <= 0 || h <= 0) continue;
+        const float ku = float(FULL / std::min(w, FULL)), kv = float(FULL / std::min(h, FULL));
+        DrawVertex* v = list.vertices.data() + b.first_vertex;
+        for (uint32_t i = 0; i < b.vertex_count; ++i) {
+            v[i].u *= ku;
+            v[i].v *= kv;
+        }
+    }
+}
+
+} // namespace
+
 void merge_batches(DrawList& list, DrawBuffer<int>& scratch_indices, std::vector<DrawBatch>& scratch_batches) {
     // A batch moves back onto the nearest earlier batch it can share, when nothing drawn between
     // them overlaps it: those are then drawn after it instead of before, which changes no pixel
@@ -392,8 +414,7 @@ const DrawList& Renderer::build_frame(SceneTree& tree) {
     c.clips.clear();
     c.culled = 0;
 
-    Transform2D world;
-    if (const Camera2D* cam = Camera2D::current(&tree)) world = cam->view_transform(out);
+    const Transform2D world = CanvasItem::base_canvas_transform(&tree);
     size_t world_group = c.new_group(0);
     c.visit(&tree.root(), { world_group, world, Color::white(), 0, -1 });
 
@@ -436,6 +457,7 @@ const DrawList& Renderer::build_frame(SceneTree& tree) {
     _stats.items = items;
     _stats.culled = c.culled;
     _stats.commands = _list.commands;
+    fit_to_page_sides(_list);
     merge_batches(_list, _scratch_indices, _scratch_batches);
     _stats.batches = _list.batches.size();
     _stats.vertices = _list.vertices.size();

@@ -35,6 +35,11 @@ bool SdlBackend::alive(uint64_t id) { return live_ids().contains(id); }
 std::unique_ptr<SdlBackend> SdlBackend::for_window(SDL_Window* window, bool vsync) {
     if (!window) return nullptr;
     std::unique_ptr<SdlBackend> b(new SdlBackend());
+    // Every batch is an RGBA texture (or none) times the vertex colour, which OpenGL's fixed
+    // pipeline draws the same as SDL's shaders; SDL's OpenGL renderer would otherwise compile its
+    // shaders for every texture format (YUV, NV12, ...) up front, which a driver keeps for the
+    // whole run (7 MiB of Mesa's software GL). The environment's SDL_RENDER_OPENGL_SHADERS wins.
+    SDL_SetHint(SDL_HINT_RENDER_OPENGL_SHADERS, "0");
     Uint32 flags = SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     b->_renderer = SDL_CreateRenderer(window, -1, flags);
     if (!b->_renderer) b->_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
@@ -149,13 +154,12 @@ SDL_Texture* SdlBackend::upload(const Texture& tex, size_t& uploads) {
         gpu.uploads.push_back({ _id, nullptr, 0, -1 });
         up = &gpu.uploads.back();
     }
-    const Image& img = tex.image();
-    if (img.empty()) return nullptr;
+    if (tex.width() <= 0 || tex.height() <= 0) return nullptr;
     if (up->texture && up->version == tex.version()) return up->texture;
     if (up->texture) {
         int w = 0, h = 0;
         SDL_QueryTexture(up->texture, nullptr, nullptr, &w, &h);
-        if (w != img.width() || h != img.height()) {
+        if (w != tex.width() || h != tex.height()) {
             SDL_DestroyTexture(up->texture);
             up->texture = nullptr;
         }
@@ -164,7 +168,7 @@ SDL_Texture* SdlBackend::upload(const Texture& tex, size_t& uploads) {
     if (up->texture) part = tex.changed_since(up->version);
     if (!up->texture) {
         up->texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                        img.width(), img.height());
+                                        tex.width(), tex.height());
         if (!up->texture) {
             log::warn(std::string("Renderer: texture upload failed: ") + SDL_GetError());
             return nullptr;
@@ -172,6 +176,22 @@ SDL_Texture* SdlBackend::upload(const Texture& tex, size_t& uploads) {
         SDL_SetTextureBlendMode(up->texture, SDL_BLENDMODE_BLEND);
         up->scale_mode = -1;
     }
+    if (part && !tex.holds_pixels()) {
+        if (tex.patches_reach(up->version)) {
+            // A page that let its pixels go: what was packed onto it since, patch by patch.
+            for (const Texture::Patch& p : tex.patches())
+                if (p.version > up->version) {
+                    const SDL_Rect r { p.rect.x, p.rect.y, p.rect.w, p.rect.h };
+                    SDL_UpdateTexture(up->texture, &r, p.pixels.data().data(), p.pixels.width() * 4);
+                }
+            tex.release_pixels();
+            up->version = tex.version();
+            ++uploads;
+            return up->texture;
+        }
+        part.reset(); // too far behind the patches: all of it, made again
+    }
+    const Image& img = tex.image();
     if (part) {
         // Only what changed in place (glyphs added to an atlas page).
         const int x = std::clamp(part->x, 0, img.width()), y = std::clamp(part->y, 0, img.height());
@@ -182,9 +202,11 @@ SDL_Texture* SdlBackend::upload(const Texture& tex, size_t& uploads) {
             SDL_UpdateTexture(up->texture, &r, img.data().data() + (size_t(y) * size_t(img.width()) + size_t(x)) * 4,
                               img.width() * 4);
         }
-    } else {
+    } else if (!img.empty()) {
         SDL_UpdateTexture(up->texture, nullptr, img.data().data(), img.width() * 4);
     }
+    // The renderer holds them now; a texture read from a file reads them again if asked.
+    tex.release_pixels();
     up->version = tex.version();
     ++uploads;
     return up->texture;

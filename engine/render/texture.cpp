@@ -180,19 +180,44 @@ Texture::Texture()
 
 Texture::Texture(Image image, std::string path)
     : _image(std::move(image))
+    , _w(_image.width())
+    , _h(_image.height())
     , _path(std::move(path))
-    , _gpu(std::make_unique<TextureGpu>()) {}
+    , _gpu(std::make_unique<TextureGpu>()) {
+    if (!_path.empty()) _remake = [this] { return Image::load(_path); };
+}
+
+const Image& Texture::image() const {
+    if (_image.empty() && _remake && _w > 0 && _h > 0) {
+        _image = _remake();
+        if (_image.width() != _w || _image.height() != _h) {
+            log::warn("Texture could not be made again: " + (_path.empty() ? std::string("an atlas page") : _path));
+            _image = Image(_w, _h);
+        }
+    }
+    return _image;
+}
+
+void Texture::release_pixels() const {
+    if (!_remake) return;
+    _image = Image {};
+    _patches.clear();
+    _patches_from = _version;
+}
 
 Texture::~Texture() = default;
 
 void Texture::update(Image image) {
     // A packed texture whose picture keeps its size is repainted in its page; one that changes
     // size draws from its own pixels from now on.
-    if (_page && image.width() == _image.width() && image.height() == _image.height())
+    if (_page && image.width() == _w && image.height() == _h)
         TextureAtlas::repaint(*this, image);
     else
         _page.reset();
     _image = std::move(image);
+    _w = _image.width();
+    _h = _image.height();
+    _remake = nullptr;
     ++_version;
     _changes.clear();
     _changes_from = _version;

@@ -4,10 +4,16 @@
 // A Texture holds its pixels on the CPU side and is uploaded lazily, on first draw, by whichever
 // backend draws it (the null backend never uploads). So textures can be made before any renderer
 // exists, in scene tests and at start-up.
+//
+// A texture whose pixels can be made again (read from its file; a full page of the atlas of
+// loaded textures, painted again from its pictures' files) lets them go once they are elsewhere
+// (on an atlas page, or uploaded by a renderer): a picture is then held once, not twice. Whoever
+// asks for them later (a second renderer, image()) has them made again.
 
 #include "engine/core/math.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -78,22 +84,26 @@ struct PixelRect {
 class Texture {
 public:
     Texture();
+    // With a path: the pixels are that file's (load_texture).
     explicit Texture(Image image, std::string path = {});
     ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
 
-    int width() const { return _image.width(); }
-    int height() const { return _image.height(); }
-    Vec2 size() const { return _image.size(); }
+    int width() const { return _w; }
+    int height() const { return _h; }
+    Vec2 size() const { return { float(_w), float(_h) }; }
     const std::string& path() const { return _path; }
 
     TextureFilter filter() const { return _filter; }
     void set_filter(TextureFilter f) { _filter = f; }
 
-    const Image& image() const { return _image; }
+    // The pixels (made again when they were let go).
+    const Image& image() const;
     // Replaces the pixels; backends upload the new version on next draw.
     void update(Image image);
+    // Whether the pixels are held now (tests and benchmarks).
+    bool holds_pixels() const { return !_image.empty() || _w == 0 || _h == 0; }
     uint64_t version() const { return _version; }
 
     // --- engine/render only ---
@@ -107,6 +117,18 @@ public:
     bool has_white_corner() const { return _white_corner; }
     // The part changed since an uploaded version (pages grow glyph by glyph); nullopt: all of it.
     std::optional<PixelRect> changed_since(uint64_t version) const;
+    // Lets the pixels go when they can be made again; nothing otherwise.
+    void release_pixels() const;
+    // What was written onto a page while its pixels were let go, each with its own pixels, so
+    // that a renderer uploads those parts alone; let go with them.
+    struct Patch {
+        uint64_t version;
+        PixelRect rect;
+        Image pixels;
+    };
+    const std::vector<Patch>& patches() const { return _patches; }
+    // Whether the patches hold every change since an uploaded version.
+    bool patches_reach(uint64_t version) const { return version >= _patches_from; }
 
 private:
     friend class TextureAtlas;
@@ -115,8 +137,13 @@ private:
         PixelRect rect;
     };
 
-    Image _image;
+    mutable Image _image; // empty while let go (see release_pixels)
+    int _w { 0 };
+    int _h { 0 };
     std::string _path;
+    std::function<Image()> _remake; // makes the pixels again; empty: they are held for good
+    mutable std::vector<Patch> _patches;
+    mutable uint64_t _patches_from { UINT64_MAX };
     TextureFilter _filter { TextureFilter::Nearest };
     uint64_t _version { 1 };
     std::unique_ptr<TextureGpu> _gpu;

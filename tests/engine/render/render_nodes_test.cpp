@@ -488,6 +488,26 @@ TEST_F(RenderNodes, AnimatedSpritePlaysLoopsAndFinishes) {
     EXPECT_EQ(s->animation(), "die");
 }
 
+// A screen built outside every layer and without a camera (a start screen) lays out against the
+// logical size, so it is drawn at the content scale too; a camera's world is not.
+TEST_F(RenderNodes, WorldCanvasWithoutACameraScalesByContentScale) {
+    auto* r = scene().add<ColorRect2D>("R");
+    r->set_position({ 10, 10 });
+    r->set_size({ 5, 5 });
+    viewport().set_content_scale(2);
+    const DrawList& scaled = renderer->build_frame(tree);
+    ASSERT_EQ(scaled.vertices.size(), 4u);
+    EXPECT_FLOAT_EQ(scaled.vertices[0].x, 20);
+    EXPECT_FLOAT_EQ(scaled.vertices[2].x, 30);
+    EXPECT_EQ(r->canvas_transform().xform({ 10, 10 }), Vec2(20, 20)) << "hit-testing agrees with the drawing";
+
+    auto* cam = scene().add<Camera2D>("Cam");
+    cam->set_position({ 160, 120 }); // centred: the view matches the canvas at zoom 1
+    const DrawList& world = renderer->build_frame(tree);
+    ASSERT_EQ(world.vertices.size(), 4u);
+    EXPECT_FLOAT_EQ(world.vertices[0].x, 10) << "a camera's world keeps its own zoom";
+}
+
 TEST_F(RenderNodes, InterfaceScaleSettingReachesTheViewport) {
     window::set_content_scale(1.5f);
     EXPECT_FLOAT_EQ(viewport().content_scale(), 1.5f);
