@@ -21,7 +21,7 @@ using namespace server::world;
 using engine::Record;
 
 struct NullLink : PlayerLink {
-    void send_frames(std::vector<Frame>) override {}
+    void send_frames(std::vector<Frame>&) override {}
 };
 struct NullStore : WorldStore {
     void add_opened_chest(int64_t, const server::ChestRow&, std::function<void(bool)> done) override { done(true); }

@@ -15,7 +15,7 @@ using engine::Record;
 
 struct CountingLink : PlayerLink {
     size_t frames { 0 };
-    void send_frames(std::vector<Frame> f) override { frames += f.size(); }
+    void send_frames(std::vector<Frame>& f) override { frames += f.size(); }
 };
 
 struct NullStore : WorldStore {

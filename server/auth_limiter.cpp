@@ -70,14 +70,25 @@ bool AuthLimiter::count_failure(const std::string& key, Clock::time_point now) {
     return true;
 }
 
+bool AuthLimiter::known_locked(const std::string& address, std::string_view name, Clock::time_point now) {
+    const Entry* known = _table.find(known_key(address, name));
+    return known && known->last_success != Clock::time_point {} &&
+           now - known->last_success < KNOWN_ADDRESS_FOR;
+}
+
 bool AuthLimiter::locked(const std::string& address, std::string_view name) {
     const auto now = _now();
     std::lock_guard lock(_mutex);
     if (is_locked(address_key(address), now)) return true;
     if (name.empty() || !is_locked(name_key(name), now)) return false;
-    const Entry* known = _table.find(known_key(address, name));
-    return !(known && known->last_success != Clock::time_point {} &&
-             now - known->last_success < KNOWN_ADDRESS_FOR);
+    return !known_locked(address, name, now);
+}
+
+bool AuthLimiter::known(const std::string& address, std::string_view name) {
+    if (name.empty()) return false;
+    const auto now = _now();
+    std::lock_guard lock(_mutex);
+    return known_locked(address, name, now);
 }
 
 AuthLimiter::Started AuthLimiter::failed(const std::string& address, std::string_view name) {
@@ -95,7 +106,7 @@ void AuthLimiter::succeeded(const std::string& address, std::string_view name) {
     touch(known_key(address, name)).last_success = now;
 }
 
-bool AuthLimiter::take_signup(const std::string& address) {
+std::shared_ptr<AuthLimiter::SignupClaim> AuthLimiter::claim_signup(const std::string& address) {
     const auto now = _now();
     std::lock_guard lock(_mutex);
     Entry& e = touch(signup_key(address));
@@ -103,9 +114,26 @@ bool AuthLimiter::take_signup(const std::string& address) {
         e.count = 0;
         e.window_start = now;
     }
-    if (e.count >= _limits.max_signups) return false;
+    if (e.count >= _limits.max_signups) return nullptr;
     ++e.count;
-    return true;
+    return std::make_shared<SignupClaim>(*this, address, e.window_start);
+}
+
+bool AuthLimiter::take_signup(const std::string& address) {
+    auto claim = claim_signup(address);
+    if (claim) claim->keep();
+    return claim != nullptr;
+}
+
+void AuthLimiter::give_back_signup(const std::string& address, Clock::time_point window_start) {
+    std::lock_guard lock(_mutex);
+    Entry* e = _table.find(signup_key(address));
+    // A window that has started afresh since holds nothing of this claim.
+    if (e && e->window_start == window_start && e->count > 0) --e->count;
+}
+
+AuthLimiter::SignupClaim::~SignupClaim() {
+    if (!_kept) _owner.give_back_signup(_address, _window_start);
 }
 
 size_t AuthLimiter::entries() const {

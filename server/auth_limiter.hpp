@@ -3,12 +3,14 @@
 // counted per address group and per account name; enough of them within the window lock that
 // address or name out for a while. An address that has logged in to an account lately is not
 // held by that account's lockout, so strangers guessing a name do not lock its owner out.
-// Sign-ups are counted per address. The counters live in one bounded table (least recently
-// used entries go), so a storm from many addresses cannot grow memory.
+// Sign-ups are counted per address: the accounts made, not the attempts let in. The counters
+// live in one bounded table (least recently used entries go), so a storm from many addresses
+// cannot grow memory.
 
 #include "server/lru_table.hpp"
 #include "server/server_options.hpp"
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -45,7 +47,34 @@ public:
     Started failed(const std::string& address, std::string_view name);
     // A login or registration that succeeded: the address is one of the account's now.
     void succeeded(const std::string& address, std::string_view name);
-    // Counts a sign-up of the address; false (nothing counted) when it has used its allowance.
+    // Whether the address has logged in to the account lately (its lockout does not hold it).
+    bool known(const std::string& address, std::string_view name);
+
+    // A sign-up let in: it holds a place of its address's allowance while it is under way, and
+    // keeps it only when the account was made (keep()); one that ends otherwise (a name
+    // taken, a busy server, a closed connection) gives the place back. It must end before the
+    // limiter does.
+    class SignupClaim {
+    public:
+        SignupClaim(AuthLimiter& owner, std::string address, Clock::time_point window_start)
+            : _owner(owner)
+            , _address(std::move(address))
+            , _window_start(window_start) {}
+        ~SignupClaim();
+        SignupClaim(const SignupClaim&) = delete;
+        SignupClaim& operator=(const SignupClaim&) = delete;
+        void keep() { _kept = true; }
+
+    private:
+        AuthLimiter& _owner;
+        std::string _address;
+        Clock::time_point _window_start;
+        bool _kept { false };
+    };
+    // A claim on a sign-up of the address; null when the address has used its allowance.
+    std::shared_ptr<SignupClaim> claim_signup(const std::string& address);
+    // Counts a sign-up of the address at once (a claim kept); false (nothing counted) when it
+    // has used its allowance.
     bool take_signup(const std::string& address);
 
     size_t entries() const;
@@ -59,6 +88,8 @@ private:
     };
     Entry& touch(const std::string& key);
     bool is_locked(const std::string& key, Clock::time_point now);
+    bool known_locked(const std::string& address, std::string_view name, Clock::time_point now);
+    void give_back_signup(const std::string& address, Clock::time_point window_start);
     // True when this failure started a lockout.
     bool count_failure(const std::string& key, Clock::time_point now);
 

@@ -47,13 +47,22 @@ Record clean_signup_origin(const Record& origin) {
     return out;
 }
 
+// An account name as the hashing share of one name counts it: case-blind, and short (a name
+// longer than any account name cannot exist).
+std::string name_key(std::string_view name) {
+    std::string key(name.substr(0, 64));
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return key;
+}
+
 // How the world reaches the session of a player in play; it holds no session alive.
 class SessionLink : public world::PlayerLink {
 public:
     explicit SessionLink(std::weak_ptr<ClientSession> session)
         : _session(std::move(session)) {}
-    void send_frames(std::vector<world::Frame> frames) override {
-        if (auto s = _session.lock()) s->send_frames(std::move(frames));
+    void send_frames(std::vector<world::Frame>& frames) override {
+        if (auto s = _session.lock()) s->send_frames(frames);
     }
 
 private:
@@ -75,6 +84,14 @@ ClientSession::ClientSession(ServerContext& ctx, boost::asio::thread_pool& worke
 bool ClientSession::deliver(Record msg, size_t bytes) {
     std::lock_guard lock(_mutex);
     if (_closed) return true; // the connection is going; nothing more is handled
+    // A message for the world with nothing of this session before it (no message, no task, no
+    // wait, no turn under way: so the character in play stands still) goes to the world at once,
+    // in its order, without the turn of a worker: a step's answer waits for one thread less.
+    if (_ticket && !_paused && !_scheduled && _messages.empty() && _tasks.empty() &&
+        _ctx.world->handles(engine::rec::s(msg, "type"))) {
+        to_world(msg, _ctx.hooks.now ? _ctx.hooks.now() : Clock::now());
+        return true;
+    }
     if (_messages.size() >= static_cast<size_t>(_ctx.options.recv_queue_messages) ||
         _queued_bytes + bytes > static_cast<size_t>(_ctx.options.recv_queue_bytes))
         return false;
@@ -166,17 +183,34 @@ void ClientSession::resume() {
 }
 
 template <typename Result>
-void ClientSession::hash_then(std::function<Result()> work, std::function<void(Result)> then) {
-    auto held = std::make_shared<AddressCounter::Slot>(
-        _ctx.hashes_per_address.try_acquire(_group, _ctx.options.hash_jobs_per_address));
-    if (!*held) {
-        _ctx.log.warn("busy", fmt::format("[server] {} has {} logins being hashed; turned away one more",
-                                          _group, _ctx.options.hash_jobs_per_address));
+void ClientSession::hash_then(const std::string& name, bool trusted, std::function<Result()> work,
+                              std::function<void(Result)> then) {
+    struct Held {
+        AddressCounter::Slot address, name;
+        void release() {
+            address.release();
+            name.release();
+        }
+    };
+    auto held = std::make_shared<Held>();
+    if (!trusted) {
+        held->address = _ctx.hashes_per_address.try_acquire(_group, _ctx.options.hash_jobs_per_address);
+        if (!held->address) {
+            _ctx.log.warn("busy", fmt::format("[server] {} has {} logins being hashed; turned away one more",
+                                              _group, _ctx.options.hash_jobs_per_address));
+            return send_auth_error(SERVER_BUSY);
+        }
+    }
+    held->name = _ctx.hashes_per_name.try_acquire(name_key(name), _ctx.options.hash_jobs_per_name);
+    if (!held->name) {
+        _ctx.log.warn("busy", fmt::format("[server] an account name has {} logins being hashed; turned away "
+                                          "one more from {}",
+                                          _ctx.options.hash_jobs_per_name, _group));
         return send_auth_error(SERVER_BUSY);
     }
     std::weak_ptr<ClientSession> weak = weak_from_this();
-    const bool queued =
-        _ctx.hashing.submit([weak, held, work = std::move(work), then = std::move(then)]() mutable {
+    const bool queued = _ctx.hashing.submit(
+        [weak, held, work = std::move(work), then = std::move(then)]() mutable {
             auto self = weak.lock();
             if (!self || self->closed()) return; // its connection is gone: no hashing for it
             if (self->_ctx.hooks.before_hash) self->_ctx.hooks.before_hash();
@@ -186,7 +220,8 @@ void ClientSession::hash_then(std::function<Result()> work, std::function<void(R
                 self->resume();
                 then(std::move(result));
             });
-        });
+        },
+        trusted);
     if (queued) return pause();
     _ctx.log.warn("busy",
                   fmt::format("[server] password hashing is full ({} waiting); turned away a login from {}",
@@ -218,9 +253,9 @@ void ClientSession::send(const Record& r) {
     if (!_closed && _out.send_text) _out.send_text(engine::to_json(r));
 }
 
-void ClientSession::send_frames(std::vector<std::shared_ptr<const std::string>> frames) {
+void ClientSession::send_frames(std::vector<Frame>& frames) {
     if (_closed) return;
-    if (_out.send_frames) return _out.send_frames(std::move(frames));
+    if (_out.send_frames) return _out.send_frames(frames);
     if (_out.send_text)
         for (const auto& f : frames)
             _out.send_text(*f);
@@ -250,16 +285,7 @@ void ClientSession::handle(const Record& msg) {
     const std::string type = engine::rec::s(msg, "type");
     if (type == "auth_login") return on_login(msg);
     if (type == "auth_register") return on_register(msg);
-    if (_ctx.world->handles(type)) {
-        // The world's own messages go to it in order; without a character in play there is
-        // nobody there to act.
-        if (_ticket && !_ctx.world->input(_ticket, msg, _message_at))
-            _ctx.log.warn("world-queue",
-                          fmt::format("[server] the world has too many messages of {} waiting; one "
-                                      "dropped",
-                                      _peer));
-        return;
-    }
+    if (_ctx.world->handles(type)) return to_world(msg, _message_at);
 
     const bool account_message = type == "char_list" || type == "char_create" || type == "char_select" ||
                                  type == "char_save" || type == "char_deselect";
@@ -279,6 +305,14 @@ void ClientSession::handle(const Record& msg) {
         if (type == "char_select") return on_char_select(msg);
         on_char_deselect();
     });
+}
+
+void ClientSession::to_world(const Record& msg, Clock::time_point at) {
+    // Without a character in play there is nobody there to act.
+    if (_ticket && !_ctx.world->input(_ticket, msg, at))
+        _ctx.log.warn(
+            "world-queue",
+            fmt::format("[server] the world has too many messages of {} waiting; one dropped", _peer));
 }
 
 void ClientSession::when_free_to_leave(std::function<void()> then) {
@@ -315,7 +349,7 @@ void ClientSession::on_login(const Record& msg) {
         if (!ok) return refuse_auth(username, BAD_CREDENTIALS);
         login_as(*account);
     };
-    hash_then<bool>(check, then);
+    hash_then<bool>(username, account && _ctx.auth.known(_group, username), check, then);
 }
 
 void ClientSession::on_register(const Record& msg) {
@@ -329,27 +363,31 @@ void ClientSession::on_register(const Record& msg) {
         if (!problem.empty()) return refuse_auth(username, problem);
     if (_ctx.db.find_account(username)) return refuse_auth(username, NAME_TAKEN);
 
-    if (!_ctx.auth.take_signup(_group)) {
+    // The allowance counts accounts made: the claim holds a place while the sign-up is under way
+    // and gives it back unless the account is stored.
+    auto claim = _ctx.auth.claim_signup(_group);
+    if (!claim) {
         _ctx.log.warn("signup", fmt::format("[server] sign-up limit reached for {}", _group));
         return send_auth_error(TOO_MANY_SIGNUPS);
     }
     const std::string origin = engine::to_json(clean_signup_origin(engine::rec::obj(msg, "signup_origin")));
     const int iterations = _ctx.options.pbkdf2_iterations;
     auto make_hash = [password, iterations] { return password::hash(password, iterations); };
-    auto then = [this, username, email, origin](std::string hash) {
+    auto then = [this, username, email, origin, claim](std::string hash) {
         auto id = std::make_shared<int64_t>(0);
         auto store = [=](WriteTxn& tx) {
             return store::create_account(tx, username, hash, email, origin, *id);
         };
-        auto stored = [this, id, username, hash](StoreResult r) {
+        auto stored = [this, id, username, hash, claim](StoreResult r) {
             if (r == StoreResult::Taken) return refuse_auth(username, NAME_TAKEN);
             if (r != StoreResult::Ok) return send_auth_error(SERVER_FAILURE);
+            claim->keep();
             slog::print(fmt::format("[server] account {} registered from {}", *id, _peer));
             login_as(AccountRow { *id, username, hash });
         };
         if (!write_then(store, stored)) send_auth_error(SERVER_BUSY);
     };
-    hash_then<std::string>(make_hash, then);
+    hash_then<std::string>(username, false, make_hash, then);
 }
 
 void ClientSession::login_as(const AccountRow& account) {
@@ -422,7 +460,20 @@ void ClientSession::on_char_select(const Record& msg) {
     const int64_t id = engine::rec::i(msg, "character_id", -1);
     auto c = id > 0 ? _ctx.db.load_character(id, _account_id) : std::nullopt;
     if (!c) return send_error("char_not_found", "Personagem não encontrado.");
-    enter(std::move(*c));
+    if (!_ticket || !_character || _character->id != id) return enter(std::move(*c));
+    // The character in play again: what the world writes as it leaves (its last acts, its
+    // place) is not in the row just read. It leaves first and is read again once that is on disk.
+    pause();
+    auto self = shared_from_this();
+    _ctx.world->leave(_ticket, [self, id] {
+        self->post([self, id] {
+            self->resume();
+            auto again = self->_ctx.db.load_character(id, self->_account_id);
+            if (!again) return self->send_error("char_not_found", "Personagem não encontrado.");
+            self->enter(std::move(*again));
+        });
+    });
+    _ticket = 0;
 }
 
 void ClientSession::enter(CharacterRecord c) {

@@ -17,6 +17,7 @@
 #include "engine/core/record.hpp"
 #include "server/character_record.hpp"
 #include "server/db_writer.hpp"
+#include "server/frame.hpp"
 #include "server/server_options.hpp"
 
 #include <atomic>
@@ -38,7 +39,8 @@ struct AccountRow;
 struct SessionOutput {
     std::function<void(std::string)> send_text;
     // Several frames in order at once (the world's turn); send_text for each when empty.
-    std::function<void(std::vector<std::shared_ptr<const std::string>>)> send_frames;
+    // They may be moved out of the vector.
+    std::function<void(std::vector<Frame>&)> send_frames;
     std::function<void(uint16_t code, std::string reason)> close;
 };
 
@@ -60,7 +62,8 @@ public:
 
     // From any thread.
     void send(const engine::Record& r);
-    void send_frames(std::vector<std::shared_ptr<const std::string>> frames);
+    // The frames may be moved out of the vector.
+    void send_frames(std::vector<Frame>& frames);
     void close(uint16_t code, std::string reason);
     // Another login took the account: tell the client and close.
     void kick(std::string message);
@@ -83,14 +86,20 @@ private:
     void pause();
     void resume();
 
-    // Hands work to the hash pool and goes on with then. When the address already has its
-    // share of hashing, or the pool's queue is full, it answers "busy" at once instead.
-    template <typename Result> void hash_then(std::function<Result()> work, std::function<void(Result)> then);
+    // Hands work for the account name to the hash pool and goes on with then. When the address
+    // or the name already has its share of hashing, or the pool's queue is full, it answers
+    // "busy" at once instead. A login from an address that has logged in to the account before
+    // (trusted) is not held by its address's share and may take the places kept for such logins.
+    template <typename Result>
+    void hash_then(const std::string& name, bool trusted, std::function<Result()> work,
+                   std::function<void(Result)> then);
     // Hands a write to the database writer and goes on with then after the commit. False when
     // the writer's queue is full; then nothing runs.
     bool write_then(DbWriter::Work work, std::function<void(StoreResult)> then);
 
     void handle(const engine::Record& msg);
+    // A message of the world's own types goes to it, in order.
+    void to_world(const engine::Record& msg, Clock::time_point at);
     void on_login(const engine::Record& msg);
     void on_register(const engine::Record& msg);
     void on_char_create(const engine::Record& msg);
@@ -130,7 +139,8 @@ private:
     bool _paused { false };
     bool _scheduled { false };
 
-    // Owned by the drain (one at a time).
+    // Owned by the drain (one at a time); deliver() reads _ticket under _mutex while no drain
+    // is scheduled, which is when the drain cannot be changing it.
     int64_t _account_id { 0 };
     // The character in play as the database holds it (shared with the write under way).
     std::shared_ptr<const CharacterRecord> _character;

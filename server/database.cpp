@@ -230,7 +230,7 @@ private:
     std::unique_ptr<Reader> _reader;
 };
 
-Database::Database(const std::string& path, size_t write_queue)
+Database::Database(const std::string& path, size_t write_queue, std::function<bool()> before_write)
     : _path(path) {
     sqlite3* db = open_connection(path);
     try {
@@ -245,7 +245,7 @@ Database::Database(const std::string& path, size_t write_queue)
         sqlite3_close(db);
         throw;
     }
-    _writer = std::make_unique<DbWriter>(db, write_queue);
+    _writer = std::make_unique<DbWriter>(db, write_queue, 512, std::move(before_write));
 }
 
 Database::~Database() {
@@ -342,16 +342,18 @@ world::MarketSnapshot Database::load_market() {
 std::vector<world::MarketClaim> Database::load_claims(int64_t character_id) {
     auto lease = reader();
     std::vector<world::MarketClaim> out;
-    Query st = lease.query("SELECT gold, items, message FROM market_claims WHERE character_id = ? ORDER BY id");
+    Query st =
+        lease.query("SELECT id, gold, items, message FROM market_claims WHERE character_id = ? ORDER BY id");
     st.bind(1, character_id);
     while (st.step() == SQLITE_ROW) {
         world::MarketClaim c;
+        c.id = st.i(0);
         c.character_id = character_id;
-        c.gold = st.i(0);
-        if (auto items = engine::parse_record(st.s(1)); items && items->is_array())
+        c.gold = st.i(1);
+        if (auto items = engine::parse_record(st.s(2)); items && items->is_array())
             for (const engine::Record& r : *items)
                 c.items.emplace_back(engine::rec::s(r, "name"), engine::rec::i(r, "quantity", 1));
-        c.message = st.s(2);
+        c.message = st.s(3);
         out.push_back(std::move(c));
     }
     return out;

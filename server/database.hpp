@@ -29,7 +29,8 @@ class Database {
 public:
     // Opens (creating when needed) the file and starts the writer; throws std::runtime_error
     // when it cannot.
-    Database(const std::string& path, size_t write_queue);
+    // before_write: see DbWriter (tests).
+    Database(const std::string& path, size_t write_queue, std::function<bool()> before_write = {});
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;

@@ -26,11 +26,12 @@ int WriteTxn::changes() const { return sqlite3_changes(_cache.db()); }
 
 const char* WriteTxn::error() const { return sqlite3_errmsg(_cache.db()); }
 
-DbWriter::DbWriter(sqlite3* db, size_t max_queued, size_t max_batch)
+DbWriter::DbWriter(sqlite3* db, size_t max_queued, size_t max_batch, std::function<bool()> before_write)
     : _db(db)
     , _cache(db)
     , _max_queued(std::max<size_t>(1, max_queued))
-    , _max_batch(std::max<size_t>(1, max_batch)) {
+    , _max_batch(std::max<size_t>(1, max_batch))
+    , _before_write(std::move(before_write)) {
     _thread = std::thread([this] { run(); });
 }
 
@@ -90,7 +91,7 @@ void DbWriter::write_batch(std::deque<Job>& batch) {
             run_sql(_cache, "SAVEPOINT one_write");
             StoreResult r = StoreResult::Failed;
             try {
-                r = batch[i].work(txn);
+                if (!_before_write || _before_write()) r = batch[i].work(txn);
             } catch (const std::exception& e) {
                 slog::error(fmt::format("[server] database write failed: {}", e.what()));
             }

@@ -48,8 +48,9 @@ public:
     using Work = std::function<StoreResult(WriteTxn&)>;
     using Done = std::function<void(StoreResult)>;
 
-    // Takes over the connection (closed with the writer).
-    DbWriter(sqlite3* db, size_t max_queued, size_t max_batch = 512);
+    // Takes over the connection (closed with the writer). before_write, when set, runs before
+    // each write's work; false fails that write as its work would (tests).
+    DbWriter(sqlite3* db, size_t max_queued, size_t max_batch = 512, std::function<bool()> before_write = {});
     ~DbWriter();
     DbWriter(const DbWriter&) = delete;
     DbWriter& operator=(const DbWriter&) = delete;
@@ -73,6 +74,7 @@ private:
     StatementCache _cache;
     size_t _max_queued;
     size_t _max_batch;
+    std::function<bool()> _before_write;
     mutable std::mutex _mutex;
     std::condition_variable _wake;
     std::deque<Job> _jobs;

@@ -1,8 +1,14 @@
 #pragma once
-// The TCP layer under a server's WebSocket stream, which watches the frame headers the client
-// sends and fails the read when one message comes in more fragments than allowed. The
+// The TCP layer under a server's WebSocket stream. It watches the frame headers the client
+// sends and fails the read when one message comes in more fragments than allowed (the
 // WebSocket layer itself bounds a message's bytes, not its frames, and skips empty
-// continuation frames without telling, so a message could otherwise go on for ever.
+// continuation frames without telling, so a message could otherwise go on for ever).
+//
+// Once the connection writes its frames itself (gathered, one write for all that wait), the
+// frames the WebSocket layer still writes on its own (pongs, pings, the close) must take their
+// place in the same queue, or the two writers' bytes could interleave: capture_writes() hands
+// each such frame, whole, to the connection and tells the WebSocket layer it went, and
+// before_teardown() lets the connection send what waits before the socket is shut.
 
 #include <boost/asio/associated_allocator.hpp>
 #include <boost/asio/associated_executor.hpp>
@@ -10,9 +16,14 @@
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/error.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/beast/core/bind_handler.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/websocket/teardown.hpp>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
 
 namespace server {
 
@@ -50,6 +61,14 @@ public:
     void set_max_fragments(int n) { _counter.set_limit(n); }
     bool too_many_fragments() const { return _counter.exceeded(); }
 
+    // From now on every write of the WebSocket layer goes to `sink` (one whole frame a call).
+    void capture_writes(std::function<void(std::string)> sink) { _sink = std::move(sink); }
+    // The teardown of the close handshake runs `go` when the connection lets it (all sent).
+    void before_teardown(std::function<void(std::function<void()> go)> hook) {
+        _before_teardown = std::move(hook);
+    }
+    const std::function<void(std::function<void()>)>& teardown_hook() const { return _before_teardown; }
+
     template <class MutableBuffers, class Handler>
     auto async_read_some(const MutableBuffers& buffers, Handler&& handler) {
         return boost::asio::async_initiate<Handler, void(boost::system::error_code, std::size_t)>(
@@ -62,7 +81,19 @@ public:
 
     template <class ConstBuffers, class Handler>
     auto async_write_some(const ConstBuffers& buffers, Handler&& handler) {
-        return _next.async_write_some(buffers, std::forward<Handler>(handler));
+        if (!_sink) return _next.async_write_some(buffers, std::forward<Handler>(handler));
+        return boost::asio::async_initiate<Handler, void(boost::system::error_code, std::size_t)>(
+            [this](auto&& h, const ConstBuffers& b) {
+                std::string bytes(boost::asio::buffer_size(b), '\0');
+                boost::asio::buffer_copy(boost::asio::buffer(bytes), b);
+                const size_t n = bytes.size();
+                _sink(std::move(bytes));
+                // Taken whole, and never completed inside the call that started it.
+                auto ex = boost::asio::get_associated_executor(h, get_executor());
+                boost::asio::post(ex, boost::beast::bind_front_handler(std::forward<decltype(h)>(h),
+                                                                       boost::system::error_code {}, n));
+            },
+            handler, buffers);
     }
 
 private:
@@ -99,6 +130,8 @@ private:
 
     next_layer_type _next;
     FragmentCounter _counter;
+    std::function<void(std::string)> _sink;
+    std::function<void(std::function<void()>)> _before_teardown;
 };
 
 // The WebSocket layer closes the connection through these.
@@ -106,7 +139,11 @@ void teardown(boost::beast::role_type role, FragmentGuard& stream, boost::system
 
 template <class Handler>
 void async_teardown(boost::beast::role_type role, FragmentGuard& stream, Handler&& handler) {
-    boost::beast::async_teardown(role, stream.next_layer(), std::forward<Handler>(handler));
+    if (!stream.teardown_hook())
+        return boost::beast::async_teardown(role, stream.next_layer(), std::forward<Handler>(handler));
+    auto held = std::make_shared<std::decay_t<Handler>>(std::forward<Handler>(handler));
+    stream.teardown_hook()(
+        [role, &stream, held] { boost::beast::async_teardown(role, stream.next_layer(), std::move(*held)); });
 }
 
 } // namespace server

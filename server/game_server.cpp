@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <chrono>
@@ -36,6 +37,7 @@ struct GameServer::Impl {
     asio::thread_pool pool;
     asio::io_context ioc;
     std::unique_ptr<tcp::acceptor> acceptor;
+    std::unique_ptr<asio::steady_timer> held_report;
     std::vector<std::thread> io_threads;
     uint16_t port { 0 };
     bool running { false };
@@ -50,6 +52,16 @@ struct GameServer::Impl {
                     ctx->log.warn("accept", fmt::format("[server] accept failed: {}", ec.message()));
                 accept_next();
             });
+    }
+
+    // The lines the warning limit held back are counted in the log once a minute.
+    void report_held_every_minute() {
+        held_report->expires_after(std::chrono::minutes(1));
+        held_report->async_wait([this](boost::system::error_code ec) {
+            if (ec) return;
+            ctx->log.report_held();
+            report_held_every_minute();
+        });
     }
 };
 
@@ -90,6 +102,8 @@ bool GameServer::start() {
     impl->port = impl->acceptor->local_endpoint().port();
     impl->ctx->world->start();
     impl->accept_next();
+    impl->held_report = std::make_unique<asio::steady_timer>(impl->ioc);
+    impl->report_held_every_minute();
     const int io_threads = thread_count(_options.io_threads, std::clamp(cores / 2, 1, 8), 64);
     for (int i = 0; i < io_threads; ++i)
         impl->io_threads.emplace_back([io = &impl->ioc] { io->run(); });
@@ -108,6 +122,7 @@ void GameServer::stop() {
         asio::post(_impl->ioc, [impl = _impl.get()] {
             boost::system::error_code ignored;
             impl->acceptor->close(ignored);
+            impl->held_report->cancel();
         });
         ctx.live.close_all(1001, "server shutting down");
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
@@ -124,6 +139,8 @@ void GameServer::stop() {
         ctx.world->stop();
         // Whatever was handed to the writer is written.
         ctx.db.stop();
+        // What the warning limit held back since its last report, so the log tells it all.
+        ctx.log.report_held();
         slog::print("[server] stopped");
     }
     _impl.reset();

@@ -24,8 +24,9 @@ void lower_priority(int nice) {
 
 } // namespace
 
-HashPool::HashPool(int threads, size_t max_queued, int nice)
-    : _max_queued(std::max<size_t>(1, max_queued)) {
+HashPool::HashPool(int threads, size_t max_queued, int nice, size_t reserved)
+    : _max_queued(std::max<size_t>(1, max_queued))
+    , _reserved(reserved) {
     threads = std::max(1, threads);
     for (int i = 0; i < threads; ++i)
         _threads.emplace_back([this, nice] { run(nice); });
@@ -33,23 +34,25 @@ HashPool::HashPool(int threads, size_t max_queued, int nice)
 
 HashPool::~HashPool() { stop(); }
 
-bool HashPool::submit(std::function<void()> job) {
+bool HashPool::submit(std::function<void()> job, bool trusted) {
     {
         std::lock_guard lock(_mutex);
-        if (_stopping || _jobs.size() >= _max_queued) return false;
-        _jobs.push_back(std::move(job));
+        const size_t queued = _jobs.size() + _trusted.size();
+        if (_stopping || queued >= _max_queued + (trusted ? _reserved : 0)) return false;
+        (trusted ? _trusted : _jobs).push_back(std::move(job));
     }
     _wake.notify_one();
     return true;
 }
 
 void HashPool::stop() {
-    std::deque<std::function<void()>> dropped;
+    std::deque<std::function<void()>> dropped, dropped_trusted;
     {
         std::lock_guard lock(_mutex);
         if (_stopping && _threads.empty()) return;
         _stopping = true;
         dropped.swap(_jobs);
+        dropped_trusted.swap(_trusted);
     }
     _wake.notify_all();
     for (auto& t : _threads)
@@ -60,7 +63,7 @@ void HashPool::stop() {
 
 size_t HashPool::queued() const {
     std::lock_guard lock(_mutex);
-    return _jobs.size();
+    return _jobs.size() + _trusted.size();
 }
 
 void HashPool::run(int nice) {
@@ -69,10 +72,11 @@ void HashPool::run(int nice) {
         std::function<void()> job;
         {
             std::unique_lock lock(_mutex);
-            _wake.wait(lock, [this] { return _stopping || !_jobs.empty(); });
+            _wake.wait(lock, [this] { return _stopping || !_jobs.empty() || !_trusted.empty(); });
             if (_stopping) return;
-            job = std::move(_jobs.front());
-            _jobs.pop_front();
+            auto& from = _trusted.empty() ? _jobs : _trusted;
+            job = std::move(from.front());
+            from.pop_front();
         }
         try {
             job();

@@ -66,9 +66,10 @@ StoreResult write_market(WriteTxn& tx, const world::MarketChanges& m) {
         st.bind(1, t.item_name).bind(2, t.price).bind(3, t.quantity).bind(4, t.at);
         if (st.step() != SQLITE_DONE) return StoreResult::Failed;
     }
-    for (int64_t id : m.claims_taken) {
-        Query st = tx.query("DELETE FROM market_claims WHERE character_id = ?");
-        st.bind(1, id);
+    // By the ids paid: a claim stored after they were read waits for the next delivery.
+    for (const auto& [character, id] : m.claims_taken) {
+        Query st = tx.query("DELETE FROM market_claims WHERE id = ? AND character_id = ?");
+        st.bind(1, id).bind(2, character);
         if (st.step() != SQLITE_DONE) return StoreResult::Failed;
     }
     for (const world::MarketClaim& c : m.claims) {
@@ -103,17 +104,26 @@ StoreResult add_bug_report(WriteTxn& tx, int64_t character_id, const std::string
 namespace server {
 
 void DatabaseWorldStore::write_act(std::vector<world::Holdings> parts, world::MarketChanges market,
-                                   std::function<void(bool)> done) {
+                                   std::shared_ptr<world::ActChain> chain, std::function<void(bool)> done) {
     auto shared_parts = std::make_shared<std::vector<world::Holdings>>(std::move(parts));
     auto changes = std::make_shared<world::MarketChanges>(std::move(market));
     auto finished = std::make_shared<std::function<void(bool)>>(std::move(done));
+    if (!chain) chain = std::make_shared<world::ActChain>();
     const bool queued = _db.write(
-        [shared_parts, changes](WriteTxn& tx) {
-            if (StoreResult r = store::write_holdings(tx, *shared_parts); r != StoreResult::Ok) return r;
-            return store::write_market(tx, *changes);
+        [shared_parts, changes, chain](WriteTxn& tx) {
+            // An act after a failed one was made on top of it: it must not be written alone.
+            if (chain->broken) return StoreResult::Failed;
+            StoreResult r = store::write_holdings(tx, *shared_parts);
+            if (r == StoreResult::Ok) r = store::write_market(tx, *changes);
+            if (r != StoreResult::Ok) chain->broken = true;
+            return r;
         },
-                                  [finished](StoreResult r) { (*finished)(r == StoreResult::Ok); });
+        [finished, chain](StoreResult r) {
+            if (r != StoreResult::Ok) chain->broken = true; // the whole batch may have failed
+            (*finished)(r == StoreResult::Ok);
+        });
     if (queued) return;
+    chain->broken = true;
     _log.warn("db-full", "[server] the database writer is full; a trade was refused");
     (*finished)(false);
 }

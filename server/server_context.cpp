@@ -13,7 +13,7 @@ int core_count() { return static_cast<int>(std::max(1u, std::thread::hardware_co
 ServerContext::ServerContext(ServerOptions opts, ServerHooks test_hooks, ClassTable table)
     : options(std::move(opts))
     , hooks(std::move(test_hooks))
-    , db(options.db_path, static_cast<size_t>(std::max(1, options.db_queue)))
+    , db(options.db_path, static_cast<size_t>(std::max(1, options.db_queue)), hooks.before_write)
     , classes(std::move(table))
     , log(options.warnings_per_minute, hooks.now)
     , auth(AuthLimits::from(options), hooks.now, [this] { table_full("attempt counters"); })
@@ -21,7 +21,8 @@ ServerContext::ServerContext(ServerOptions opts, ServerHooks test_hooks, ClassTa
                    static_cast<size_t>(std::max(16, options.limiter_entries)), hooks.now,
                    [this] { table_full("message rates"); })
     , hashing(options.hash_threads > 0 ? options.hash_threads : core_count(),
-              static_cast<size_t>(std::max(1, options.hash_queue)), options.hash_nice) {
+              static_cast<size_t>(std::max(1, options.hash_queue)), options.hash_nice,
+              static_cast<size_t>(std::max(0, options.hash_reserve))) {
     world_store = std::make_unique<DatabaseWorldStore>(db, log);
     world::WorldOptions w;
     w.now = hooks.now;

@@ -61,6 +61,7 @@ struct ServerContext {
     AddressCounter connections_per_address;
     AddressCounter handshakes_per_address;
     AddressCounter hashes_per_address;
+    AddressCounter hashes_per_name; // by account name, lower case
     HashPool hashing;
     ConnectionSet live;
     // The world, with the store of its writes; started by the server, stopped before the

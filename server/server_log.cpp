@@ -3,6 +3,8 @@
 #include "engine/core/log.hpp"
 
 #include <fmt/format.h>
+#include <utility>
+#include <vector>
 
 namespace server::slog {
 namespace {
@@ -55,6 +57,40 @@ std::string Limited::admit(std::string_view kind, std::string_view line) {
         k.held_back = 0;
     }
     return out;
+}
+
+std::string Limited::describe(std::string_view kind) {
+    static const std::map<std::string, std::string, std::less<>> told = {
+        { "accept", "accepts failed" },
+        { "auth", "authentications refused" },
+        { "busy", "logins and sign-ups turned away as busy" },
+        { "close", "connections ended" },
+        { "close-handshake", "connections ended before the upgrade" },
+        { "close-limit", "connections ended by a limit" },
+        { "connect", "clients connected" },
+        { "db-full", "requests turned away with the database writer full" },
+        { "frame", "frames dropped" },
+        { "limiter-full", "times a limit's table was full" },
+        { "lockout", "lockouts started" },
+        { "not-reading", "connections ended as not reading" },
+        { "refused", "connections refused" },
+        { "save", "saves with fields refused" },
+        { "signup", "sign-ups refused by the sign-up limit" },
+        { "world-queue", "messages dropped with the world's queue full" },
+    };
+    auto it = told.find(kind);
+    return it != told.end() ? it->second : fmt::format("lines of the kind '{}'", kind);
+}
+
+void Limited::report_held() {
+    std::vector<std::pair<std::string, int>> held;
+    {
+        std::lock_guard lock(_mutex);
+        for (auto& [kind, k] : _kinds)
+            if (k.held_back > 0) held.emplace_back(kind, std::exchange(k.held_back, 0));
+    }
+    for (const auto& [kind, n] : held)
+        slog::warn(fmt::format("[server] ... and {} more {}", n, describe(kind)));
 }
 
 void Limited::print(std::string_view kind, std::string_view line) {

@@ -57,7 +57,8 @@ const std::vector<OptionInfo>& option_table() {
         text_option<&O::content_dir>("--content", "DIR", "content folder holding data/classes.json"),
         int_option<&O::max_characters_per_account, 1, 100>("--max-characters", "characters per account"),
         int_option<&O::first_purse, 0, 1'000'000>("--first-purse", "gold a new character starts with"),
-        names_option<&O::gm_names>("--gm-names", "characters (comma-separated, any case) who are game masters"),
+        names_option<&O::gm_names>("--gm-names",
+                                   "characters (comma-separated, any case) who are game masters"),
         names_option<&O::creator_names>("--creator-names",
                                         "characters (comma-separated, any case) who may record highlights"),
         int_option<&O::io_threads, 0, 64>("--io-threads", "socket threads; 0: half the cores, 1 to 8"),
@@ -71,6 +72,11 @@ const std::vector<OptionInfo>& option_table() {
             "--hash-queue", "logins and sign-ups waiting for a hash thread; past it: busy"),
         int_option<&O::hash_jobs_per_address, 1, 10'000>("--hash-per-address",
                                                          "of those, queued or running for one address"),
+        int_option<&O::hash_jobs_per_name, 1, 10'000>("--hash-per-name",
+                                                      "of those, queued or running for one account name"),
+        int_option<&O::hash_reserve, 0, 1'000'000>(
+            "--hash-reserve",
+            "places beyond those kept for logins from an address that logged in to the account before"),
         int_option<&O::auth_failures, 1, 1'000'000>(
             "--auth-failures", "refused logins or sign-ups per address or account name..."),
         int_option<&O::auth_window_s, 1, BIG>("--auth-window-s",
@@ -94,7 +100,8 @@ const std::vector<OptionInfo>& option_table() {
         int_option<&O::login_timeout_ms, 10, BIG>("--login-timeout-ms", "from the upgrade to a login"),
         int_option<&O::idle_timeout_ms, 10, BIG>("--idle-timeout-ms",
                                                  "no frames and no answers to the server's WebSocket pings"),
-        int_option<&O::write_timeout_ms, 10, BIG>("--write-timeout-ms", "one frame's write to the client"),
+        int_option<&O::write_timeout_ms, 10, BIG>(
+            "--write-timeout-ms", "one write to the client (all the frames waiting go in one)"),
         int_option<&O::close_timeout_ms, 10, BIG>("--close-timeout-ms",
                                                   "from asking a connection to close to its socket closed"),
         int_option<&O::max_frame_bytes, 1024, 64 << 20>("--max-frame-bytes", "bytes of one message"),
@@ -104,9 +111,11 @@ const std::vector<OptionInfo>& option_table() {
         int_option<&O::recv_queue_messages, 1, 1'000'000>("--recv-queue-messages",
                                                           "messages of one connection waiting to be handled"),
         int_option<&O::recv_queue_bytes, 1024, BIG>("--recv-queue-bytes", "bytes of those"),
-        int_option<&O::send_queue_frames, 1, 1'000'000>("--send-queue-frames",
-                                                        "frames waiting to be sent to one connection"),
-        int_option<&O::send_queue_bytes, 1024, BIG>("--send-queue-bytes", "bytes of those"),
+        int_option<&O::send_backlog_ms, 10, BIG>(
+            "--send-backlog-ms",
+            "how long a frame may wait to be sent to one connection; longer: the client is not reading"),
+        int_option<&O::send_queue_bytes, 1024, BIG>(
+            "--send-queue-bytes", "bytes waiting to be sent to one connection; more: not reading"),
         int_option<&O::messages_per_second, 1, BIG>(
             "--messages-per-second", "messages per second from one address, all its connections"),
         int_option<&O::message_burst, 1, BIG>("--message-burst", "messages one address may send at once"),

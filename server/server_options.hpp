@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace server {
@@ -32,6 +33,8 @@ struct ServerOptions {
     int pbkdf2_iterations { 600000 };
     int hash_queue { 256 };          // logins and sign-ups waiting for a hash thread
     int hash_jobs_per_address { 4 }; // of those, queued or running for one address
+    int hash_jobs_per_name { 4 };    // ...and for one account name
+    int hash_reserve { 64 };         // beyond those, kept for logins from an account's known addresses
     int auth_failures { 5 };         // refused attempts per address or account name...
     int auth_window_s { 300 };       // ...within this window start a lockout
     int auth_lockout_s { 60 };
@@ -47,7 +50,7 @@ struct ServerOptions {
     int first_message_timeout_ms { 15000 }; // from the upgrade to the first message
     int login_timeout_ms { 300000 };        // from the upgrade to a login
     int idle_timeout_ms { 120000 };         // no frames and no answers to WebSocket pings
-    int write_timeout_ms { 20000 };         // one frame to the client
+    int write_timeout_ms { 20000 };         // one write to the client
     int close_timeout_ms { 5000 };          // from asking to close to the socket closed
 
     // Frames and queues of one connection.
@@ -56,7 +59,9 @@ struct ServerOptions {
     int max_json_depth { 32 };        // nesting of arrays and objects
     int recv_queue_messages { 1024 }; // messages waiting to be handled
     int recv_queue_bytes { 8 << 20 };
-    int send_queue_frames { 4096 }; // frames waiting to be sent
+    // A client is not reading when a frame for it waits longer than this, or when more than
+    // these bytes wait for it.
+    int send_backlog_ms { 10000 };
     int send_queue_bytes { 8 << 20 };
     int messages_per_second { 200 }; // per address, over all its connections
     int message_burst { 400 };
@@ -73,6 +78,12 @@ struct ServerHooks {
     std::function<Clock::time_point()> now;
     // Runs on a hash thread before each password hash (a test can hold hashing here).
     std::function<void()> before_hash;
+    // Runs on the database writer before each write; false fails that write (a test can hold
+    // the writes here, or make them fail).
+    std::function<bool()> before_write;
+    // Asked before each write to a client ("address:port"); true holds the write back a while
+    // (a test can make a client's frames pile up in its queue).
+    std::function<bool(std::string_view peer)> hold_writes;
 };
 
 // One command-line option: its flag, what it sets and its allowed range.

@@ -34,4 +34,13 @@ void DatabaseWorldStore::save_pvp_state(int64_t character_id, const PvpState& pv
                               character_id));
 }
 
+void DatabaseWorldStore::after_writes(std::function<void()> done) {
+    // The writer keeps the order it was given, so an empty write behind them ends after them.
+    auto finished = std::make_shared<std::function<void()>>(std::move(done));
+    if (_db.write([](WriteTxn&) { return StoreResult::Ok; }, [finished](StoreResult) { (*finished)(); }))
+        return;
+    _log.warn("db-full", "[server] the database writer is full; a wait for the writes went on without them");
+    (*finished)();
+}
+
 } // namespace server

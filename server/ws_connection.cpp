@@ -3,17 +3,19 @@
 #include "engine/core/record.hpp"
 #include "server/client_session.hpp"
 #include "server/fragment_guard.hpp"
+#include "server/send_queue.hpp"
 #include "server/server_context.hpp"
 #include "server/server_log.hpp"
 
 #include <boost/asio/dispatch.hpp>
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 #include <chrono>
-#include <deque>
 #include <fmt/format.h>
 #include <optional>
 #include <string>
@@ -29,6 +31,32 @@ using tcp = asio::ip::tcp;
 using std::chrono::milliseconds;
 
 constexpr uint16_t POLICY = static_cast<uint16_t>(websocket::close_code::policy_error);
+// A frame longer than this is written from where it lies; shorter ones are copied together into
+// one buffer, so that a write of hundreds of small frames is one system call.
+constexpr size_t COPIED_BELOW = 16 * 1024;
+// The room for copied frames a connection keeps between writes (a thousand connections hold
+// theirs at once); a burst's larger room goes after its write.
+constexpr size_t KEPT_WIRE = 4 * 1024;
+// How often a write held back by a test hook looks again.
+constexpr milliseconds HOLD_RETRY { 5 };
+
+// The header of a final, unmasked text frame of `length` bytes (RFC 6455, 5.2).
+void append_text_header(std::string& out, size_t length) {
+    out.push_back(static_cast<char>(0x81));
+    if (length < 126) {
+        out.push_back(static_cast<char>(length));
+    } else if (length <= 0xFFFF) {
+        out.push_back(static_cast<char>(126));
+        out.push_back(static_cast<char>((length >> 8) & 0xFF));
+        out.push_back(static_cast<char>(length & 0xFF));
+    } else {
+        out.push_back(static_cast<char>(127));
+        for (int shift = 56; shift >= 0; shift -= 8)
+            out.push_back(static_cast<char>((static_cast<uint64_t>(length) >> shift) & 0xFF));
+    }
+}
+
+bool is_close_frame(const std::string& bytes) { return !bytes.empty() && (bytes[0] & 0x0F) == 0x8; }
 
 // Outside text for a log line: short, and without control characters that could forge lines.
 std::string printable(std::string_view text) {
@@ -52,6 +80,14 @@ std::string rate_refusal(std::string_view text) {
                                             { "message", "Muitas mensagens. Aguarde um minuto." } });
 }
 
+using Strand = asio::strand<asio::io_context::executor_type>;
+
+// The strand the socket's operations run on, in its own type.
+std::optional<Strand> strand_of(websocket::stream<FragmentGuard>& ws) {
+    if (const Strand* s = ws.get_executor().target<Strand>()) return *s;
+    return std::nullopt;
+}
+
 class WsConnection : public std::enable_shared_from_this<WsConnection> {
 public:
     WsConnection(tcp::socket socket, ServerContext& ctx, asio::thread_pool& workers, std::string peer,
@@ -63,9 +99,12 @@ public:
         , _group(std::move(group))
         , _connection_slot(std::move(connection))
         , _handshake_slot(std::move(handshake))
+        , _strand(strand_of(_ws))
         , _deadline(_ws.get_executor())
         , _write_timer(_ws.get_executor())
-        , _started(Clock::now()) {
+        , _started(Clock::now())
+        , _queue(static_cast<size_t>(ctx.options.send_queue_bytes), milliseconds(ctx.options.send_backlog_ms),
+                 &ctx.send_queue_bytes) {
         ++_ctx.connections;
         ++_ctx.handshakes;
     }
@@ -76,7 +115,7 @@ public:
         _connection_slot.release();
         if (_handshake_slot) --_ctx.handshakes;
         _handshake_slot.release();
-        _ctx.send_queue_bytes -= static_cast<int64_t>(_out_bytes);
+        _queue.drop();
         if (_live_id) _ctx.live.remove(_live_id);
         --_ctx.connections;
         // The one line about this connection's end.
@@ -84,7 +123,7 @@ public:
         const std::string line = fmt::format("[server] connection from {} ended after {:.1f} s: {}", _peer,
                                              seconds, _cause.empty() ? "closed" : _cause);
         if (_by_limit)
-            _ctx.log.warn("close-limit", line);
+            _ctx.log.warn(_not_reading ? "not-reading" : "close-limit", line);
         else
             _ctx.log.print(_upgraded ? "close" : "close-handshake", line);
     }
@@ -151,18 +190,24 @@ private:
         _handshake_slot.release();
         --_ctx.handshakes;
         std::weak_ptr<WsConnection> weak = weak_from_this();
+        // From here on the frames of this connection go through its queue, the WebSocket
+        // layer's own among them.
+        _ws.next_layer().capture_writes([weak](std::string bytes) {
+            if (auto self = weak.lock()) self->queue_control(std::move(bytes));
+        });
+        _ws.next_layer().before_teardown([weak](std::function<void()> go) {
+            if (auto self = weak.lock())
+                self->after_drain(std::move(go));
+            else
+                go();
+        });
         SessionOutput out;
+        // The session's answers concern its own client only: they hold no state back.
         out.send_text = [weak](std::string text) {
-            if (auto self = weak.lock())
-                asio::post(self->_ws.get_executor(),
-                           [self, text = std::move(text)]() mutable { self->queue_write(std::move(text)); });
+            if (auto self = weak.lock()) self->send(Frame::independent(shared_text(std::move(text))));
         };
-        out.send_frames = [weak](std::vector<std::shared_ptr<const std::string>> frames) {
-            if (auto self = weak.lock())
-                asio::post(self->_ws.get_executor(), [self, frames = std::move(frames)] {
-                    for (const auto& f : frames)
-                        self->queue_write(*f);
-                });
+        out.send_frames = [weak](std::vector<Frame>& frames) {
+            if (auto self = weak.lock()) self->on_pushed(self->_queue.push_moving(frames));
         };
         out.close = [weak](uint16_t code, std::string reason) {
             if (auto self = weak.lock())
@@ -178,7 +223,10 @@ private:
                 });
         });
         _ctx.log.print("connect", fmt::format("[server] client connected from {}", _peer));
+        // What the upgrade needed goes: a crowd holds a thousand connections at once.
+        _parser.reset();
         _buffer.clear();
+        _buffer.shrink_to_fit();
         arm(Phase::FirstMessage, milliseconds(_ctx.options.first_message_timeout_ms));
         read_frame();
     }
@@ -287,86 +335,148 @@ private:
 
     // ---- Writing ----
 
-    void queue_write(std::string text) {
-        if (_close_requested || _finished) return;
-        _out_bytes += text.size();
-        _ctx.send_queue_bytes += static_cast<int64_t>(text.size());
-        _out.push_back(std::move(text));
-        const auto& o = _ctx.options;
-        if (_out.size() > static_cast<size_t>(o.send_queue_frames) ||
-            _out_bytes > static_cast<size_t>(o.send_queue_bytes)) {
-            // A client that does not read must not grow the server: it could not take a close
-            // frame either, so the socket goes now.
-            _by_limit = true;
-            return abort(
-                fmt::format("not reading: {} frames, {} bytes waiting to be sent", _out.size(), _out_bytes));
-        }
-        if (!_writing) write_next();
+    // From the connection's own strand: a frame of its own (a pong, a refusal).
+    void queue_write(std::string text) { send(Frame::independent(shared_text(std::move(text)))); }
+
+    // From any thread. The frame waits in the queue; the writer, when asleep, is woken.
+    void send(const Frame& f) { on_pushed(_queue.push(f)); }
+
+    // A frame the WebSocket layer wrote (on the strand): it goes in its place in the queue. No
+    // data may follow a close frame.
+    void queue_control(std::string bytes) {
+        if (is_close_frame(bytes)) _queue.close_data();
+        on_pushed(_queue.push_raw(std::move(bytes)));
     }
 
+    void on_pushed(SendQueue::Pushed pushed) {
+        if (pushed == SendQueue::Pushed::Wake)
+            post_here([self = shared_from_this()] { self->write_next(); });
+        else if (pushed == SendQueue::Pushed::Full && !_full.exchange(true))
+            post_here([self = shared_from_this()] { self->not_reading(); });
+    }
+
+    // Runs f on the connection's strand. The world wakes a thousand writers a hundred times a
+    // second from its one thread: through the strand's own type, not the socket's type-erased
+    // executor, that costs a fraction.
+    template <typename F> void post_here(F&& f) {
+        if (_strand)
+            asio::post(*_strand, std::forward<F>(f));
+        else
+            asio::post(_ws.get_executor(), std::forward<F>(f));
+    }
+
+    // A client that does not read must not grow the server: it could not take a close frame
+    // either, so the socket goes now.
+    void not_reading() {
+        if (_finished) return;
+        _by_limit = true;
+        _not_reading = true;
+        abort(fmt::format("not reading: {} bytes waiting to be sent, the oldest for over {} ms",
+                          _queue.bytes(), _ctx.options.send_backlog_ms));
+    }
+
+    // Everything waiting goes in one write: each frame its own WebSocket frame, the small ones
+    // copied together, the large ones written from where they lie. The time limit is the
+    // write's.
     void write_next() {
-        if (_out.empty()) {
-            _writing = false;
-            if (_close_requested && !_close_sent) send_close();
+        if (_finished) return;
+        if (_ctx.hooks.hold_writes && _ctx.hooks.hold_writes(_peer)) {
+            if (!_hold_timer) _hold_timer = std::make_unique<asio::steady_timer>(_ws.get_executor());
+            _hold_timer->expires_after(HOLD_RETRY);
+            _hold_timer->async_wait([weak = weak_from_this()](beast::error_code ec) {
+                if (auto self = weak.lock(); self && !ec) self->write_next();
+            });
             return;
         }
-        _writing = true;
-        _write_timer.expires_after(milliseconds(_ctx.options.write_timeout_ms));
-        _write_timer.async_wait([weak = weak_from_this()](beast::error_code ec) {
-            if (ec) return;
-            if (auto self = weak.lock()) {
-                self->_by_limit = true;
-                self->abort(
-                    fmt::format("a write did not finish within {} ms", self->_ctx.options.write_timeout_ms));
-            }
-        });
-        _ws.text(true);
-        _ws.async_write(asio::buffer(_out.front()),
-                        [self = shared_from_this()](beast::error_code ec, size_t) {
-                            self->_write_timer.cancel();
-                            if (!self->_out.empty()) self->drop_front();
-                            if (ec) {
-                                self->_writing = false;
-                                return self->end(fmt::format("write failed: {}", ec.message()));
-                            }
-                            self->write_next();
-                        });
-    }
-
-    void drop_front() {
-        _out_bytes -= _out.front().size();
-        _ctx.send_queue_bytes -= static_cast<int64_t>(_out.front().size());
-        _out.pop_front();
-    }
-
-    // Everything but the frame being written (its write still refers to it).
-    void drop_queue() {
-        while (_out.size() > (_writing ? 1u : 0u)) {
-            _out_bytes -= _out.back().size();
-            _ctx.send_queue_bytes -= static_cast<int64_t>(_out.back().size());
-            _out.pop_back();
+        if (!_queue.take(_batch)) {
+            // Drained: a teardown that waited for it goes on.
+            if (auto go = std::exchange(_after_drain, nullptr)) go();
+            return;
         }
+        _wire.clear();
+        _pieces.clear();
+        size_t run_start = 0;
+        for (const SendQueue::Entry& e : _batch) {
+            if (e.raw) {
+                _wire += *e.frame;
+                continue;
+            }
+            append_text_header(_wire, e.frame.size());
+            if (e.frame.size() < COPIED_BELOW) {
+                _wire += *e.frame;
+                continue;
+            }
+            _pieces.push_back({ run_start, _wire.size() - run_start, nullptr });
+            _pieces.push_back({ 0, e.frame.size(), e.frame.text.get() });
+            run_start = _wire.size();
+        }
+        _pieces.push_back({ run_start, _wire.size() - run_start, nullptr });
+        _buffers.clear();
+        for (const Piece& p : _pieces) {
+            if (p.frame)
+                _buffers.emplace_back(p.frame->data(), p.frame->size());
+            else if (p.length > 0)
+                _buffers.emplace_back(_wire.data() + p.offset, p.length);
+        }
+        _write_started = Clock::now();
+        _write_in_flight = true;
+        watch_write();
+        asio::async_write(_ws.next_layer().next_layer(), _buffers,
+                          [self = shared_from_this()](beast::error_code ec, size_t) {
+                              self->_write_in_flight = false;
+                              self->_batch.clear();
+                              self->_queue.written();
+                              // A burst can leave large buffers behind; a connection keeps only
+                              // what a usual write needs (a thousand of them are held at once).
+                              if (self->_wire.capacity() > KEPT_WIRE) std::string().swap(self->_wire);
+                              if (self->_batch.capacity() > SendQueue::KEPT_ROOM)
+                                  std::vector<SendQueue::Entry>().swap(self->_batch);
+                              if (ec) return self->end(fmt::format("write failed: {}", ec.message()));
+                              self->write_next();
+                          });
+    }
+
+    // The time limit of the write under way. One timer watches the writes one after another: it
+    // is set for the write that starts while it is not, and when it goes off it looks at the
+    // write under way then (a connection writes a hundred times a second; setting and cancelling
+    // a timer for each would cost more than the write).
+    void watch_write() {
+        if (_watching) return;
+        _watching = true;
+        _write_timer.expires_at(_write_started + milliseconds(_ctx.options.write_timeout_ms));
+        _write_timer.async_wait([weak = weak_from_this()](beast::error_code ec) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->_watching = false;
+            if (ec || self->_finished || !self->_write_in_flight) return;
+            const auto limit = milliseconds(self->_ctx.options.write_timeout_ms);
+            if (Clock::now() - self->_write_started < limit) return self->watch_write();
+            self->_by_limit = true;
+            self->abort(fmt::format("a write did not finish within {} ms", limit.count()));
+        });
+    }
+
+    // Runs go once everything queued so far has been written (at once when nothing waits, or
+    // when the connection is over and nothing will be).
+    void after_drain(std::function<void()> go) {
+        if (_finished || _queue.idle()) return go();
+        _after_drain = std::move(go);
     }
 
     // ---- Closing ----
 
-    // Closes once the frames queued before have gone out (a kick's reason arrives before the
-    // close), within the close time limit. Its session stops at once.
+    // Closes after the frames queued before (a kick's reason arrives before the close: the
+    // close frame takes its place behind them in the queue), within the close time limit. Its
+    // session stops at once.
     void request_close(uint16_t code, const std::string& reason, const std::string& cause) {
         if (_close_requested || _finished) return;
         _close_requested = true;
         if (_cause.empty()) _cause = cause;
         if (_session) _session->disconnected();
         arm(Phase::Closing, milliseconds(_ctx.options.close_timeout_ms));
-        _close_code = code;
-        _close_reason = reason;
-        if (!_writing) send_close();
-    }
-
-    void send_close() {
-        _close_sent = true;
-        websocket::close_reason cr(static_cast<websocket::close_code>(_close_code));
-        cr.reason = _close_reason.substr(0, 120);
+        _queue.close_data();
+        websocket::close_reason cr(static_cast<websocket::close_code>(code));
+        cr.reason = reason.substr(0, 120);
         _ws.async_close(cr, [self = shared_from_this()](beast::error_code ec) {
             self->end(ec && ec != asio::error::operation_aborted
                           ? fmt::format("close failed: {}", ec.message())
@@ -378,7 +488,7 @@ private:
     void abort(const std::string& cause) {
         if (_cause.empty()) _cause = cause;
         _close_requested = true;
-        drop_queue();
+        _queue.drop();
         beast::get_lowest_layer(_ws).close();
         end(_cause);
     }
@@ -389,8 +499,10 @@ private:
         if (_finished) return;
         _finished = true;
         _close_requested = true;
-        drop_queue();
+        _queue.drop();
+        if (auto go = std::exchange(_after_drain, nullptr)) go();
         _deadline.cancel();
+        _write_timer.cancel();
         if (_session) _session->disconnected();
         _session.reset();
         if (_live_id) _ctx.live.remove(std::exchange(_live_id, 0));
@@ -403,24 +515,38 @@ private:
     std::string _group;
     AddressCounter::Slot _connection_slot;
     AddressCounter::Slot _handshake_slot;
+    std::optional<Strand> _strand; // the socket's strand, when it was accepted on one
     asio::steady_timer _deadline;
     asio::steady_timer _write_timer;
+    std::unique_ptr<asio::steady_timer> _hold_timer; // only while a test holds writes back
+    Clock::time_point _write_started {};
+    bool _write_in_flight { false };
+    bool _watching { false };
     Phase _phase { Phase::Handshake };
     Clock::time_point _started;
     Clock::time_point _upgraded_at {};
     beast::flat_buffer _buffer;
     std::optional<http::request_parser<http::string_body>> _parser;
     std::shared_ptr<ClientSession> _session;
-    std::deque<std::string> _out;
-    size_t _out_bytes { 0 };
-    bool _writing { false };
+    // Written by every thread that sends (under its own lock), emptied by the writer.
+    SendQueue _queue;
+    std::atomic<bool> _full { false };
+    // The write under way: its frames, the bytes copied together and the buffers of the write.
+    struct Piece {
+        size_t offset { 0 };
+        size_t length { 0 };
+        const std::string* frame { nullptr }; // written from where it lies
+    };
+    std::vector<SendQueue::Entry> _batch;
+    std::string _wire;
+    std::vector<Piece> _pieces;
+    std::vector<asio::const_buffer> _buffers;
+    std::function<void()> _after_drain;
     bool _upgraded { false };
     bool _close_requested { false };
-    bool _close_sent { false };
     bool _finished { false };
     bool _by_limit { false };
-    uint16_t _close_code { 1000 };
-    std::string _close_reason;
+    bool _not_reading { false };
     std::string _cause;
     uint64_t _live_id { 0 };
 };

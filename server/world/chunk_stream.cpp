@@ -32,16 +32,31 @@ Frame ChunkStream::chunk_frame(Zone& floor, int cx, int cy) {
 }
 
 void ChunkStream::on_request(Player& p, const Record& msg, TimePoint now) {
-    if (!p.zone->chunked()) return _w.refuse(p, "chunk", "not in the chunked world");
     const int cx = rec::clamp_int(rec::i(msg, "cx", 0), -100000, 100000);
     const int cy = rec::clamp_int(rec::i(msg, "cy", 0), -100000, 100000);
     const int floor = rec::clamp_int(rec::i(msg, "floor", 0), -100000, 100000);
+    // Every request is answered: a refusal names the chunk and why.
+    auto refuse = [&](const char* code, const char* text, const char* why) {
+        _w.send(p, independent_frame(Record { { "type", "error" },
+                                              { "code", code },
+                                              { "message", text },
+                                              { "cx", cx },
+                                              { "cy", cy },
+                                              { "floor", floor } }));
+        _w.refuse(p, "chunk", why);
+    };
+    if (!p.zone->chunked())
+        return refuse("not_chunked", "Este mapa não é carregado em partes.", "not in the chunked world");
     const int here = p.zone->wire_floor();
-    if (floor != here && floor != here - 1) return _w.refuse(p, "chunk", "chunk of another floor");
-    if (steps_between(cx, cy, p.cx, p.cy) > REQUEST_RADIUS) return _w.refuse(p, "chunk", "chunk out of view");
+    if (floor != here && floor != here - 1)
+        return refuse("chunk_out_of_view", "Essa parte do mapa não está à vista.", "chunk of another floor");
+    if (steps_between(cx, cy, p.cx, p.cy) > REQUEST_RADIUS)
+        return refuse("chunk_out_of_view", "Essa parte do mapa não está à vista.", "chunk out of view");
     Zone* z = _w.zone(vandor::world_floor_map_id(floor));
-    if (!z) return; // no floor there: the client asks for the floor below wherever it is
-    if (!p.chunk_requests.take(now)) return _w.refuse(p, "chunk", "too many chunk requests");
+    // The client asks for the floor below wherever it is; below the lowest there is none.
+    if (!z) return refuse("no_floor", "Esse andar não existe.", "no floor there");
+    if (!p.chunk_requests.take(now))
+        return refuse("rate_limited", "Pedidos demais; aguarde um pouco.", "too many chunk requests");
     _w.send(p, chunk_frame(*z, cx, cy));
     p.sent_chunks.insert(sent_key(floor, cx, cy));
 }

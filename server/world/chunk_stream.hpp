@@ -1,8 +1,9 @@
 #pragma once
 // The chunked world's tiles, streamed on request: a chunk_request near the player, for its
 // floor or the one below, is answered with the chunk cut from that floor's grid (void outside
-// it, decorations beside the tiles). Each chunk is encoded once and the frame kept. Chunks that
-// the player has walked far away from are unloaded, so the client's layers stay small.
+// it, decorations beside the tiles); any other is refused with an `error` that names the chunk
+// and why (a fixed map has no chunks). Each chunk is encoded once and the frame kept. Chunks
+// that the player has walked far away from are unloaded, so the client's layers stay small.
 
 #include "server/world/world_state.hpp"
 

@@ -43,6 +43,13 @@ Record points(const Player& p) {
                     { "max_hp", p.max_hp },      { "mp", p.mp }, { "max_mp", p.max_mp } };
 }
 
+// A player's health bar as the others see it: a state (a newer one supersedes it).
+Frame health_bar(const Player& p) {
+    return state_frame(
+        Aspect::Health, player_entity(p.id),
+        Record { { "type", "player_hp_changed" }, { "id", p.id }, { "hp", p.hp }, { "max_hp", p.max_hp } });
+}
+
 } // namespace
 
 // ---- What the client's model allows ----
@@ -283,13 +290,14 @@ void Combat::hurt_monster(Player* by, Zone& z, Monster& m, int64_t damage, std::
     }
     const int64_t dealt = std::max<int64_t>(0, int64_t(double(damage) * std::max(0.0, mult)));
     m.hp = std::max<int64_t>(0, m.hp - dealt);
+    // A hit with its damage number is an event (never dropped); its health bar comes with it.
     _presence.to_watchers(z, m.x, m.y,
-                          make_frame(Record { { "type", "monster_hp" },
-                                              { "id", m.id },
-                                              { "hp", m.hp },
-                                              { "max_hp", m.max_hp },
-                                              { "dmg", dealt },
-                                              { "attacker", by ? by->id : 0 } }));
+                          event_frame(monster_entity(m.id), Record { { "type", "monster_hp" },
+                                                                     { "id", m.id },
+                                                                     { "hp", m.hp },
+                                                                     { "max_hp", m.max_hp },
+                                                                     { "dmg", dealt },
+                                                                     { "attacker", by ? by->id : 0 } }));
     if (m.hp == 0) return kill_monster(by, z, m, now);
     // Whoever hurts a monster that is not after someone becomes its target.
     if (by && (m.mode != MonsterMode::Chase || m.target == 0)) {
@@ -314,9 +322,14 @@ void Combat::kill_monster(Player* by, Zone& z, Monster& m, TimePoint now) {
     const vandor::MonsterConfig& cfg = *m.config;
     const int64_t xp = std::clamp<int64_t>(cfg.xp, 0, MAX_COUNTER);
     const int64_t gold = std::clamp<int64_t>(_w.roll(cfg.gold_min, cfg.gold_max), 0, MAX_COUNTER);
-    by->record.gold = std::min(MAX_COUNTER, by->record.gold + gold);
-    for (auto [member, part] : _parties.share_kill_xp(*by, xp, m.x, m.y, gold))
+    by->record.gold = std::min(Ledger::MAX_GOLD, by->record.gold + gold);
+    std::vector<Player*> gainers { by };
+    for (auto [member, part] : _parties.share_kill_xp(*by, xp, m.x, m.y, gold)) {
         gain_xp(*member, part);
+        gainers.push_back(member);
+    }
+    // The gold and the shares are written at once: a save never carries gold.
+    _ledger.commit(gainers, false, {});
     for (const vandor::LootEntry& l : cfg.loot_table) {
         if (!_w.chance(l.chance)) continue;
         if (const ItemInfo* info = _w.content->item_by_name(rec::s(l.item, "name")))
@@ -376,12 +389,7 @@ void Combat::heal(Player& p, int64_t amount, bool tell_self) {
     const int64_t before = p.hp;
     p.hp = std::min(p.max_hp, p.hp + amount);
     if (tell_self) correct_points(p);
-    if (p.hp != before)
-        _presence.to_watchers(
-            *p.zone, p.x, p.y,
-            make_frame(Record {
-                { "type", "player_hp_changed" }, { "id", p.id }, { "hp", p.hp }, { "max_hp", p.max_hp } }),
-            &p);
+    if (p.hp != before) _presence.to_watchers(*p.zone, p.x, p.y, health_bar(p), &p);
 }
 
 void Combat::gain_xp(Player& p, int64_t amount) {
@@ -419,12 +427,7 @@ void Combat::regenerate(Player& p, TimePoint) {
     p.hp = std::min(p.max_hp, p.hp + hp_gain);
     p.mp = std::min(p.max_mp, p.mp + mp_gain);
     correct_points(p);
-    if (p.hp != hp_before)
-        _presence.to_watchers(
-            *p.zone, p.x, p.y,
-            make_frame(Record {
-                { "type", "player_hp_changed" }, { "id", p.id }, { "hp", p.hp }, { "max_hp", p.max_hp } }),
-            &p);
+    if (p.hp != hp_before) _presence.to_watchers(*p.zone, p.x, p.y, health_bar(p), &p);
 }
 
 // ---- Deaths ----
@@ -441,10 +444,17 @@ void Combat::kill_player(Player& v, Player* killer, const Monster* monster, Time
     const bool full_drop = skull == SKULL_RED;
     const bool dropped = full_drop || (killer && skull == SKULL_WHITE);
     if (dropped) {
+        Zone& z = *v.zone;
+        std::vector<int64_t> on_ground;
         for (Record& item : _inventory.take_all(v, full_drop))
-            _items.drop(*v.zone, v.x, v.y, std::move(item));
+            if (const int64_t id = _items.drop(z, v.x, v.y, std::move(item))) on_ground.push_back(id);
         _inventory.refresh(v, false);
         v.hp = 0; // the maxima were counted again without what was worn
+        // Written at once, or the lost things would come back with the next entry.
+        _ledger.commit({ &v }, false, {}, {}, [this, &z, on_ground] {
+            for (int64_t id : on_ground)
+                _items.remove(z, id);
+        });
     }
     v.record.xp = std::max<int64_t>(0, v.record.xp - rules::xp_to_next_level(v.record.level) / 10);
 
@@ -468,10 +478,11 @@ void Combat::kill_player(Player& v, Player* killer, const Monster* monster, Time
                         { "y", v.y },
                         { "items_dropped", dropped },
                         { "full_drop", full_drop } });
-    const Frame feed = make_frame(
-        Record { { "type", "pvp_kill_feed" }, { "killer", killer->name() }, { "victim", v.name() } });
-    for (auto& [ticket, q] : _w.players)
-        if (q->zone == &z) _w.send(*q, feed);
+    // The feed goes to those who could see the fall, not to the whole map.
+    _presence.to_watchers(
+        z, v.x, v.y,
+        make_frame(
+            Record { { "type", "pvp_kill_feed" }, { "killer", killer->name() }, { "victim", v.name() } }));
     _flags.pvp_kill(*killer, v, WorldState::unix_ms_now());
     if (skull != SKULL_NONE) return; // a marked player's death is no crime
     const int64_t unix_now = WorldState::unix_now();

@@ -23,6 +23,7 @@
 #include "server/world/buffs.hpp"
 #include "server/world/flags.hpp"
 #include "server/world/ground_items.hpp"
+#include "server/world/ledger.hpp"
 #include "server/world/party.hpp"
 
 namespace server::world {
@@ -47,12 +48,13 @@ public:
     static constexpr int64_t MAX_BLOCK = 40;
     static constexpr int64_t MAX_RESIST = 80;
 
-    Combat(WorldState& w, Presence& presence, Inventory& inventory, GroundItems& items, Buffs& buffs,
-           Parties& parties, Flags& flags)
+    Combat(WorldState& w, Presence& presence, Inventory& inventory, GroundItems& items, Ledger& ledger,
+           Buffs& buffs, Parties& parties, Flags& flags)
         : _w(w)
         , _presence(presence)
         , _inventory(inventory)
         , _items(items)
+        , _ledger(ledger)
         , _buffs(buffs)
         , _parties(parties)
         , _flags(flags) {}
@@ -127,6 +129,7 @@ private:
     Presence& _presence;
     Inventory& _inventory;
     GroundItems& _items;
+    Ledger& _ledger;
     Buffs& _buffs;
     Parties& _parties;
     Flags& _flags;

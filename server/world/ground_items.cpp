@@ -43,28 +43,41 @@ void GroundItems::seed(Zone& z) {
     }
 }
 
-void GroundItems::on_pickup(Player& p, const Record& msg, TimePoint now) {
+void GroundItems::remove(Zone& z, int64_t id) {
+    GroundItem gone;
+    if (z.take_item(id, &gone)) _presence.item_removed(z, gone);
+}
+
+std::optional<GroundItem> GroundItems::pick_up(Player& p, const Record& msg, TimePoint now) {
     const int x = rec::clamp_int(rec::i(msg, "x", -1), -1, vandor::MAX_GRID_SIDE);
     const int y = rec::clamp_int(rec::i(msg, "y", -1), -1, vandor::MAX_GRID_SIDE);
     const std::string name = rec::s(msg, "item_name");
-    if (name.empty() || name.size() > save_limits::MAX_ITEM_NAME)
-        return _w.refuse(p, "pickup", "bad item name");
-    if (!p.actions.take(now)) return _w.refuse(p, "pickup", "too many requests");
-    if (steps_between(p.x, p.y, x, y) > PICKUP_RANGE) return _w.refuse(p, "pickup", "item out of reach");
+    if (name.empty() || name.size() > save_limits::MAX_ITEM_NAME) {
+        _w.refuse(p, "pickup", "bad item name");
+        return std::nullopt;
+    }
+    if (!p.actions.take(now)) {
+        _w.refuse(p, "pickup", "too many requests");
+        return std::nullopt;
+    }
+    if (steps_between(p.x, p.y, x, y) > PICKUP_RANGE) {
+        _w.refuse(p, "pickup", "item out of reach");
+        return std::nullopt;
+    }
     Zone& z = *p.zone;
     const std::vector<int64_t>* pile = z.pile_at(x, y);
-    if (!pile) return; // taken already (by another player in the same moment, or never there)
+    if (!pile) return std::nullopt; // taken already (by another player in the same moment, or never there)
     auto id = std::find_if(pile->begin(), pile->end(), [&](int64_t i) { return z.item(i)->name == name; });
-    if (id == pile->end()) return;
+    if (id == pile->end()) return std::nullopt;
     const GroundItem& g = *z.item(*id);
     if (!_inventory.can_carry(p, g.item) || !_inventory.grant(p, g.item)) {
         _w.send(p, Record { { "type", "server_notice" }, { "message", TOO_HEAVY } });
-        return _w.refuse(p, "pickup", "cannot carry it");
+        _w.refuse(p, "pickup", "cannot carry it");
+        return std::nullopt;
     }
     GroundItem taken;
     z.take_item(*id, &taken);
     _presence.item_removed(z, taken);
-    _w.send(p, Record { { "type", "pickup_granted" }, { "item", taken.item } });
     _inventory.refresh(p, false);
     if (taken.spawn >= 0) {
         ItemSpawnPoint& s = z.item_spawns[static_cast<size_t>(taken.spawn)];
@@ -72,6 +85,16 @@ void GroundItems::on_pickup(Player& p, const Record& msg, TimePoint now) {
         s.respawn_at = now + std::chrono::duration_cast<WorldClock::duration>(RESPAWN_AFTER);
         _respawns.push_back({ &z, static_cast<size_t>(taken.spawn), s.respawn_at });
     }
+    return taken;
+}
+
+void GroundItems::put_back(Zone& z, GroundItem g) {
+    const int64_t id = g.id;
+    // A content spawn stands for itself again; its respawn, already due, finds it live.
+    if (g.spawn >= 0 && static_cast<size_t>(g.spawn) < z.item_spawns.size())
+        z.item_spawns[static_cast<size_t>(g.spawn)].live = id;
+    z.put_item(std::move(g));
+    if (const GroundItem* back = z.item(id)) _presence.item_added(z, *back);
 }
 
 void GroundItems::on_pile_query(Player& p, const Record& msg, TimePoint now) {

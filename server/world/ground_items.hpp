@@ -24,10 +24,17 @@ public:
     // Puts an item on (x, y) and shows it to whoever sees that tile. Returns its id, or 0 when
     // the zone holds too many items already or the record has no name.
     int64_t drop(Zone& z, int x, int y, Record item, int spawn = -1);
+    // Takes an item off the ground (those who see it are told); nothing when it is gone.
+    void remove(Zone& z, int64_t id);
     // Places the content's item spawns of a zone.
     void seed(Zone& z);
 
-    void on_pickup(Player& p, const Record& msg, TimePoint now);
+    // A pickup_item: the item of that name on that tile, within reach and within the capacity,
+    // moves into the backpack (the others are told it left the ground; the picker is told
+    // what it carries). The item taken, or nothing when refused.
+    std::optional<GroundItem> pick_up(Player& p, const Record& msg, TimePoint now);
+    // An item taken by pick_up back on its tile, on top of its pile (a content spawn live again).
+    void put_back(Zone& z, GroundItem g);
     void on_pile_query(Player& p, const Record& msg, TimePoint now);
     // Puts taken item spawns back when their time has come.
     void tick(TimePoint now);

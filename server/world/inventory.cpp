@@ -137,6 +137,7 @@ bool Inventory::grant(Player& p, const Record& item) {
     if (name.empty()) return false;
     const int64_t qty = item_quantity(item);
     auto& rows = p.record.inventory;
+    number_backpack(p.record); // "first" and "after the last" as the client counts them
     if (!is_equipment_type(rec::s(item, "type", "misc"))) {
         for (InventoryRow& row : rows)
             if (row.slot == "backpack" && row.item_name == name) {
@@ -145,21 +146,37 @@ bool Inventory::grant(Player& p, const Record& item) {
             }
     }
     if (rows.size() >= MAX_ROWS) return false;
-    std::vector<bool> used(save_limits::MAX_BACKPACK_INDEX + 1, false);
-    for (const InventoryRow& row : rows)
-        if (row.slot == "backpack" && row.slot_index >= 0 &&
-            row.slot_index <= save_limits::MAX_BACKPACK_INDEX)
-            used[static_cast<size_t>(row.slot_index)] = true;
-    auto free_index = std::find(used.begin(), used.end(), false);
-    if (free_index == used.end()) return false;
+    const auto next =
+        std::count_if(rows.begin(), rows.end(), [](const InventoryRow& r) { return r.slot == "backpack"; });
+    if (next > save_limits::MAX_BACKPACK_INDEX) return false;
     InventoryRow row;
     row.slot = "backpack";
-    row.slot_index = static_cast<int>(free_index - used.begin());
+    row.slot_index = static_cast<int>(next);
     row.item_name = name;
     row.quantity = qty;
     row.item_data = item;
     rows.push_back(std::move(row));
     return true;
+}
+
+void Inventory::number_backpack(CharacterRecord& c) {
+    std::vector<size_t> at; // where the backpack rows stand among the others
+    std::vector<InventoryRow> bag;
+    for (size_t i = 0; i < c.inventory.size(); ++i)
+        if (c.inventory[i].slot == "backpack") {
+            at.push_back(i);
+            bag.push_back(std::move(c.inventory[i]));
+        }
+    std::stable_sort(bag.begin(), bag.end(), [](const InventoryRow& a, const InventoryRow& b) {
+        return a.slot_index < b.slot_index;
+    });
+    for (size_t k = 0; k < bag.size(); ++k) {
+        bag[k].slot_index = static_cast<int>(k);
+        Record& data = bag[k].item_data;
+        const int64_t qty = std::max<int64_t>(1, bag[k].quantity);
+        if (data.is_object() && (data.contains("quantity") || qty != 1)) data["quantity"] = qty;
+        c.inventory[at[k]] = std::move(bag[k]);
+    }
 }
 
 std::vector<Record> Inventory::take_all(Player& p, bool equipment) {
@@ -179,20 +196,23 @@ std::vector<Record> Inventory::take_all(Player& p, bool equipment) {
     return out;
 }
 
-void Inventory::on_use_item(Player& p, const Record& msg, TimePoint now) {
+bool Inventory::on_use_item(Player& p, const Record& msg, TimePoint now) {
     const std::string name = rec::s(msg, "item_name");
-    if (name.empty() || name.size() > save_limits::MAX_ITEM_NAME)
-        return _w.refuse(p, "use_item", "bad item name");
-    if (now < p.item_ready_at) return _w.refuse(p, "use_item", "item used too soon");
+    auto refuse = [&](std::string_view why) {
+        _w.refuse(p, "use_item", why);
+        return false;
+    };
+    if (name.empty() || name.size() > save_limits::MAX_ITEM_NAME) return refuse("bad item name");
+    if (now < p.item_ready_at) return refuse("item used too soon");
     auto& rows = p.record.inventory;
     auto row = std::find_if(rows.begin(), rows.end(), [&](const InventoryRow& r) {
         return r.slot == "backpack" && r.item_name == name;
     });
-    if (row == rows.end()) return _w.refuse(p, "use_item", "item not carried");
+    if (row == rows.end()) return refuse("item not carried");
     const ItemInfo* info = _w.content->item_by_name(name);
     const int64_t heal = info ? std::max(0, info->config.heal) : 0;
     const int64_t mana = info ? std::max(0, info->config.mana) : 0;
-    if (heal == 0 && mana == 0) return _w.refuse(p, "use_item", "item cannot be used");
+    if (heal == 0 && mana == 0) return refuse("item cannot be used");
 
     p.item_ready_at = now + std::chrono::duration_cast<WorldClock::duration>(ITEM_COOLDOWN);
     p.hp = std::min(p.max_hp, p.hp + heal);
@@ -212,6 +232,7 @@ void Inventory::on_use_item(Player& p, const Record& msg, TimePoint now) {
                         { "mp", p.mp },
                         { "max_mp", p.max_mp } });
     refresh(p, false);
+    return true;
 }
 
 } // namespace server::world

@@ -55,14 +55,19 @@ public:
     int64_t weight_tenths(const CharacterRecord& c) const;
 
     bool can_carry(const Player& p, const Record& item) const;
-    // Puts a granted item into the backpack by the client's own rule (non-equipment stacks
-    // on the first row of its name). False when there is no room for another row.
+    // Puts a granted item into the backpack by the client's own rule: non-equipment stacks on
+    // the first row of its name, anything else is a new row after the last. False when there
+    // is no room for another row.
     bool grant(Player& p, const Record& item);
+    // Numbers the backpack as the client does after every change: its rows in their order,
+    // from 0 with no gap, each row's record holding its quantity (what the client reads).
+    static void number_backpack(CharacterRecord& c);
     // Takes the backpack (and with `equipment` what is worn) out of p's record, as item records
     // of the catalogue with their quantities (a death's drop). The hotbar stays.
     std::vector<Record> take_all(Player& p, bool equipment);
 
-    void on_use_item(Player& p, const Record& msg, TimePoint now);
+    // A player_use_item: true when an item was used up (the ledger writes it).
+    bool on_use_item(Player& p, const Record& msg, TimePoint now);
 
 private:
     WorldState& _w;

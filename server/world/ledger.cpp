@@ -37,21 +37,29 @@ int64_t Ledger::carried(const CharacterRecord& c, std::string_view name) {
     return n;
 }
 
-bool Ledger::take(CharacterRecord& c, std::string_view name, int64_t qty) {
+bool Ledger::take(CharacterRecord& c, std::string_view name, int64_t qty, From from) {
     if (qty <= 0 || carried(c, name) < qty) return false;
     auto& rows = c.inventory;
-    for (size_t i = rows.size(); i-- > 0 && qty > 0;) {
+    std::vector<size_t> order; // the rows of the name in walking order
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].slot == "backpack" && rows[i].item_name == name) order.push_back(i);
+    if (from == From::Last) std::reverse(order.begin(), order.end());
+    std::vector<size_t> gone;
+    for (size_t i : order) {
+        if (qty <= 0) break;
         InventoryRow& row = rows[i];
-        if (row.slot != "backpack" || row.item_name != name) continue;
         const int64_t have = std::max<int64_t>(1, row.quantity);
         if (have <= qty) {
             qty -= have;
-            rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(i));
+            gone.push_back(i);
         } else {
             row.quantity = have - qty;
             qty = 0;
         }
     }
+    std::sort(gone.begin(), gone.end());
+    for (size_t k = gone.size(); k-- > 0;)
+        rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(gone[k]));
     return true;
 }
 
@@ -74,17 +82,23 @@ Record Ledger::item_record(std::string_view name, int64_t qty, const Record& fal
     return r;
 }
 
-Ledger::Entry& Ledger::entry(Player& p) { return _entries[p.id]; }
+Ledger::Entry& Ledger::entry(Player& p) {
+    Entry& e = _entries[p.id];
+    if (!e.stored) e.written = e.stored = std::make_shared<const CharacterRecord>(p.record);
+    return e;
+}
 
 void Ledger::on_enter(Player& p) {
-    auto it = _entries.find(p.id);
-    if (it == _entries.end()) return;
-    it->second.in_play = true;
-    // The database may not yet hold the last act's commit when the character comes back at once.
-    if (it->second.written) {
-        p.record.gold = it->second.written->gold;
-        p.record.inventory = it->second.written->inventory;
+    auto [it, fresh] = _entries.try_emplace(p.id);
+    Entry& e = it->second;
+    e.in_play = true;
+    if (fresh || !e.written) {
+        e.written = e.stored = std::make_shared<const CharacterRecord>(p.record);
+        return;
     }
+    // The database may not yet hold the last act's commit when the character comes back at once.
+    p.record.gold = e.written->gold;
+    p.record.inventory = e.written->inventory;
 }
 
 void Ledger::on_leave(Player& p) {
@@ -114,7 +128,7 @@ void Ledger::check_save(Player& p, CharacterRecord& proposed) {
 void Ledger::after_save(Player& p) {
     if (!_rows_saved) return;
     _rows_saved = false;
-    commit({ &p }, false, [](Player&, bool) {});
+    write({ &p }, false, {}, {}, {});
 }
 
 Bank& Ledger::bank(Player& p) {
@@ -122,14 +136,28 @@ Bank& Ledger::bank(Player& p) {
     if (!e.bank.loaded) {
         e.bank = _w.store.load_bank(p.id);
         e.bank.loaded = true;
+        e.stored_bank = std::make_shared<const Bank>(e.bank);
     }
     return e.bank;
 }
 
 void Ledger::commit(const std::vector<Player*>& players, bool with_bank,
-                    std::function<void(Player&, bool)> then, MarketChanges market) {
+                    std::function<void(Player&, bool)> then, MarketChanges market,
+                    std::function<void()> undo) {
+    for (Player* p : players)
+        Inventory::number_backpack(p->record);
+    write(players, with_bank, std::move(then), std::move(market), std::move(undo));
+}
+
+void Ledger::write(const std::vector<Player*>& players, bool with_bank,
+                   std::function<void(Player&, bool)> then, MarketChanges market,
+                   std::function<void()> undo) {
+    const uint64_t seq = ++_next_act;
+    Act act;
+    act.undo = std::move(undo);
     std::vector<Holdings> parts;
     for (Player* p : players) {
+        if (std::find(act.ids.begin(), act.ids.end(), p->id) != act.ids.end()) continue;
         Entry& e = entry(*p);
         CharacterRecord now = p->record;
         if (p->zone) {
@@ -139,32 +167,112 @@ void Ledger::commit(const std::vector<Player*>& players, bool with_bank,
         }
         now.hp = std::max<int64_t>(1, p->hp);
         now.mp = p->mp;
-        Holdings h { now, e.written, nullptr };
+        auto written = std::make_shared<const CharacterRecord>(std::move(now));
+        Holdings h { *written, e.written, nullptr };
         if (with_bank) h.bank = std::make_shared<const Bank>(bank(*p));
-        e.written = std::make_shared<const CharacterRecord>(std::move(now));
+        e.written = written;
         ++e.pending;
+        act.ids.push_back(p->id);
+        act.records.push_back(std::move(written));
+        act.banks.push_back(h.bank);
         parts.push_back(std::move(h));
     }
-    std::vector<int64_t> ids;
-    for (Player* p : players)
-        ids.push_back(p->id);
+    auto claims_of = [&](int64_t id) {
+        if (std::find(act.claims_of.begin(), act.claims_of.end(), id) != act.claims_of.end()) return;
+        act.claims_of.push_back(id);
+        ++_claim_writes[id];
+    };
+    for (const MarketClaim& c : market.claims)
+        claims_of(c.character_id);
+    for (const auto& [character, id] : market.claims_taken)
+        claims_of(character);
+    _acts.emplace(seq, std::move(act));
+
     const uint64_t ticket = players.empty() ? 0 : players.front()->ticket;
     auto post = _w.post_back;
-    _w.store.write_act(std::move(parts), std::move(market), [this, post, ticket, ids, then = std::move(then)](bool ok) mutable {
-        post([this, ticket, ids, ok, then = std::move(then)] {
-            for (int64_t id : ids)
-                if (auto it = _entries.find(id); it != _entries.end() && --it->second.pending <= 0) {
-                    it->second.pending = 0;
-                    if (!it->second.in_play) _entries.erase(it);
-                }
-            Player* p = _w.player(ticket);
-            if (!p) return;
-            if (!ok)
-                _w.send(*p, Record { { "type", "server_notice" },
-                                     { "message", "Servidor ocupado, tente novamente em instantes." } });
-            then(*p, ok);
+    _w.store.write_act(
+        std::move(parts), std::move(market), _chain,
+        [this, post, seq, ticket, then = std::move(then)](bool ok) mutable {
+            post([this, seq, ticket, ok, then = std::move(then)] { finished(seq, ticket, ok, then); });
         });
-    });
+}
+
+void Ledger::finished(uint64_t seq, uint64_t ticket, bool ok,
+                      const std::function<void(Player&, bool)>& then) {
+    auto it = _acts.find(seq);
+    if (it == _acts.end()) return;
+    if (!ok && !it->second.undone) roll_back(seq);
+    const Act act = std::move(it->second);
+    _acts.erase(it);
+    const bool done = ok && !act.undone;
+    for (size_t i = 0; i < act.ids.size(); ++i) {
+        auto e = _entries.find(act.ids[i]);
+        if (e == _entries.end()) continue;
+        if (done) {
+            e->second.stored = act.records[i];
+            if (act.banks[i]) e->second.stored_bank = act.banks[i];
+        }
+        if (--e->second.pending <= 0) {
+            e->second.pending = 0;
+            if (!e->second.in_play) _entries.erase(e);
+        }
+    }
+    for (int64_t id : act.claims_of) {
+        auto c = _claim_writes.find(id);
+        if (c == _claim_writes.end() || --c->second > 0) continue;
+        _claim_writes.erase(c);
+        auto waiting = _claim_waiters.find(id);
+        if (waiting == _claim_waiters.end()) continue;
+        std::vector<std::function<void()>> run = std::move(waiting->second);
+        _claim_waiters.erase(waiting);
+        for (auto& f : run)
+            f();
+    }
+    Player* p = ticket ? _w.player(ticket) : nullptr;
+    if (!p) return;
+    if (!done)
+        _w.send(*p, Record { { "type", "server_notice" },
+                             { "message", "Servidor ocupado, tente novamente em instantes." } });
+    if (then) then(*p, done);
+}
+
+void Ledger::roll_back(uint64_t from) {
+    std::vector<int64_t> touched;
+    for (auto it = _acts.rbegin(); it != _acts.rend() && it->first >= from; ++it) {
+        Act& act = it->second;
+        if (act.undone) continue;
+        act.undone = true;
+        if (act.undo) act.undo();
+        touched.insert(touched.end(), act.ids.begin(), act.ids.end());
+    }
+    std::sort(touched.begin(), touched.end());
+    touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+    for (int64_t id : touched)
+        restore(id);
+    // The acts after these were made on what memory holds now.
+    _chain = std::make_shared<ActChain>();
+}
+
+void Ledger::restore(int64_t character_id) {
+    auto it = _entries.find(character_id);
+    if (it == _entries.end() || !it->second.stored) return;
+    Entry& e = it->second;
+    e.written = e.stored;
+    if (e.stored_bank) e.bank = *e.stored_bank;
+    auto in_play = _w.by_character.find(character_id);
+    if (in_play == _w.by_character.end()) return;
+    Player& p = *in_play->second;
+    const int64_t gold = p.record.gold;
+    p.record.gold = e.stored->gold;
+    p.record.inventory = e.stored->inventory;
+    _inventory.refresh(p, false);
+    if (p.record.gold != gold)
+        _w.send(p, Record { { "type", "gold_correction" }, { "gold", p.record.gold } });
+}
+
+void Ledger::when_claims_written(int64_t character_id, std::function<void()> then) {
+    if (!_claim_writes.count(character_id)) return then();
+    _claim_waiters[character_id].push_back(std::move(then));
 }
 
 void Ledger::on_drop_item(Player& p, const Record& msg, TimePoint) {
@@ -183,16 +291,28 @@ void Ledger::on_drop_item(Player& p, const Record& msg, TimePoint) {
             }
         }
     if (row == rows.end()) return _w.refuse(p, "drop", "item not carried");
-    const int64_t qty = std::max<int64_t>(1, row->quantity);
-    Record item = item_record(name, qty, row->item_data);
+    // On the ground at once, where the player stands: it stays there whoever leaves before the
+    // commit, and goes back into the backpack only when the write fails.
+    Zone& zone = *p.zone;
+    const int64_t on_ground =
+        _items.drop(zone, p.x, p.y, item_record(name, std::max<int64_t>(1, row->quantity), row->item_data));
+    if (on_ground == 0) return _w.refuse(p, "drop", "no room on the ground");
     rows.erase(row);
     _inventory.refresh(p, false);
-    commit({ &p }, false, [this, item = std::move(item)](Player& q, bool ok) mutable {
-        if (ok && q.zone && _items.drop(*q.zone, q.x, q.y, item) != 0) return;
-        // Not written, or no room on the ground: the item stays with its owner.
-        _inventory.grant(q, item);
-        _inventory.refresh(q, false);
-    });
+    commit({ &p }, false, {}, {}, [this, &zone, on_ground] { _items.remove(zone, on_ground); });
+}
+
+void Ledger::on_pickup(Player& p, const Record& msg, TimePoint now) {
+    std::optional<GroundItem> taken = _items.pick_up(p, msg, now);
+    if (!taken) return;
+    // Granted at once, as the others see it leave the ground; a write that fails puts it back.
+    _w.send(p, Record { { "type", "pickup_granted" }, { "item", taken->item } });
+    Zone& zone = *p.zone;
+    commit({ &p }, false, {}, {}, [this, &zone, g = std::move(*taken)] { _items.put_back(zone, g); });
+}
+
+void Ledger::on_use_item(Player& p, const Record& msg, TimePoint now) {
+    if (_inventory.on_use_item(p, msg, now)) commit({ &p }, false, {});
 }
 
 } // namespace server::world

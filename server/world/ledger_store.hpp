@@ -5,6 +5,7 @@
 
 #include "server/character_record.hpp"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -49,13 +50,14 @@ struct MarketClaim {
     int64_t gold { 0 };
     std::vector<std::pair<std::string, int64_t>> items;
     std::string message;
+    int64_t id { 0 }; // its row, once stored
 };
 struct MarketChanges {
     std::vector<MarketListing> upsert;
     std::vector<int64_t> remove;
     std::vector<MarketTrade> trades;
     std::vector<MarketClaim> claims;
-    std::vector<int64_t> claims_taken; // characters whose waiting claims were delivered
+    std::vector<std::pair<int64_t, int64_t>> claims_taken; // (character, claim id) delivered
     std::vector<std::pair<int64_t, std::string>> requests;
     bool empty() const {
         return upsert.empty() && remove.empty() && trades.empty() && claims.empty() && claims_taken.empty() &&
@@ -68,17 +70,22 @@ struct MarketSnapshot {
     std::vector<std::pair<int64_t, std::string>> requests;
 };
 
+// The acts are written in the order they were made, each on top of the ones before it: once
+// one fails, none after it may be written either (the world undoes them all). The acts of one
+// such run share this flag; the store sets it at the first failure and fails every act that
+// finds it set.
+struct ActChain {
+    std::atomic<bool> broken { false };
+};
+
 class LedgerStore {
 public:
     virtual ~LedgerStore() = default;
     // Writes every part and the market's changes in one transaction; done(ok) runs after the
-    // commit, on any thread.
+    // commit, on any thread. Refused (and the chain broken) when the chain is broken already.
     virtual void write_act(std::vector<Holdings> /*parts*/, MarketChanges /*market*/,
-                           std::function<void(bool)> done) {
-        done(true);
-    }
-    void write_holdings(std::vector<Holdings> parts, std::function<void(bool)> done) {
-        write_act(std::move(parts), {}, std::move(done));
+                           std::shared_ptr<ActChain> chain, std::function<void(bool)> done) {
+        done(!chain || !chain->broken);
     }
     virtual MarketSnapshot load_market() { return {}; }
     virtual std::vector<MarketClaim> load_claims(int64_t /*character_id*/) { return {}; }

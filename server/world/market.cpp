@@ -2,6 +2,8 @@
 
 #include "server/char_save.hpp"
 
+#include "engine/core/utf8.hpp"
+
 #include <algorithm>
 #include <chrono>
 #include <fmt/format.h>
@@ -10,13 +12,6 @@ namespace server::world {
 namespace {
 
 namespace rec = engine::rec;
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
 
 int64_t listing_fee(int64_t total) { return std::max<int64_t>(1, total / 100); }
 int64_t sale_fee(int64_t total) { return total * 5 / 100; }
@@ -49,7 +44,9 @@ void Market::add_listing(MarketListing l) {
 }
 
 void Market::index(const MarketListing& l) {
-    Book& b = _books[l.item_name];
+    auto [it, made] = _books.try_emplace(l.item_name);
+    Book& b = it->second;
+    if (made) b.folded_name = engine::utf8::fold_case(l.item_name);
     if (l.side == "sell")
         b.sell.insert({ l.price, l.id });
     else
@@ -90,7 +87,7 @@ Record Market::mine(const Player& p) const {
 }
 
 Record Market::search(std::string_view name_part, std::string_view side, size_t page, size_t page_size) const {
-    const std::string needle = lower(name_part);
+    const std::string needle = engine::utf8::fold_case(name_part);
     page_size = std::clamp<size_t>(page_size, 1, PAGE_SIZE);
     page = std::clamp<size_t>(page, 1, 100000);
     // The best few of each matching item, merged: sell offers cheapest first, then buy orders
@@ -99,7 +96,7 @@ Record Market::search(std::string_view name_part, std::string_view side, size_t 
     std::vector<std::pair<int64_t, int64_t>> sells, buys;
     Record stats = Record::object();
     for (const auto& [name, book] : _books) {
-        if (!needle.empty() && lower(name).find(needle) == std::string::npos) continue;
+        if (!needle.empty() && book.folded_name.find(needle) == std::string::npos) continue;
         if (book.sell.empty() && book.buy.empty()) continue;
         size_t n = 0;
         if (side != "buy")
@@ -264,6 +261,8 @@ void Market::on_instant_buy(Player& p, const Record& msg, TimePoint now) {
 
     MarketChanges ch;
     acted_on(p, rid, ch);
+    Undo undo = undo_request(p, rid);
+    undo.push_back(undo_fill(l, true));
     p.record.gold -= total;
     const std::string delivery = deliver(p, l.item_name, *qty);
     const int64_t proceeds = total - sale_fee(total);
@@ -281,15 +280,25 @@ void Market::on_instant_buy(Player& p, const Record& msg, TimePoint now) {
     }
     const int64_t gold_after = p.record.gold;
     const uint64_t seller_ticket = seller ? seller->ticket : 0;
-    _ledger.commit(touched, delivery == "bank", [this, rid, delivery, gold_after, seller_ticket, message, item, q = *qty](Player& buyer, bool ok) {
-        if (!ok) return refuse(buyer, rid, "server_busy");
-        answer(buyer, rid, Record { { "transaction", { { "delivery", delivery } } }, { "current_gold", gold_after } });
-        if (delivery == "bank") notify(buyer, "market_bank", fmt::format("{} x{} foi para o seu banco (sem capacidade).", item, q), Record::object());
-        if (Player* s = seller_ticket ? _w.player(seller_ticket) : nullptr) {
-            notify(*s, "market_sold", message, Record { { "item_name", item }, { "quantity", q } });
-            _w.send(*s, Record { { "type", "market_auto_deliver" }, { "claim", { { "items", Record::array() } } }, { "current_gold", s->record.gold } });
-        }
-    }, std::move(ch));
+    _ledger.commit(
+        touched, delivery == "bank",
+        [this, rid, delivery, gold_after, seller_ticket, message, item, q = *qty](Player& buyer, bool ok) {
+            if (!ok) return refuse(buyer, rid, "server_busy");
+            answer(
+                buyer, rid,
+                Record { { "transaction", { { "delivery", delivery } } }, { "current_gold", gold_after } });
+            if (delivery == "bank")
+                notify(buyer, "market_bank",
+                       fmt::format("{} x{} foi para o seu banco (sem capacidade).", item, q),
+                       Record::object());
+            if (Player* s = seller_ticket ? _w.player(seller_ticket) : nullptr) {
+                notify(*s, "market_sold", message, Record { { "item_name", item }, { "quantity", q } });
+                _w.send(*s, Record { { "type", "market_auto_deliver" },
+                                     { "claim", { { "items", Record::array() } } },
+                                     { "current_gold", s->record.gold } });
+            }
+        },
+        std::move(ch), all_of(std::move(undo)));
 }
 
 void Market::on_instant_sell(Player& p, const Record& msg, TimePoint now) {
@@ -310,7 +319,9 @@ void Market::on_instant_sell(Player& p, const Record& msg, TimePoint now) {
 
     MarketChanges ch;
     acted_on(p, rid, ch);
-    Ledger::take(p.record, expected, *qty);
+    Undo undo = undo_request(p, rid);
+    undo.push_back(undo_fill(l, true));
+    Ledger::take(p.record, expected, *qty, Ledger::From::First);
     const int64_t total = l.price * *qty;
     const int64_t proceeds = total - sale_fee(total);
     p.record.gold = std::min(Ledger::MAX_GOLD, p.record.gold + proceeds);
@@ -330,18 +341,24 @@ void Market::on_instant_sell(Player& p, const Record& msg, TimePoint now) {
     }
     const int64_t gold_after = p.record.gold;
     const uint64_t buyer_ticket = buyer ? buyer->ticket : 0;
-    _ledger.commit(touched, delivery == "bank", [this, rid, gold_after, buyer_ticket, delivery, message, item, q = *qty](Player& seller, bool ok) {
-        if (!ok) return refuse(seller, rid, "server_busy");
-        answer(seller, rid, Record { { "current_gold", gold_after } });
-        if (Player* b = buyer_ticket ? _w.player(buyer_ticket) : nullptr) {
-            notify(*b, "market_bought", delivery == "bank" ? message + " Foi para o seu banco (sem capacidade)." : message,
-                   Record { { "item_name", item }, { "quantity", q } });
-            // Goods reach the client once: in the bank they are not also handed over.
-            Record items = Record::array();
-            if (delivery == "inventory") items.push_back({ { "name", item }, { "quantity", q } });
-            _w.send(*b, Record { { "type", "market_auto_deliver" }, { "claim", { { "items", items } } }, { "current_gold", b->record.gold } });
-        }
-    }, std::move(ch));
+    _ledger.commit(
+        touched, delivery == "bank",
+        [this, rid, gold_after, buyer_ticket, delivery, message, item, q = *qty](Player& seller, bool ok) {
+            if (!ok) return refuse(seller, rid, "server_busy");
+            answer(seller, rid, Record { { "current_gold", gold_after } });
+            if (Player* b = buyer_ticket ? _w.player(buyer_ticket) : nullptr) {
+                notify(*b, "market_bought",
+                       delivery == "bank" ? message + " Foi para o seu banco (sem capacidade)." : message,
+                       Record { { "item_name", item }, { "quantity", q } });
+                // Goods reach the client once: in the bank they are not also handed over.
+                Record items = Record::array();
+                if (delivery == "inventory") items.push_back({ { "name", item }, { "quantity", q } });
+                _w.send(*b, Record { { "type", "market_auto_deliver" },
+                                     { "claim", { { "items", items } } },
+                                     { "current_gold", b->record.gold } });
+            }
+        },
+        std::move(ch), all_of(std::move(undo)));
 }
 
 void Market::on_list_sell(Player& p, const Record& msg, TimePoint now) {
@@ -362,17 +379,12 @@ void Market::on_list_sell(Player& p, const Record& msg, TimePoint now) {
 
     MarketChanges ch;
     acted_on(p, rid, ch);
-    Ledger::take(p.record, name, *qty);
+    Ledger::take(p.record, name, *qty, Ledger::From::First);
     p.record.gold -= fee;
     _inventory.refresh(p, false);
-    MarketListing l { _next_id++, "sell", p.id, p.name(), name, *qty, *price, now_s() + LIFETIME_S };
-    ch.upsert.push_back(l);
-    add_listing(l);
-    const int64_t gold_after = p.record.gold;
-    _ledger.commit({ &p }, false, [this, rid, gold_after](Player& q, bool ok) {
-        if (!ok) return refuse(q, rid, "server_busy");
-        answer(q, rid, Record { { "current_gold", gold_after } });
-    }, std::move(ch));
+    post(p, rid,
+         MarketListing { _next_id++, "sell", p.id, p.name(), name, *qty, *price, now_s() + LIFETIME_S },
+         std::move(ch));
 }
 
 void Market::on_post_buy_order(Player& p, const Record& msg, TimePoint now) {
@@ -395,14 +407,24 @@ void Market::on_post_buy_order(Player& p, const Record& msg, TimePoint now) {
     MarketChanges ch;
     acted_on(p, rid, ch);
     p.record.gold -= reserved;
-    MarketListing l { _next_id++, "buy", p.id, p.name(), name, *qty, *price, now_s() + LIFETIME_S };
+    post(p, rid,
+         MarketListing { _next_id++, "buy", p.id, p.name(), name, *qty, *price, now_s() + LIFETIME_S },
+         std::move(ch));
+}
+
+void Market::post(Player& p, const std::string& rid, MarketListing l, MarketChanges ch) {
     ch.upsert.push_back(l);
     add_listing(l);
+    Undo undo = undo_request(p, rid);
+    undo.push_back([this, id = l.id] { drop_listing(id); });
     const int64_t gold_after = p.record.gold;
-    _ledger.commit({ &p }, false, [this, rid, gold_after](Player& q, bool ok) {
-        if (!ok) return refuse(q, rid, "server_busy");
-        answer(q, rid, Record { { "current_gold", gold_after } });
-    }, std::move(ch));
+    _ledger.commit(
+        { &p }, false,
+        [this, rid, gold_after](Player& q, bool ok) {
+            if (!ok) return refuse(q, rid, "server_busy");
+            answer(q, rid, Record { { "current_gold", gold_after } });
+        },
+        std::move(ch), all_of(std::move(undo)));
 }
 
 void Market::give_back(const MarketListing& l, MarketChanges& ch, std::vector<Player*>& touched, Record& claim_items,
@@ -437,6 +459,8 @@ void Market::on_cancel(Player& p, const Record& msg, TimePoint now) {
     MarketChanges ch;
     acted_on(p, rid, ch);
     const MarketListing l = it->second;
+    Undo undo = undo_request(p, rid);
+    undo.push_back(undo_fill(l, false));
     unindex(l);
     _listings.erase(it);
     ch.remove.push_back(l.id);
@@ -445,10 +469,13 @@ void Market::on_cancel(Player& p, const Record& msg, TimePoint now) {
     bool used_bank = false;
     give_back(l, ch, touched, items, used_bank);
     const int64_t gold_after = p.record.gold;
-    _ledger.commit(touched, used_bank, [this, rid, gold_after, items](Player& q, bool ok) {
-        if (!ok) return refuse(q, rid, "server_busy");
-        answer(q, rid, Record { { "current_gold", gold_after }, { "claim", { { "items", items } } } });
-    }, std::move(ch));
+    _ledger.commit(
+        touched, used_bank,
+        [this, rid, gold_after, items](Player& q, bool ok) {
+            if (!ok) return refuse(q, rid, "server_busy");
+            answer(q, rid, Record { { "current_gold", gold_after }, { "claim", { { "items", items } } } });
+        },
+        std::move(ch), all_of(std::move(undo)));
 }
 
 void Market::tick(TimePoint) {
@@ -472,28 +499,38 @@ void Market::tick(TimePoint) {
         Record items = Record::array();
         bool used_bank = false;
         give_back(l, ch, touched, items, used_bank);
-        if (touched.empty()) {
-            _w.store.write_act({}, std::move(ch), [](bool) {});
-            continue;
-        }
         const std::string message = fmt::format("Sua oferta de {} expirou e voltou para você.", l.item_name);
-        _ledger.commit(touched, used_bank, [this, message, items](Player& q, bool ok) {
-            if (!ok) return;
-            notify(q, "market_expired", message, Record::object());
-            _w.send(q, Record { { "type", "market_auto_deliver" }, { "claim", { { "items", items } } }, { "current_gold", q.record.gold } });
-        }, std::move(ch));
+        _ledger.commit(
+            touched, used_bank,
+            [this, message, items](Player& q, bool ok) {
+                if (!ok) return;
+                notify(q, "market_expired", message, Record::object());
+                _w.send(q, Record { { "type", "market_auto_deliver" },
+                                    { "claim", { { "items", items } } },
+                                    { "current_gold", q.record.gold } });
+            },
+            std::move(ch), undo_fill(l, false));
     }
 }
 
 void Market::on_enter(Player& p) {
+    // Claims still being written (stored for it while it was away, or taken by its last entry)
+    // are read once they are on disk: never paid twice, never dropped unpaid.
+    const uint64_t ticket = p.ticket;
+    _ledger.when_claims_written(p.id, [this, ticket] {
+        if (Player* q = _w.player(ticket)) deliver_claims(*q);
+    });
+}
+
+void Market::deliver_claims(Player& p) {
     std::vector<MarketClaim> claims = _w.store.load_claims(p.id);
     if (claims.empty()) return;
     MarketChanges ch;
-    ch.claims_taken.push_back(p.id);
     Record notes = Record::array();
     bool used_bank = false;
     Record items = Record::array();
     for (const MarketClaim& c : claims) {
+        ch.claims_taken.emplace_back(p.id, c.id);
         p.record.gold = std::min(Ledger::MAX_GOLD, p.record.gold + std::max<int64_t>(0, c.gold));
         for (const auto& [name, qty] : c.items) {
             if (name.empty() || qty <= 0) continue;
@@ -511,6 +548,36 @@ void Market::on_enter(Player& p) {
         _w.send(q, Record { { "type", "market_auto_deliver" }, { "claim", { { "items", items } } }, { "current_gold", q.record.gold } });
         if (!notes.empty()) _w.send(q, Record { { "type", "notification_backlog" }, { "notifications", notes } });
     }, std::move(ch));
+}
+
+// ---- Undoing an act that was not written ----
+
+std::function<void()> Market::all_of(Undo steps) {
+    return [steps = std::move(steps)] {
+        for (auto it = steps.rbegin(); it != steps.rend(); ++it)
+            (*it)();
+    };
+}
+
+Market::Undo Market::undo_request(const Player& p, const std::string& request_id) {
+    return { [this, key = fmt::format("{}:{}", p.id, request_id)] { _requests.erase(key); } };
+}
+
+std::function<void()> Market::undo_fill(const MarketListing& before, bool traded) {
+    return [this, before, traded] {
+        drop_listing(before.id);
+        add_listing(before);
+        // Undone last first, so the newest trade of the item is the act's own.
+        if (auto t = _trades.find(before.item_name); traded && t != _trades.end() && !t->second.empty())
+            t->second.pop_back();
+    };
+}
+
+void Market::drop_listing(int64_t id) {
+    auto it = _listings.find(id);
+    if (it == _listings.end()) return;
+    unindex(it->second);
+    _listings.erase(it);
 }
 
 } // namespace server::world

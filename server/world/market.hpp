@@ -30,7 +30,8 @@ public:
 
     // Reads the open listings, the last week's trades and the request ids acted on.
     void load();
-    // A character enters: what waits for it (gold, goods, notices) is delivered.
+    // A character enters: what waits for it (gold, goods, notices) is delivered, once no write
+    // of its claims is under way.
     void on_enter(Player& p);
 
     void on_open(Player& p, const Record& msg, TimePoint now);
@@ -60,6 +61,7 @@ public:
 
 private:
     struct Book {
+        std::string folded_name; // the item's name with its case folded, for the name search
         std::set<std::pair<int64_t, int64_t>> sell; // (price, id), cheapest first
         std::set<std::pair<int64_t, int64_t>> buy;  // (-price, id), dearest first
     };
@@ -89,6 +91,19 @@ private:
     std::string deliver(Player& p, const std::string& name, int64_t qty);
     Player* online(int64_t character_id);
     void notify(Player& p, std::string_view kind, const std::string& message, Record payload);
+    // A new offer or order of p, already paid for: listed, written, answered.
+    void post(Player& p, const std::string& request_id, MarketListing l, MarketChanges ch);
+    // What waits for p in the database, handed over in one act.
+    void deliver_claims(Player& p);
+    // What an act that was not written undoes besides the holdings (the ledger restores those),
+    // step by step; all_of runs them last first.
+    using Undo = std::vector<std::function<void()>>;
+    static std::function<void()> all_of(Undo steps);
+    // The request may come again.
+    Undo undo_request(const Player& p, const std::string& request_id);
+    // The listing back as it was, and when `traded` the trade its fill recorded gone.
+    std::function<void()> undo_fill(const MarketListing& before, bool traded);
+    void drop_listing(int64_t id);
     // Gives back what a listing holds (cancel, expiry); changes gains the rows to write.
     void give_back(const MarketListing& l, MarketChanges& changes, std::vector<Player*>& touched,
                    Record& claim_items, bool& used_bank);

@@ -237,13 +237,15 @@ void Monsters::go_home(Zone& z, Monster& m, Seconds step, TimePoint now) {
         m.next_think = now + std::chrono::seconds(1);
         if (m.hp < m.max_hp) {
             m.hp = m.max_hp;
+            // Healed at home: only its health bar, a state.
             _presence.to_watchers(z, m.x, m.y,
-                                  make_frame(Record { { "type", "monster_hp" },
-                                                      { "id", m.id },
-                                                      { "hp", m.hp },
-                                                      { "max_hp", m.max_hp },
-                                                      { "dmg", 0 },
-                                                      { "attacker", 0 } }));
+                                  state_frame(Aspect::Health, monster_entity(m.id),
+                                              Record { { "type", "monster_hp" },
+                                                       { "id", m.id },
+                                                       { "hp", m.hp },
+                                                       { "max_hp", m.max_hp },
+                                                       { "dmg", 0 },
+                                                       { "attacker", 0 } }));
         }
         return;
     }

@@ -70,8 +70,9 @@ void Movement::on_move(Player& p, const Record& msg, TimePoint now) {
     p.x = tx;
     p.y = ty;
     p.dir = direction;
-    _w.send(
-        p, std::make_shared<const std::string>(fmt::format(R"({{"type":"player_move_ack","seq":{}}})", seq)));
+    // The answer concerns the player's own steps only: it holds back no state of others.
+    _w.send(p, Frame::independent(
+                   server::shared_text(fmt::format(R"({{"type":"player_move_ack","seq":{}}})", seq))));
     _presence.moved(p, ox, oy);
     if (p.cx != ocx || p.cy != ocy) _chunks.player_moved(p);
 

@@ -83,14 +83,9 @@ void NpcServices::on_shop_buy(Player& p, const Record& msg, TimePoint now) {
     p.record.gold -= total;
     _inventory.refresh(p, false);
     const int64_t gold_after = p.record.gold;
-    _ledger.commit({ &p }, false, [this, item, qty = *qty, unit, total, gold_after](Player& q, bool ok) {
-        if (!ok) {
-            // Not written: the purchase is undone and refused.
-            Ledger::take(q.record, rec::s(item, "name"), qty);
-            q.record.gold = std::min(Ledger::MAX_GOLD, q.record.gold + total);
-            _inventory.refresh(q, false);
-            return _w.send(q, buy_denied(rec::s(item, "name"), "server_busy"));
-        }
+    _ledger.commit({ &p }, false, [this, item, qty = *qty, unit, gold_after](Player& q, bool ok) {
+        // Not written: the ledger has undone the purchase.
+        if (!ok) return _w.send(q, buy_denied(rec::s(item, "name"), "server_busy"));
         _w.send(q, Record { { "type", "buy_ok" },
                             { "item", item },
                             { "qty", qty },
@@ -129,7 +124,6 @@ void NpcServices::on_shop_sell(Player& p, const Record& msg, TimePoint now) {
     if (row == rows.end()) return _w.send(p, sell_denied(shown, "item_not_found"));
     const int slot_index = row->slot_index;
     const bool removed_all = std::max<int64_t>(1, row->quantity) == *qty;
-    InventoryRow before = *row;
     if (removed_all)
         rows.erase(row);
     else
@@ -140,15 +134,8 @@ void NpcServices::on_shop_sell(Player& p, const Record& msg, TimePoint now) {
     _inventory.refresh(p, false);
     const int64_t gold_after = p.record.gold;
     _ledger.commit({ &p }, false,
-                   [this, name, qty = *qty, unit, paid, gold_after, slot_index, removed_all,
-                    before](Player& q, bool ok) {
-                       if (!ok) {
-                           q.record.gold = std::max<int64_t>(0, q.record.gold - paid);
-                           Record back = _ledger.item_record(name, qty, before.item_data);
-                           _inventory.grant(q, back);
-                           _inventory.refresh(q, false);
-                           return _w.send(q, sell_denied(name, "server_busy"));
-                       }
+                   [this, name, qty = *qty, unit, gold_after, slot_index, removed_all](Player& q, bool ok) {
+                       if (!ok) return _w.send(q, sell_denied(name, "server_busy"));
                        _w.send(q, Record { { "type", "sell_ok" },
                                            { "item_name", name },
                                            { "slot_index", slot_index },
@@ -199,6 +186,13 @@ Record NpcServices::bank_items(const Bank& b) const {
     return out;
 }
 
+void NpcServices::bank_answer(Player& p, bool ok) {
+    if (!ok) return _w.send(p, bank_denied("server_busy"));
+    _w.send(p, Record { { "type", "bank_ok" },
+                        { "bank_gold", _ledger.bank(p).gold },
+                        { "carried_gold", p.record.gold } });
+}
+
 void NpcServices::on_bank_open(Player& p, const Record&, TimePoint now) {
     if (!p.actions.take(now)) return _w.send(p, bank_denied("rate_limited"));
     if (p.hp <= 0) return _w.send(p, bank_denied("dead"));
@@ -222,16 +216,7 @@ void NpcServices::on_bank_deposit_gold(Player& p, const Record& msg, TimePoint n
     if (b.gold + *amount > Ledger::MAX_GOLD) return _w.send(p, bank_denied("invalid_amount"));
     p.record.gold -= *amount;
     b.gold += *amount;
-    const int64_t amt = *amount;
-    _ledger.commit({ &p }, true, [this, amt](Player& q, bool ok) {
-        Bank& bank = _ledger.bank(q);
-        if (!ok) {
-            bank.gold -= amt;
-            q.record.gold += amt;
-            return _w.send(q, bank_denied("server_busy"));
-        }
-        _w.send(q, Record { { "type", "bank_ok" }, { "bank_gold", bank.gold }, { "carried_gold", q.record.gold } });
-    });
+    _ledger.commit({ &p }, true, [this](Player& q, bool ok) { bank_answer(q, ok); });
 }
 
 void NpcServices::on_bank_withdraw_gold(Player& p, const Record& msg, TimePoint now) {
@@ -245,16 +230,7 @@ void NpcServices::on_bank_withdraw_gold(Player& p, const Record& msg, TimePoint 
     if (p.record.gold + *amount > Ledger::MAX_GOLD) return _w.send(p, bank_denied("invalid_amount"));
     p.record.gold += *amount;
     b.gold -= *amount;
-    const int64_t amt = *amount;
-    _ledger.commit({ &p }, true, [this, amt](Player& q, bool ok) {
-        Bank& bank = _ledger.bank(q);
-        if (!ok) {
-            bank.gold += amt;
-            q.record.gold -= amt;
-            return _w.send(q, bank_denied("server_busy"));
-        }
-        _w.send(q, Record { { "type", "bank_ok" }, { "bank_gold", bank.gold }, { "carried_gold", q.record.gold } });
-    });
+    _ledger.commit({ &p }, true, [this](Player& q, bool ok) { bank_answer(q, ok); });
 }
 
 void NpcServices::on_bank_deposit_item(Player& p, const Record& msg, TimePoint now) {
@@ -279,7 +255,7 @@ void NpcServices::on_bank_deposit_item(Player& p, const Record& msg, TimePoint n
             data = r.item_data;
             break;
         }
-    Ledger::take(p.record, name, *qty);
+    Ledger::take(p.record, name, *qty, Ledger::From::Last);
     if (same != b.items.end()) {
         same->quantity = std::min<int64_t>(save_limits::MAX_QUANTITY * 1000, same->quantity + *qty);
     } else {
@@ -293,19 +269,8 @@ void NpcServices::on_bank_deposit_item(Player& p, const Record& msg, TimePoint n
     }
     _inventory.refresh(p, false);
     _ledger.commit({ &p }, true, [this, name, qty = *qty, data](Player& q, bool ok) {
-        Bank& bank = _ledger.bank(q);
-        if (!ok) {
-            // Back from the bank's last entry of that name.
-            for (size_t i = bank.items.size(); i-- > 0;)
-                if (bank.items[i].item_name == name) {
-                    bank.items[i].quantity -= qty;
-                    if (bank.items[i].quantity <= 0) bank.items.erase(bank.items.begin() + static_cast<std::ptrdiff_t>(i));
-                    break;
-                }
-            _inventory.grant(q, _ledger.item_record(name, qty, data));
-            _inventory.refresh(q, false);
-            return _w.send(q, bank_denied("server_busy"));
-        }
+        if (!ok) return _w.send(q, bank_denied("server_busy"));
+        const Bank& bank = _ledger.bank(q);
         _w.send(q, Record { { "type", "bank_item_ok" },
                             { "dir", "deposit" },
                             { "item", _ledger.item_record(name, qty, data) },
@@ -333,28 +298,18 @@ void NpcServices::on_bank_withdraw_item(Player& p, const Record& msg, TimePoint 
     Record item = _ledger.item_record(name, *qty, row.item_data);
     if (!_inventory.can_carry(p, item)) return _w.send(p, bank_denied("overweight"));
     if (!_inventory.grant(p, item)) return _w.send(p, bank_denied("backpack_full"));
-    InventoryRow taken = row;
-    taken.quantity = *qty;
+    const int64_t taken = *qty;
     row.quantity -= *qty;
-    const size_t at = static_cast<size_t>(*index);
-    if (row.quantity <= 0) b.items.erase(b.items.begin() + static_cast<std::ptrdiff_t>(at));
+    if (row.quantity <= 0) b.items.erase(b.items.begin() + static_cast<std::ptrdiff_t>(*index));
     _inventory.refresh(p, false);
-    _ledger.commit({ &p }, true, [this, item, taken, at](Player& q, bool ok) {
-        Bank& bank = _ledger.bank(q);
-        if (!ok) {
-            Ledger::take(q.record, taken.item_name, taken.quantity);
-            if (at < bank.items.size() && bank.items[at].item_name == taken.item_name)
-                bank.items[at].quantity += taken.quantity;
-            else
-                bank.items.insert(bank.items.begin() + static_cast<std::ptrdiff_t>(std::min(at, bank.items.size())), taken);
-            _inventory.refresh(q, false);
-            return _w.send(q, bank_denied("server_busy"));
-        }
+    _ledger.commit({ &p }, true, [this, item, name, taken](Player& q, bool ok) {
+        if (!ok) return _w.send(q, bank_denied("server_busy"));
+        const Bank& bank = _ledger.bank(q);
         _w.send(q, Record { { "type", "bank_item_ok" },
                             { "dir", "withdraw" },
                             { "item", item },
-                            { "item_name", taken.item_name },
-                            { "qty", taken.quantity },
+                            { "item_name", name },
+                            { "qty", taken },
                             { "bank_gold", bank.gold },
                             { "carried_gold", q.record.gold },
                             { "items", bank_items(bank) } });
@@ -380,17 +335,23 @@ void NpcServices::on_npc_teleport(Player& p, const Record& msg, TimePoint now) {
     auto spot = z->passable_near(r->x, r->y, ARRIVAL_SEARCH);
     if (!spot) return _w.send(p, teleport_denied(region_id, "no_passable_tile"));
     p.record.gold -= cost;
-    // The move is part of the act: the position the commit writes is the arrival.
+    // The move is part of the act: the position the commit writes is the arrival, and a fare
+    // that is not written takes the traveller back.
+    Zone& from = *p.zone;
+    const int from_x = p.x, from_y = p.y;
+    const uint64_t ticket = p.ticket;
     _movement.relocate(p, *z, spot->first, spot->second);
-    _ledger.commit({ &p }, false, [this, region_id, cost](Player& q, bool ok) {
-        if (!ok) {
-            q.record.gold += cost;
+    _ledger.commit(
+        { &p }, false,
+        [this, region_id, cost](Player& q, bool ok) {
+            if (!ok) return _w.send(q, teleport_denied(region_id, "server_busy"));
             _w.send(q, Record { { "type", "gold_correction" }, { "gold", q.record.gold } });
-            return _w.send(q, teleport_denied(region_id, "server_busy"));
-        }
-        _w.send(q, Record { { "type", "gold_correction" }, { "gold", q.record.gold } });
-        _w.send(q, Record { { "type", "teleport_ok" }, { "region_id", region_id }, { "cost", cost } });
-    });
+            _w.send(q, Record { { "type", "teleport_ok" }, { "region_id", region_id }, { "cost", cost } });
+        },
+        {},
+        [this, ticket, &from, from_x, from_y] {
+            if (Player* q = _w.player(ticket)) _movement.relocate(*q, from, from_x, from_y);
+        });
 }
 
 // ---- Chat commands ----

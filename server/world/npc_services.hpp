@@ -58,6 +58,8 @@ private:
     // In a fight: locked by an attack on a player (the lock that keeps it from leaving).
     static bool in_combat(const Player& p, TimePoint now) { return now < p.pz_lock_until; }
     Record bank_items(const Bank& b) const;
+    // The answer to a gold move once written: bank_ok with both amounts, or server_busy.
+    void bank_answer(Player& p, bool ok);
     void notice(Player& p, std::string_view text);
 
     WorldState& _w;

@@ -40,18 +40,27 @@ double seconds_left(TimePoint until, TimePoint now) {
 }
 
 Frame monster_message(const Monster& m, const char* type, int floor) {
-    return std::make_shared<const std::string>(fmt::format(
-        R"({{"type":"{}","id":{},"mtype":{},"x":{},"y":{},"hp":{},"max_hp":{},"floor":{}}})", type, m.id,
-        engine::to_json(Record(std::string(m.type()))), m.x, m.y, m.hp, m.max_hp, floor));
+    return Frame::event_about(
+        monster_entity(m.id),
+        server::shared_text(fmt::format(
+            R"({{"type":"{}","id":{},"mtype":{},"x":{},"y":{},"hp":{},"max_hp":{},"floor":{}}})", type, m.id,
+            engine::to_json(Record(std::string(m.type()))), m.x, m.y, m.hp, m.max_hp, floor)));
 }
 
 Frame monster_gone_frame(const Monster& m, bool died) {
-    return std::make_shared<const std::string>(
-        fmt::format(R"({{"type":"{}","id":{}}})", died ? "monster_die" : "monster_despawn", m.id));
+    return Frame::event_about(monster_entity(m.id), server::shared_text(fmt::format(
+                                                        R"({{"type":"{}","id":{}}})",
+                                                        died ? "monster_die" : "monster_despawn", m.id)));
 }
 
 Frame despawn_frame(const Player& p) {
-    return make_frame(Record { { "type", "player_despawn" }, { "id", p.id } });
+    return event_frame(player_entity(p.id), Record { { "type", "player_despawn" }, { "id", p.id } });
+}
+
+Frame spawn_frame(const Player& p) {
+    Record msg { { "type", "player_spawn" } };
+    fill_player(msg, p);
+    return event_frame(player_entity(p.id), msg);
 }
 
 Frame removal_frame(const GroundItem& g) {
@@ -100,9 +109,7 @@ void Presence::place(Player& p) {
     ChunkSlot& slot = p.zone->slot(p.cx, p.cy);
     slot.players.push_back(&p);
     if (!p.dead) {
-        Record msg { { "type", "player_spawn" } };
-        fill_player(msg, p);
-        const Frame spawn = make_frame(msg);
+        const Frame spawn = spawn_frame(p);
         for (Player* w : slot.watchers)
             if (w != &p) _w.send(*w, spawn);
     }
@@ -125,9 +132,12 @@ void Presence::moved(Player& p, int, int) {
     const int ncx = vandor::chunk_of_tile(p.x);
     const int ncy = vandor::chunk_of_tile(p.y);
     // The most frequent frame of all, written directly (the direction is one of the eight
-    // wire names, so it needs no escaping).
-    const Frame moved = std::make_shared<const std::string>(
-        fmt::format(R"({{"type":"player_moved","id":{},"x":{},"y":{},"dir":"{}"}})", p.id, p.x, p.y, p.dir));
+    // wire names, so it needs no escaping). Where a player stands is a state: a connection
+    // that has not sent the last one yet sends only the newest.
+    const Frame moved = Frame::state_of(
+        server::state_key(Aspect::Position, player_entity(p.id)),
+        server::shared_text(fmt::format(R"({{"type":"player_moved","id":{},"x":{},"y":{},"dir":"{}"}})", p.id,
+                                        p.x, p.y, p.dir)));
     if (ncx == p.cx && ncy == p.cy) {
         for (Player* w : z.slot(p.cx, p.cy).watchers)
             if (w != &p) _w.send(*w, moved);
@@ -147,11 +157,7 @@ void Presence::moved(Player& p, int, int) {
         if (w->watches(old_key)) {
             _w.send(*w, moved);
         } else {
-            if (!spawn) {
-                Record msg { { "type", "player_spawn" } };
-                fill_player(msg, p);
-                spawn = make_frame(msg);
-            }
+            if (!spawn) spawn = spawn_frame(p);
             _w.send(*w, spawn);
         }
     }
@@ -166,7 +172,9 @@ void Presence::moved(Player& p, int, int) {
 
 void Presence::turned(Player& p) {
     to_watchers(*p.zone, p.x, p.y,
-                make_frame(Record { { "type", "player_turned" }, { "id", p.id }, { "dir", p.dir } }), &p);
+                state_frame(Aspect::Facing, player_entity(p.id),
+                            Record { { "type", "player_turned" }, { "id", p.id }, { "dir", p.dir } }),
+                &p);
 }
 
 void Presence::arrival_lists(const Player& p, Record& into) {
@@ -254,9 +262,12 @@ void Presence::monster_moved(Zone& z, Monster& m, int old_x, int old_y) {
     z.occupy(m, old_x, old_y);
     const int ncx = vandor::chunk_of_tile(m.x);
     const int ncy = vandor::chunk_of_tile(m.y);
-    // As often as player_moved, so written directly too (the direction is one of four names).
-    const Frame moved = std::make_shared<const std::string>(
-        fmt::format(R"({{"type":"monster_move","id":{},"x":{},"y":{},"dir":"{}"}})", m.id, m.x, m.y, m.dir));
+    // As often as player_moved, so written directly too (the direction is one of four names),
+    // and a state as well.
+    const Frame moved = Frame::state_of(
+        server::state_key(Aspect::Position, monster_entity(m.id)),
+        server::shared_text(fmt::format(R"({{"type":"monster_move","id":{},"x":{},"y":{},"dir":"{}"}})", m.id,
+                                        m.x, m.y, m.dir)));
     if (ncx == m.cx && ncy == m.cy) {
         for (Player* w : z.slot(m.cx, m.cy).watchers)
             _w.send(*w, moved);
@@ -327,12 +338,8 @@ void Presence::watch(Player& p, int cx, int cy, bool tell) {
     s.watchers.push_back(&p);
     p.watched.push_back(cell_key(cx, cy));
     if (!tell) return;
-    for (const Player* q : s.players) {
-        if (q == &p || q->dead) continue;
-        Record msg { { "type", "player_spawn" } };
-        fill_player(msg, *q);
-        _w.send(p, msg);
-    }
+    for (const Player* q : s.players)
+        if (q != &p && !q->dead) _w.send(p, spawn_frame(*q));
     for (int64_t id : s.items)
         if (const GroundItem* g = p.zone->item(id)) _w.send(p, item_spawn_message(*g));
     for (const Monster* m : s.monsters)

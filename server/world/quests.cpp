@@ -110,7 +110,8 @@ void QuestChecks::on_save(Player& p, CharacterRecord& proposed) {
         }
         const vandor::QuestConfig& q = *it->second.config;
         if (done(p, it->second)) {
-            if (type_of(q) == "gather" && gather_needed(q) > 0) Ledger::take(p.record, q.target_item, gather_needed(q));
+            if (type_of(q) == "gather" && gather_needed(q) > 0)
+                Ledger::take(p.record, q.target_item, gather_needed(q), Ledger::From::First);
             p.record.gold = std::min(Ledger::MAX_GOLD, p.record.gold + std::max<int64_t>(0, q.reward_gold));
             _combat.gain_xp(p, q.reward_xp); // the client counted it already: nothing is sent
             paid = true;

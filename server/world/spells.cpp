@@ -158,8 +158,10 @@ void Spells::on_spell_cast(Player& p, const Record& msg, TimePoint now) {
         _buffs.apply(p, "haste", 0.0, Seconds(s->duration), now);
     else if (s->effect == "conjure_food") {
         if (const ItemInfo* food = _w.content->item_by_id("monster_food")) {
-            _inventory.grant(p, catalogue_item(*food, std::max(1, s->quantity)));
-            _inventory.refresh(p, false);
+            if (_inventory.grant(p, catalogue_item(*food, std::max(1, s->quantity)))) {
+                _inventory.refresh(p, false);
+                _ledger.commit({ &p }, false, {});
+            }
         }
     }
 }

@@ -28,11 +28,12 @@ public:
     static constexpr Seconds MAX_LASTING { 60.0 }; // a fire or a wall
     static constexpr int WALL_REACH = 2;           // tiles from the caster
 
-    Spells(WorldState& w, Presence& presence, Inventory& inventory, Combat& combat, Buffs& buffs,
-           Monsters& monsters, Parties& parties)
+    Spells(WorldState& w, Presence& presence, Inventory& inventory, Ledger& ledger, Combat& combat,
+           Buffs& buffs, Monsters& monsters, Parties& parties)
         : _w(w)
         , _presence(presence)
         , _inventory(inventory)
+        , _ledger(ledger)
         , _combat(combat)
         , _buffs(buffs)
         , _monsters(monsters)
@@ -64,6 +65,7 @@ private:
     WorldState& _w;
     Presence& _presence;
     Inventory& _inventory;
+    Ledger& _ledger;
     Combat& _combat;
     Buffs& _buffs;
     Monsters& _monsters;

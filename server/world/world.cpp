@@ -54,17 +54,17 @@ World::World(std::shared_ptr<const WorldContent> content, const ClassTable& clas
     , _inventory(_state)
     , _movement(_state, _presence, _chunks)
     , _items(_state, _presence, _inventory)
-    , _objects(_state, _presence, _inventory)
     , _chat(_state, _presence)
     , _ledger(_state, _inventory, _items)
+    , _objects(_state, _presence, _inventory, _ledger)
     , _services(_state, _ledger, _inventory, _movement, _options.services)
     , _parties(_state)
     , _market(_state, _ledger, _inventory)
     , _flags(_state, name_set(_options.gm_names), name_set(_options.creator_names))
     , _buffs(_state, _presence)
-    , _combat(_state, _presence, _inventory, _items, _buffs, _parties, _flags)
+    , _combat(_state, _presence, _inventory, _items, _ledger, _buffs, _parties, _flags)
     , _monsters(_state, _presence, _combat)
-    , _spells(_state, _presence, _inventory, _combat, _buffs, _monsters, _parties)
+    , _spells(_state, _presence, _inventory, _ledger, _combat, _buffs, _monsters, _parties)
     , _quests(_state, _ledger, _combat, _services.tables()) {
     _state.rng.seed(_options.seed);
     _state.note = _options.note ? _options.note : [](std::string_view kind, std::string_view line) {
@@ -81,9 +81,9 @@ World::World(std::shared_ptr<const WorldContent> content, const ClassTable& clas
     add_handler("map_change", std::bind(&Movement::on_map_change, &_movement, _1, _2, _3));
     add_handler("door_toggle", std::bind(&WorldObjects::on_door_toggle, &_objects, _1, _2, _3));
     add_handler("chest_open", std::bind(&WorldObjects::on_chest_open, &_objects, _1, _2, _3));
-    add_handler("pickup_item", std::bind(&GroundItems::on_pickup, &_items, _1, _2, _3));
+    add_handler("pickup_item", std::bind(&Ledger::on_pickup, &_ledger, _1, _2, _3));
     add_handler("pile_query", std::bind(&GroundItems::on_pile_query, &_items, _1, _2, _3));
-    add_handler("player_use_item", std::bind(&Inventory::on_use_item, &_inventory, _1, _2, _3));
+    add_handler("player_use_item", std::bind(&Ledger::on_use_item, &_ledger, _1, _2, _3));
     add_handler("player_hp_update", [this](Player& p, const Record& m, TimePoint now) {
         _services.on_rest_report(p, m, now); // a rest the client sold fills the points first
         _combat.on_hp_update(p, m, now);
@@ -282,7 +282,7 @@ void World::remove(Player& p, TimePoint now) {
         _memory[p.id] = std::move(m);
     }
     _state.store.save_pvp_state(p.id, _combat.pvp_state(p, now));
-    if (!p.outbox.empty() && p.link) p.link->send_frames(std::move(p.outbox));
+    if (!p.outbox.empty() && p.link) p.link->send_frames(p.outbox);
     std::erase(_state.dirty, &p);
     if (auto it = _state.by_character.find(p.id); it != _state.by_character.end() && it->second == &p)
         _state.by_character.erase(it);
@@ -375,21 +375,28 @@ void World::tick(TimePoint now) {
     _flags.tick(now);
 }
 
+void World::flush_player(uint64_t ticket) {
+    Player* p = _state.player(ticket);
+    if (!p || p->outbox.empty()) return;
+    if (p->link) p->link->send_frames(p->outbox);
+    p->outbox.clear();
+    std::erase(_state.dirty, p);
+}
+
 void World::flush() {
     if (_state.count_changed) {
         _state.count_changed = false;
         if (_state.players.size() != _sent_count) {
             _sent_count = _state.players.size();
-            const Frame f = make_frame(Record { { "type", "player_count" }, { "count", _sent_count } });
+            const Frame f =
+                independent_frame(Record { { "type", "player_count" }, { "count", _sent_count } });
             for (auto& [ticket, p] : _state.players)
                 _state.send(*p, f);
         }
     }
     for (Player* p : _state.dirty) {
-        std::vector<Frame> frames;
-        frames.swap(p->outbox);
-        p->outbox.reserve(frames.size()); // the next turn is likely as busy
-        if (p->link) p->link->send_frames(std::move(frames));
+        if (p->link) p->link->send_frames(p->outbox);
+        p->outbox.clear(); // its room serves the next turn
     }
     _state.dirty.clear();
 }

@@ -81,6 +81,11 @@ public:
     void tick(TimePoint now);
     // Hands every player's frames of this turn to its link.
     void flush();
+    // Whether a flush has anything to hand over.
+    bool has_frames() const { return !_state.dirty.empty() || _state.count_changed; }
+    // Hands one player's frames to its link now, ahead of the next flush (before the world calls
+    // back to its session).
+    void flush_player(uint64_t ticket);
 
     bool handles(std::string_view type) const { return _handlers.count(std::string(type)) != 0; }
     void add_handler(std::string type, Handler h) { _handlers[std::move(type)] = std::move(h); }
@@ -123,9 +128,9 @@ private:
     Inventory _inventory;
     Movement _movement;
     GroundItems _items;
-    WorldObjects _objects;
     WorldChat _chat;
     Ledger _ledger;
+    WorldObjects _objects;
     NpcServices _services;
     Parties _parties;
     Market _market;

@@ -59,9 +59,10 @@ void WorldChat::on_chat(Player& p, const Record& msg, TimePoint now) {
                  { "sender_id", p.id },
                  { "message", line } };
 
-    if (channel == "zone") return _presence.to_watchers(*p.zone, p.x, p.y, make_frame(out));
+    // A line says nothing of where anyone stands: it holds no state back.
+    if (channel == "zone") return _presence.to_watchers(*p.zone, p.x, p.y, independent_frame(out));
     if (channel == "global") {
-        const Frame f = make_frame(out);
+        const Frame f = independent_frame(out);
         for (auto& [ticket, q] : _w.players)
             _w.send(*q, f);
         return;
@@ -78,7 +79,7 @@ void WorldChat::on_chat(Player& p, const Record& msg, TimePoint now) {
     }
     Player& to = *it->second;
     out["target"] = to.name();
-    const Frame f = make_frame(out);
+    const Frame f = independent_frame(out);
     _w.send(to, f);
     if (&to != &p) _w.send(p, f);
 }

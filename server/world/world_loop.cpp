@@ -64,6 +64,7 @@ uint64_t WorldLoop::enter(CharacterRecord c, std::shared_ptr<PlayerLink> link,
                    [ticket, c = std::move(c), link = std::move(link),
                     entered = std::move(entered)](World& w, TimePoint at) mutable {
                        w.enter(ticket, std::move(c), std::move(link), at);
+                       w.flush_player(ticket);
                        if (entered) entered();
                    } },
                  UNLIMITED);
@@ -79,8 +80,13 @@ bool WorldLoop::input(uint64_t ticket, engine::Record msg, TimePoint at) {
         MAX_PENDING_PER_ENTRY);
 }
 
-void WorldLoop::leave(uint64_t ticket) {
-    _inbox->push({ 0, now(), [ticket](World& w, TimePoint at) { w.leave(ticket, at); } }, UNLIMITED);
+void WorldLoop::leave(uint64_t ticket, std::function<void()> written) {
+    _inbox->push({ 0, now(),
+                   [ticket, written = std::move(written)](World& w, TimePoint at) mutable {
+                       w.leave(ticket, at);
+                       if (written) w.state().store.after_writes(std::move(written));
+                   } },
+                 UNLIMITED);
 }
 
 void WorldLoop::save(uint64_t ticket, CharacterRecord proposed,
@@ -88,7 +94,9 @@ void WorldLoop::save(uint64_t ticket, CharacterRecord proposed,
     _inbox->push(
         { 0, now(),
           [ticket, proposed = std::move(proposed), done = std::move(done)](World& w, TimePoint at) mutable {
-              done(w.check_save(ticket, std::move(proposed), at));
+              auto checked = w.check_save(ticket, std::move(proposed), at);
+              w.flush_player(ticket);
+              done(std::move(checked));
           } },
         UNLIMITED);
 }
@@ -96,7 +104,11 @@ void WorldLoop::save(uint64_t ticket, CharacterRecord proposed,
 void WorldLoop::may_leave(uint64_t ticket, std::function<void(bool)> done) {
     _inbox->push(
         { 0, now(),
-          [ticket, done = std::move(done)](World& w, TimePoint at) { done(w.may_leave(ticket, at)); } },
+          [ticket, done = std::move(done)](World& w, TimePoint at) {
+              const bool free = w.may_leave(ticket, at);
+              w.flush_player(ticket);
+              done(free);
+          } },
         UNLIMITED);
 }
 
@@ -105,14 +117,20 @@ void WorldLoop::post(std::function<void(World&)> work) {
 }
 
 void WorldLoop::run() {
+    using Real = std::chrono::steady_clock;
     TimePoint next_tick = now() + TICK;
+    Real::time_point last_send {};
     std::deque<Job> turn;
     for (;;) {
         {
             // The wait is on the real clock whatever the loop's own clock is, so a test's clock
             // that stands still makes the loop idle, not spin.
-            const auto left =
+            auto left =
                 std::clamp<WorldClock::duration>(next_tick - now(), WorldClock::duration::zero(), TICK);
+            if (_world.has_frames())
+                left = std::min<WorldClock::duration>(
+                    left,
+                    std::max<Real::duration>(Real::duration::zero(), last_send + SEND_EVERY - Real::now()));
             std::unique_lock lock(_inbox->mutex);
             _inbox->wake.wait_for(lock, left, [&] { return _inbox->closed || !_inbox->jobs.empty(); });
             if (_inbox->closed) break;
@@ -143,7 +161,10 @@ void WorldLoop::run() {
             next_tick += TICK;
             if (next_tick <= at) next_tick = at + TICK; // fell behind: no burst of ticks
         }
-        _world.flush();
+        if (const auto real = Real::now(); real - last_send >= SEND_EVERY && _world.has_frames()) {
+            _world.flush();
+            last_send = real;
+        }
     }
     _world.leave_all(now());
     _world.flush();

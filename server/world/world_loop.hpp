@@ -2,9 +2,9 @@
 // The world's own thread: the one owner of all world state. Sessions hand it their players'
 // messages from any thread (each stamped with when it came); the thread takes them off its
 // queue in order and handles each at once, runs the world's tick at a fixed rate (TICK), and
-// after each turn sends every player the frames the turn made for it. Nothing of the world is
-// shared with another thread; what comes back from elsewhere (a database write that finished)
-// is posted into the same queue.
+// after its turns sends every player the frames they made for it, at most every SEND_EVERY.
+// Nothing of the world is shared with another thread; what comes back from elsewhere (a
+// database write that finished) is posted into the same queue.
 
 #include "server/world/world.hpp"
 
@@ -19,6 +19,10 @@ namespace server::world {
 class WorldLoop {
 public:
     static constexpr std::chrono::milliseconds TICK { 50 }; // 20 ticks per second
+    // The frames of the turns go out at most this often (on the real clock): a quiet world
+    // answers at once, a busy one gathers a few milliseconds of its turns into one hand-over,
+    // and so one write, per player.
+    static constexpr std::chrono::milliseconds SEND_EVERY { 10 };
     // Messages of one entry waiting at once; more are dropped (the session bounds its own input
     // long before this).
     static constexpr size_t MAX_PENDING_PER_ENTRY = 512;
@@ -37,13 +41,17 @@ public:
     // A character enters; the answer (world_enter) goes out through the link. The ticket names
     // this entry in the calls below.
     // `entered` runs on the world's thread once the world has taken it in (and must only pass
-    // that on), so a session can wait for it before it asks for more.
+    // that on), so a session can wait for it before it asks for more. Before each call back to
+    // a session (here, and in save and may_leave) the frames the world has for that player go
+    // to its link, so that what the session sends next comes after them.
     uint64_t enter(CharacterRecord c, std::shared_ptr<PlayerLink> link, std::function<void()> entered = {});
     // False when the message was dropped because too much of this entry's input waits. `at` is
     // when it came (on the loop's clock); steps are timed by it.
     bool input(uint64_t ticket, engine::Record msg);
     bool input(uint64_t ticket, engine::Record msg, TimePoint at);
-    void leave(uint64_t ticket);
+    // `written`, when given, runs once what the world wrote for the entry up to its leave is
+    // written (on the writer's thread: it must only pass that on).
+    void leave(uint64_t ticket, std::function<void()> written = {});
     // The world checks a save and hands it back (see World::check_save), on its own thread:
     // `done` must only pass it on.
     void save(uint64_t ticket, CharacterRecord proposed,

@@ -82,6 +82,7 @@ void WorldObjects::chest_stored(uint64_t ticket, ChestRow row, bool ok) {
     _w.send(*p,
             Record { { "type", "chest_ok" }, { "x", row.x }, { "y", row.y }, { "loot", std::move(loot) } });
     _inventory.refresh(*p, false);
+    _ledger.commit({ p }, false, {});
 }
 
 } // namespace server::world

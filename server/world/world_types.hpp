@@ -5,6 +5,7 @@
 
 #include "engine/core/record.hpp"
 #include "server/character_record.hpp"
+#include "server/frame.hpp"
 #include "server/world/ledger_store.hpp"
 
 #include <chrono>
@@ -21,16 +22,27 @@ using WorldClock = std::chrono::steady_clock;
 using TimePoint = WorldClock::time_point;
 using Seconds = std::chrono::duration<double>;
 
-// One message as sent on the wire, serialised once and shared by every receiver.
-using Frame = std::shared_ptr<const std::string>;
+// One message as sent on the wire, serialised once and shared by every receiver (see
+// server/frame.hpp for what a state and an event are to a slow connection).
+using server::Aspect;
+using server::Entity;
+using server::Frame;
+// An event that may depend on any state.
 Frame make_frame(const Record& msg);
+// A state of an entity, an event about one, an event that depends on no state.
+Frame state_frame(Aspect aspect, uint64_t entity, const Record& msg);
+Frame event_frame(uint64_t entity, const Record& msg);
+Frame independent_frame(const Record& msg);
+inline uint64_t player_entity(int64_t id) { return server::entity_key(Entity::Player, id); }
+inline uint64_t monster_entity(int64_t id) { return server::entity_key(Entity::Monster, id); }
 
 // The way to one player in play. The world calls it on its own thread, once per turn, with
-// that turn's frames in order; it must not block (hand them to the connection and return).
+// that turn's frames in order; it must not block (hand them to the connection and return). It
+// may move the frames out; the world clears the vector after, and fills it again next turn.
 class PlayerLink {
 public:
     virtual ~PlayerLink() = default;
-    virtual void send_frames(std::vector<Frame> frames) = 0;
+    virtual void send_frames(std::vector<Frame>& frames) = 0;
 };
 
 // What the world writes through to the database. `done` may run on any thread, after the
@@ -44,6 +56,8 @@ public:
     virtual void save_position(int64_t character_id, const std::string& map_id, int x, int y) = 0;
     // Its skulls and lock as they stand when it leaves.
     virtual void save_pvp_state(int64_t character_id, const PvpState& pvp) = 0;
+    // done runs once every write handed over before this call is done (written or failed).
+    virtual void after_writes(std::function<void()> done) { done(); }
 };
 
 // A cell or chunk coordinate pair as one key.

@@ -3,8 +3,12 @@
 #include "engine/core/log.hpp"
 #include "server_test_base.hpp"
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <poll.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -68,6 +72,8 @@ TEST_F(ServerLimits, FullHashingAnswersBusyAtOnce) {
     fx.hooks().before_hash = gate.hook();
     fx.options().hash_threads = 1;
     fx.options().hash_queue = 6;
+    // Every login here tries one name; the share of one name has its own test below.
+    fx.options().hash_jobs_per_name = 1000;
     start();
     const int per_address = server::ServerOptions {}.hash_jobs_per_address;
     std::vector<std::unique_ptr<WsTestClient>> held;
@@ -95,6 +101,152 @@ TEST_F(ServerLimits, FullHashingAnswersBusyAtOnce) {
         ASSERT_TRUE(r);
         EXPECT_EQ((*r)["message"], "Usuário ou senha inválidos.");
     }
+}
+
+// Opens the gate as the test ends, whatever happened: the server's stop waits for the hashes
+// under way.
+struct GateOpenedAtTheEnd {
+    HashGate& gate;
+    ~GateOpenedAtTheEnd() { gate.open(); }
+};
+
+// A storm of logins from many addresses fills the places of the hash queue that strangers may
+// take; a player logging in from an address it logged in from before still gets a place, and
+// its hash comes first.
+TEST_F(ServerLimits, AStormOfStrangersLeavesRoomForAPlayerFromItsKnownAddress) {
+    // Hashes start only as far as they are let through, one count at a time.
+    struct Turnstile {
+        std::mutex m;
+        std::condition_variable cv;
+        int started { 0 };
+        int allowed { 0 };
+        bool holding { false };
+        void let_through(int n) {
+            std::lock_guard lock(m);
+            allowed += n;
+            cv.notify_all();
+        }
+        bool wait_started(int n) {
+            std::unique_lock lock(m);
+            return cv.wait_for(lock, 10s, [&] { return started >= n; });
+        }
+    } gate;
+    // Whatever happens, the hashes go through at the end (the server's stop waits for them).
+    struct LetAllThrough {
+        Turnstile& t;
+        ~LetAllThrough() { t.let_through(1 << 30); }
+    } let_all_through { gate };
+    fx.hooks().before_hash = [&] {
+        std::unique_lock lock(gate.m);
+        if (!gate.holding) return;
+        ++gate.started;
+        gate.cv.notify_all();
+        gate.cv.wait(lock, [&] { return gate.started <= gate.allowed; });
+    };
+    fx.options().hash_threads = 1;
+    fx.options().hash_queue = 6;
+    fx.options().hash_reserve = 2;
+    start();
+    ASSERT_TRUE(register_from("127.0.0.1", "alice").ok);
+    {
+        std::lock_guard lock(gate.m);
+        gate.holding = true;
+    }
+    std::vector<std::unique_ptr<WsTestClient>> storm;
+    for (int a = 0; a < 4; ++a)
+        for (int i = 0; i < 4; ++i) {
+            storm.push_back(connect_from("127.0.0." + std::to_string(20 + a), fx.url()));
+            storm.back()->send(Record { { "type", "auth_login" },
+                                        { "username", "guess" + std::to_string(a * 4 + i) },
+                                        { "password", "x1y2z3" } });
+        }
+    // One hashing, six waiting: the queue is full for strangers, the rest are turned away.
+    ASSERT_TRUE(gate.wait_started(1));
+    ASSERT_TRUE(testkit::wait_until([&] { return fx.server()->stats().hashes_queued == 6; }));
+    EXPECT_EQ(login_from("127.0.0.30", "guess99", "x1y2z3").message, BUSY);
+    // The player, from where it logged in before: a place kept beyond, hashed before the storm.
+    auto player = connect_from("127.0.0.1", fx.url());
+    player->send(Record { { "type", "auth_login" }, { "username", "alice" }, { "password", "segredo1" } });
+    ASSERT_TRUE(testkit::wait_until([&] { return fx.server()->stats().hashes_queued == 7; }));
+    // The same name from a stranger's address takes no kept place.
+    EXPECT_EQ(login_from("127.0.0.31", "alice", "segredo1").message, BUSY);
+    // The one under way, then the player's: it does not wait behind the storm.
+    gate.let_through(2);
+    EXPECT_TRUE(player->recv_type("auth_ok", 10s));
+    gate.let_through(1000);
+    for (auto& c : storm)
+        EXPECT_TRUE(c->recv_type("auth_error", 10s));
+}
+
+// Many addresses trying one account name hold only a few places of the hash queue.
+TEST_F(ServerLimits, OneAccountNameHoldsOnlyAFewPlacesOfTheHashQueue) {
+    HashGate gate;
+    const GateOpenedAtTheEnd opened_at_the_end { gate };
+    std::atomic<bool> holding { false };
+    fx.hooks().before_hash = [&, hold = gate.hook()] {
+        if (holding) hold();
+    };
+    fx.options().hash_threads = 1;
+    start();
+    ASSERT_TRUE(register_from("127.0.0.1", "alice").ok);
+    holding = true;
+    const int per_name = server::ServerOptions {}.hash_jobs_per_name;
+    std::vector<std::unique_ptr<WsTestClient>> guessing;
+    for (int i = 0; i < per_name; ++i) {
+        guessing.push_back(connect_from("127.0.0." + std::to_string(40 + i), fx.url()));
+        guessing.back()->send(
+            Record { { "type", "auth_login" }, { "username", "ALICE" }, { "password", "x1y2z3" } });
+    }
+    ASSERT_TRUE(gate.wait_started(1));
+    ASSERT_TRUE(
+        testkit::wait_until([&] { return fx.server()->stats().hashes_queued == size_t(per_name - 1); }));
+    EXPECT_EQ(login_from("127.0.0.60", "alice", "x1y2z3").message, BUSY);
+    // Other names still get in.
+    auto other = connect_from("127.0.0.61", fx.url());
+    other->send(Record { { "type", "auth_login" }, { "username", "bruno" }, { "password", "x1y2z3" } });
+    ASSERT_TRUE(testkit::wait_until([&] { return fx.server()->stats().hashes_queued == size_t(per_name); }));
+    gate.open();
+    EXPECT_TRUE(other->recv_type("auth_error", 10s));
+}
+
+// The sign-up allowance of an address counts the accounts made: attempts turned away as busy,
+// or dropped with their connection before the hash, leave it whole.
+TEST_F(ServerLimits, SignUpsThatMakeNoAccountLeaveTheAllowanceWhole) {
+    HashGate gate;
+    const GateOpenedAtTheEnd opened_at_the_end { gate };
+    fx.hooks().before_hash = gate.hook();
+    fx.options().hash_threads = 1;
+    start();
+    const int per_address = server::ServerOptions {}.hash_jobs_per_address;
+    const int allowed = server::ServerOptions {}.signups_per_address;
+    ASSERT_LT(per_address, allowed);
+    std::vector<std::unique_ptr<WsTestClient>> waiting;
+    auto sign_up = [&](const std::string& user) {
+        waiting.push_back(connect_from("127.0.0.3", fx.url()));
+        waiting.back()->send(
+            Record { { "type", "auth_register" }, { "username", user }, { "password", "segredo1" } });
+    };
+    for (int i = 0; i < per_address - 1; ++i)
+        sign_up("conta" + std::to_string(i));
+    ASSERT_TRUE(gate.wait_started(1));
+    // One more whose connection goes before its hash.
+    sign_up("desiste");
+    ASSERT_TRUE(
+        testkit::wait_until([&] { return fx.server()->stats().hashes_queued == size_t(per_address - 1); }));
+    waiting.back()->close();
+    waiting.pop_back();
+    ASSERT_TRUE(testkit::wait_until([&] { return fx.server()->stats().connections == per_address - 1; }));
+    // The address's hashing share is full: these are turned away at once.
+    for (int i = 0; i < 3 * allowed; ++i)
+        EXPECT_EQ(register_from("127.0.0.3", "ocupado" + std::to_string(i)).message, BUSY) << i;
+    gate.open();
+    for (auto& c : waiting)
+        EXPECT_TRUE(c->recv_type("auth_ok", 10s));
+    // per_address - 1 accounts made: the rest of the allowance is there, and no more.
+    for (int i = per_address - 1; i < allowed; ++i)
+        EXPECT_TRUE(register_from("127.0.0.3", "depois" + std::to_string(i)).ok) << i;
+    EXPECT_EQ(register_from("127.0.0.3", "demais").message,
+              "Muitas contas criadas deste endereço. Tente novamente mais tarde.");
 }
 
 // A connection that closes while its login waits for hashing costs no hash.
@@ -243,6 +395,45 @@ TEST_F(ServerLimits, AWriteThatDoesNotFinishClosesTheSocket) {
     // The count drops just before the line about the connection's end is written.
     EXPECT_TRUE(
         testkit::wait_until([&] { return capture.contains("a write did not finish within 400 ms"); }, 10));
+}
+
+// A client whose frames wait longer than the backlog limit (it reads nothing) is closed as not
+// reading, long before its write would time out or its bytes fill the queue.
+TEST_F(ServerLimits, AClientWhoseFramesWaitPastTheBacklogLimitIsClosedAsNotReading) {
+    fx.options().send_backlog_ms = 300;
+    fx.options().send_queue_bytes = 512 << 20;
+    start();
+    auto c = connect_from("127.0.0.2", fx.url());
+    c->set_receive_buffer(4096);
+    const int64_t id = character_with_big_inventory(*c, "alice", fx.db_path());
+    engine::log::Capture capture;
+    c->stop_reading();
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < 40 && fx.server()->stats().connections > 0; ++i) {
+        c->send(Record { { "type", "char_select" }, { "character_id", id } }, 1s);
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(testkit::wait_until([&] { return fx.server()->stats().connections == 0; }, 10));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 5s);
+    EXPECT_EQ(fx.server()->stats().send_queue_bytes, 0);
+    EXPECT_TRUE(testkit::wait_until([&] { return capture.contains("not reading:"); }, 10));
+    EXPECT_TRUE(capture.contains("the oldest for over 300 ms"));
+}
+
+// Past the limit of a kind of warning the count is kept, and the log tells it when the server
+// stops: an incident's size is in the log.
+TEST_F(ServerLimits, WarningsHeldBackAreCountedInTheLogWhenTheServerStops) {
+    fx.options().warnings_per_minute = 5;
+    start();
+    engine::log::Capture capture;
+    auto c = connect_from("127.0.0.2", fx.url());
+    for (int i = 0; i < 20; ++i)
+        c->send_text("not json");
+    c->send(Record { { "type", "ping" } });
+    ASSERT_TRUE(c->recv_type("pong"));
+    EXPECT_EQ(capture.count("that is not a JSON object"), 5);
+    fx.stop();
+    EXPECT_TRUE(capture.contains("[server] ... and 15 more frames dropped"));
 }
 
 TEST_F(ServerLimits, WarningsOfOneKindAreHeldBackPastTheirLimit) {

@@ -82,6 +82,8 @@ TEST_F(MarketTest, OffersOrdersFeesAndDeliveries) {
     ASSERT_EQ(found["listings"].size(), 1u);
     EXPECT_EQ(found["listings"][0]["price_per_unit"], 20);
     EXPECT_TRUE(search(b, "vida peq", "buy")["listings"].empty());
+    // Whatever the case of its letters, accented ones too.
+    EXPECT_EQ(search(b, "POÇÃO DE VIDA", "sell")["listings"].size(), 1u);
 
     // An instant buy: the buyer pays 60, the seller gets 60 less 5% (3) at once.
     r = ask(b, with(instant_buy(offer, 3), "request_id", "compra-1"));

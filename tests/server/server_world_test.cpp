@@ -186,6 +186,39 @@ TEST_F(WorldSocketTest, AStairChangesTheFloorWithZoneEnter) {
     EXPECT_TRUE(none_before_pile(a, "chunk_load", *stair->target_x, *stair->target_y, 1));
 }
 
+// Every chunk request gets its answer: one the server does not serve is refused with a reason
+// that names the chunk (a fixed map has no chunks at all).
+TEST_F(WorldSocketTest, AChunkRequestThatIsNotServedIsRefusedWithItsReason) {
+    Hero v = create("vila"); // a new character stands in the village, a fixed map
+    Hero a = create("ana");
+    place({ { &a, "world_floor0", 280, 251 } });
+    play(v);
+    v->send(Record { { "type", "chunk_request" }, { "cx", 0 }, { "cy", 0 }, { "floor", 0 } });
+    auto refused = expect(v, "error");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ((*refused)["code"], "not_chunked");
+    EXPECT_EQ((*refused)["cx"], 0);
+    EXPECT_EQ((*refused)["floor"], 0);
+    EXPECT_FALSE(engine::rec::s(*refused, "message").empty());
+    play(a);
+    const struct {
+        int cx, cy, floor;
+        const char* code;
+    } cases[] = {
+        { 280 / 32, 251 / 32, 1, "chunk_out_of_view" },     // the floor above
+        { 280 / 32 + 5, 251 / 32, 0, "chunk_out_of_view" }, // too far
+    };
+    for (const auto& c : cases) {
+        a->send(Record { { "type", "chunk_request" }, { "cx", c.cx }, { "cy", c.cy }, { "floor", c.floor } });
+        auto m = expect(a, "error");
+        ASSERT_TRUE(m) << c.cx << "," << c.cy << "," << c.floor;
+        EXPECT_EQ((*m)["code"], c.code);
+        EXPECT_EQ((*m)["cx"], c.cx);
+        EXPECT_EQ((*m)["cy"], c.cy);
+        EXPECT_EQ((*m)["floor"], c.floor);
+    }
+}
+
 TEST_F(WorldSocketTest, MapChangeFromAnExitOfAFixedMapAndTheRespawn) {
     const auto& sul = content().maps.at("mapa_sul");
     const vandor::MapConnection* south = sul.config.connection("south_border");

@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <csignal>
+#include <cstdlib>
 #include <mutex>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -64,7 +65,11 @@ ServerProcess::~ServerProcess() {
 bool ServerProcess::start(std::chrono::milliseconds timeout) {
     int fds[2];
     if (pipe(fds) != 0) return false;
-    std::vector<std::string> argv_text { VANDOR_SERVER_EXE };
+    // VANDOR_SERVER_EXE in the environment runs another build of the program (a measurement
+    // beside an older one).
+    const char* other = std::getenv("VANDOR_SERVER_EXE");
+    const std::string exe = other && *other ? other : VANDOR_SERVER_EXE;
+    std::vector<std::string> argv_text { exe };
     argv_text.insert(argv_text.end(), _impl->args.begin(), _impl->args.end());
     std::vector<char*> argv;
     for (auto& a : argv_text)
@@ -76,7 +81,7 @@ bool ServerProcess::start(std::chrono::milliseconds timeout) {
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
-    int rc = posix_spawn(&_impl->pid, VANDOR_SERVER_EXE, &actions, nullptr, argv.data(), environ);
+    int rc = posix_spawn(&_impl->pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);
     if (rc != 0) {
@@ -98,6 +103,8 @@ bool ServerProcess::start(std::chrono::milliseconds timeout) {
     _impl->port = static_cast<uint16_t>(std::stoi(_impl->output.substr(colon + 1)));
     return true;
 }
+
+int ServerProcess::pid() const { return _impl->pid; }
 
 uint16_t ServerProcess::port() const { return _impl->port; }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Runs the vandor-server program as a child process, for what only a real process shows:
 // kill -9, SIGTERM, everything it prints. Its output (stdout and stderr together) is kept.
+// The program is this build's, or the one VANDOR_SERVER_EXE names in the environment.
 
 #include <chrono>
 #include <cstdint>
@@ -26,6 +27,7 @@ public:
     uint16_t port() const;
     std::string url() const; // ws://127.0.0.1:PORT/ws
     void signal(int sig);
+    int pid() const; // -1 before start
     // Waits for the process to end: its exit status, or 128 + the signal that ended it;
     // nothing when it still runs after the timeout.
     std::optional<int> wait(std::chrono::milliseconds timeout = 10s);

@@ -16,7 +16,7 @@ struct WaitingLink : PlayerLink {
     std::mutex mutex;
     std::condition_variable arrived;
     std::vector<Record> got;
-    void send_frames(std::vector<Frame> frames) override {
+    void send_frames(std::vector<Frame>& frames) override {
         std::lock_guard lock(mutex);
         for (const Frame& f : frames)
             got.push_back(engine::parse_record(*f).value_or(Record::object()));

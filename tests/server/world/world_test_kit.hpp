@@ -22,7 +22,7 @@ using namespace std::chrono_literals;
 
 struct FakeLink : PlayerLink {
     std::vector<Record> got;
-    void send_frames(std::vector<Frame> frames) override {
+    void send_frames(std::vector<Frame>& frames) override {
         for (const Frame& f : frames)
             got.push_back(engine::parse_record(*f).value_or(Record::object()));
     }
@@ -65,7 +65,16 @@ struct FakeStore : WorldStore {
     void save_pvp_state(int64_t id, const server::PvpState& pvp) override {
         pvp_states.emplace_back(id, pvp);
     }
+    // The ledger's acts, each as the holdings it writes; all fail while fail_acts is set.
+    void write_act(std::vector<Holdings> parts, MarketChanges, std::shared_ptr<ActChain> chain,
+                   std::function<void(bool)> done) override {
+        acts.push_back(std::move(parts));
+        if (fail_acts && chain) chain->broken = true;
+        done(!chain || !chain->broken);
+    }
     std::vector<std::pair<int64_t, server::PvpState>> pvp_states;
+    std::vector<std::vector<Holdings>> acts;
+    bool fail_acts { false };
 };
 
 struct Client {
