@@ -21,6 +21,9 @@
 
 #include <charconv>
 #include <cstdio>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace vandor {
 namespace {
@@ -196,6 +199,18 @@ void App::frame(double delta) {
     _tree->step(delta);
     _renderer->draw_frame(*_tree);
     ++_frames_done;
+    // A new screen leaves the old one's memory and its own loading's (parsed tables, decoded
+    // pictures once uploaded) free inside the heap, where malloc keeps it: a couple of seconds
+    // after the change, when the screen has drawn, the free pages go back to the system.
+    if (_tree->current_scene() != _scene_seen) {
+        _scene_seen = _tree->current_scene();
+        _frames_to_trim = 120;
+    }
+    if (_frames_to_trim >= 0 && _frames_to_trim-- == 0) {
+#if defined(__GLIBC__)
+        malloc_trim(0);
+#endif
+    }
 }
 
 int App::run() {

@@ -61,6 +61,9 @@ private:
     void* _window { nullptr }; // SDL_Window
     bool _sdl_video { false };
     int _frames_done { 0 };
+    // Memory given back a while after the screen changed (see frame()).
+    const void* _scene_seen { nullptr };
+    int _frames_to_trim { -1 };
 };
 
 } // namespace vandor

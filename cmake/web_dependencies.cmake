@@ -47,6 +47,7 @@ vandor_web_library(PkgConfig::SDL2_MIXER LIBS SDL2_mixer DEPS PkgConfig::SDL2)
 vandor_web_library(PkgConfig::PHYSFS LIBS physfs INCLUDES include)
 vandor_web_library(nlohmann_json::nlohmann_json INCLUDES include)
 vandor_web_library(fmt::fmt LIBS fmt INCLUDES include)
+vandor_web_library(PkgConfig::UTF8PROC LIBS utf8proc INCLUDES include)
 
 # A program for the page: vandor.js and vandor.wasm in build-web/web/, beside the hosting page
 # and the content package (web/CMakeLists.txt). The browser sides of the engine that need script

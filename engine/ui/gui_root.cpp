@@ -2,7 +2,6 @@
 
 #include "engine/core/scene_tree.hpp"
 #include "engine/input/input_event.hpp"
-#include "engine/render/camera_2d.hpp"
 #include "engine/render/canvas_layer.hpp"
 #include "engine/render/viewport.hpp"
 #include "engine/ui/control.hpp"
@@ -198,9 +197,9 @@ void GuiRoot::hits_at(Vec2 window_pos, std::vector<Control*>& out) const {
             self(self, child, next);
         }
     };
-    // World items go through the camera; the interface lives in canvas layers.
-    Transform2D world;
-    if (const Camera2D* cam = Camera2D::current(_tree)) world = cam->view_transform(viewport().pixel_size());
+    // World items go through the camera (or the content scale without one); the interface lives
+    // in canvas layers.
+    const Transform2D world = CanvasItem::base_canvas_transform(_tree);
     walk(walk, &_tree->root(), Ctx { world, 0, 0, 0, 0 });
     std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
         if (a.layer != b.layer) return a.layer < b.layer;
@@ -426,7 +425,7 @@ bool GuiRoot::take_over_for_scroll(Finger& f, int finger, Vec2 pos) {
     Control* cap = f.control.get();
     if (!cap || cap->keeps_pointer_drag()) return false;
     const Vec2 d = pos - f.press_pos;
-    if (d.length() < 12) return false;
+    if (d.length() < TOUCH_SCROLL_SLOP) return false;
     for (Control* c = cap->parent_control(); c; c = c->parent_control()) {
         auto* sc = dynamic_cast<ScrollContainer*>(c);
         if (!sc) continue;

@@ -95,6 +95,10 @@ public:
     // this gives the pointer's last window position.
     Vec2 mouse_position() const { return _mouse; }
 
+    // How far a finger moves before it is scrolling rather than pressing: past it a scroll
+    // container takes the finger over, and a control that acts on a tap lets it go.
+    static constexpr float TOUCH_SCROLL_SLOP = 12.0f;
+
 private:
     // A finger down and the control that took its press (none when the world got it).
     struct Finger {

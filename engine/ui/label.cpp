@@ -1,7 +1,7 @@
 #include "engine/ui/label.hpp"
 
 #include "engine/render/canvas.hpp"
-#include "engine/ui/utf8.hpp"
+#include "engine/core/utf8.hpp"
 
 #include <cctype>
 

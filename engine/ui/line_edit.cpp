@@ -4,7 +4,7 @@
 #include "engine/input/input_event.hpp"
 #include "engine/render/canvas.hpp"
 #include "engine/ui/clipboard.hpp"
-#include "engine/ui/utf8.hpp"
+#include "engine/core/utf8.hpp"
 
 #include <SDL2/SDL_keycode.h>
 

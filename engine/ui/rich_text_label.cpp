@@ -2,7 +2,7 @@
 
 #include "engine/input/input_event.hpp"
 #include "engine/render/canvas.hpp"
-#include "engine/ui/utf8.hpp"
+#include "engine/core/utf8.hpp"
 
 #include <cstdlib>
 #include <deque>

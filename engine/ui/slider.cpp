@@ -34,6 +34,12 @@ double Slider::value_at(Vec2 p) const {
     return min_value() + (max_value() - min_value()) * double(t);
 }
 
+double Slider::dragged_value(const InputEvent& e) const {
+    // Back to window pixels through today's transform, then into the slider as it was pressed.
+    const Vec2 window_pos = screen_transform().xform(e.position);
+    return value_at(_drag_frame.affine_inverse().xform(window_pos));
+}
+
 void Slider::gui_input(InputEvent& e) {
     if (!_editable) return;
     const bool primary = (e.type == InputEvent::Type::MouseButton && e.button == MouseButton::Left) ||
@@ -43,6 +49,7 @@ void Slider::gui_input(InputEvent& e) {
         if (e.pressed) {
             _dragging = true;
             _drag_start_value = value();
+            _drag_frame = screen_transform();
             set_value(value_at(e.position));
         } else if (_dragging) {
             _dragging = false;
@@ -52,7 +59,7 @@ void Slider::gui_input(InputEvent& e) {
     }
     if ((e.type == InputEvent::Type::MouseMotion || e.type == InputEvent::Type::TouchDrag) && _dragging) {
         e.handled = true;
-        set_value(value_at(e.position));
+        set_value(dragged_value(e));
         return;
     }
     if (e.type == InputEvent::Type::MouseWheel && e.wheel.y != 0) {

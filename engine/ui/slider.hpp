@@ -1,6 +1,10 @@
 #pragma once
 // HSlider and VSlider: a track with a grabber; drag it, click the track, turn the wheel or use the
 // arrow keys. value_changed follows the grabber live; drag_ended comes when it is let go.
+//
+// A drag measures the pointer against the slider as it lay when pressed: a value that moves or
+// rescales the slider itself (the interface scale, a window kept on screen) does not pull the
+// grabber back under the pointer's new place in it.
 
 #include "engine/ui/range.hpp"
 
@@ -32,12 +36,14 @@ protected:
 
 private:
     double value_at(Vec2 local) const;
+    double dragged_value(const InputEvent& e) const;
     double key_step() const;
 
     bool _vertical;
     bool _editable { true };
     bool _dragging { false };
     double _drag_start_value { 0 };
+    Transform2D _drag_frame; // the slider's screen transform at the press
     double _custom_step { 0 };
 };
 

@@ -7,6 +7,8 @@
 
 #include <SDL2/SDL_keycode.h>
 
+#include <algorithm>
+
 namespace engine {
 
 Window::Window() {
@@ -43,9 +45,13 @@ void Window::update_modal() {
 void Window::enter_tree() {
     Container::enter_tree();
     update_modal();
+    // The screen's logical size shrinks when the window is resized or the interface scale grows:
+    // the window moves to stay whole on it.
+    viewport().size_changed.connect(*this, [this] { fit_to_screen(); });
 }
 
 void Window::exit_tree() {
+    viewport().size_changed.disconnect(*this);
     if (auto* g = gui()) g->remove_modal(this);
     Container::exit_tree();
 }
@@ -56,9 +62,21 @@ void Window::raise() {
     if (Node* p = parent(); p && p->child_count() > 0) p->move_child(this, p->child_count() - 1);
 }
 
+void Window::fit_to_screen() {
+    const Vec2 vs = viewport().size(), s = size();
+    float k = 1;
+    if (s.x > 0 && s.y > 0) k = std::min({ 1.0f, vs.x / s.x, vs.y / s.y });
+    if (scale() != Vec2 { k, k }) {
+        set_pivot_offset({});
+        set_scale({ k, k });
+    }
+    clamp_to_viewport();
+}
+
 void Window::move_to_center() {
+    fit_to_screen();
     Vec2 vs = viewport().size();
-    Vec2 s = size();
+    Vec2 s = size() * scale();
     Vec2 at { std::floor((vs.x - s.x) * 0.5f), std::floor((vs.y - s.y) * 0.5f) };
     set_global_position({ std::max(0.0f, at.x), std::max(0.0f, at.y) });
 }
@@ -180,28 +198,29 @@ void Window::gui_input(InputEvent& e) {
     if (e.type == InputEvent::Type::MouseMotion || e.type == InputEvent::Type::TouchDrag) {
         _close_hover = _close_visible && close_button_rect().has_point(e.position);
         if (_mode == Mode::Move) {
-            Vec2 p = position() + (e.position - _grab);
+            Vec2 p = position() + (e.position - _grab) * scale();
             // The title bar stays reachable.
             Vec2 vs = viewport().size();
-            p.x = std::clamp(p.x, 40 - size().x, vs.x - 40);
+            p.x = std::clamp(p.x, 40 - size().x * scale().x, vs.x - 40);
             p.y = std::clamp(p.y, 0.0f, std::max(0.0f, vs.y - float(theme_constant("title_height"))));
             set_position(p);
             e.handled = true;
         } else if (_mode == Mode::Resize) {
             Vec2 now = global_transform().xform(e.position);
-            Vec2 d = now - _grab;
+            Vec2 d = (now - _grab) / scale(); // in the window's own units
             Rect2 r = _grab_rect;
             Vec2 mn = combined_minimum_size();
             if (_edges & 4) r.size.x = std::max(mn.x, _grab_rect.size.x + d.x);
             if (_edges & 8) r.size.y = std::max(mn.y, _grab_rect.size.y + d.y);
+            // The far edge stays put; the position is the parent's, the size the window's own.
             if (_edges & 1) {
                 float w = std::max(mn.x, _grab_rect.size.x - d.x);
-                r.position.x = _grab_rect.end().x - w;
+                r.position.x = _grab_rect.position.x + (_grab_rect.size.x - w) * scale().x;
                 r.size.x = w;
             }
             if (_edges & 2) {
                 float h = std::max(mn.y, _grab_rect.size.y - d.y);
-                r.position.y = _grab_rect.end().y - h;
+                r.position.y = _grab_rect.position.y + (_grab_rect.size.y - h) * scale().y;
                 r.size.y = h;
             }
             set_position(r.position);

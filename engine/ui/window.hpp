@@ -2,7 +2,9 @@
 // Window: a movable panel with a title bar and a close button, drawn above its siblings. Its
 // children fill the area below the title. Resizable windows are dragged at their edges down to
 // min_size; exclusive windows are modal while shown (the rest of the interface and the world get
-// no input).
+// no input). A window stays whole on the screen: when the screen's logical size changes (a resize,
+// the interface scale) it moves back onto it, and one larger than the screen is drawn at the
+// largest scale that fits (its scale, about its top-left corner) rather than cut.
 
 #include "engine/core/signal.hpp"
 #include "engine/ui/container.hpp"
@@ -35,6 +37,8 @@ public:
     void popup_centered(Vec2 size = {});
     void popup(Rect2 rect);
     void move_to_center();
+    // Scales the window down to fit the screen (back to 1 when it fits) and moves it onto it.
+    void fit_to_screen();
     // Draws above its siblings from now on.
     void raise();
     // As the close button does.
@@ -61,6 +65,7 @@ protected:
     void enter_tree() override;
     void exit_tree() override;
     void capture_lost() override { _mode = Mode::None; }
+    void size_changed() override { fit_to_screen(); }
     // After popup() and popup_centered() have shown and placed the window.
     virtual void popped_up() { }
 

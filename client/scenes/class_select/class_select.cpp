@@ -135,9 +135,8 @@ void ClassSelect::_leave_to(std::unique_ptr<Node> scene) {
 // --- the list view ---
 
 void ClassSelect::_build_list_view() {
-    auto* center = add<CenterContainer>();
-    center->set_name("ListCenter");
-    center->set_full_rect();
+    auto* center = kit::add_centred_holder(*this, "ListCenter");
+    _list_holder = center->parent_control();
     _list_view = center->add<PanelContainer>("ListView");
     _list_view->add_theme_stylebox_override(
         "panel", kit::panel_style({ 0.05f, 0.06f, 0.09f, 0.88f }, kit::GOLD.with_alpha(0.45f), 12, 1, 26));
@@ -236,9 +235,8 @@ std::unique_ptr<Control> ClassSelect::_make_char_card(const Record& c) {
 // --- the create view ---
 
 void ClassSelect::_build_create_view() {
-    auto* center = add<CenterContainer>();
-    center->set_name("CreateCenter");
-    center->set_full_rect();
+    auto* center = kit::add_centred_holder(*this, "CreateCenter");
+    _create_holder = center->parent_control();
     _create_view = center->add<PanelContainer>("CreateView");
     _create_view->add_theme_stylebox_override(
         "panel", kit::panel_style({ 0.05f, 0.06f, 0.09f, 0.9f }, kit::GOLD.with_alpha(0.45f), 12, 1, 22));
@@ -470,14 +468,19 @@ void ClassSelect::_on_retry_confirmed() {
 
 // --- views and message lines ---
 
+// A view shows and hides with its holder: an empty holder over the other view would take its clicks.
 void ClassSelect::_show_list_view() {
+    _create_holder->hide();
     _create_view->hide();
+    _list_holder->show();
     _list_view->show();
     _show_list_error("");
 }
 
 void ClassSelect::_show_create_view() {
+    _list_holder->hide();
     _list_view->hide();
+    _create_holder->show();
     _create_view->show();
     _show_create_error("");
     _name_edit->grab_focus();

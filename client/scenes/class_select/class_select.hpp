@@ -85,6 +85,9 @@ private:
 
     engine::PanelContainer* _list_view { nullptr };
     engine::PanelContainer* _create_view { nullptr };
+    // The holders that centre each view, or scroll it where the screen is smaller than it.
+    engine::Control* _list_holder { nullptr };
+    engine::Control* _create_holder { nullptr };
     engine::Label* _list_message { nullptr };
     engine::Label* _create_message { nullptr };
     engine::LineEdit* _name_edit { nullptr };

@@ -12,9 +12,10 @@ int64_t shake_now_ms(const engine::SceneTree& tree) { return int64_t(std::floor(
 
 namespace {
 
-bool running(const ShakeFields& s, const engine::Camera2D* cam, int64_t now) {
-    return s.cam.get() == cam && cam && now < s.until_ms;
-}
+// A controller holds the camera from its start until its step puts the offset back: past its
+// end time too, while its steps stand still (a stunned or chatting player), the camera shows the
+// offset it last set.
+bool holds(const ShakeFields& s, const engine::Camera2D* cam) { return cam && s.cam.get() == cam; }
 
 } // namespace
 
@@ -27,10 +28,12 @@ void start_camera_shake(ShakeFields self, const ShakeFields* other, engine::Scen
         cam = dynamic_cast<engine::Camera2D*>(tree->root().find_child(GAME_CAMERA_NODE, true));
     if (!cam) return;
     const int64_t now = shake_now_ms(*tree);
-    // A shaken offset is never taken for the resting one: a running shake of this controller
-    // keeps the offset it found, and one of the other controller lends its own.
-    if (!self.cam.get() || now >= self.until_ms)
-        self.orig_offset = other && running(*other, cam, now) ? other->orig_offset : cam->offset();
+    // A shaken offset is never taken for the resting one: while this controller holds the camera
+    // it keeps the offset it found, and while the other one does that one lends its own.
+    if (!holds(self, cam)) {
+        if (engine::Camera2D* old = self.cam.get()) old->set_offset(self.orig_offset);
+        self.orig_offset = other && holds(*other, cam) ? other->orig_offset : cam->offset();
+    }
     self.cam.reset(cam);
     self.start_ms = now;
     self.duration_ms = std::isfinite(duration) ? int64_t(std::clamp(duration, 0.0, 60.0) * 1000.0) : 0;

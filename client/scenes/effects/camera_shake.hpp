@@ -6,10 +6,11 @@
 // them. The shake moves only the game camera's offset (the camera node named "Camera", searched
 // from the tree's root), a new random displacement every step that shrinks linearly to nothing.
 //
-// The two controllers share one resting offset: a shake that starts while the other controller's
-// still runs on that camera takes the other's resting offset, not the shaken one the camera shows
-// then, so overlapping shakes end at rest. Times are the tree's real-time clock in milliseconds,
-// which tests drive with the frame time.
+// The two controllers share one resting offset: a shake that starts while the other controller
+// still holds that camera (from its start until its step has put the camera back, which may be
+// later than its end time when its steps stood still) takes the other's resting offset, not the
+// shaken one the camera shows then, so overlapping shakes end at rest. Times are the tree's
+// real-time clock in milliseconds, which tests drive with the frame time.
 
 #include "engine/core/math.hpp"
 #include "engine/core/node.hpp"

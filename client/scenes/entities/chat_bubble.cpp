@@ -4,7 +4,7 @@
 #include "engine/core/tween.hpp"
 #include "engine/render/label_2d.hpp"
 #include "engine/render/node_2d.hpp"
-#include "engine/ui/utf8.hpp"
+#include "engine/core/utf8.hpp"
 
 #include <algorithm>
 #include <memory>

@@ -16,6 +16,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/core/timer.hpp"
+#include "engine/input/input_state.hpp"
 #include "engine/render/label_2d.hpp"
 #include "engine/render/sprite_2d.hpp"
 #include "engine/render/texture.hpp"
@@ -111,7 +112,12 @@ void Player::_connect_events() {
     if (_events_connected) return;
     _events_connected = true;
     Events& ev = events();
-    ev.chat_opened.connect(*this, [this] { _chat_open = true; });
+    ev.chat_opened.connect(*this, [this] {
+        _chat_open = true;
+        _cancel_hold(); // a hold does not outlast what stops the character's hands
+    });
+    // The window lost the focus: whatever was held has let go.
+    engine::input_state().released_all.connect(*this, [this] { _cancel_hold(); });
     ev.chat_closed.connect(*this, [this] { _chat_open = false; });
     ev.minimap_clicked.connect(*this, [this](Vec2i t) { _on_minimap_clicked(t); });
     ev.spell_cast_by_name.connect(*this, [this](const std::string& key) { cast_spell(key); });

@@ -94,9 +94,11 @@ void Player::_combat_update() {
     }
     if (Enemy* m = _target_enemy.get()) {
         const double d = tile_distance(grid_pos, m->grid_pos);
-        // A plain path waits at a blocked step; with the target within reach the character
-        // fights rather than stand there being bitten (a monster stepped onto the chase's way).
-        if (!_walk_path.empty() && _walk_goal == NO_TILE && d <= _atk_range &&
+        // A plain path waits at a blocked step; while chasing, with the target within reach, the
+        // character fights rather than stand there being bitten (a monster stepped onto the
+        // chase's way). In the other modes the path is the player's own walk or a keep-distance
+        // step, which the target being near does not end.
+        if (attack_mode == 1 && !_walk_path.empty() && _walk_goal == NO_TILE && d <= _atk_range &&
             !_is_valid_step(_walk_path.front() - grid_pos))
             _walk_path.clear();
         if (_walk_path.empty() && _attack_cooldown->is_stopped()) {

@@ -107,8 +107,10 @@ void Player::apply_pvp_stun(double duration) {
     if (!(duration > 0)) return;
     // A stun replaces one in progress.
     _stun_timer = std::min(duration, MAX_STUN);
-    // The path goes; a goal walk resumes from where the stun ends.
+    // The path goes; a goal walk resumes from where the stun ends. A hold ends: the button's
+    // release may come while the stunned character hears nothing.
     _walk_path.clear();
+    _cancel_hold();
     events().battle_log_message.emit(
         fmt::sprintf("[color=#ff4444]Voce foi atordoado por %.1fs![/color]", _stun_timer));
 }

@@ -41,6 +41,7 @@ void Player::respawn(Vec2i tile) {
     player_mp = player_max_mp;
     _walk_path.clear();
     _walk_goal = NO_TILE;
+    _cancel_hold();
     _drop_pending_interact();
     _move_tween.stop();
     _set_target(nullptr);

@@ -48,7 +48,15 @@ void Player::process(double delta) {
     }
     if (is_dead || _chat_open || _stun_timer > 0) return;
 
-    if (_hold_press_ms != 0) _maybe_update_hold_walk(engine::input_state().mouse_position());
+    if (_hold_press_ms != 0) {
+        // Only a button or finger that is really down steers: its release may have gone to an
+        // interface control, or come while the character could not hear it.
+        const engine::InputState& held = engine::input_state();
+        if (held.is_mouse_pressed(engine::MouseButton::Left) || held.is_touching(0))
+            _maybe_update_hold_walk(held.mouse_position());
+        else
+            _cancel_hold();
+    }
 
     _combat_update();
 

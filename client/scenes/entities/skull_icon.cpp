@@ -14,8 +14,8 @@ constexpr float SKULL_Y = 340;
 } // namespace
 
 std::unique_ptr<engine::Sprite2D> make_skull_icon() {
+    // The sheet is read when a skull first shows: every player has the icon, few ever a skull.
     auto icon = std::make_unique<engine::Sprite2D>("SkullTex");
-    icon->set_texture(engine::load_texture(SKULL_SHEET));
     icon->set_texture_filter(engine::TextureFilter::Nearest);
     const float k = 5.4f / SKULL_DISPLAY_H;
     icon->set_scale({ k, k });
@@ -31,6 +31,7 @@ void show_skull(engine::Sprite2D& icon, int skull) {
         icon.set_visible(false);
         return;
     }
+    if (!icon.texture()) icon.set_texture(engine::load_texture(SKULL_SHEET));
     icon.set_region_rect({ SKULL_X[skull - 1], SKULL_Y, SKULL_DISPLAY_W, SKULL_DISPLAY_H });
     icon.set_visible(true);
 }

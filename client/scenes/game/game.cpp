@@ -23,6 +23,7 @@
 #include "engine/ui/color_rect.hpp"
 #include "engine/ui/label.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <fmt/printf.h>
 
@@ -250,13 +251,19 @@ void Game::_apply_pending_chunks() {
 void Game::_place_walls_and_effects(const Record& data) {
     World* w = _world.get();
     if (!w) return;
-    for (const Record& wall : rec::list(data, "walls"))
+    // Each entry makes nodes of its own (a wall's mark and timer, a ground effect's particles):
+    // the server's lists are cut before they are placed.
+    const Record& walls = rec::list(data, "walls");
+    for (size_t i = 0; i < std::min(walls.size(), MAX_ZONE_WALLS); ++i)
         w->place_spell_wall(
-            Record::array({ Record::array({ read_int(wall, "x", 0), read_int(wall, "y", 0) }) }),
-            rec::f(wall, "duration", 1.0));
-    for (const Record& e : rec::list(data, "ground_effects"))
+            Record::array({ Record::array({ read_int(walls[i], "x", 0), read_int(walls[i], "y", 0) }) }),
+            rec::f(walls[i], "duration", 1.0));
+    const Record& effects = rec::list(data, "ground_effects");
+    for (size_t i = 0; i < std::min(effects.size(), MAX_ZONE_GROUND_EFFECTS); ++i) {
+        const Record& e = effects[i];
         w->spawn_ground_dot_visual(read_int(e, "x", 0), read_int(e, "y", 0), read_int(e, "radius", 4),
                                    rec::s(e, "element", "fire"), rec::f(e, "duration", 1.0));
+    }
 }
 
 void Game::_place_zone_record(const Record& data) {

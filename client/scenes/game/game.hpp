@@ -27,6 +27,7 @@
 #include "engine/core/math.hpp"
 #include "engine/core/node.hpp"
 #include "engine/core/record.hpp"
+#include "engine/core/signal.hpp"
 #include "engine/core/task.hpp"
 #include "engine/platform/web_bridge.hpp"
 
@@ -106,6 +107,10 @@ public:
     static constexpr size_t MAX_PENDING_CHUNKS = 1024;
     // The opened chests a world_enter record gives at most (the save takes no more).
     static constexpr size_t MAX_OPENED_CHESTS = 4096;
+    // The wall tiles and ground effects an arrival's zone lists place at most: more than a zone
+    // holds at once.
+    static constexpr size_t MAX_ZONE_WALLS = 1024;
+    static constexpr size_t MAX_ZONE_GROUND_EFFECTS = 256;
 
     // The music track of a world floor; empty for a floor without one.
     static std::string floor_music(int floor_);
@@ -205,6 +210,10 @@ public:
     bool _is_drawn_floor(int chunk_floor) const;
 
     // ======================= saving =======================
+    // A request the server owes an answer (see _awaited).
+    enum class Awaited { Save, Switch };
+    static constexpr size_t MAX_AWAITED = 256;
+    void _await(Awaited kind);
     bool _save_to_server();
     static Record _build_inventory_rows(const Record& s);
     Record _build_chest_entries() const;
@@ -213,6 +222,14 @@ public:
     void _on_player_level_up(int lvl);
     // Waits for save_ack on the real clock; `acked` tells whether it came in time.
     engine::Task _wait_save_ack(double timeout_sec, bool& acked);
+    // Saves sent that the server has not answered yet.
+    int _saves_unacked() const;
+    // An answer of one kind answers the oldest request of its kind; the requests before that
+    // one got none and never will. Whether such a request was awaited.
+    bool _take_answer(Awaited kind);
+    void _on_save_ack();
+    // The server turned the switch down (an error, or skull_locked, which shows its own line).
+    void _on_switch_refused(const std::string& reason, bool to_battle_log);
 
     // ======================= map and floor loading =======================
     engine::Task _load_map(std::string map_id, Vec2i entry_pos);
@@ -439,9 +456,13 @@ private:
     uint64_t _reentries { 0 }; // world_enter records taken in the game
     bool _reentering { false };
     bool _closing { false };
-    // Saves sent and not yet acknowledged: where play ends, the wait lasts until the last of them
-    // (a level-up or inventory save may still be on its way when the closing save goes out).
-    int _saves_unacked { 0 };
+    // The account requests the server still owes an answer, oldest first. It answers them in the
+    // order they went out: a save with save_ack or an error, a switch's char_select with
+    // world_enter, an error or skull_locked. Where play ends, the wait lasts until the last save
+    // is answered (a level-up or inventory save may still be on its way when the closing save
+    // goes out).
+    std::deque<Awaited> _awaited;
+    engine::Signal<> _save_answered; // a save_ack, or an error answering a save
     bool _logging_out { false };
     bool _leaving { false };
     bool _preload_done { false };

@@ -30,6 +30,7 @@ void Game::_register_arrival_handlers() {
 
 void Game::_on_world_enter(const Record& msg) {
     if (_leaving) return;
+    _take_answer(Awaited::Switch);
     start_task(_reenter_world(msg));
 }
 
@@ -153,14 +154,26 @@ void Game::_on_kicked(const Record& msg) {
 }
 
 void Game::_on_error(const Record& msg) {
-    // Only a character switch waits on the server in the game; its refusal ends the wait.
+    // An error answers the oldest request still owed an answer: a save or the switch.
+    if (_awaited.empty()) return;
+    const Awaited answered = _awaited.front();
+    _awaited.pop_front();
+    const std::string text = rec::s(msg, "message");
+    if (answered == Awaited::Save) {
+        engine::log::warn("[save] char_save recusado pelo servidor: " + text);
+        _save_answered.emit();
+        return;
+    }
+    _on_switch_refused(text, true);
+}
+
+void Game::_on_switch_refused(const std::string& reason, bool to_battle_log) {
     if (!_char_switch_pending || _reentering) return;
     _char_switch_pending = false;
     ++_char_switch_serial;
-    const std::string text = rec::s(msg, "message");
-    engine::log::warn("[switch] troca de personagem recusada: " + text);
-    if (!text.empty())
-        events().battle_log_message.emit("[color=#ff8866]" + engine::RichTextLabel::escape(text) +
+    engine::log::warn("[switch] troca de personagem recusada: " + reason);
+    if (to_battle_log && !reason.empty())
+        events().battle_log_message.emit("[color=#ff8866]" + engine::RichTextLabel::escape(reason) +
                                          "[/color]");
 }
 

@@ -226,9 +226,11 @@ void Game::_on_player_killed_by_monster(const Record& msg) {
 }
 
 void Game::_on_skull_locked(const Record& msg) {
-    _battle_log(
-        fmt::sprintf("[color=#ffffff][b]%s[/b][/color]",
-                     RichTextLabel::escape(rec::s(msg, "message", "Não pode sair com skull ativa!"))));
+    const std::string text = rec::s(msg, "message", "Não pode sair com skull ativa!");
+    _battle_log(fmt::sprintf("[color=#ffffff][b]%s[/b][/color]", RichTextLabel::escape(text)));
+    // It is how the server turns down a character that may not leave: a switch waiting for its
+    // answer ends here (the line above says why), and saves go on for the character in play.
+    if (_take_answer(Awaited::Switch)) _on_switch_refused(text, false);
 }
 
 void Game::_on_status_timers_update(const Record& msg) {

@@ -87,10 +87,10 @@ void Game::_connect_event_handlers() {
     ev.quest_completed.connect(*this, [this](const Record&) { _auto_save(); });
     net().message_received.connect(*this, [this](const Record& msg) { _on_net_message(msg); });
     net().disconnected.connect(*this, [this] {
-        _saves_unacked = 0; // what was in flight gets no answer any more
+        _awaited.clear(); // what was in flight gets no answer any more
         _on_server_disconnected();
     });
-    net().save_ack_received.connect(*this, [this] { _saves_unacked = std::max(0, _saves_unacked - 1); });
+    net().save_ack_received.connect(*this, [this] { _on_save_ack(); });
 }
 
 void Game::_read_entry_state(const Record& record) {

@@ -116,6 +116,7 @@ void Game::_on_char_switch_requested(int char_id) {
     _pending_dead_bodies = Record::array();
     _pending_player_spawns.clear();
     _char_switch_pending = true;
+    if (net().is_connected_to_server()) _await(Awaited::Switch);
     net().send(msg::char_select(char_id));
     start_task(_char_switch_deadline(++_char_switch_serial));
 }

@@ -10,6 +10,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/timer.hpp"
 
+#include <algorithm>
 #include <fmt/printf.h>
 
 namespace vandor {
@@ -33,6 +34,13 @@ Record row(const std::string& slot, int64_t index, const std::string& name, int6
 } // namespace
 
 bool Game::_save_to_server() {
+    // Once char_select is out the server may already hold the next character, and it applies a
+    // save to whichever character is in play: this one's state would overwrite that one. The
+    // switch's own save went out before the request.
+    if (_char_switch_pending) {
+        engine::log::debug("[save] troca de personagem em andamento, save ignorado");
+        return false;
+    }
     Player* p = _get_player();
     if (!p) {
         engine::log::warn("Game._save_to_server: player não encontrado, save ignorado");
@@ -66,7 +74,7 @@ bool Game::_save_to_server() {
     save.opened_chests = _build_chest_entries();
     save.quests = rec::obj(s, "quests");
     net().send(msg::char_save(save));
-    ++_saves_unacked;
+    _await(Awaited::Save);
     return true;
 }
 
@@ -124,14 +132,34 @@ void Game::_on_inventory_updated() {
 
 void Game::_on_player_level_up(int) { _save_to_server(); }
 
+void Game::_await(Awaited kind) {
+    // A server that never answers must not make the list grow for good; the oldest are the
+    // likeliest to have been lost.
+    if (_awaited.size() >= MAX_AWAITED) _awaited.pop_front();
+    _awaited.push_back(kind);
+}
+
+int Game::_saves_unacked() const { return int(std::count(_awaited.begin(), _awaited.end(), Awaited::Save)); }
+
+bool Game::_take_answer(Awaited kind) {
+    auto it = std::find(_awaited.begin(), _awaited.end(), kind);
+    if (it == _awaited.end()) return false;
+    _awaited.erase(_awaited.begin(), std::next(it));
+    return true;
+}
+
+void Game::_on_save_ack() {
+    if (_take_answer(Awaited::Save)) _save_answered.emit();
+}
+
 engine::Task Game::_wait_save_ack(double timeout_sec, bool& acked) {
     // On the real clock: the wait goes on while the game is frozen after a death. The server
     // answers every save in order, so the wait ends with the answer to the last one sent; each
     // answer has the whole timeout.
     acked = false;
     do
-        acked = co_await engine::first_of(net().save_ack_received, engine::real_seconds(timeout_sec));
-    while (acked && _saves_unacked > 0);
+        acked = co_await engine::first_of(_save_answered, engine::real_seconds(timeout_sec));
+    while (acked && _saves_unacked() > 0);
     if (!acked)
         engine::log::warn(fmt::sprintf(
             "[save] save_ack NÃO recebido dentro de %.1fs — servidor pode não ter salvo", timeout_sec));

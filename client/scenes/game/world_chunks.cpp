@@ -216,7 +216,23 @@ void World::reset_chunk_state(bool clear_deco_markers) {
     _loaded_chunks.clear();
     clear_grid();
     _chunk_queue.clear();
-    if (clear_deco_markers) _clear_all_deco_markers();
+    if (clear_deco_markers) {
+        _clear_all_deco_markers();
+    } else {
+        // What the forgotten chunks placed goes with them: no unload will ever name those
+        // chunks again, and the chunks that come next place their own.
+        std::erase_if(_deco_marker_spawns, [](auto& entry) {
+            if (!entry.second.streamed) return false;
+            free_node(entry.second.sprite.get());
+            return true;
+        });
+    }
+    if (_chunk_mode) {
+        // A streamed world's teleport markers all come from its chunks.
+        for (auto& [key, anim] : _teleport_anims)
+            free_node(anim.get());
+        _teleport_anims.clear();
+    }
     if (ChunkDebugOverlay* o = _chunk_debug.get()) o->queue_redraw();
 }
 

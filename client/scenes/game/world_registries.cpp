@@ -245,6 +245,8 @@ void World::remove_server_monster(int sid) {
 }
 
 void World::respawn_server_monster(int sid, const std::string& mtype, int x, int y, int hp, int max_hp) {
+    // As for a spawn, an id below 0 (the message had none) names no monster.
+    if (sid < 0) return;
     if (Enemy* e = get_server_monster(sid)) {
         e->apply_server_respawn(x, y, hp, max_hp);
         return;

@@ -168,9 +168,7 @@ void MainMenu::_build_top_bar() {
 }
 
 void MainMenu::_build_center_panel() {
-    auto* center = add<CenterContainer>();
-    center->set_name("Center");
-    center->set_full_rect();
+    auto* center = kit::add_centred_holder(*this, "Center");
 
     auto* panel = center->add<PanelContainer>("CenterPanel");
     panel->add_theme_stylebox_override(

@@ -3,8 +3,10 @@
 #include "engine/render/texture.hpp"
 #include "engine/ui/accept_dialog.hpp"
 #include "engine/ui/button.hpp"
+#include "engine/ui/center_container.hpp"
 #include "engine/ui/color_rect.hpp"
 #include "engine/ui/label.hpp"
+#include "engine/ui/scroll_container.hpp"
 #include "engine/ui/texture_rect.hpp"
 
 #include <algorithm>
@@ -51,6 +53,18 @@ void add_backdrop(engine::Control& screen) {
     veil->set_name("Veil");
     veil->set_mouse_filter(engine::MouseFilter::Ignore);
     veil->set_full_rect();
+}
+
+engine::CenterContainer* add_centred_holder(engine::Control& screen, const std::string& name) {
+    auto* scroll = screen.add<engine::ScrollContainer>();
+    scroll->set_name(name + "Scroll");
+    scroll->set_full_rect();
+    // Clicks beside the panel reach what lies below (the other view's holder, the screen).
+    scroll->set_mouse_filter(engine::MouseFilter::Pass);
+    // Filling the view while the panel fits, so that it is centred; as large as the panel when not.
+    auto* center = scroll->add<engine::CenterContainer>();
+    center->set_name(name);
+    return center;
 }
 
 std::shared_ptr<engine::StyleBoxFlat> panel_style(engine::Color bg, engine::Color border, float radius,

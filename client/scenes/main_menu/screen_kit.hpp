@@ -12,6 +12,7 @@
 
 namespace engine {
 class Button;
+class CenterContainer;
 class ConfirmationDialog;
 class Control;
 class Label;
@@ -36,6 +37,12 @@ std::string upper(std::string_view text);
 // The menu background picture (scaled to cover the screen) under a dark veil, as the screen's
 // first children. A missing picture leaves the veil over black.
 void add_backdrop(engine::Control& screen);
+
+// A holder filling the screen for its panel: the panel stands in the middle, and where the screen
+// is smaller than the panel (a large interface scale leaves a 720 px window 480 high) the holder
+// scrolls instead of cutting the panel's ends off. The panel goes into the returned container,
+// which carries `name`.
+engine::CenterContainer* add_centred_holder(engine::Control& screen, const std::string& name);
 
 // Rounded translucent panel with a thin border.
 std::shared_ptr<engine::StyleBoxFlat> panel_style(engine::Color bg, engine::Color border, float radius = 10,

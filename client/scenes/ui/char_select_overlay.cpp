@@ -134,9 +134,14 @@ void CharSelectOverlay::add_card(engine::Node& list, const Record& c) {
     auto* card = list.add<engine::PanelContainer>("CharEntry");
     auto style = engine::make_flat_style({ 0.09f, 0.09f, 0.13f }, 8, 1,
                                          { colour.r * 0.7f, colour.g * 0.7f, colour.b * 0.7f }, 0);
-    style->border_width = { 4, 1, 1, 1 };
     style->set_content_margins(14, 10, 12, 10);
     card->add_theme_stylebox_override("panel", style);
+    // The strip in the full class colour over the left border: a box of the card's own shape
+    // with only that side drawn, so it follows the rounded corners.
+    auto strip = engine::make_flat_style(Color::transparent(), 8, 0, colour, 0);
+    strip->draw_center = false;
+    strip->border_width = { 4, 0, 0, 0 };
+    card->on_draw = [card, strip](engine::Canvas& canvas) { strip->draw(canvas, { {}, card->size() }); };
     auto* row = card->add<engine::HBoxContainer>();
     row->set_separation(10);
     auto* text = row->add<engine::VBoxContainer>();

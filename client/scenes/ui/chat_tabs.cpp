@@ -106,8 +106,10 @@ void ChatTabs::add_tab(const std::string& key, const std::string& title, Color c
     tab.peer_name = peer;
     tab.btn = _tab_row->add<engine::Button>(title);
     tab.btn->set_focus_mode(engine::FocusMode::None);
-    tab.btn->set_custom_minimum_size({ TAB_MIN_WIDTH + (whisper ? 18.0f : 0.0f), TAB_HEIGHT });
+    tab.btn->set_custom_minimum_size({ tab_width(whisper), TAB_HEIGHT });
     tab.btn->add_theme_font_size_override("font_size", TAB_FONT_SIZE);
+    // A whisper tab keeps its width: a long peer name is cut (tab_text), not let widen the row.
+    tab.btn->set_clip_text(whisper);
     if (Node* gap = _tab_row->find_child("TabGap")) {
         // Whisper tabs join the row left of the gap before the minimise button.
         size_t at = 0;
@@ -218,10 +220,7 @@ void ChatTabs::refresh_buttons() {
     for (auto& [key, tab] : _tabs) {
         const bool selected = key == _active_tab;
         const bool marked = tab.unread > 0 && !selected;
-        std::string text = tab.title;
-        if (marked) text += "  •";
-        if (tab.is_whisper) text += "    ";
-        tab.btn->set_text(text);
+        tab.btn->set_text(tab_text(tab, marked));
         auto style = engine::make_flat_style(selected ? darkened(tab.color, 0.55f)
                                              : marked ? Color { 0.16f, 0.13f, 0.08f, 0.95f }
                                                       : Color { 0.1f, 0.11f, 0.16f, 0.95f },
@@ -229,7 +228,7 @@ void ChatTabs::refresh_buttons() {
                                              selected || marked ? tab.color : Color { 0.22f, 0.24f, 0.32f, 0.85f }, 0);
         style->border_width = { 1, selected ? 2.0f : 1.0f, 1, 0 };
         style->corner_radius = { 5, 5, 0, 0 };
-        style->set_content_margins(8, 2, 8, 2);
+        style->set_content_margins(TAB_MARGIN_X, 2, TAB_MARGIN_X, 2);
         for (const char* st : { "normal", "hover", "pressed", "focus" })
             tab.btn->add_theme_stylebox_override(st, style);
         const Color text_c = selected || marked ? lightened(tab.color, 0.05f) : darkened(tab.color, 0.25f);
@@ -240,6 +239,22 @@ void ChatTabs::refresh_buttons() {
         tab.btn->add_theme_color_override("font_pressed_color", tab.color);
         tab.btn->add_theme_color_override("font_hover_pressed_color", tab.color);
     }
+}
+
+std::string ChatTabs::tab_text(const ChatTab& tab, bool marked) const {
+    const std::string marker = marked ? "  •" : "";
+    if (!tab.is_whisper) return tab.title + marker;
+    // The title and the marker end clear of the "×"; a longer name is cut to leave the marker
+    // room. Then up to four blanks, as many as the button holds, keep a centred title to the left.
+    const engine::Font& font = tab.btn->theme_font();
+    const float clear_of_close = tab_width(true) - TAB_MARGIN_X - CLOSE_CLEARANCE;
+    std::string text = tab.title + marker;
+    if (font.measure(text).x > clear_of_close)
+        text = font.ellipsize(tab.title, clear_of_close - font.measure(marker).x) + marker;
+    const float room = tab_width(true) - 2 * TAB_MARGIN_X;
+    for (int i = 0; i < 4 && font.measure(text + " ").x <= room; ++i)
+        text += ' ';
+    return text;
 }
 
 void ChatTabs::attach_chat_bar(engine::Control* bar) {

@@ -41,6 +41,13 @@ public:
     static constexpr int CONTENT_FONT_SIZE = 12;
     static constexpr std::array<const char*, 4> FIXED_TABS { TAB_LOGS, TAB_GLOBAL, TAB_ZONE, TAB_PARTY };
     static constexpr float TAB_MIN_WIDTH = 62;
+    static constexpr float WHISPER_EXTRA_WIDTH = 18; // room for the "×"
+    static constexpr float TAB_MARGIN_X = 8;
+    static constexpr float CLOSE_CLEARANCE = 18; // the "×" (14 px, 2 px from the edge) and a gap
+    // A tab button's width: titles that do not fit are cut.
+    static constexpr float tab_width(bool whisper) {
+        return TAB_MIN_WIDTH + (whisper ? WHISPER_EXTRA_WIDTH : 0);
+    }
     static constexpr float TAB_HEIGHT = 22;
     static constexpr int TAB_FONT_SIZE = 12;
     static constexpr float EXPANDED_TOP_OFFSET = -200;
@@ -92,6 +99,7 @@ private:
     void append_line(const std::string& key, const std::string& line, bool count_unread);
     void refresh_party_tab();
     void refresh_buttons();
+    std::string tab_text(const ChatTab& tab, bool marked) const;
 
     std::map<std::string, ChatTab> _tabs;
     std::vector<std::string> _tab_order;

@@ -245,9 +245,28 @@ std::optional<Vec2i> ExpandedMap::tile_at(Vec2 point) const {
 
 void ExpandedMap::_on_canvas_input(engine::InputEvent& e) {
     using T = engine::InputEvent::Type;
+    if (e.type == T::TouchDrag && _tap.pending()) {
+        // A finger walks on a tap; once it moves past the slop it drags the map instead.
+        _tap.moved(e.finger, e.position);
+        if (!_tap.pending()) _panning = true;
+    }
     if (e.type == T::MouseMotion || e.type == T::TouchDrag) {
         if (_panning) _pan_offset = _pan_start_offset + (e.position - _pan_start);
         _hover_tile = tile_at(e.position).value_or(Vec2i { -1, -1 });
+        return;
+    }
+    if (e.type == T::Touch) {
+        e.handled = true;
+        if (e.pressed) {
+            _tap.press(e.finger, e.position);
+            _pan_start = e.position;
+            _pan_start_offset = _pan_offset;
+            return;
+        }
+        _panning = false;
+        if (!_tap.released(e.finger)) return;
+        if (_map_width <= 0 || _map_height <= 0 || _viewed_floor != _current_floor) return;
+        if (auto tile = tile_at(_tap.at())) events().minimap_clicked.emit(*tile);
         return;
     }
     if (e.type == T::MouseWheel) {
@@ -268,8 +287,7 @@ void ExpandedMap::_on_canvas_input(engine::InputEvent& e) {
         e.handled = true;
         return;
     }
-    const bool left = e.is_mouse_press(engine::MouseButton::Left) || (e.type == T::Touch && e.pressed);
-    if (!left) return;
+    if (!e.is_mouse_press(engine::MouseButton::Left)) return;
     e.handled = true;
     if (_map_width <= 0 || _map_height <= 0 || _viewed_floor != _current_floor) return;
     if (auto tile = tile_at(e.position)) events().minimap_clicked.emit(*tile);

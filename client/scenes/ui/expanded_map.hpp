@@ -85,6 +85,7 @@ public:
     engine::Vec2 _pan_start;
     engine::Vec2 _pan_start_offset;
     engine::Vec2i _hover_tile { -1, -1 };
+    map_view::Tap _tap;
 
 protected:
     void enter_tree() override;

@@ -212,6 +212,9 @@ void GameUI::connect_events() {
     ev.death_screen_hide.connect(*this, [this] { _hide_death(); });
     ev.toggle_world_map.connect(*this, [this] { _toggle_world_map(); });
     ev.hotbar_scale_changed.connect(*this, [this](double s) { _apply_hotbar_layout(s); });
+    // The hotkey bar shrinks to fit a shorter screen (a larger interface scale); the chat follows.
+    engine::viewport().size_changed.connect(
+        *this, [this] { _apply_hotbar_layout(rec::f(settings().ui, "hotbar_scale", 1.0)); });
     ev.keybinds_changed.connect(*this, [this] { _refresh_top_button_tooltips(); });
     ev.touch_ui_scale_changed.connect(*this, [this](double s) { _apply_top_button_scale(s); });
     ev.pvp_kill_feed.connect(*this,
@@ -256,7 +259,7 @@ void GameUI::refresh_stats() {
 // --- layout ---
 
 void GameUI::_apply_hotbar_layout(double scale) {
-    const float left = float(HotkeyBar::panel_width_for_scale(scale) + CHAT_GAP);
+    const float left = float(HotkeyBar::panel_width_on_screen(scale) + CHAT_GAP);
     if (_battle_log) _battle_log->set_offset(Side::Left, left);
     if (_chat_tabs) _chat_tabs->set_offset(Side::Left, left);
     if (_stats_overlay) {
@@ -416,26 +419,38 @@ CharSelectOverlay* GameUI::char_select_overlay() const {
 
 std::vector<engine::Node*> GameUI::open_overlays() const {
     std::vector<engine::Node*> out;
-    for (const auto& ref : _open_overlays)
-        if (engine::Node* n = ref.get(); n && !n->is_queued_for_deletion()) out.push_back(n);
+    for (const Overlay& o : _open_overlays)
+        if (engine::Node* n = o.node.get(); n && !n->is_queued_for_deletion()) out.push_back(n);
     return out;
 }
 
+namespace {
+
+bool gone(const engine::Node* n) { return !n || n->is_queued_for_deletion(); }
+
+} // namespace
+
 bool GameUI::close_newest_overlay() {
-    std::erase_if(_open_overlays, [](const engine::NodeRef<engine::Node>& r) {
-        return !r.get() || r.get()->is_queued_for_deletion();
-    });
+    std::erase_if(_open_overlays, [](const Overlay& o) { return gone(o.node.get()); });
     if (_open_overlays.empty()) return false;
-    engine::Node* newest = _open_overlays.back().get();
+    // Taken off first: what the window does on Escape may open or close others.
+    Overlay newest = std::move(_open_overlays.back());
     _open_overlays.pop_back();
-    newest->queue_free();
+    engine::Node* n = newest.node.get();
+    if (newest.on_escape)
+        newest.on_escape();
+    else
+        n->queue_free();
+    if (!gone(newest.node.get())) _open_overlays.push_back(std::move(newest));
     return true;
 }
 
-void GameUI::push_overlay(engine::Node* overlay) { _open_overlays.emplace_back(overlay); }
+void GameUI::push_overlay(engine::Node* overlay, std::function<void()> on_escape) {
+    _open_overlays.push_back({ engine::NodeRef<engine::Node>(overlay), std::move(on_escape) });
+}
 
 void GameUI::forget_overlay(engine::Node* overlay) {
-    std::erase_if(_open_overlays, [overlay](const engine::NodeRef<engine::Node>& r) { return r.get() == overlay; });
+    std::erase_if(_open_overlays, [overlay](const Overlay& o) { return o.node.get() == overlay; });
 }
 
 void GameUI::close_child_now(const std::string& name) {

@@ -22,6 +22,7 @@
 #include "engine/render/canvas_layer.hpp"
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -159,7 +160,9 @@ private:
     void close_child_now(const std::string& name);
     // Toggle: closes the live overlay of that name (true), or returns false.
     bool close_overlay(const std::string& name);
-    void push_overlay(engine::Node* overlay);
+    // `on_escape` is what the layer's Escape does to it; by default the overlay is freed. One that
+    // is still there afterwards (a shop that only closed its detail panel) stays the newest.
+    void push_overlay(engine::Node* overlay, std::function<void()> on_escape = {});
     void forget_overlay(engine::Node* overlay);
     template <class W> W* add_window(const std::string& name);
 
@@ -197,7 +200,11 @@ private:
     engine::Label* _map_name_label { nullptr };
     engine::Button* _mute_btn { nullptr };
 
-    std::vector<engine::NodeRef<engine::Node>> _open_overlays;
+    struct Overlay {
+        engine::NodeRef<engine::Node> node;
+        std::function<void()> on_escape;
+    };
+    std::vector<Overlay> _open_overlays;
     engine::NodeRef<ExpandedMap> _world_map;
     int _pre_mute_volume { 80 };
     bool _chat_open { false };

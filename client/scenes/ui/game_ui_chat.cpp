@@ -19,7 +19,7 @@
 #include "engine/ui/panel_container.hpp"
 #include "engine/ui/line_edit.hpp"
 #include "engine/ui/rich_text_label.hpp"
-#include "engine/ui/utf8.hpp"
+#include "engine/core/utf8.hpp"
 
 #include <SDL2/SDL_keycode.h>
 #include <algorithm>

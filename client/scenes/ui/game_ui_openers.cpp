@@ -1,6 +1,7 @@
 // The interface layer's window openers: the NPC service windows and the quest dialog replace an
 // open window of their name; the inventory, settings, character-switch, attributes and spell-book
-// windows toggle and go on the overlay stack that Escape closes.
+// windows toggle. All but the bank (closed only by its close button) and the quest dialog go on
+// the overlay stack that Escape closes.
 #include "client/net/trade_messages.hpp"
 #include "client/scenes/entities/player.hpp"
 #include "client/scenes/ui/attrs_window.hpp"
@@ -72,24 +73,32 @@ template <class W> W* GameUI::add_window(const std::string& name) {
 
 // --- replace ---
 
+// The shop, market and transport windows go on the Escape stack too, so that Escape closes the
+// newest window whichever kind it is.
+
 void GameUI::_open_shop(const Record& npc_cfg, const std::string& npc_type) {
     close_child_now("ShopUI");
     auto w = std::make_unique<ShopUI>();
     w->set_name("ShopUI");
     w->setup(npc_cfg, npc_type); // the shop reads its configuration when it enters the tree
-    add_child(std::move(w));
+    auto* shop = static_cast<ShopUI*>(add_child(std::move(w)));
+    push_overlay(shop, [ref = engine::NodeRef<ShopUI>(shop)] {
+        if (ShopUI* s = ref.get()) s->close_on_escape();
+    });
 }
 
 void GameUI::_open_market(const Record&) {
     close_child_now("MarketUI");
-    add_window<MarketUI>("MarketUI");
+    push_overlay(add_window<MarketUI>("MarketUI"));
     net().send(msg::market_open());
 }
 
 void GameUI::_open_transport(const Record& npc_cfg) {
     close_child_now("TransportUI");
     // The transport window builds and shows itself in setup, which needs it in the tree.
-    add_window<TransportUI>("TransportUI")->setup(npc_cfg);
+    auto* w = add_window<TransportUI>("TransportUI");
+    push_overlay(w);
+    w->setup(npc_cfg);
 }
 
 void GameUI::_open_bank(const Record& npc_cfg) {

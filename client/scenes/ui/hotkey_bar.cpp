@@ -10,6 +10,7 @@
 #include "engine/core/scene_tree.hpp"
 #include "engine/input/input_event.hpp"
 #include "engine/render/texture.hpp"
+#include "engine/render/viewport.hpp"
 #include "engine/ui/box_container.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/color_rect.hpp"
@@ -43,6 +44,9 @@ int round_half_away(double v) { return int(std::lround(v)); }
 
 double finite_or(double v, double def) { return std::isfinite(v) ? v : def; }
 
+int gap_for_scale(double scale) { return std::max(2, round_half_away(3 * scale)); }
+int font_for_scale(int base, double scale) { return std::max(7, round_half_away(base * scale)); }
+
 void anchor_to(engine::Control& c, float l, float r, float t, float b) {
     c.set_anchor(Side::Left, l);
     c.set_anchor(Side::Right, r);
@@ -62,11 +66,33 @@ int HotkeyBar::slot_width_for_scale(double scale) { return round_half_away(SLOT_
 
 int HotkeyBar::slot_height_for_scale(double scale) { return round_half_away(SLOT_H_BASE * finite_or(scale, 1.0)); }
 
+int HotkeyBar::column_height_for_scale(double scale) {
+    scale = finite_or(scale, 1.0);
+    const int header = font_for_scale(10, scale) + 4;
+    return PANEL_MARGIN * 2 + header + NUM_SLOTS * (slot_height_for_scale(scale) + gap_for_scale(scale));
+}
+
+double HotkeyBar::fitted_scale(double scale, float screen_height) {
+    constexpr int SMALLEST = 30; // hundredths: below this the slots are no longer readable anyway
+    scale = finite_or(scale, 1.0);
+    const auto fits = [&](double s) { return float(column_height_for_scale(s)) <= screen_height; };
+    if (fits(scale)) return scale;
+    // The largest whole hundredth below the setting that fits.
+    for (int c = std::min(int(std::floor(scale * 100)), 1000); c > SMALLEST; --c)
+        if (fits(c / 100.0)) return c / 100.0;
+    return SMALLEST / 100.0;
+}
+
+int HotkeyBar::panel_width_on_screen(double scale) {
+    return panel_width_for_scale(fitted_scale(scale, engine::viewport().size().y));
+}
+
 HotkeyBar::HotkeyBar() {
     set_name("LeftHotkeyBar");
     set_mouse_filter(engine::MouseFilter::Ignore);
     add_theme_stylebox_override("panel", engine::make_flat_style({ 0.04f, 0.05f, 0.08f, 0.55f }, 6, 0, {}, 0));
     _scale = finite_or(rec::f(settings().ui, "hotbar_scale", 1.0), 1.0);
+    _shown = fitted_scale(_scale, engine::viewport().size().y);
     set_anchor(Side::Left, 0);
     set_anchor(Side::Right, 0);
     set_anchor(Side::Top, 0.5f);
@@ -74,17 +100,17 @@ HotkeyBar::HotkeyBar() {
     build();
 }
 
-int HotkeyBar::font(int base) const { return std::max(7, round_half_away(base * _scale)); }
+int HotkeyBar::font(int base) const { return font_for_scale(base, _shown); }
 
 void HotkeyBar::build() {
-    const float w = float(panel_width_for_scale(_scale));
-    const float sw = float(slot_width_for_scale(_scale));
-    const float sh = float(slot_height_for_scale(_scale));
-    const int gap = std::max(2, round_half_away(3 * _scale));
+    const float w = float(panel_width_for_scale(_shown));
+    const float sw = float(slot_width_for_scale(_shown));
+    const float sh = float(slot_height_for_scale(_shown));
+    const int gap = gap_for_scale(_shown);
     set_offset(Side::Left, 0);
     set_offset(Side::Right, w);
     // Centred on the screen's height: as tall as the column is.
-    const float height = PANEL_MARGIN * 2 + float(font(10) + 4) + NUM_SLOTS * (sh + float(gap));
+    const float height = float(column_height_for_scale(_shown));
     set_offset(Side::Top, -height * 0.5f);
     set_offset(Side::Bottom, height * 0.5f);
 
@@ -202,6 +228,7 @@ void HotkeyBar::enter_tree() {
             }
         });
         ev.hotbar_scale_changed.connect(*this, [this](double s) { _on_scale_changed(s); });
+        engine::viewport().size_changed.connect(*this, [this] { rebuild_if_refitted(); });
     }
     tree()->call_deferred(*this, [this] { _refresh_all(); });
 }
@@ -371,6 +398,13 @@ void HotkeyBar::show_cooldown(int slot) {
 void HotkeyBar::_on_scale_changed(double scale) {
     if (!std::isfinite(scale) || std::abs(scale - _scale) < 0.001) return;
     _scale = scale;
+    rebuild_if_refitted();
+}
+
+void HotkeyBar::rebuild_if_refitted() {
+    const double shown = fitted_scale(_scale, engine::viewport().size().y);
+    if (std::abs(shown - _shown) < 0.001) return;
+    _shown = shown;
     const std::vector<double> timers = _cd_timers;
     while (!children().empty())
         remove_child(children().back().get());

@@ -46,6 +46,15 @@ public:
     static int panel_width_for_scale(double scale);
     static int slot_width_for_scale(double scale);
     static int slot_height_for_scale(double scale);
+    // The column's height in px at a scale: margins, header and twelve slots with their gaps.
+    static int column_height_for_scale(double scale);
+    // The scale the bar is shown at for a hotbar scale on a screen this many px high: the hotbar
+    // scale, or less where the column would not fit (a large interface scale on a short window
+    // leaves few px), so that F1 and F12 stay on the screen.
+    static double fitted_scale(double scale, float screen_height);
+    // The bar's width on the current screen for a hotbar scale: what the chat and the joystick
+    // keep clear of.
+    static int panel_width_on_screen(double scale);
 
     // Seconds of cooldown left for each of the first min(size, 12) slots; a slot above 0 shows
     // its overlay and the seconds as "%.1f".
@@ -71,6 +80,8 @@ public:
 
     // --- for the interface and its tests ---
     double scale() const { return _scale; }
+    // The scale the slots are drawn at (see fitted_scale).
+    double shown_scale() const { return _shown; }
     engine::Panel* slot_panel(int idx) const;
     bool overlay_shown(int slot) const;
     std::string cooldown_text(int slot) const;
@@ -86,6 +97,7 @@ protected:
 private:
     Player* player();
     void build();
+    void rebuild_if_refitted();
     void _refresh_slot(int idx);
     void _refresh_all();
     void _use_hotbar_item(int idx, Player& p, const engine::Record& slot);
@@ -97,6 +109,7 @@ private:
     engine::NodeRef<Player> _player;
     engine::NodeRef<engine::PopupMenu> _menu;
     double _scale { 1.0 };
+    double _shown { 1.0 };
     engine::VBoxContainer* _column { nullptr };
     std::vector<engine::Panel*> _slots;
     std::vector<engine::ColorRect*> _overlays;

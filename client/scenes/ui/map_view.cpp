@@ -11,6 +11,7 @@
 #include "engine/core/scene_tree.hpp"
 #include "engine/render/canvas.hpp"
 #include "engine/render/font.hpp"
+#include "engine/ui/gui_root.hpp"
 
 #include <climits>
 #include <cmath>
@@ -82,6 +83,16 @@ float cell_size(Vec2 area, Vec2i reference, float zoom) {
 
 Params centred(Vec2 area, Vec2i map_size, float cell) {
     return { cell, (area.x - cell * float(map_size.x)) * 0.5f, (area.y - cell * float(map_size.y)) * 0.5f };
+}
+
+void Tap::moved(int finger, Vec2 at) {
+    if (finger == _finger && at.distance_to(_at) >= engine::GuiRoot::TOUCH_SCROLL_SLOP) _finger = -1;
+}
+
+bool Tap::released(int finger) {
+    if (finger != _finger || _finger < 0) return false;
+    _finger = -1;
+    return true;
 }
 
 std::optional<Vec2i> tile_at(Vec2 point, const Params& p, Vec2i map_size) {

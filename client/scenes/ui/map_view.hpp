@@ -49,6 +49,29 @@ float cell_size(Vec2 area, Vec2i reference, float zoom);
 // The map centred in the area.
 Params centred(Vec2 area, Vec2i map_size, float cell);
 
+// A finger's tap on a map: down, then up without moving past the touch scroll slop. A finger
+// that moves is scrolling the side panel or dragging the world map, not choosing a tile, so a
+// touch walks on the tap's end and never at the press.
+class Tap {
+public:
+    void press(int finger, Vec2 at) {
+        _finger = finger;
+        _at = at;
+    }
+    // The finger moved to `at`; past the slop it is no tap any more.
+    void moved(int finger, Vec2 at);
+    // The finger came up: true when that ends a tap.
+    bool released(int finger);
+    void cancel() { _finger = -1; }
+    bool pending() const { return _finger >= 0; }
+    // Where the finger went down.
+    Vec2 at() const { return _at; }
+
+private:
+    int _finger { -1 };
+    Vec2 _at;
+};
+
 // The tile under a point of the control: (point − origin) ÷ cell cut toward zero, counting only
 // inside the map (so a point less than a cell left of or above the map still gives column or
 // row 0).

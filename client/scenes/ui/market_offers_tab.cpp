@@ -63,6 +63,7 @@ void MarketUI::_render_my_listings() {
         cancel->set_custom_minimum_size({ 100, 32 });
         cancel->set_v_size_flags(SizeFlags::SHRINK_CENTER);
         cancel->set_icon(ItemActions::load_tex("res://assets/UI/icons/icon_close_x.png"));
+        cancel->add_theme_constant_override("icon_max_width", CANCEL_ICON_MAX_WIDTH);
         style_button(*cancel, Look::Danger);
         const int64_t id = rec::i(listing, "id", 0);
         cancel->pressed.connect(*this, [this, id] { _cancel_listing(id); });

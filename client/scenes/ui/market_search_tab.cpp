@@ -139,7 +139,7 @@ std::unique_ptr<Control> MarketUI::_make_listing_row(const Record& listing, bool
     badge_text->set_vertical_alignment(VAlign::Center);
     h->add_child(_make_item_icon(name));
     auto* name_box = h->add<VBoxContainer>();
-    name_box->set_custom_minimum_size({ 180, 0 });
+    name_box->set_custom_minimum_size({ 220, 0 });
     name_box->set_h_size_flags(SizeFlags::EXPAND_FILL);
     name_box->set_separation(0);
     add_label(*name_box, name.empty() ? "?" : name, GOLD_BRIGHT, 14)->set_clip_text(true);
@@ -149,11 +149,11 @@ std::unique_ptr<Control> MarketUI::_make_listing_row(const Record& listing, bool
     price_box->set_separation(0);
     add_label(*price_box, fmt::sprintf("%s g/un", _format_gold(rec::i(listing, "price_per_unit", 0))), PRICE_COLOR, 14);
     add_label(*price_box, fmt::sprintf("total %s g", _format_gold(rec::i(listing, "total_price", 0))), MUTED_COLOR, 12);
-    // The column stands in every row, empty without trades, so the rows' columns line up.
-    const int64_t avg = avg_of(name);
-    auto* a = add_label(*h, avg > 0 ? fmt::sprintf("média 7d\n%s g", _format_gold(avg)) : "", SUCCESS_COLOR, 12);
-    a->set_name("Average");
-    a->set_custom_minimum_size({ 90, 0 });
+    if (const int64_t avg = avg_of(name); avg > 0) {
+        auto* a = add_label(*h, fmt::sprintf("média 7d\n%s g", _format_gold(avg)), SUCCESS_COLOR, 12);
+        a->set_name("Average");
+        a->set_custom_minimum_size({ 90, 0 });
+    }
     if (can_interact) {
         const int64_t offered = std::max<int64_t>(1, quantity_of(listing));
         auto* qty = h->add<SpinBox>();
@@ -166,7 +166,7 @@ std::unique_ptr<Control> MarketUI::_make_listing_row(const Record& listing, bool
         qty->set_v_size_flags(SizeFlags::SHRINK_CENTER);
         auto* act = h->add<Button>();
         act->set_name("Action");
-        act->set_custom_minimum_size({ 200, 32 });
+        act->set_custom_minimum_size({ 160, 32 });
         act->set_v_size_flags(SizeFlags::SHRINK_CENTER);
         style_button(*act, sell ? Look::Primary : Look::Secondary);
         const char* verb = sell ? "Comprar" : "Vender";

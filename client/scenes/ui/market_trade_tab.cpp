@@ -12,6 +12,7 @@
 #include "engine/platform/files.hpp"
 #include "engine/ui/box_container.hpp"
 #include "engine/ui/button.hpp"
+#include "engine/ui/button_group.hpp"
 #include "engine/ui/color_rect.hpp"
 #include "engine/ui/label.hpp"
 #include "engine/ui/line_edit.hpp"
@@ -22,6 +23,7 @@
 #include "engine/ui/spin_box.hpp"
 #include "engine/ui/style_box.hpp"
 #include "engine/ui/texture_rect.hpp"
+#include "engine/core/utf8.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -45,11 +47,8 @@ std::string trimmed(const std::string& s) {
     return s.substr(a, b - a);
 }
 
-std::string lower(std::string s) {
-    for (char& c : s)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
+// Names match whatever their case, accented letters too ("água" finds "Água").
+std::string lower(std::string_view s) { return utf8::fold_case(s); }
 
 std::string lower_trimmed(const std::string& s) { return lower(trimmed(s)); }
 
@@ -58,6 +57,21 @@ Label* add_label(Control& parent, const std::string& text, Color colour, int siz
     l->add_theme_color_override("font_color", colour);
     l->add_theme_font_size_override("font_size", size);
     return l;
+}
+
+// A heading: an icon of `side` px and a title beside it; the title is returned, the icon kept.
+Label* titled_row(Control& parent, float side, int font_size, TextureRect*& icon) {
+    auto* row = parent.add<HBoxContainer>();
+    row->set_separation(6);
+    icon = row->add<TextureRect>();
+    icon->set_texture_filter(TextureFilter::Nearest);
+    icon->set_custom_minimum_size({ side, side });
+    icon->set_expand(true);
+    icon->set_stretch_mode(StretchMode::KeepAspectCentered);
+    icon->set_v_size_flags(SizeFlags::SHRINK_CENTER);
+    auto* title = add_label(*row, "", MarketUI::GOLD_BRIGHT, font_size);
+    title->set_v_size_flags(SizeFlags::SHRINK_CENTER);
+    return title;
 }
 
 SpinBox* add_number(Control& parent, double lo, double hi, double value) {
@@ -77,8 +91,13 @@ int64_t MarketUI::field_value(const SpinBox* box) const { return box ? int64_t(s
 void MarketUI::build_trade_tab(VBoxContainer& page) {
     auto* modes = page.add<HBoxContainer>();
     modes->set_separation(6);
+    // Two toggles of which exactly one stays pressed: the mode in force.
+    auto mode_group = std::make_shared<ButtonGroup>();
     for (int i = 0; i < 2; ++i) {
         auto* b = modes->add<Button>(i == 0 ? "  Anunciar Venda" : "  Anunciar Compra");
+        b->set_name(i == 0 ? "SellMode" : "BuyMode");
+        b->set_toggle_mode(true);
+        b->set_button_group(mode_group);
         b->set_h_size_flags(SizeFlags::EXPAND_FILL);
         b->set_custom_minimum_size({ 0, 36 });
         b->set_icon(ItemActions::load_tex(std::string(ICONS) + (i == 0 ? "icon_sell_out.png" : "icon_buy_in.png")));
@@ -93,7 +112,7 @@ void MarketUI::build_trade_tab(VBoxContainer& page) {
     auto* left = body->add<VBoxContainer>();
     left->set_h_size_flags(SizeFlags::EXPAND_FILL);
     left->set_stretch_ratio(42);
-    _left_title = add_label(*left, "Seu Inventário", GOLD_BRIGHT, 14);
+    _left_title = titled_row(*left, 20, 14, _left_icon);
     _filter = left->add<LineEdit>();
     _filter->set_name("Filter");
     _filter->set_placeholder("Filtrar...");
@@ -118,7 +137,7 @@ void MarketUI::build_trade_tab(VBoxContainer& page) {
     form->set_h_size_flags(SizeFlags::EXPAND_FILL);
     form->set_stretch_ratio(58);
     form->set_separation(8);
-    _form_title = add_label(*form, "Publicar Oferta de Venda", GOLD_BRIGHT, 16);
+    _form_title = titled_row(*form, 24, 16, _form_icon);
     form->add<HSeparator>();
     const auto row = [&](const char* text) {
         auto* r = form->add<HBoxContainer>();
@@ -190,17 +209,24 @@ void MarketUI::_set_sell_mode(const std::string& mode) {
         Button* b = _mode_buttons[size_t(i)];
         const bool active = (i == 0) == sell;
         const Color accent = i == 0 ? SELL_COLOR : BUY_COLOR;
-        if (active) {
-            b->add_theme_stylebox_override(
-                "normal", make_flat_style({ accent.r * 0.35f, accent.g * 0.28f, accent.b * 0.18f, 0.95f }, 6, 2, accent, 6));
-            b->add_theme_color_override("font_color", Color::white());
-        } else {
-            b->add_theme_stylebox_override("normal", make_flat_style({ 0.12f, 0.12f, 0.18f, 0.95f }, 6, 1,
-                                                                     { 0.3f, 0.3f, 0.4f }, 6));
-            b->add_theme_color_override("font_color", MUTED_COLOR);
-        }
+        b->set_pressed_no_signal(active);
+        // The look follows the mode alone, whether the pointer is over the button or not.
+        const auto look =
+            active ? make_flat_style({ accent.r * 0.35f, accent.g * 0.28f, accent.b * 0.18f, 0.95f }, 6, 2,
+                                     accent, 6)
+                   : make_flat_style({ 0.12f, 0.12f, 0.18f, 0.95f }, 6, 1, { 0.3f, 0.3f, 0.4f }, 6);
+        const Color text = active ? Color::white() : MUTED_COLOR;
+        for (const char* state : { "normal", "hover", "pressed", "hover_pressed", "focus" })
+            b->add_theme_stylebox_override(state, look);
+        for (const char* role : { "font_color", "font_hover_color", "font_pressed_color",
+                                  "font_hover_pressed_color", "font_focus_color" })
+            b->add_theme_color_override(role, text);
     }
     _left_title->set_text(sell ? "Seu Inventário" : "Catálogo de Itens");
+    _left_icon->set_texture(
+        ItemActions::load_tex(std::string(ICONS) + (sell ? "icon_bag.png" : "icon_market_scroll.png")));
+    _form_icon->set_texture(
+        ItemActions::load_tex(std::string(ICONS) + (sell ? "icon_sell_out.png" : "icon_buy_in.png")));
     _filter->set_placeholder(sell ? "Filtrar..." : "Buscar item no catálogo...");
     _catalog_bar->set_visible(!sell);
     _form_title->set_text(sell ? "Publicar Oferta de Venda" : "Publicar Ordem de Compra");
@@ -397,6 +423,7 @@ std::unique_ptr<Control> MarketUI::_make_catalog_row(const std::string& item_nam
     const std::string icon = rec::s(item_data, "icon");
     if (!icon.empty() && engine::files::exists(icon)) {
         auto* pic = frame->add<TextureRect>(ItemActions::load_tex(icon));
+        pic->set_texture_filter(TextureFilter::Nearest);
         pic->set_custom_minimum_size({ 42, 42 });
         pic->set_expand(true);
         pic->set_stretch_mode(StretchMode::KeepAspectCentered);

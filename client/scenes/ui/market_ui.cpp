@@ -143,14 +143,6 @@ void MarketUI::exit_tree() {
     Window::exit_tree();
 }
 
-void MarketUI::unhandled_input(InputEvent& e) {
-    if (e.type == InputEvent::Type::Key && e.pressed && !e.echo && e.keycode == keys::ESCAPE && is_visible_in_tree()) {
-        e.handled = true;
-        hide();
-        queue_free();
-    }
-}
-
 void MarketUI::build_header(VBoxContainer& box) {
     auto* header = box.add<HBoxContainer>();
     header->set_separation(8);
@@ -291,6 +283,7 @@ TextureRef MarketUI::_try_load_item_icon(const std::string& item_name) {
 std::unique_ptr<Control> MarketUI::_make_item_icon(const std::string& item_name) {
     if (TextureRef tex = _try_load_item_icon(item_name)) {
         auto icon = std::make_unique<TextureRect>(tex);
+        icon->set_texture_filter(TextureFilter::Nearest); // pixel art, whatever filter the file was given
         icon->set_custom_minimum_size({ 28, 28 });
         icon->set_expand(true);
         icon->set_stretch_mode(StretchMode::KeepAspectCentered);
@@ -355,6 +348,7 @@ HBoxContainer* MarketUI::category_bar(VBoxContainer& parent, float height, float
         b->set_custom_minimum_size({ 0, button_height });
         b->set_icon(ItemActions::load_tex(std::string(ICONS) + c.icon));
         b->set_expand_icon(true);
+        b->add_theme_constant_override("icon_max_width", CATEGORY_ICON_MAX_WIDTH);
         style_button(*b, Look::Secondary);
         const std::string key = c.key;
         b->pressed.connect(*this, [on_pick, key] { on_pick(key); });

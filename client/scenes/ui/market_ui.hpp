@@ -32,6 +32,7 @@ class LineEdit;
 class OptionButton;
 class PanelContainer;
 class SpinBox;
+class TextureRect;
 class VBoxContainer;
 class VirtualList;
 } // namespace engine
@@ -49,6 +50,8 @@ public:
     static constexpr int64_t MAX_QUANTITY = 9999;
     static constexpr int64_t MAX_PRICE = 1000000;
     static constexpr float LISTING_ROW_HEIGHT = 48; // every listing row is this tall (the search list relies on it)
+    static constexpr int CATEGORY_ICON_MAX_WIDTH = 18;
+    static constexpr int CANCEL_ICON_MAX_WIDTH = 14;
 
     static constexpr engine::Color GOLD { 1.0f, 0.82f, 0.28f };
     static constexpr engine::Color GOLD_BRIGHT { 1.0f, 0.95f, 0.55f };
@@ -159,7 +162,6 @@ public:
 protected:
     void enter_tree() override;
     void exit_tree() override;
-    void unhandled_input(engine::InputEvent& event) override;
 
 private:
     enum class Look { Primary, Secondary, Danger };
@@ -197,12 +199,14 @@ private:
     // trade tab
     std::vector<engine::Button*> _mode_buttons;
     engine::Label* _left_title { nullptr };
+    engine::TextureRect* _left_icon { nullptr };
     engine::LineEdit* _filter { nullptr };
     engine::Control* _catalog_bar { nullptr };
     std::vector<engine::Button*> _catalog_cat_buttons;
     engine::Label* _state_label { nullptr };
     engine::VBoxContainer* _left_list { nullptr };
     engine::Label* _form_title { nullptr };
+    engine::TextureRect* _form_icon { nullptr };
     engine::Label* _chosen_line { nullptr };
     engine::HBoxContainer* _buy_name_row { nullptr };
     engine::LineEdit* _buy_name { nullptr };

@@ -113,6 +113,7 @@ protected:
     void exit_tree() override;
     void process(double delta) override;
     void gui_input(engine::InputEvent& event) override;
+    void capture_lost() override;
     void draw_control(engine::Canvas& canvas) override;
 
 private:
@@ -126,6 +127,7 @@ private:
     engine::Button* _btn_zoom_out { nullptr };
     engine::Button* _btn_floor_up { nullptr };
     engine::Button* _btn_floor_down { nullptr };
+    map_view::Tap _tap;
     // Each preload remembers the run it belongs to; a newer one stops it.
     uint64_t _preload_run { 0 };
     map_view::Marks _marks;

@@ -180,13 +180,33 @@ void MiniMap::gui_input(engine::InputEvent& e) {
         return;
     }
     // A left press, or a tap on a touch screen, on a tile of the player's own floor walks there.
-    const bool press = e.is_mouse_press(engine::MouseButton::Left) ||
-                       (e.type == engine::InputEvent::Type::Touch && e.pressed);
-    if (!press || _viewed_floor != _current_floor) return;
-    if (auto tile = tile_at(e.position)) {
+    using T = engine::InputEvent::Type;
+    std::optional<Vec2> chosen;
+    if (e.is_mouse_press(engine::MouseButton::Left)) {
+        chosen = e.position;
+    } else if (e.type == T::Touch && e.pressed) {
+        if (_viewed_floor == _current_floor && tile_at(e.position)) {
+            _tap.press(e.finger, e.position);
+            e.handled = true;
+        }
+        return;
+    } else if (e.type == T::TouchDrag) {
+        _tap.moved(e.finger, e.position);
+        return;
+    } else if (e.type == T::Touch && _tap.released(e.finger)) {
+        chosen = _tap.at();
+        e.handled = true;
+    }
+    if (!chosen || _viewed_floor != _current_floor) return;
+    if (auto tile = tile_at(*chosen)) {
         events().minimap_clicked.emit(*tile);
         e.handled = true;
     }
+}
+
+void MiniMap::capture_lost() {
+    // The side panel's list took the finger over: it scrolls, nothing is chosen.
+    _tap.cancel();
 }
 
 std::string MiniMap::floor_label() const {

@@ -7,6 +7,7 @@
 #include "client/services/services.hpp"
 #include "engine/input/touch_screen.hpp"
 #include "engine/render/texture.hpp"
+#include "engine/render/viewport.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/style_box.hpp"
 
@@ -61,6 +62,7 @@ void MobileControls::enter_tree() {
     _apply_attack_btn_size();
     Events& ev = events();
     ev.hotbar_scale_changed.connect(*this, [this](double h) { _apply_hotbar_layout(h); });
+    engine::viewport().size_changed.connect(*this, [this] { _apply_hotbar_layout(hotbar_scale()); });
     // After the joystick's own handler (it connected first): it has its new size by then.
     ev.touch_ui_scale_changed.connect(*this, [this](double) {
         _apply_hotbar_layout(hotbar_scale());
@@ -71,12 +73,13 @@ void MobileControls::enter_tree() {
 void MobileControls::exit_tree() {
     events().hotbar_scale_changed.disconnect(*this);
     events().touch_ui_scale_changed.disconnect(*this);
+    engine::viewport().size_changed.disconnect(*this);
     CanvasLayer::exit_tree();
 }
 
 void MobileControls::_apply_hotbar_layout(double h) {
     if (!_joystick) return;
-    const float left = ANCHOR_OFFSET + float(HotkeyBar::panel_width_for_scale(h)) + JOY_GAP;
+    const float left = ANCHOR_OFFSET + float(HotkeyBar::panel_width_on_screen(h)) + JOY_GAP;
     const float side = float(_joystick->joy_size);
     place(_joystick, 0, left, left + side, -ANCHOR_OFFSET - side, -ANCHOR_OFFSET);
 }

@@ -15,7 +15,7 @@
 #include "engine/ui/margin_container.hpp"
 #include "engine/ui/separator.hpp"
 #include "engine/ui/texture_rect.hpp"
-#include "engine/ui/utf8.hpp"
+#include "engine/core/utf8.hpp"
 #include "engine/ui/window.hpp"
 
 #include <fmt/printf.h>

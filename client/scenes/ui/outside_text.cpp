@@ -1,6 +1,6 @@
 #include "client/scenes/ui/outside_text.hpp"
 
-#include "engine/ui/utf8.hpp"
+#include "engine/core/utf8.hpp"
 
 namespace vandor {
 

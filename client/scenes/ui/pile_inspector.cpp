@@ -239,27 +239,60 @@ void PileInspector::process(double delta) {
     if (!_waiting_response && _pending_picks.empty()) set_process(false);
 }
 
-void PileInspector::remove_first_row_named(const std::string& name) {
+bool PileInspector::remove_first_row_named(const std::string& name) {
     auto row = std::find_if(_rows.begin(), _rows.end(), [&](const Row& r) { return rec::s(r.item, "name") == name; });
     if (row == _rows.end()) {
         // No row left to show it (the panel moved on): the grant answers the oldest pick of the name.
         auto pick = std::find_if(_pending_picks.begin(), _pending_picks.end(),
                                  [&](const PendingPick& p) { return p.name == name; });
         if (pick != _pending_picks.end()) _pending_picks.erase(pick);
-        return;
+        return false;
     }
     // The removed row's own pick goes with it; another row of the name keeps waiting on its own
     // time-out, so its button always comes back.
-    std::erase_if(_pending_picks, [&](const PendingPick& p) { return p.btn.get() == row->button; });
+    const bool had_pick =
+        std::erase_if(_pending_picks, [&](const PendingPick& p) { return p.btn.get() == row->button; }) > 0;
     if (Node* line = row->button->parent()) {
         std::unique_ptr<Node> gone = _list->remove_child(line);
     }
     _rows.erase(row);
+    return had_pick;
 }
 
 void PileInspector::notify_pickup_granted(const std::string& item_name) {
     if (item_name.empty()) return;
-    remove_first_row_named(item_name);
+    auto ahead = _removed_ahead.find(item_name);
+    if (ahead == _removed_ahead.end()) {
+        remove_first_row_named(item_name);
+        return rows_changed();
+    }
+    // Its item left the list with the removal: the grant only answers the pick, when the row
+    // taken then was another of the name.
+    const bool answers_pick = ahead->second.front();
+    ahead->second.pop_front();
+    if (ahead->second.empty()) _removed_ahead.erase(ahead);
+    auto pick = std::find_if(_pending_picks.begin(), _pending_picks.end(),
+                             [&](const PendingPick& p) { return p.name == item_name; });
+    if (answers_pick && pick != _pending_picks.end()) {
+        if (Button* b = pick->btn.get()) {
+            b->set_disabled(false);
+            b->set_text("Pegar");
+        }
+        _pending_picks.erase(pick);
+    }
+    rows_changed();
+}
+
+void PileInspector::notify_ground_item_remove(int x, int y, const std::string& item_name) {
+    if (!visible() || x != _current_x || y != _current_y || item_name.empty()) return;
+    const bool picking = std::any_of(_pending_picks.begin(), _pending_picks.end(),
+                                     [&](const PendingPick& p) { return p.name == item_name; });
+    const bool took_pick = remove_first_row_named(item_name);
+    if (picking) _removed_ahead[item_name].push_back(!took_pick);
+    rows_changed();
+}
+
+void PileInspector::rows_changed() {
     _title->set_text(fmt::sprintf("Itens no chao (%d)", int(_rows.size())));
     if (_rows.empty())
         close();
@@ -267,15 +300,11 @@ void PileInspector::notify_pickup_granted(const std::string& item_name) {
         reset_take_all();
 }
 
-void PileInspector::notify_ground_item_remove(int x, int y, const std::string& item_name) {
-    if (!visible() || x != _current_x || y != _current_y) return;
-    notify_pickup_granted(item_name);
-}
-
 void PileInspector::close() {
     set_visible(false);
     clear_rows();
     _pending_picks.clear();
+    _removed_ahead.clear();
     _current_x = _current_y = _current_floor = NO_TILE;
     _waiting_response = false;
     _query_timer = 0;

@@ -11,6 +11,8 @@
 #include "engine/ui/panel_container.hpp"
 
 #include <cstdint>
+#include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,8 @@ public:
     void apply_pile_items(int x, int y, int floor_, const engine::Record& items);
     // The controller's notices: an item of that name left the inspected tile, or was granted to
     // the player. Each removes the first row of that name; the last row gone closes the panel.
+    // The player's own pickup brings both notices, the removal first: a grant that answers a
+    // pick whose item has already left the list removes no second row.
     void notify_ground_item_remove(int x, int y, const std::string& item_name);
     void notify_pickup_granted(const std::string& item_name);
     void close();
@@ -78,7 +82,10 @@ protected:
 private:
     void clear_rows();
     void add_row(const engine::Record& item);
-    void remove_first_row_named(const std::string& name);
+    // True when the row had a pick pending (it goes with the row).
+    bool remove_first_row_named(const std::string& name);
+    // After a row went: the title, the panel closed when empty, "Pegar tudo" back when idle.
+    void rows_changed();
     void reset_take_all();
 
     engine::Label* _title { nullptr };
@@ -99,6 +106,10 @@ private:
         double time_left { 0 };
     };
     std::vector<PendingPick> _pending_picks;
+    // By name, in order: rows taken by a removal while a pick of that name was pending, whose
+    // grant is still to come; each true when the row taken was not the picked one, so the grant
+    // still has a pick to answer.
+    std::map<std::string, std::deque<bool>> _removed_ahead;
 };
 
 } // namespace vandor

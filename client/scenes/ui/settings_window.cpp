@@ -16,7 +16,7 @@
 #include "engine/ui/separator.hpp"
 #include "engine/ui/slider.hpp"
 #include "engine/ui/tab_container.hpp"
-#include "engine/ui/utf8.hpp"
+#include "engine/core/utf8.hpp"
 
 #include <algorithm>
 #include <climits>
@@ -338,13 +338,6 @@ void SettingsWindow::input(InputEvent& e) {
         return;
     }
     end_capture();
-}
-
-void SettingsWindow::unhandled_input(InputEvent& e) {
-    // Escape closes the window also while the keyboard is elsewhere (nothing else took it).
-    if (!e.is_key_press(keys::ESCAPE) || !is_visible_in_tree()) return;
-    e.handled = true;
-    queue_free();
 }
 
 } // namespace vandor

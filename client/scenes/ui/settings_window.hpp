@@ -5,10 +5,12 @@
 // clamps, applies and saves at once, so there is no confirm step.
 //
 // Opening it: `parent->add<SettingsWindow>()->popup_centered();` The opener keeps no reference;
-// the window frees itself on its close button or Escape (Escape during a key capture cancels
-// the capture instead), and several may be open at once. A key capture takes the next key press
-// before any control or closing node sees it, so with a KeyCloser for "settings" attached the
-// settings key pressed during a capture is bound, not acted on.
+// the window frees itself on its close button or on Escape while it has the keyboard (Escape
+// during a key capture cancels the capture instead; without the keyboard the interface layer's
+// Escape closes it in the order of the open windows), and several may be open at once. A key
+// capture takes the next key press before any control or closing node sees it, so with a
+// KeyCloser for "settings" attached the settings key pressed during a capture is bound, not acted
+// on.
 
 #include "engine/core/node.hpp"
 #include "engine/ui/window.hpp"
@@ -57,7 +59,6 @@ public:
 protected:
     void ready() override;
     void input(engine::InputEvent& event) override;
-    void unhandled_input(engine::InputEvent& event) override;
 
 private:
     void build();

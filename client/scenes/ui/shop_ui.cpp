@@ -100,6 +100,11 @@ ShopUI::ShopUI()
     close_requested.connect(*this, [this] { queue_free(); });
     gui_input_event.connect(*this, [this](InputEvent& e) {
         if (e.type == InputEvent::Type::MouseButton && e.pressed) _close_details();
+        // With the keyboard inside the window, its Escape is the window's.
+        if (e.type == InputEvent::Type::Key && e.pressed && !e.echo && e.keycode == keys::ESCAPE) {
+            e.handled = true;
+            close_on_escape();
+        }
     });
 }
 
@@ -528,15 +533,16 @@ void ShopUI::process(double delta) {
     }
 }
 
+void ShopUI::close_on_escape() {
+    if (_detail_popup)
+        _close_details();
+    else
+        queue_free();
+}
+
 void ShopUI::unhandled_input(InputEvent& e) {
-    if (e.type == InputEvent::Type::Key && e.pressed && !e.echo && e.keycode == keys::ESCAPE) {
-        e.handled = true;
-        if (_detail_popup)
-            _close_details();
-        else
-            queue_free();
-        return;
-    }
+    // Escape without the keyboard reaches the window through the interface layer, in the order
+    // of the open windows.
     if (e.type == InputEvent::Type::MouseButton && e.pressed && _detail_popup) _close_details();
 }
 

@@ -104,6 +104,8 @@ public:
     size_t pending_sale_count() const { return _pending_sells.size(); }
     std::string gold_text() const;
     engine::PanelContainer* detail_popup() const { return _detail_popup.get(); }
+    // Escape: an open detail panel closes first, then the window.
+    void close_on_escape();
     engine::VBoxContainer* quests_list() const { return _quests_list; }
     void _refresh_quests();
 

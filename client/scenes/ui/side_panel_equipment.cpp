@@ -196,7 +196,8 @@ void SidePanel::_show_item_details(const engine::Record& item, engine::Button* b
     if (engine::Control* old = _detail_popup.get()) old->queue_free();
     std::unique_ptr<engine::PanelContainer> made = ItemActions::build_detail_panel(item);
     made->set_top_level(true);
-    made->set_mouse_filter(engine::MouseFilter::Ignore);
+    // The panel stops the mouse (its default): a click on it must not walk, attack or pick up
+    // on the tile below.
     auto* popup = static_cast<engine::Control*>(add_child(std::move(made)));
     _detail_popup = popup;
     engine::NodeRef<engine::Control> popup_ref(popup);

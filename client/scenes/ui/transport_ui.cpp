@@ -8,8 +8,6 @@
 #include "client/services/network_manager.hpp"
 #include "client/services/services.hpp"
 #include "common/content_records.hpp"
-#include "engine/input/input_event.hpp"
-#include "engine/input/keys.hpp"
 #include "engine/platform/os.hpp"
 #include "engine/ui/box_container.hpp"
 #include "engine/ui/button.hpp"
@@ -234,13 +232,6 @@ void TransportUI::_on_gold_or_level() {
     if (_level_lbl) _level_lbl->set_text(fmt::sprintf("Nv %d", player_level()));
     for (const auto& [id, btn] : _row_btns)
         if (!_pending.contains(id)) _refresh_button_state(id);
-}
-
-void TransportUI::input(InputEvent& event) {
-    if (event.type == InputEvent::Type::Key && event.pressed && event.keycode == keys::ESCAPE) {
-        event.handled = true;
-        queue_free();
-    }
 }
 
 std::string TransportUI::_reason_pt(const std::string& reason) {

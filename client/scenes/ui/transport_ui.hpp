@@ -62,7 +62,6 @@ protected:
     void enter_tree() override;
     void exit_tree() override;
     void process(double delta) override;
-    void input(engine::InputEvent& event) override;
 
 private:
     void _build_ui();

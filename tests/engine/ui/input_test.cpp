@@ -268,6 +268,22 @@ TEST_F(InputTest, ContentScaleMapsWindowPixels) {
     EXPECT_EQ(n, 1);
 }
 
+// A screen's controls outside every layer (a start screen): hit where they are drawn, at the scale.
+TEST_F(InputTest, ContentScaleMapsWindowPixelsOutsideLayersToo) {
+    viewport().set_content_scale(2);
+    viewport().set_size({ 400, 300 });
+    auto* b = tree.root().add<Button>("OK");
+    b->set_position({ 100, 100 });
+    b->set_size({ 50, 20 });
+    frame();
+    int n = 0;
+    b->pressed.connect([&] { ++n; });
+    click({ 125, 110 }); // where it would lie unscaled
+    EXPECT_EQ(n, 0);
+    click({ 250, 220 });
+    EXPECT_EQ(n, 1);
+}
+
 TEST_F(InputTest, HigherLayerWinsOverLaterTreeOrder) {
     auto* top_layer = tree.root().add<CanvasLayer>("Top");
     top_layer->set_layer(20);

@@ -15,6 +15,7 @@
 #include "engine/ui/window.hpp"
 #include "ui_test_kit.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace engine;
@@ -181,6 +182,97 @@ TEST_F(WidgetsTest, SliderFollowsTheDrag) {
     s->grab_focus();
     key(SDLK_LEFT);
     EXPECT_EQ(s->value(), 99);
+}
+
+// The interface scale slider rescales the very interface it lies in at each step: measured
+// against where it now lies, the pointer would pull the value back to where it was.
+TEST_F(WidgetsTest, SliderThatRescalesItsOwnInterfaceFollowsTheDrag) {
+    auto* s = add<HSlider>();
+    s->set_position({ 100, 100 });
+    s->set_size({ 214, 20 });
+    s->set_min(0.8);
+    s->set_max(1.5);
+    s->set_step(0.05);
+    s->set_value_no_signal(1.0);
+    s->value_changed.connect([](double v) { viewport().set_content_scale(float(v)); });
+    frame();
+    const float g = float(s->theme_constant("grabber_size"));
+    const float track = s->size().x - g;
+    const Vec2 knob = at(s, { g / 2 + track * float((1.0 - 0.8) / 0.7), 10 });
+    std::vector<double> values;
+    s->value_changed.connect([&](double v) { values.push_back(v); });
+    press(knob);
+    for (int px = 10; px <= 120; px += 10)
+        move(knob + Vec2 { float(px), 0 }, 1);
+    release(knob + Vec2 { 120, 0 });
+    // 120 px of the 1-scale track it was pressed on: 1.0 + 120 / track × 0.7.
+    EXPECT_NEAR(s->value(), 1.0 + std::round(120 / track * 0.7 / 0.05) * 0.05, 1e-9);
+    ASSERT_FALSE(values.empty());
+    EXPECT_TRUE(std::is_sorted(values.begin(), values.end()))
+        << "the value never falls back while the pointer goes on";
+    EXPECT_FLOAT_EQ(viewport().content_scale(), float(s->value()));
+}
+
+// A larger interface scale shrinks the screen's logical size: an open window moves to stay whole.
+TEST_F(WidgetsTest, WindowStaysOnScreenWhenTheInterfaceScaleGrows) {
+    auto* w = add<Window>("Janela");
+    w->set_min_size({ 300, 260 });
+    w->popup_centered({ 300, 260 });
+    frame();
+    ASSERT_EQ(w->global_rect().position, Vec2(250, 170));
+    for (float scale : { 1.3f, 1.5f, 2.0f }) {
+        viewport().set_content_scale(scale);
+        frame();
+        const Rect2 r = w->global_rect();
+        const Vec2 screen = viewport().size();
+        EXPECT_GE(r.position.x, 0) << scale;
+        EXPECT_GE(r.position.y, 0) << scale;
+        EXPECT_LE(r.end().x, screen.x) << scale;
+        EXPECT_LE(r.end().y, screen.y) << scale;
+    }
+    // Larger than the screen: drawn smaller, and still whole.
+    viewport().set_content_scale(4);
+    frame();
+    const Rect2 r = w->global_rect();
+    EXPECT_LT(w->scale().x, 1);
+    EXPECT_GE(r.position.x, 0);
+    EXPECT_GE(r.position.y, 0);
+    EXPECT_LE(r.end().x, viewport().size().x + 0.01f);
+    EXPECT_LE(r.end().y, viewport().size().y + 0.01f);
+}
+
+// A window larger than the screen is drawn at the largest scale that fits, whole, and answers the
+// pointer where it is drawn; once the screen is large enough again it is drawn at its own size.
+TEST_F(WidgetsTest, WindowLargerThanTheScreenIsDrawnSmallerToFit) {
+    auto* w = add<Window>("Mercado");
+    w->set_min_size({ 700, 500 });
+    w->popup_centered({ 700, 500 });
+    frame();
+    EXPECT_EQ(w->scale(), Vec2(1, 1));
+    viewport().set_content_scale(1.5f); // 800 x 600 pixels are 533 x 400 units
+    frame();
+    const Vec2 screen = viewport().size();
+    const float k = std::min(screen.x / 700, screen.y / 500);
+    EXPECT_FLOAT_EQ(w->scale().x, k);
+    Rect2 r = w->global_rect();
+    EXPECT_GE(r.position.x, 0);
+    EXPECT_GE(r.position.y, 0);
+    EXPECT_LE(r.end().x, screen.x + 0.01f);
+    EXPECT_LE(r.end().y, screen.y + 0.01f);
+    EXPECT_NEAR(w->size().x, 700, 0.01f) << "laid out at its own size";
+    EXPECT_NEAR(w->size().y, 500, 0.01f);
+    // The title follows the pointer one for one: 30 window pixels are 20 units.
+    const Vec2 grab = at(w, { 100, 10 });
+    drag(grab, grab + Vec2 { 30, 15 });
+    EXPECT_NEAR(w->global_rect().position.x, r.position.x + 20, 0.01f);
+    int closes = 0;
+    w->close_requested.connect([&] { ++closes; });
+    click(at(w, w->close_button_rect().center()));
+    EXPECT_EQ(closes, 1);
+    w->show();
+    viewport().set_content_scale(1);
+    frame();
+    EXPECT_EQ(w->scale(), Vec2(1, 1));
 }
 
 TEST_F(WidgetsTest, TabsShowOnePageAtATime) {

@@ -124,6 +124,42 @@ TEST_F(Shake, AStunnedPlayersCameraHoldsItsOffsetUntilItCanActAgain) {
     EXPECT_EQ(cam->offset(), REST);
 }
 
+TEST_F(Shake, AFrozenLocalShakeAndAReplayStartedAfterItsEndStillEndAtRest) {
+    // The local shake stands still while the player is stunned or chatting, past its end time,
+    // with the camera shaken; a replayed quake starts then. Whichever of the two lets go last,
+    // the camera comes back to rest.
+    struct Case {
+        const char* name;
+        std::function<void()> freeze, thaw;
+        double frozen_for; // the replay (0.32 s) ends within it, or after it
+    };
+    const std::vector<Case> cases {
+        { "stunned, the replay ending first", [&] { me()->apply_pvp_stun(1.0); }, {}, 1.0 },
+        { "stunned, the replay ending last", [&] { me()->apply_pvp_stun(0.5); }, {}, 0.5 },
+        { "chatting, the replay ending first", [] { vandor::events().chat_opened.emit(); },
+          [] { vandor::events().chat_closed.emit(); }, 1.0 },
+        { "chatting, the replay ending last", [] { vandor::events().chat_opened.emit(); },
+          [] { vandor::events().chat_closed.emit(); }, 0.2 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        me()->_shake_camera(0.35, 5.5);
+        run(0.1);
+        c.freeze();
+        frame(DT);
+        ASSERT_NE(cam->offset(), REST);
+        run(0.3); // the local shake's end has passed; its step has not run since
+        world->_fx_shake_camera(0.32, 4.5);
+        EXPECT_EQ(world->_shake_orig_offset, REST) << "the frozen shake lends its rest";
+        run(c.frozen_for - 0.3);
+        if (c.thaw) c.thaw();
+        run(0.6);
+        EXPECT_EQ(cam->offset(), REST);
+        EXPECT_FALSE(me()->_shake_cam.valid());
+        EXPECT_FALSE(world->_shake_cam.valid());
+    }
+}
+
 TEST_F(Shake, ACameraFreedDuringAShakeIsForgotten) {
     me()->_shake_camera(0.35, 5.5);
     run(0.05);

@@ -453,3 +453,28 @@ TEST_F(PlayerHands, AChaseBlockedByAMonsterGivesWayToTheBlowWhenTheTargetIsInRea
     step_frames(70);
     EXPECT_FALSE(player->_walk_path.empty());
 }
+
+TEST_F(PlayerHands, OnlyTheChaseGivesWayToTheBlowAnyOtherBlockedPathWaits) {
+    // Standing, keeping distance or at range, the path is the player's own walk or a
+    // keep-distance step: a target in reach does not end it.
+    struct Case {
+        int mode;
+        bool path_kept;
+    };
+    Enemy* rat = add_monster({ 6, 4 });
+    Enemy* other = add_monster({ 4, 5 });
+    frame();
+    for (const Case c : { Case { 0, true }, Case { 1, false }, Case { 2, true }, Case { 3, true } }) {
+        SCOPED_TRACE(c.mode);
+        events().attack_mode = c.mode;
+        events().attack_mode_changed.emit(c.mode);
+        player->_set_target(rat);
+        player->set_grid_pos({ 5, 4 }, true);
+        player->_walk_path = { Vec2i { 4, 5 }, Vec2i { 4, 6 } };
+        ASSERT_FALSE(player->_is_valid_step(other->grid_pos - player->grid_pos));
+        step_frames(3);
+        EXPECT_EQ(!player->_walk_path.empty(), c.path_kept);
+    }
+    events().attack_mode = 1;
+    events().attack_mode_changed.emit(1);
+}

@@ -159,6 +159,52 @@ TEST_F(PlayerPath, HoldingTheButtonSteersTheWalkAfter150Ms) {
     })) << "the last goal walk goes on after the release";
 }
 
+TEST_F(PlayerPath, AHoldEndsWithTheButtonReallyUpAndWheneverThePlayerCannotSteer) {
+    map(open_rows(24, 12), { 2, 4 });
+    const Vec2i away { 10, 9 };
+    struct Case {
+        const char* name;
+        bool button_still_down;
+        std::function<void()> end;   // what ends the hold
+        std::function<void()> after; // and puts the player back in its hands
+    };
+    const std::vector<Case> cases {
+        { "a release that a control took",
+          false,
+          [&] {
+              auto up = InputEvent::mouse_button(screen_of({ 10, 4 }), MouseButton::Left, false);
+              engine::input_state().feed(up); // held state only: the character never hears it
+          },
+          {} },
+        { "the window lost the focus", false, [] { engine::input_state().release_all(); }, {} },
+        { "a stun", true, [&] { player->apply_pvp_stun(0.3); }, [&] { step_frames(30); } },
+        { "the chat opened", true, [] { events().chat_opened.emit(); }, [] { events().chat_closed.emit(); } },
+        { "death, then the respawn", true, [&] { player->apply_pvp_hit(0); },
+          [&] {
+              player->respawn({ 2, 4 });
+          } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::input_state().release_all();
+        player->_cancel_walk();
+        player->set_grid_pos({ 2, 4 }, true);
+        mouse({ 10, 4 }, MouseButton::Left, true);
+        step_frames(12); // 200 ms: the hold steers
+        ASSERT_TRUE(player->_hold_active);
+        c.end();
+        if (c.after) c.after();
+        // The pointer goes elsewhere: the walk does not follow it.
+        auto motion = InputEvent::mouse_motion(screen_of(away), {}, c.button_still_down ? 1u : 0u);
+        engine::deliver(*tree, motion);
+        step_frames(20);
+        EXPECT_EQ(player->_hold_press_ms, 0);
+        EXPECT_NE(player->_walk_goal, away);
+        EXPECT_NE(player->_walk_path.empty() ? player->grid_pos : player->_walk_path.back(), away);
+        if (c.button_still_down) mouse(away, MouseButton::Left, false);
+    }
+}
+
 TEST_F(PlayerPath, WalkingToAThingUsesItOnArrival) {
     map({ "..........", //
           "..........", //

@@ -32,6 +32,11 @@ protected:
         player->cast_spell(key);
         return log.empty() ? std::string() : log.back();
     }
+    // What an auto-attack draws for the others: its arrow or bolt, or the impact on the target.
+    static bool is_auto_attack_visual(const Record& m) {
+        const std::string proj = rec::s(m, "proj");
+        return proj == "arrow" || proj == "magic_bolt" || rec::s(m, "fx") == "attack_impact";
+    }
     // "type" or "zone_effect:kind" of everything the cast sent from the n-th message on (markers left out).
     std::vector<std::string> sent_since(size_t n) const {
         std::vector<std::string> out;
@@ -39,8 +44,10 @@ protected:
         for (size_t i = n; i < all.size(); ++i) {
             const std::string t = rec::s(all[i], "type");
             if (t == "zz_marker" || t == "client_ready" || t == "player_move") continue;
-            // the auto-attack of the target that the attack mode starts is no part of the cast
+            // The auto-attack of the target that the attack mode starts is no part of the cast; it
+            // comes whenever a frame finds its cooldown over, so with its visuals it is left out.
             if ((t == "monster_attack" || t == "pvp_attack") && rec::s(all[i], "source") != "spell") continue;
+            if (t == "zone_effect" && is_auto_attack_visual(all[i])) continue;
             out.push_back(t == "zone_effect" ? t + ":" + rec::s(all[i], "kind") : t);
         }
         return out;

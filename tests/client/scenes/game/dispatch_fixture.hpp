@@ -13,6 +13,7 @@
 #include "world_fixture.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -45,12 +46,15 @@ protected:
         { "max_hp", 200 },     { "max_mp", 80 },       { "backpack", Record::array() }
     };
 
-    void enter() {
+    // `before_first_frame` plays the server between the controller's start and its first frame,
+    // while no world exists yet.
+    void enter(const std::function<void()>& before_first_frame = {}) {
         vandor::Game::set_clock([this] { return clock_us / 1000; });
         vandor::NamedValues(*tree).set(vandor::named::net_world_enter, world_enter);
         tree->set_current_scene(vandor::make_game_scene());
         game = dynamic_cast<vandor::Game*>(tree->current_scene());
         ASSERT_NE(game, nullptr);
+        if (before_first_frame) before_first_frame();
         // The entry waits for the minimap's preload, at most its deadline.
         for (int i = 0; i < 2000 && !(game->_world_ready && !game->loading_shown()); ++i) {
             clock_us += 20'000;
@@ -61,11 +65,11 @@ protected:
         listen();
     }
     // A new controller on a new world (for a test that must leave or rebuild the screen).
-    void restart() {
+    void restart(const std::function<void()>& before_first_frame = {}) {
         sink = std::make_unique<engine::Lifetime>();
         tree->set_current_scene(std::make_unique<engine::Node>("Empty"));
         frame();
-        enter();
+        enter(before_first_frame);
     }
 
     void listen() {

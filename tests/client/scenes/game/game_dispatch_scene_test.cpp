@@ -937,6 +937,27 @@ TEST_F(GameDispatch, HeldBackMessagesAreBounded) {
     EXPECT_EQ(game->_pending_ground_item_spawns.size(), Game::MAX_PENDING_MESSAGES);
 }
 
+TEST_F(GameDispatch, AnArrivalPlacesAtMostSoManyWallsAndGroundEffects) {
+    // Every entry makes nodes of its own: the lists of a floor change are cut before placing.
+    Record z { { "type", "zone_enter" }, { "floor", -1 }, { "world_x", ENTRY.x }, { "world_y", ENTRY.y } };
+    z["walls"] = Record::array();
+    z["ground_effects"] = Record::array();
+    for (int i = 0; i < 3000; ++i) {
+        z["walls"].push_back({ { "x", i % 100 }, { "y", i / 100 }, { "duration", 30.0 } });
+        z["ground_effects"].push_back(
+            { { "x", i % 100 }, { "y", 100 + i / 100 }, { "radius", 0 }, { "duration", 30.0 } });
+    }
+    send(z);
+    ASSERT_EQ(w()->_current_world_floor(), -1);
+    size_t marks = 0, effects = 0;
+    for (const auto& c : w()->entities()->children()) {
+        marks += c->name().rfind("wall_", 0) == 0;
+        effects += c->name() == "GroundEffect";
+    }
+    EXPECT_EQ(marks, Game::MAX_ZONE_WALLS);
+    EXPECT_EQ(effects, Game::MAX_ZONE_GROUND_EFFECTS);
+}
+
 TEST_F(GameDispatch, WithoutAWorldOnlyWhatNeedsNoneHappens) {
     game->_world.reset();
     game->_world_ready = false;

@@ -6,6 +6,7 @@
 #include "client/scenes/ui/game_ui.hpp"
 #include "client/services/game_data.hpp"
 #include "client/services/named_values.hpp"
+#include "engine/core/timer.hpp"
 #include "engine/ui/rich_text_label.hpp"
 #include "game_fixture.hpp"
 
@@ -269,6 +270,7 @@ TEST_F(GameLeaving, ASwitchWhoseAnswerNeverComesIsGivenUpAndLaterLoadsKeepTheCha
         vandor::events().char_switch_requested.emit(8);
         ASSERT_TRUE(g->_char_switch_pending);
         if (c.refused) {
+            save_ack(); // the switch's own save is answered first
             feed(R"({"type":"error","code":"char_not_found","message":"Personagem [b]não[/b] encontrado."})");
             EXPECT_FALSE(g->_char_switch_pending);
             ASSERT_EQ(battle_log.size(), 1u);
@@ -288,6 +290,139 @@ TEST_F(GameLeaving, ASwitchWhoseAnswerNeverComesIsGivenUpAndLaterLoadsKeepTheCha
         EXPECT_EQ(player()->player_gold, 4321);
         EXPECT_EQ(rec::i(tree->get_meta("net_world_enter"), "gold"), 4321);
     }
+}
+
+TEST_F(GameLeaving, NoSaveGoesOutWhileASwitchWaitsForItsAnswerOrLoadsItsCharacter) {
+    // The server applies a save to the character in play, which after char_select may already be
+    // the next one: every save the game makes by itself waits until the next character stands.
+    Game* g = enter_and_settle(fixed_entry());
+    vandor::Events& ev = vandor::events();
+    struct Source {
+        const char* name;
+        std::function<void()> make_due;
+    };
+    const std::vector<Source> sources {
+        { "the 30 s timer", [&] { g->_auto_save_timer->timeout.emit(); } },
+        { "an inventory change", [&] { ev.inventory_updated.emit(); } }, // its save a second later
+        { "a level-up", [&] { ev.player_level_up.emit(4); } },
+        { "a quest taken", [&] { ev.quest_started.emit(Record::object()); } },
+        { "a quest done", [&] { ev.quest_completed.emit(Record::object()); } },
+        { "a save request", [&] { ev.save_requested.emit(); } },
+        { "the web page's leave", [&] { g->_on_web_close({}); } },
+    };
+    forget_sent();
+    ev.char_switch_requested.emit(8);
+    auto out = sent();
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(rec::s(out[0], "type"), "char_save") << "the switch's own save, before the request";
+    EXPECT_EQ(rec::s(out[1], "type"), "char_select");
+
+    forget_sent();
+    for (const Source& s : sources) {
+        SCOPED_TRACE(s.name);
+        s.make_due();
+        frame();
+        EXPECT_EQ(sent_count("char_save"), 0);
+    }
+    run_seconds(1.1);
+    EXPECT_EQ(sent_count("char_save"), 0) << "nor the inventory's, a second later";
+
+    // Answered: the switch's save, then the switch; saves keep coming due while the next
+    // character loads.
+    save_ack();
+    Record bento = fixed_entry(8);
+    bento["name"] = "Bento";
+    bento["level"] = 12;
+    feed(bento);
+    for (int i = 0; i < 600 && (g->_char_switch_pending || g->loading_shown()); ++i) {
+        for (const Source& s : sources)
+            s.make_due();
+        frame();
+    }
+    ASSERT_FALSE(g->_char_switch_pending);
+    ASSERT_EQ(player()->player_name, "Bento");
+    EXPECT_EQ(sent_count("char_save"), 0) << "none while the next character loads";
+
+    // Then each saves again, the character now in play.
+    run_seconds(1.2);
+    for (const Source& s : sources) {
+        SCOPED_TRACE(s.name);
+        forget_sent();
+        s.make_due();
+        run_seconds(1.1);
+        const auto saves = sent("char_save");
+        ASSERT_EQ(saves.size(), 1u);
+        EXPECT_EQ(rec::i(saves[0], "level"), 12);
+    }
+}
+
+TEST_F(GameLeaving, AnAnswerEndsOnlyTheRequestItAnswers) {
+    // The server answers in order: the switch's own save first, then its char_select.
+    const char* save_refused =
+        R"({"type":"error","code":"save_failed","message":"Erro ao salvar o personagem."})";
+    const char* switch_refused =
+        R"({"type":"error","code":"char_not_found","message":"Personagem não encontrado."})";
+    const char* ack = R"({"type":"save_ack"})";
+    const char* skull = R"({"type":"skull_locked"})";
+    struct Case {
+        const char* name;
+        std::vector<const char*> answers;
+        bool still_pending;
+        std::vector<std::string> lines;
+    };
+    const std::string refused_line = "[color=#ff8866]Personagem não encontrado.[/color]";
+    const std::string skull_line = "[color=#ffffff][b]Não pode sair com skull ativa![/b][/color]";
+    const std::vector<Case> cases {
+        { "the switch's save refused", { save_refused }, true, {} },
+        { "the save refused, then the switch", { save_refused, switch_refused }, false, { refused_line } },
+        { "the save acknowledged, then the switch refused",
+          { ack, switch_refused },
+          false,
+          { refused_line } },
+        { "the save acknowledged, then a character that may not leave",
+          { ack, skull },
+          false,
+          { skull_line } },
+        { "the switch refused, then an error that answers nothing",
+          { ack, switch_refused, save_refused },
+          false,
+          { refused_line } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Game* g = enter_and_settle(fixed_entry());
+        std::vector<std::string> battle_log;
+        engine::Lifetime listener;
+        vandor::events().battle_log_message.connect(listener,
+                                                    [&](const std::string& l) { battle_log.push_back(l); });
+        vandor::events().char_switch_requested.emit(8);
+        for (const char* a : c.answers)
+            feed(a);
+        EXPECT_EQ(g->_char_switch_pending, c.still_pending);
+        EXPECT_EQ(battle_log, c.lines);
+        EXPECT_EQ(g->_saves_unacked(), 0);
+        // A switch turned down leaves the character in play saving again.
+        forget_sent();
+        vandor::events().save_requested.emit();
+        EXPECT_EQ(sent_count("char_save"), c.still_pending ? 0 : 1);
+    }
+}
+
+TEST_F(GameLeaving, ASaveTheServerTurnsDownIsNotWaitedForAtTheClose) {
+    enter_and_settle(fixed_entry());
+    engine::log::Capture log;
+    forget_sent();
+    vandor::events().player_level_up.emit(4); // a save on its way
+    engine::window::handle_close_request();
+    EXPECT_EQ(sent_count("char_save"), 2);
+    // The level-up's save, refused.
+    feed(R"({"type":"error","code":"save_failed","message":"Erro ao salvar o personagem."})");
+    frame();
+    EXPECT_FALSE(tree->quit_requested()) << "the closing save is not answered yet";
+    save_ack();
+    frame();
+    EXPECT_TRUE(tree->quit_requested()) << "both saves are answered";
+    EXPECT_FALSE(log.contains("save_ack NÃO recebido"));
 }
 
 TEST_F(GameLeaving, ALateAnswerToAGivenUpSwitchStillLoadsTheNewCharacterAsSent) {

@@ -240,6 +240,35 @@ TEST_F(GameLoading, ZoneEnterOnTheSameFloorRepopulatesAndEndsTheChange) {
     EXPECT_EQ(player()->grid_pos, (Vec2i { 290, 260 }));
 }
 
+TEST_F(GameLoading, ZoneEnterOnTheSameFloorFreesWhatTheForgottenChunksPlaced) {
+    // A transport or "/templo" within the floor: the chunks start over, and nothing will unload
+    // the old ones again, so their tree sprites and teleport markers go with them.
+    enter_and_settle(world_entry());
+    const size_t world_decos = world()->deco_marker_count();
+    Record c = chunk_msg(8, 7, 0);
+    c["tiles_rle"] = Record::array({ 96, 1, vandor::T_TELEPORT_IN, 1, 0, vandor::CHUNK_CELLS - 2 });
+    feed(c);
+    frame();
+    ASSERT_NE(world()->deco_marker_at({ 256, 224 }), nullptr);
+    ASSERT_EQ(world()->teleport_anim_count(), 1u);
+    ASSERT_EQ(world()->deco_marker_count(), world_decos + 1);
+
+    feed(zone_enter(std::nullopt, 300, 200));
+    EXPECT_EQ(world()->deco_marker_at({ 256, 224 }), nullptr);
+    EXPECT_EQ(world()->teleport_anim_count(), 0u);
+    EXPECT_EQ(world()->deco_marker_count(), world_decos) << "the world data's decorations stay";
+    size_t teleports = 0;
+    for (const auto& n : world()->entities()->children())
+        teleports += n->name() == vandor::World::TELEPORT_NODE;
+    EXPECT_EQ(teleports, 0u);
+
+    // The chunk, sent again, places them again.
+    feed(c);
+    frame();
+    EXPECT_NE(world()->deco_marker_at({ 256, 224 }), nullptr);
+    EXPECT_EQ(world()->teleport_anim_count(), 1u);
+}
+
 TEST_F(GameLoading, ThePassableTileNextToAnEntryIsFoundInItsOrder) {
     Game* g = enter_and_settle(world_entry(40, 40, 0));
     // A chunk of void: nothing there can be walked on.

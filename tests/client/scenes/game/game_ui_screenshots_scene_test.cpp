@@ -6,54 +6,14 @@
 #include "client/scenes/ui/game_ui.hpp"
 #include "client/scenes/ui/hotkey_bar.hpp"
 #include "client/services/game_settings.hpp"
-#include "engine/render/renderer.hpp"
 #include "engine/render/viewport.hpp"
 #include "engine/ui/panel.hpp"
 #include "engine/ui/popup_menu.hpp"
 #include "engine/ui/window.hpp"
-#include "game_fixture.hpp"
-#include "support/world_view.hpp"
+#include "interface_screens_fixture.hpp"
 
 namespace game_test {
 namespace {
-
-class InterfaceScreenshots : public GameFixture {
-protected:
-    void SetUp() override {
-        GameFixture::SetUp();
-        renderer = engine::Renderer::create_headless(1280, 720);
-        ASSERT_NE(renderer, nullptr);
-        serve_chunks();
-        game_ = enter(world_entry());
-        ASSERT_TRUE(run_paced([&] { return game_->_client_ready_sent && testkit::view_drawn(world(), { 280, 251 }); },
-                              1500));
-        frames(2);
-        ui = world()->game_ui();
-    }
-    void TearDown() override {
-        renderer.reset();
-        GameFixture::TearDown();
-    }
-    bool run_paced(const std::function<bool()>& done, int max_frames) {
-        for (int i = 0; i < max_frames && !done(); ++i) {
-            frame();
-            std::this_thread::sleep_for(std::chrono::microseconds(400));
-        }
-        return done();
-    }
-    void shoot(const std::string& name) { screens::shoot_frame(*renderer, *tree, name, 40); }
-    void close_windows() {
-        for (const char* n : { "QuestDialog", "AttrsWindow", "SpellBookWindow" })
-            if (engine::Node* w = ui->live_child(n)) w->queue_free();
-        if (engine::Node* c = ui->hotkey_bar()->find_child("SlotChooser")) c->queue_free();
-        frame();
-    }
-    static vandor::Events& ev() { return vandor::events(); }
-
-    vandor::Game* game_ { nullptr };
-    vandor::GameUI* ui { nullptr };
-    std::unique_ptr<engine::Renderer> renderer;
-};
 
 TEST_F(InterfaceScreenshots, HudChatTabsCooldownsAndKillFeed) {
     ev().battle_log_message.emit("[color=#ff6666]Rato[/color] causou [b]12[/b] de dano em você.");

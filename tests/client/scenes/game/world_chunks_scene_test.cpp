@@ -339,6 +339,7 @@ TEST_F(WorldChunks, ResetEmptiesTheStateButKeepsTheCacheAndOptionallyTheMarkers)
     ASSERT_NE(overlay, nullptr);
     EXPECT_EQ(overlay->z_index(), 100);
     w->_apply_chunk_sync(chunk(0, 0, 0, { 96, 1, 2, 1023 }, { 5, 1024 }));
+    w->_ensure_deco_marker(9, 9, "lamp"); // a world-data decoration on the chunk
     w->apply_chunk(chunk(1, 0, 0));
     const int redraws = overlay->redraw_requests();
     w->reset_chunk_state(false);
@@ -348,7 +349,11 @@ TEST_F(WorldChunks, ResetEmptiesTheStateButKeepsTheCacheAndOptionallyTheMarkers)
     EXPECT_EQ(w->map_width, 0);
     EXPECT_EQ(w->ground_layer()->used_cell_count(), 0u);
     EXPECT_EQ(w->deco_layer()->used_cell_count(), 0u);
+    // The world data's marker stays; the chunk's tree goes with the chunk, which no unload will
+    // name again.
     EXPECT_EQ(w->deco_marker_count(), 1u);
+    EXPECT_NE(w->deco_marker_at({ 9, 9 }), nullptr);
+    EXPECT_EQ(w->deco_marker_at({ 0, 0 }), nullptr);
     EXPECT_EQ(w->_chunk_cache.size(), 1u);
     w->reset_chunk_state(true);
     EXPECT_EQ(w->deco_marker_count(), 0u);

@@ -4,8 +4,10 @@
 #include "client/services/events.hpp"
 #include "client/services/services.hpp"
 #include "engine/core/scene_tree.hpp"
+#include "engine/platform/files.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/rich_text_label.hpp"
+#include "support/server_fixture.hpp"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -17,6 +19,7 @@ namespace {
 class ChatTabsTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        engine::files::init({ VANDOR_SOURCE_DIR, user.path() }); // the font that measures the titles
         vandor::Services::reset_for_tests();
         tree = std::make_unique<engine::SceneTree>();
         tree->set_current_scene(std::make_unique<engine::Node>("Root"));
@@ -26,10 +29,12 @@ protected:
     void TearDown() override {
         tree.reset();
         vandor::Services::reset_for_tests();
+        engine::files::shutdown();
     }
     static void chat(const std::string& key, const std::string& line) {
         vandor::events().chat_channel_message.emit(key, line);
     }
+    testkit::TempDir user;
     std::unique_ptr<engine::SceneTree> tree;
     ChatTabs* tabs { nullptr };
 };
@@ -155,3 +160,43 @@ TEST_F(ChatTabsTest, MinimisingLeavesTheTabRow) {
 }
 
 } // namespace
+
+// A whisper tab keeps its width: a long peer name is cut, not let widen the tab row (and the
+// chat) past the side panel. The unread marker stays after the cut, and the title and marker end
+// clear of the tab's "×".
+TEST_F(ChatTabsTest, LongWhisperNamesAreCutAndTheRowKeepsItsWidth) {
+    const float chat_width = tabs->size().x;
+    const struct {
+        std::string peer;
+        bool cut;
+    } cases[] = { { "Ana", false },
+                  { "Maximiliano_Aventureiro_da_Silva_Sauro", true },
+                  { std::string(120, 'W'), true } };
+    for (const auto& c : cases) {
+        chat("whisper:" + c.peer, "oi");
+        tree->step(0);
+        engine::Button* b = tabs->tab_button("whisper:" + c.peer);
+        ASSERT_NE(b, nullptr);
+        EXPECT_FLOAT_EQ(b->size().x, ChatTabs::tab_width(true)) << c.peer;
+        const std::string text = b->text();
+        std::string shown = text;
+        while (!shown.empty() && shown.back() == ' ')
+            shown.pop_back();
+        EXPECT_TRUE(shown.ends_with("  •")) << "the marker after the title of " << c.peer << ": " << text;
+        EXPECT_EQ(text.find("…") != std::string::npos, c.cut) << text;
+        if (!c.cut) {
+            EXPECT_EQ(text, "→" + c.peer + "  •    ") << "a short name keeps its four blanks";
+        }
+        const engine::Font& font = b->theme_font();
+        EXPECT_LE(font.measure(text).x, ChatTabs::tab_width(true) - 2 * ChatTabs::TAB_MARGIN_X)
+            << "fits: " << text;
+        EXPECT_LE(font.measure(shown).x,
+                  ChatTabs::tab_width(true) - ChatTabs::TAB_MARGIN_X - ChatTabs::CLOSE_CLEARANCE)
+            << "clear of the ×: " << text;
+        EXPECT_FLOAT_EQ(tabs->size().x, chat_width) << "the chat keeps its width";
+    }
+    tabs->select_tab("whisper:Maximiliano_Aventureiro_da_Silva_Sauro");
+    const std::string read = tabs->tab_button("whisper:Maximiliano_Aventureiro_da_Silva_Sauro")->text();
+    EXPECT_EQ(read.find("•"), std::string::npos) << "no marker once read";
+    EXPECT_TRUE(read.starts_with("→Max")) << read;
+}

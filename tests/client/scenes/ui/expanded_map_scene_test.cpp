@@ -6,7 +6,7 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/label.hpp"
 #include "client/scenes/ui/outside_text.hpp"
-#include "engine/ui/utf8.hpp"
+#include "engine/core/utf8.hpp"
 
 #include <filesystem>
 
@@ -98,6 +98,30 @@ TEST_F(WorldMap, TheRightAndMiddleButtonsPanTheLeftWalksAndLeavesItOpen) {
     left_press(m->close_button()->screen_transform().xform(m->close_button()->size() * 0.5f));
     frame();
     EXPECT_EQ(ui()->world_map(), nullptr);
+}
+
+TEST_F(WorldMap, AFingerWalksOnATapAndDragsTheMapOtherwise) {
+    listen_to_clicks();
+    enter(0);
+    ExpandedMap* m = open_world_map();
+    const Vec2 at = on_world_map(m, { 5, 6 });
+    push(InputEvent::touch(at, 0, true));
+    EXPECT_TRUE(clicked.empty()) << "not at the press";
+    push(InputEvent::touch(at, 0, false));
+    frame();
+    EXPECT_EQ(clicked, (std::vector<Vec2i> { { 5, 6 } }));
+    EXPECT_EQ(m->_pan_offset, Vec2 {});
+
+    clicked.clear();
+    finger(at, at + Vec2 { 3, -2 }); // a tremble is still a tap, and moves nothing
+    EXPECT_EQ(clicked, (std::vector<Vec2i> { { 5, 6 } }));
+    EXPECT_EQ(m->_pan_offset, Vec2 {});
+
+    clicked.clear();
+    finger(at, at + Vec2 { 40, 10 });
+    EXPECT_TRUE(clicked.empty()) << "a drag walks nowhere";
+    EXPECT_EQ(m->_pan_offset, (Vec2 { 40, 10 })) << "the map follows the finger";
+    EXPECT_EQ(ui()->world_map(), m);
 }
 
 TEST_F(WorldMap, FloorStepsButtonsAndAFloorChangeWhileOpen) {

@@ -13,6 +13,10 @@
 #include "engine/ui/window.hpp"
 #include "game_ui_fixture.hpp"
 
+#include <algorithm>
+#include <functional>
+#include <map>
+
 using namespace game_ui_test;
 using vandor::events;
 using vandor::settings;
@@ -48,6 +52,8 @@ TEST_F(InterfaceLayer, HasItsNamedNodes) {
 }
 
 TEST_F(InterfaceLayer, ChatAreaStartsRightOfTheHotkeyBar) {
+    // Tall enough for the largest bar; a shorter screen refits it (the hotkey bar's own tests).
+    engine::viewport().set_size({ 800, 1100 });
     const std::vector<std::pair<double, float>> cases { { 0.8, 57 }, { 1.0, 68 }, { 1.6, 102 } };
     for (const auto& [scale, left] : cases) {
         settings().set_hotbar_scale(scale);
@@ -194,6 +200,85 @@ TEST_F(InterfaceLayer, EscapeClosesTheNewestLiveOverlay) {
     EXPECT_EQ(sink_node->keys, std::vector<int32_t> { SDLK_ESCAPE });
 }
 
+TEST_F(InterfaceLayer, EscapeClosesTheWorldMapThenTheNewestWindowWhicheverKindItIs) {
+    // With the keyboard nobody's, no window takes Escape ahead of the layer's order.
+    connect();
+    const Record shop_npc { { "name", "Loja" },
+                            { "shop", Record::array({ Record { { "name", "Poção de Vida" } } }) } };
+    const std::map<std::string, std::function<void()>> opens {
+        { "SettingsWindow", [&] { ui->_open_settings(); } },
+        { "ShopUI", [&] { events().shop_opened.emit(shop_npc, "merchant"); } },
+        { "MarketUI", [] { events().market_opened.emit(Record::object()); } },
+        { "TransportUI", [] { events().transport_opened.emit(Record::object()); } },
+        { "InventoryUI", [] { events().bag_toggled.emit(true); } },
+        { "AttrsWindow", [&] { ui->_open_attrs(); } },
+    };
+    const std::vector<std::vector<std::string>> orders {
+        { "SettingsWindow", "AttrsWindow" },
+        { "AttrsWindow", "SettingsWindow" },
+        { "SettingsWindow", "ShopUI", "InventoryUI" },
+        { "TransportUI", "SettingsWindow", "MarketUI" },
+        { "MarketUI", "TransportUI", "ShopUI", "AttrsWindow" },
+    };
+    for (const auto& order : orders) {
+        std::string shown;
+        for (const std::string& n : order)
+            shown += n + " ";
+        SCOPED_TRACE(shown);
+        for (const std::string& name : order) {
+            opens.at(name)();
+            frame();
+        }
+        engine::GuiRoot::of(*tree).set_focus(nullptr);
+        key(SDLK_m);
+        ASSERT_NE(ui->world_map(), nullptr);
+        key(SDLK_ESCAPE);
+        frame();
+        EXPECT_EQ(ui->world_map(), nullptr) << "the world map first";
+        for (const std::string& name : order)
+            EXPECT_NE(ui->live_child(name), nullptr) << name << " closed with the world map";
+        std::vector<std::string> closed;
+        for (size_t i = 0; i < order.size(); ++i) {
+            key(SDLK_ESCAPE);
+            frame();
+            for (const std::string& name : order)
+                if (!ui->live_child(name) && std::find(closed.begin(), closed.end(), name) == closed.end())
+                    closed.push_back(name);
+        }
+        EXPECT_EQ(closed, std::vector<std::string>(order.rbegin(), order.rend()));
+        EXPECT_TRUE(sink_node->keys.empty()) << "every Escape was the layer's";
+    }
+}
+
+TEST_F(InterfaceLayer, EscapeClosesTheNewestShopsDetailPanelBeforeTheShop) {
+    connect();
+    ui->_open_settings();
+    events().shop_opened.emit(
+        Record { { "name", "Loja" }, { "shop", Record::array({ Record { { "name", "Poção de Vida" } } }) } },
+        "merchant");
+    frame();
+    auto* shop = dynamic_cast<vandor::ShopUI*>(ui->live_child("ShopUI"));
+    ASSERT_NE(shop, nullptr);
+    ASSERT_FALSE(shop->buy_rows().empty());
+    const engine::Vec2 row = centre(shop->buy_rows()[0].panel);
+    push(InputEvent::mouse_button(row, engine::MouseButton::Right, true));
+    push(InputEvent::mouse_button(row, engine::MouseButton::Right, false));
+    ASSERT_NE(shop->detail_popup(), nullptr);
+    engine::GuiRoot::of(*tree).set_focus(nullptr);
+    key(SDLK_ESCAPE);
+    frame();
+    ASSERT_NE(ui->live_child("ShopUI"), nullptr);
+    EXPECT_EQ(shop->detail_popup(), nullptr);
+    EXPECT_NE(ui->live_child("SettingsWindow"), nullptr);
+    key(SDLK_ESCAPE);
+    frame();
+    EXPECT_EQ(ui->live_child("ShopUI"), nullptr);
+    EXPECT_NE(ui->live_child("SettingsWindow"), nullptr);
+    key(SDLK_ESCAPE);
+    frame();
+    EXPECT_EQ(ui->live_child("SettingsWindow"), nullptr);
+}
+
 TEST_F(InterfaceLayer, OverlaysFreedByTheirOwnButtonsAreDroppedAsGone) {
     key(SDLK_i);
     key(SDLK_t); // the newest, over the attributes window
@@ -286,7 +371,12 @@ TEST_F(WindowOpeners, ReplaceKeepsOneWindowUnderItsName) {
     for (const char* name : { "ShopUI", "MarketUI", "TransportUI", "BankUI" })
         EXPECT_EQ(children_named(name), 1u) << name;
     EXPECT_EQ(rec::s(ui->find_child_as<vandor::ShopUI>("ShopUI")->_npc_cfg, "name"), "Loja 2");
-    EXPECT_TRUE(ui->open_overlays().empty()) << "service windows are not on the Escape stack";
+    // The shop, market and transport windows are on the Escape stack once each; the bank, which
+    // Escape does not close, is not.
+    std::vector<std::string> stacked;
+    for (engine::Node* n : ui->open_overlays())
+        stacked.push_back(n->name());
+    EXPECT_EQ(stacked, (std::vector<std::string> { "ShopUI", "MarketUI", "TransportUI" }));
     flush_sent();
     EXPECT_EQ(sent("market_open").size(), 3u);
     EXPECT_EQ(sent("market_open")[0], (Record { { "type", "market_open" } }));

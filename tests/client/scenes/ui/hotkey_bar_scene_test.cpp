@@ -3,6 +3,7 @@
 // slot menu and both choosers (a long backpack scrolls inside the screen), and drag and drop with
 // its checks on the payload.
 #include "../entities/player_fixture.hpp"
+#include "client/scenes/ui/chat_tabs.hpp"
 #include "client/scenes/ui/game_ui.hpp"
 #include "client/scenes/ui/hotkey_bar.hpp"
 #include "client/services/game_data.hpp"
@@ -81,6 +82,8 @@ TEST_F(HotkeyBarTest, SizesByScaleAndARescaleKeepsTheCountdown) {
         EXPECT_EQ(HotkeyBar::slot_height_for_scale(c.scale), c.h);
     }
     EXPECT_EQ(HotkeyBar::panel_width_for_scale(std::nan("")), 64);
+    // A screen tall enough for the largest bar: none of it is refitted.
+    engine::viewport().set_size({ 800, 1100 });
     bar->restore_cooldowns({ 2.0 });
     step_frames(30);
     vandor::settings().set_hotbar_scale(1.6);
@@ -94,6 +97,47 @@ TEST_F(HotkeyBarTest, SizesByScaleAndARescaleKeepsTheCountdown) {
     engine::Panel* before = bar->slot_panel(0);
     bar->_on_scale_changed(1.6004);
     EXPECT_EQ(bar->slot_panel(0), before) << "a change under 0.001 rebuilds nothing";
+}
+
+// The column is centred on the screen's height; where the screen is too short for it (a large
+// interface scale leaves 720 px as 480), it is drawn smaller, so F1 and F12 stay in view, and the
+// chat keeps to its right edge.
+TEST_F(HotkeyBarTest, TheColumnFitsTheScreenAtEveryInterfaceScale) {
+    struct Case {
+        float ui_scale;
+        double hotbar_scale;
+        bool refitted;
+    };
+    const Case cases[] = {
+        { 1.0f, 1.0, false }, { 0.8f, 1.0, false }, { 0.8f, 1.6, true },  { 1.3f, 1.0, true },
+        { 1.5f, 0.8, true },  { 1.5f, 1.6, true },  { 1.0f, 0.8, false },
+    };
+    for (const Case& c : cases) {
+        engine::viewport().set_content_scale(c.ui_scale);
+        engine::viewport().set_pixel_size({ 1280, 720 });
+        vandor::settings().set_hotbar_scale(c.hotbar_scale);
+        frame();
+        const float screen = engine::viewport().size().y;
+        const std::string at =
+            "ui " + std::to_string(c.ui_scale) + ", hotbar " + std::to_string(c.hotbar_scale);
+        EXPECT_EQ(bar->scale(), c.hotbar_scale) << at;
+        if (c.refitted) {
+            EXPECT_LT(bar->shown_scale(), c.hotbar_scale) << at;
+        } else {
+            EXPECT_EQ(bar->shown_scale(), c.hotbar_scale) << at;
+        }
+        const engine::Rect2 f1 = bar->slot_panel(0)->global_rect(), f12 = bar->slot_panel(11)->global_rect();
+        EXPECT_GE(bar->global_rect().position.y, 0) << at;
+        EXPECT_LE(bar->global_rect().end().y, screen) << at;
+        EXPECT_GE(f1.position.y, 0) << at;
+        EXPECT_LE(f12.end().y, screen) << at;
+        EXPECT_EQ(bar->slot_label(11, "KeyLabel")->text(), "F12");
+        // Not smaller than it must be: one hundredth more would not fit.
+        if (c.refitted) {
+            EXPECT_GT(HotkeyBar::column_height_for_scale(bar->shown_scale() + 0.01), screen) << at;
+        }
+        EXPECT_FLOAT_EQ(world->game_ui()->chat_tabs()->offset(engine::Side::Left), bar->size().x + 4) << at;
+    }
 }
 
 TEST_F(HotkeyBarTest, SlotsShowTheirContents) {

@@ -9,7 +9,7 @@
 #include "client/scenes/ui/outside_text.hpp"
 #include "client/scenes/ui/party_panel.hpp"
 #include "client/scenes/ui/side_panel.hpp"
-#include "engine/ui/utf8.hpp"
+#include "engine/core/utf8.hpp"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -97,6 +97,18 @@ protected:
         frame();
         return taken;
     }
+    // A finger down at `from`, moved to `to` in even steps, and up there, a frame after it.
+    void finger(Vec2 from, Vec2 to, int steps = 6) {
+        push(InputEvent::touch(from, 0, true));
+        Vec2 last = from;
+        for (int i = 1; i <= steps; ++i) {
+            const Vec2 at = from + (to - from) * (float(i) / float(steps));
+            push(InputEvent::touch_drag(at, at - last, 0));
+            last = at;
+        }
+        push(InputEvent::touch(to, 0, false));
+        frame();
+    }
     std::vector<Vec2i> clicked;
     void listen_to_clicks() {
         vandor::events().minimap_clicked.connect(*tree->current_scene(), [this](Vec2i t) { clicked.push_back(t); });

@@ -9,6 +9,7 @@
 #include "engine/ui/scroll_container.hpp"
 #include "engine/ui/spin_box.hpp"
 #include "engine/ui/style_box.hpp"
+#include "engine/ui/texture_rect.hpp"
 #include "engine/ui/virtual_list.hpp"
 #include "trade_fixture.hpp"
 
@@ -443,10 +444,166 @@ TEST_F(MarketScene, TheCatalogueAndItsPickerShareOneCategory) {
     EXPECT_EQ(MarketUI::_translate_item_type("magic_scroll"), "Magic Scroll");
     EXPECT_EQ(MarketUI::_translate_item_type("helmet"), "Capacete");
 
+    // Escape is the interface layer's, which closes the newest window; the close button stays.
     engine::NodeRef<MarketUI> ref(m);
-    key(engine::keys::ESCAPE);
+    EXPECT_FALSE(key(engine::keys::ESCAPE).handled);
+    frame();
+    ASSERT_TRUE(ref);
+    m->request_close();
     frame();
     EXPECT_FALSE(ref);
+}
+
+// The filters of the trade tab and of the picker match names whatever the case of their letters,
+// accented capitals too: a Brazilian player types "água" for "Água" and "POÇÃO" for "Poção".
+TEST_F(MarketScene, NameFiltersMatchWhateverTheCase) {
+    bag() = Record::array({ item("Água Benta", 2), item("Poção de Vida", 3), item("Pão", 4) });
+    MarketUI* m = open();
+    m->_switch_tab(MarketUI::TAB_TRADE);
+    frame();
+    const auto shown = [&] {
+        std::vector<std::string> names;
+        for (engine::Label* l : all<engine::Label>(m->left_list()))
+            names.push_back(l->text());
+        return names;
+    };
+    struct Case {
+        const char* filter;
+        std::vector<std::string> names;
+        const char* state;
+    };
+    const Case sell_cases[] = {
+        { "água", { "Água Benta x2" }, "" },        { "ÁGUA", { "Água Benta x2" }, "" },
+        { "  POÇÃO ", { "Poção de Vida x3" }, "" }, { "pão", { "Pão x4" }, "" },
+        { "ÇÃ", { "Poção de Vida x3" }, "" },       { "ÃÇ", {}, "Nenhum item com \"ãç\"." },
+    };
+    for (const Case& c : sell_cases) {
+        m->filter_field()->set_text(c.filter); // as typed: a programmatic text sends no change
+        m->_refresh_inventory_list();
+        EXPECT_EQ(shown(), c.names) << c.filter;
+        EXPECT_EQ(m->state_text(), c.state) << c.filter;
+    }
+    m->_set_sell_mode("buy");
+    m->filter_field()->set_text("POÇÃO DE VIDA");
+    m->_render_catalog_into_list();
+    EXPECT_EQ(with_text<engine::Label>("Poção de Vida", m->left_list()).size(), 1u) << "the catalogue";
+    m->_show_item_picker([](const std::string&) {});
+    ASSERT_NE(m->picker(), nullptr);
+    auto* search = all<engine::LineEdit>(m->picker()).front();
+    search->set_text("PÃO");
+    m->_refresh_picker_list();
+    EXPECT_EQ(with_text<engine::Label>("Pão", m->picker_list()).size(), 1u) << "the picker";
+}
+
+// The listing row's figures: a name block at least 220 px wide, a price block 150, an action
+// button 160 by 32, and the week's average only on rows whose item had trades.
+TEST_F(MarketScene, ListingRowsKeepTheirFiguresAndShowAnAverageOnlyWithTrades) {
+    MarketUI* m = open();
+    m->handle_server_message(Record {
+        { "type", "market_search_result" },
+        { "listings",
+          Record::array({ listing(7, "sell", "Elmo de Ferro", 5, 1000), listing(8, "buy", "Pão", 10, 3),
+                          listing(9, "sell", "Coisa Rara", 1, 9999999) }) },
+        { "price_stats", Record { { "Elmo de Ferro", Record { { "avg_7d", 900 } } },
+                                  { "Pão", Record { { "avg_7d", 0 } } } } } });
+    frame();
+    engine::VirtualList* rows = m->search_rows();
+    ASSERT_NE(rows, nullptr);
+    ASSERT_EQ(rows->end_built() - rows->first_built(), 3);
+    const std::string averages[] = { "média 7d\n900 g", "", "" };
+    for (int k = 0; k < 3; ++k) {
+        engine::Control* row = rows->row(k);
+        ASSERT_NE(row, nullptr);
+        auto* h = dynamic_cast<engine::HBoxContainer*>(row->child(0));
+        ASSERT_NE(h, nullptr);
+        auto* name_box = dynamic_cast<engine::VBoxContainer*>(h->child(2));
+        auto* price_box = dynamic_cast<engine::VBoxContainer*>(h->child(3));
+        ASSERT_TRUE(name_box && price_box);
+        EXPECT_EQ(name_box->custom_minimum_size().x, 220) << k;
+        EXPECT_EQ(price_box->custom_minimum_size().x, 150) << k;
+        auto* average = h->find_child_as<engine::Label>("Average");
+        EXPECT_EQ(average ? average->text() : "", averages[k]) << "no empty average label: row " << k;
+        if (average) {
+            EXPECT_EQ(average->custom_minimum_size().x, 90);
+        }
+        auto* act = h->find_child_as<engine::Button>("Action");
+        ASSERT_NE(act, nullptr);
+        EXPECT_EQ(act->custom_minimum_size(), (engine::Vec2 { 160, 32 })) << k;
+        EXPECT_GE(act->size().x, act->theme_font().measure(act->text()).x)
+            << "a long total is not cut: " << act->text();
+    }
+}
+
+// The trade tab's mode bar holds two toggles of which exactly the chosen one is pressed; the left
+// column's header and the form's title carry their mode's icons; icons are drawn unsmoothed at
+// the sizes given.
+TEST_F(MarketScene, TradeModesAreTogglesAndHeadingsCarryTheirIcons) {
+    bag() = Record::array({ item("Poção de Vida", 3), item("Pão", 2) });
+    MarketUI* m = open();
+    m->_switch_tab(MarketUI::TAB_TRADE);
+    frame();
+    auto* sell = m->find_child_as<engine::Button>("SellMode", true);
+    auto* buy = m->find_child_as<engine::Button>("BuyMode", true);
+    ASSERT_TRUE(sell && buy);
+    EXPECT_TRUE(sell->toggle_mode() && buy->toggle_mode());
+    const auto icon_beside = [&](const std::string& title) -> engine::TextureRect* {
+        engine::Label* l = find_text<engine::Label>(title, m);
+        if (!l || !l->parent()) return nullptr;
+        auto found = all<engine::TextureRect>(l->parent());
+        return found.empty() ? nullptr : found.front();
+    };
+    const auto icon_file = [](engine::TextureRect* r) {
+        return r && r->texture() ? r->texture()->path() : std::string("(none)");
+    };
+    struct Case {
+        engine::Button* press;
+        bool sell;
+        const char* left_title;
+        const char* left_icon;
+        const char* form_title;
+        const char* form_icon;
+    };
+    const Case cases[] = {
+        { nullptr, true, "Seu Inventário", "icon_bag.png", "Publicar Oferta de Venda", "icon_sell_out.png" },
+        { buy, false, "Catálogo de Itens", "icon_market_scroll.png", "Publicar Ordem de Compra",
+          "icon_buy_in.png" },
+        { buy, false, "Catálogo de Itens", "icon_market_scroll.png", "Publicar Ordem de Compra",
+          "icon_buy_in.png" },
+        { sell, true, "Seu Inventário", "icon_bag.png", "Publicar Oferta de Venda", "icon_sell_out.png" },
+        { sell, true, "Seu Inventário", "icon_bag.png", "Publicar Oferta de Venda", "icon_sell_out.png" },
+    };
+    for (const Case& c : cases) {
+        if (c.press) click(c.press);
+        frame();
+        EXPECT_EQ(m->_sell_mode, c.sell ? "sell" : "buy");
+        EXPECT_EQ(sell->is_pressed(), c.sell) << "exactly the chosen mode is pressed";
+        EXPECT_EQ(buy->is_pressed(), !c.sell);
+        EXPECT_TRUE(icon_file(icon_beside(c.left_title)).ends_with(c.left_icon))
+            << icon_file(icon_beside(c.left_title));
+        EXPECT_TRUE(icon_file(icon_beside(c.form_title)).ends_with(c.form_icon))
+            << icon_file(icon_beside(c.form_title));
+        for (engine::TextureRect* r : { icon_beside(c.left_title), icon_beside(c.form_title) }) {
+            ASSERT_NE(r, nullptr);
+            EXPECT_EQ(r->texture_filter(), std::optional(engine::TextureFilter::Nearest))
+                << "pixel art drawn unsmoothed";
+        }
+        // The item images of the left list and of the catalogue rows: 28 and 42 px, unsmoothed.
+        EXPECT_FALSE(all<engine::TextureRect>(m->left_list()).empty());
+        for (engine::TextureRect* r : all<engine::TextureRect>(m->left_list())) {
+            EXPECT_EQ(r->texture_filter(), std::optional(engine::TextureFilter::Nearest));
+            EXPECT_EQ(r->custom_minimum_size(),
+                      (engine::Vec2 { c.sell ? 28.0f : 42.0f, c.sell ? 28.0f : 42.0f }));
+        }
+    }
+    // The category buttons' icons at most 18 px wide; the cancel button's at most 14.
+    for (engine::Button* b : with_text<engine::Button>(" Todos", m))
+        EXPECT_EQ(b->theme_constant("icon_max_width"), 18);
+    m->handle_server_message(Record { { "type", "market_my_listings_result" },
+                                      { "listings", Record::array({ listing(5, "buy", "Pão", 2, 4) }) } });
+    m->_switch_tab(MarketUI::TAB_MINHAS);
+    frame();
+    ASSERT_NE(button("  Cancelar", m), nullptr);
+    EXPECT_EQ(button("  Cancelar", m)->theme_constant("icon_max_width"), 14);
 }
 
 } // namespace

@@ -2,9 +2,9 @@
 // hit reads no file, a floor file too large gives no image; marks by floor, the walk target, the
 // party and a game master's list; clicks, wheel and button zoom, follow mode, floor steps and
 // labels; a fixed map's own image handed to the world map.
-#include "maps_fixture.hpp"
-
 #include "engine/ui/button.hpp"
+#include "engine/ui/scroll_container.hpp"
+#include "maps_fixture.hpp"
 
 #include <filesystem>
 
@@ -174,6 +174,48 @@ TEST_F(MiniMapView, ClicksZoomFollowAndFloorSteps) {
     world->transition_floor(-2, 4, 4);
     EXPECT_EQ(mm->_viewed_floor, -2);
     EXPECT_EQ(mm->_current_floor, -2);
+}
+
+TEST_F(MiniMapView, AFingerWalksOnATapAndOnlyThere) {
+    // A finger that starts a scroll of the side panel on the minimap chooses no tile.
+    listen_to_clicks();
+    enter(0);
+    const Vec2 at = on_minimap({ 20, 10 });
+    push(InputEvent::touch(at, 0, true));
+    EXPECT_TRUE(clicked.empty()) << "not at the press";
+    push(InputEvent::touch(at, 0, false));
+    frame();
+    EXPECT_EQ(clicked, (std::vector<Vec2i> { { 20, 10 } }));
+
+    struct Case {
+        const char* name;
+        Vec2 moved;
+        bool walks;
+    };
+    for (const Case& c : { Case { "a finger that trembles", { 4, 3 }, true },
+                           Case { "a finger that scrolls down", { 0, 40 }, false },
+                           Case { "a finger that scrolls across", { -30, 0 }, false } }) {
+        SCOPED_TRACE(c.name);
+        clicked.clear();
+        finger(at, at + c.moved);
+        const std::vector<Vec2i> walked_to =
+            c.walks ? std::vector<Vec2i> { { 20, 10 } } : std::vector<Vec2i> {};
+        EXPECT_EQ(clicked, walked_to);
+    }
+    // On a short screen the side panel's list scrolls: it takes the finger over, and the tap is
+    // let go.
+    engine::viewport().set_size({ 1280, 300 });
+    frames(2);
+    engine::ScrollContainer* list = nullptr;
+    for (engine::Control* c = minimap()->parent_control(); c && !list; c = c->parent_control())
+        list = dynamic_cast<engine::ScrollContainer*>(c);
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(list->max_scroll().y, 40.0f);
+    clicked.clear();
+    const Vec2 top = on_minimap({ 20, 10 });
+    finger(top, top + Vec2 { 0, -40 });
+    EXPECT_GT(list->scroll_vertical(), 0.0f) << "the list scrolled";
+    EXPECT_TRUE(clicked.empty());
 }
 
 TEST_F(MiniMapView, AFixedMapIsItsOwnFloorOnTheWorldMap) {

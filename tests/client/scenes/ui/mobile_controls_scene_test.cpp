@@ -63,7 +63,13 @@ TEST_F(TouchControls, PlacedAndSizedByTheTwoScales) {
 
     settings().set_hotbar_scale(1.6);
     engine::GuiRoot::of(*tree).update_layout();
-    EXPECT_EQ(rect(stick()).position.x, 112.0f) << "clear of a hotkey bar 98 px wide";
+    // The 1.6 bar (98 px wide) is drawn at 1.06 to fit the 720 px screen: 67 px wide.
+    EXPECT_EQ(rect(stick()).position.x, 81.0f) << "clear of the hotkey bar as it is drawn";
+    engine::viewport().set_size({ 1280, 1100 });
+    engine::GuiRoot::of(*tree).update_layout();
+    EXPECT_EQ(rect(stick()).position.x, 112.0f) << "clear of a hotkey bar 98 px wide on a screen it fits";
+    engine::viewport().set_size({ 1280, 720 });
+    engine::GuiRoot::of(*tree).update_layout();
 
     // A scale change while the knob is held stops the character first.
     testkit::FakeTouchScreen& fingers = screen;
@@ -73,7 +79,7 @@ TEST_F(TouchControls, PlacedAndSizedByTheTwoScales) {
     engine::GuiRoot::of(*tree).update_layout();
     EXPECT_EQ(dirs, (std::vector<Vec2i> { { 1, 0 }, { 0, 0 } }));
     EXPECT_EQ(stick()->_active_touch_idx, -1);
-    EXPECT_EQ(rect(stick()), (engine::Rect2 { 112, 470, 240, 240 }));
+    EXPECT_EQ(rect(stick()), (engine::Rect2 { 81, 470, 240, 240 }));
     EXPECT_EQ(stick()->knob()->size(), (Vec2 { 100, 100 }));
     EXPECT_EQ(rect(layer()->action_bar()), (engine::Rect2 { 874, 486, 224, 224 }));
     EXPECT_EQ(layer()->attack_button()->theme_constant("icon_max_width"), 192);

@@ -1,6 +1,7 @@
-// The ground-pile inspector: the answer for its own tile only, same-named rows, the weight
-// warning, the 25-tile leash and the floor change, Escape taken first, picks that recover each on
-// its own 8 s, "Pegar tudo" and its recovery, and a late answer after the 5 s time-out.
+// The ground-pile inspector: the answer for its own tile only, same-named rows, one row per
+// pickup whichever notices tell of it, the weight warning, the 25-tile leash and the floor change, Escape
+// taken first, picks that recover each on its own 8 s, "Pegar tudo" and its recovery, and a late answer after
+// the 5 s time-out.
 #include "client/scenes/ui/pile_inspector.hpp"
 #include "engine/input/keys.hpp"
 #include "trade_fixture.hpp"
@@ -59,6 +60,65 @@ TEST_F(PileScene, OnlyTheAnswerForItsTileCountsAndSameNamedRowsGoOneByOne) {
     EXPECT_EQ(pile->title(), "Itens no chao (0)");
     EXPECT_TRUE(pile->empty_label()->visible());
     EXPECT_FALSE(pile->take_all_button()->visible());
+}
+
+TEST_F(PileScene, APickupTakesOneRowWhateverNoticesTellOfIt) {
+    // The picker hears of its own pickup twice (the item left the ground, then it was granted);
+    // another player's pickup only by the removal.
+    const std::string potion = "Poção de Vida";
+    struct Notice {
+        bool removal; // else the grant
+        std::string name;
+    };
+    struct Case {
+        const char* what;
+        std::vector<size_t> picked; // rows picked, by index at the start
+        std::vector<Notice> notices;
+        std::vector<std::string> left;
+    };
+    const std::vector<Case> cases = {
+        { "removal, then grant", { 0 }, { { true, potion }, { false, potion } }, { potion, "Pão" } },
+        { "the grant alone", { 0 }, { { false, potion } }, { potion, "Pão" } },
+        { "the second stack picked", { 1 }, { { true, potion }, { false, potion } }, { potion, "Pão" } },
+        { "another player's pickup", {}, { { true, potion } }, { potion, "Pão" } },
+        { "another's pickup while picking, then ours",
+          { 0 },
+          { { true, potion }, { true, potion }, { false, potion } },
+          { "Pão" } },
+        { "everything picked",
+          { 0, 1, 2 },
+          { { true, potion },
+            { false, potion },
+            { true, potion },
+            { false, potion },
+            { true, "Pão" },
+            { false, "Pão" } },
+          {} },
+    };
+    for (const Case& c : cases) {
+        show(Record::array({ item(potion, 2), item(potion, 3), item("Pão") }));
+        std::vector<engine::Button*> buttons;
+        for (size_t i : c.picked)
+            buttons.push_back(pile->rows()[i].button);
+        for (engine::Button* b : buttons)
+            click(b);
+        for (const Notice& n : c.notices)
+            if (n.removal)
+                pile->notify_ground_item_remove(10, 20, n.name);
+            else
+                pile->notify_pickup_granted(n.name);
+        std::vector<std::string> left;
+        for (const auto& row : pile->rows())
+            left.push_back(engine::rec::s(row.item, "name"));
+        EXPECT_EQ(left, c.left) << c.what;
+        EXPECT_EQ(pile->visible(), !c.left.empty()) << c.what;
+        if (c.left.empty()) continue;
+        EXPECT_EQ(pile->title(), "Itens no chao (" + std::to_string(c.left.size()) + ")") << c.what;
+        for (const auto& row : pile->rows())
+            EXPECT_EQ(row.button->text(), "Pegar") << c.what << ": every pick is answered";
+        EXPECT_EQ(pile->take_all_button()->text(), "Pegar tudo") << c.what;
+        pile->close();
+    }
 }
 
 TEST_F(PileScene, ARowThatWouldOverloadTheBackpackIsRed) {

@@ -16,7 +16,7 @@
 #include "engine/ui/slider.hpp"
 #include "engine/ui/tab_bar.hpp"
 #include "engine/ui/tab_container.hpp"
-#include "engine/ui/utf8.hpp"
+#include "engine/core/utf8.hpp"
 #include "engine/ui/window.hpp"
 #include "window_scene_fixture.hpp"
 
@@ -282,6 +282,15 @@ TEST_F(SettingsWindowScene, EscapeOutsideACaptureFreesTheWindow) {
         if (k == Keyboard::Nowhere) engine::GuiRoot::of(*tree).set_focus(nullptr);
         EXPECT_EQ(w->has_focus(), k != Keyboard::Nowhere);
         auto e = key(SDLK_ESCAPE);
+        if (k == Keyboard::Nowhere) {
+            // Without the keyboard the window leaves Escape to the interface layer, which closes
+            // the world map and newer windows first.
+            EXPECT_FALSE(e.handled);
+            ASSERT_TRUE(ref.valid());
+            ref->queue_free();
+            frame();
+            continue;
+        }
         EXPECT_TRUE(e.handled);
         EXPECT_FALSE(ref.valid());
     }

@@ -179,16 +179,20 @@ TEST_F(ShopScene, SalesOfferWholeStacksAndActOnlyOnTheirEntry) {
 }
 
 TEST_F(ShopScene, EscapeClosesTheDetailPanelFirst) {
+    // Escape reaches the shop from the interface layer's order of windows, or from the keyboard
+    // inside it; either way the panel goes first.
     ShopUI* shop = open(Record::array({ item("Espada Curta") }));
     click(shop->buy_rows()[0].panel, MouseButton::Right);
     frame();
     ASSERT_NE(shop->detail_popup(), nullptr);
     engine::NodeRef<ShopUI> ref(shop);
-    EXPECT_TRUE(key(engine::keys::ESCAPE).handled);
+    EXPECT_FALSE(key(engine::keys::ESCAPE).handled) << "without the keyboard it is the layer's";
+    ASSERT_NE(shop->detail_popup(), nullptr);
+    shop->close_on_escape();
     frame();
     ASSERT_TRUE(ref);
     EXPECT_EQ(shop->detail_popup(), nullptr);
-    key(engine::keys::ESCAPE);
+    shop->close_on_escape();
     frame();
     EXPECT_FALSE(ref);
 }

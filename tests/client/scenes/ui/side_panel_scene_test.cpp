@@ -213,6 +213,18 @@ TEST_F(SidePanels, EquipmentCellsMenuAndDetails) {
     EXPECT_NE(label("Espada Curta", detail), nullptr);
     EXPECT_NE(label("+10", detail), nullptr);
     EXPECT_NEAR(detail->global_rect().end().x, cell_button("weapon")->global_rect().position.x - 4, 0.5f);
+    // A press on the popup is the popup's: it stays open and the tile below hears nothing (its
+    // left end lies over the world, beside the panel).
+    const Vec2 on_popup = at(detail, { 4, detail->size().y * 0.5f });
+    ASSERT_LT(on_popup.x, side()->global_rect().position.x);
+    const Vec2i stood = p->grid_pos;
+    for (MouseButton b : { MouseButton::Left, MouseButton::Right }) {
+        press_at(on_popup, b);
+        frame();
+        ASSERT_TRUE(side()->_detail_popup) << int(b);
+        EXPECT_TRUE(p->_walk_path.empty()) << int(b);
+        EXPECT_EQ(p->grid_pos, stood) << int(b);
+    }
     // A press that no control takes closes it and still reaches the world.
     push(InputEvent::mouse_button({ 100, 300 }, MouseButton::Left, true));
     push(InputEvent::mouse_button({ 100, 300 }, MouseButton::Left, false));

@@ -12,6 +12,10 @@
 #include "engine/ui/line_edit.hpp"
 #include "trade_fixture.hpp"
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 namespace trade_test {
 namespace {
 
@@ -148,6 +152,54 @@ TEST_F(TradeScreenshots, EachMarketTabAndThePicker) {
     m->_switch_tab(vandor::MarketUI::TAB_MINHAS);
     frame(2);
     EXPECT_GT(screenshot("trade_market_offers.png"), 30u);
+}
+
+// At the largest interface scale a 1280 x 720 window is 853 x 480 units, smaller than the market,
+// the shop with its quests tab and the transport window: each is drawn at the largest scale that
+// fits, whole on the screen.
+TEST_F(TradeScreenshots, ServiceWindowsStayWholeAtTheLargestInterfaceScale) {
+    engine::viewport().set_size({ 1280, 720 });
+    renderer = engine::Renderer::create_headless(1280, 720);
+    engine::viewport().set_content_scale(1.5f);
+    full_backpack();
+    player->player_level = 8;
+    const auto whole = [](engine::Window* w) {
+        const engine::Rect2 r = w->global_rect();
+        const engine::Vec2 s = engine::viewport().size();
+        return r.position.x >= 0 && r.position.y >= 0 && r.end().x <= s.x + 0.01f && r.end().y <= s.y + 0.01f;
+    };
+    std::vector<std::pair<std::string, std::function<engine::Window*()>>> windows {
+        { "market",
+          [&] {
+              return static_cast<engine::Window*>(layer->add_child(std::make_unique<vandor::MarketUI>()));
+          } },
+        { "shop",
+          [&] {
+              auto w = std::make_unique<vandor::ShopUI>();
+              w->setup(Record { { "name", "Ferreiro Bruno" },
+                                { "shop", Record::array({ item("Espada Curta"), item("Pão") }) },
+                                { "quests", Record::array({ Record { { "id", "ratos" },
+                                                                     { "title", "Praga de Ratos" } } }) } },
+                       "ferreiro");
+              return static_cast<engine::Window*>(layer->add_child(std::move(w)));
+          } },
+        { "transport",
+          [&] {
+              auto* t = static_cast<vandor::TransportUI*>(
+                  layer->add_child(std::make_unique<vandor::TransportUI>()));
+              t->setup(Record { { "name", "Mestre Cartógrafo" } });
+              return static_cast<engine::Window*>(t);
+          } },
+    };
+    for (auto& [name, open] : windows) {
+        engine::Window* w = open();
+        frame(3);
+        EXPECT_LT(w->scale().x, 1.0f) << name << " is larger than the screen";
+        EXPECT_TRUE(whole(w)) << name;
+        EXPECT_GT(screenshot("trade_scale_150_" + name + ".png"), 20u);
+        w->queue_free();
+        frame();
+    }
 }
 
 } // namespace

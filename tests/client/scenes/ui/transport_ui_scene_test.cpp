@@ -100,12 +100,17 @@ TEST_F(TransportScene, OneRequestPerDestinationAndTheTimeOutRunsWhilePaused) {
     EXPECT_FALSE(ref) << "teleport_ok closes it whatever it names";
 }
 
-TEST_F(TransportScene, EscapeClosesItAndWithoutAPlayerEveryRowIsLocked) {
+TEST_F(TransportScene, EscapeIsLeftToTheLayerAndWithoutAPlayerEveryRowIsLocked) {
     TransportUI* w = open();
     engine::NodeRef<TransportUI> ref(w);
+    // It took every Escape before anything else on the screen, the world map and newer windows
+    // included; the interface layer closes it in the order of the open windows.
+    EXPECT_FALSE(key(engine::keys::ESCAPE).handled);
     key(engine::keys::ESCAPE, true);
     frame();
-    EXPECT_FALSE(ref) << "any Escape, a repeat too";
+    ASSERT_TRUE(ref);
+    w->queue_free();
+    frame();
 
     player->queue_free();
     frame();

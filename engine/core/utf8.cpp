@@ -1,4 +1,8 @@
-#include "engine/ui/utf8.hpp"
+#include "engine/core/utf8.hpp"
+
+#include <cstdlib>
+#include <memory>
+#include <utf8proc.h>
 
 namespace engine::utf8 {
 
@@ -104,6 +108,21 @@ std::string sanitize(std::string_view s, bool keep_newlines) {
         append(out, c);
     }
     return out;
+}
+
+std::string fold_case(std::string_view s) {
+    // utf8proc refuses invalid input whole: the bytes are made valid first.
+    std::string valid;
+    valid.reserve(s.size());
+    for (size_t p = 0; p < s.size();)
+        append(valid, decode(s, p));
+    utf8proc_uint8_t* folded = nullptr;
+    const utf8proc_ssize_t n =
+        utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(valid.data()), utf8proc_ssize_t(valid.size()),
+                     &folded, utf8proc_option_t(UTF8PROC_STABLE | UTF8PROC_COMPOSE | UTF8PROC_CASEFOLD));
+    const std::unique_ptr<utf8proc_uint8_t, decltype(&std::free)> owned(folded, &std::free);
+    if (n < 0) return valid; // out of memory: the text as written
+    return std::string(reinterpret_cast<const char*>(folded), size_t(n));
 }
 
 } // namespace engine::utf8

@@ -20,5 +20,8 @@ size_t offset_of(std::string_view s, size_t n);
 std::string_view first(std::string_view s, size_t n);
 // Replaces invalid sequences and control characters (other than '\n' when allowed).
 std::string sanitize(std::string_view s, bool keep_newlines);
+// The text with its case folded (Unicode's full folding, composed: "Água" and "A\u0301gua" both
+// give "água"), for matching names whatever their case. Invalid bytes fold as U+FFFD.
+std::string fold_case(std::string_view s);
 
 } // namespace engine::utf8
