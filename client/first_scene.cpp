@@ -2,9 +2,12 @@
 
 #include "client/app.hpp"
 #include "client/scenes/bootstrap/bootstrap_scene.hpp"
+#include "client/scenes/class_select/class_select.hpp"
+#include "client/scenes/game/game.hpp"
 #include "client/scenes/main_menu/main_menu.hpp"
 #include "client/services/bootstrap.hpp"
 #include "client/services/named_values.hpp"
+#include "client/services/screens.hpp"
 #include "client/services/services.hpp"
 #include "engine/core/node.hpp"
 #include "engine/core/scene_tree.hpp"
@@ -21,8 +24,14 @@ bool start_services(engine::SceneTree& tree, const AppOptions& options) {
     return true;
 }
 
+void register_screens() {
+    set_screen_factory(Screen::Login, make_main_menu);
+    set_screen_factory(Screen::CharacterSelect, make_class_select);
+    set_screen_factory(Screen::Game, make_game_scene);
+}
+
 std::unique_ptr<engine::Node> create_first_scene(engine::SceneTree&, const AppOptions&) {
-    BootstrapScene::set_login_factory(make_main_menu);
+    register_screens();
     return std::make_unique<BootstrapScene>();
 }
 

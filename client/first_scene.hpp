@@ -1,5 +1,5 @@
 #pragma once
-// What the application starts: the global services, then the first screen.
+// What the application starts: the global services, the screens, then the first screen.
 
 #include <memory>
 
@@ -14,6 +14,10 @@ struct AppOptions;
 
 // Creates the global services in the order the screens need them; false when one failed.
 bool start_services(engine::SceneTree& tree, const AppOptions& options);
+// Says which class makes each screen the others ask for: the login screen, the character
+// selection and the game.
+void register_screens();
+// The update screen, which hands over to the login screen (the screens registered first).
 std::unique_ptr<engine::Node> create_first_scene(engine::SceneTree& tree, const AppOptions& options);
 
 } // namespace vandor

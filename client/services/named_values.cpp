@@ -34,6 +34,10 @@ int NamedValues::get(const IntValue& v) const {
     return rec::clamp_int(rec::as_i(*r, v.def), INT_MIN, INT_MAX);
 }
 
+int NamedValues::own_character_id() const {
+    return rec::clamp_int(rec::i(get(named::net_world_enter), "your_id", -1), INT_MIN, INT_MAX);
+}
+
 bool NamedValues::get(const FlagValue& v) const {
     const Record* r = stored(v.key);
     return r ? rec::as_b(*r, v.def) : v.def;

@@ -88,6 +88,9 @@ public:
     void set(const ListValue& v, engine::Record list); // anything but a list keeps an empty list
     void set(const RecordValue& v, engine::Record record);
 
+    // The local character's id: your_id of the world_enter record, -1 without one.
+    int own_character_id() const;
+
     template <class V> bool has(const V& v) const { return has_key(v.key); }
     template <class V> void remove(const V& v) { remove_key(v.key); }
 

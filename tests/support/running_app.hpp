@@ -25,7 +25,6 @@ struct RunningApp {
     std::unique_ptr<vandor::App> app;
 
     bool start(const std::string& server_url, const std::string& user_dir) {
-        vandor::BootstrapScene::set_login_factory(vandor::make_main_menu);
         vandor::AppOptions o;
         o.headless = true;
         o.fixed_step = true;
@@ -39,7 +38,6 @@ struct RunningApp {
         app.reset();
         vandor::Services::reset_for_tests();
         vandor::reset_web_input_bridge();
-        vandor::BootstrapScene::set_login_factory(nullptr);
     }
     engine::SceneTree& tree() { return app->tree(); }
     template <class T> T* scene() { return dynamic_cast<T*>(tree().current_scene()); }

@@ -4,6 +4,7 @@
 // keys — delivered as input events. Frames advance 1/60 s of game time each; waits on the
 // network poll frames until a condition holds or a wall-clock deadline passes.
 
+#include "client/first_scene.hpp"
 #include "client/scenes/class_select/class_select.hpp"
 #include "client/scenes/main_menu/main_menu.hpp"
 #include "client/services/web_input_bridge.hpp"
@@ -90,6 +91,7 @@ public:
         vandor::reset_web_input_bridge();
         tree = std::make_unique<engine::SceneTree>();
         vandor::Services::attach(*tree);
+        vandor::register_screens(); // the screens move to one another as in the application
     }
     ~ScreenHarness() {
         tree.reset();

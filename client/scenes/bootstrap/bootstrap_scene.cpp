@@ -2,6 +2,7 @@
 
 #include "client/scenes/bootstrap/update_checker.hpp"
 #include "client/services/bootstrap.hpp"
+#include "client/services/screens.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/core/task.hpp"
 #include "engine/platform/os.hpp"
@@ -14,8 +15,6 @@
 
 namespace vandor {
 namespace {
-
-BootstrapScene::SceneFactory g_login_factory;
 
 Bootstrap* find_bootstrap(engine::SceneTree* tree) {
     return tree ? dynamic_cast<Bootstrap*>(tree->root().find_child("Bootstrap")) : nullptr;
@@ -31,8 +30,6 @@ engine::Task leave_later(BootstrapScene* self, double seconds, std::function<voi
 
 BootstrapScene::BootstrapScene()
     : engine::Control("BootstrapScene") { }
-
-void BootstrapScene::set_login_factory(SceneFactory factory) { g_login_factory = std::move(factory); }
 
 const std::string& BootstrapScene::status_text() const {
     static const std::string none;
@@ -129,7 +126,7 @@ void BootstrapScene::show_status(const std::string& text) {
 void BootstrapScene::go_to_login() {
     if (_leaving || !tree()) return;
     _leaving = true;
-    if (g_login_factory) tree()->change_scene(g_login_factory());
+    change_screen(*tree(), Screen::Login);
 }
 
 void BootstrapScene::go_to_login_after(double seconds) {

@@ -22,12 +22,7 @@ class UpdateChecker;
 
 class BootstrapScene : public engine::Control {
 public:
-    using SceneFactory = std::function<std::unique_ptr<engine::Node>()>;
-
     BootstrapScene();
-
-    // What "the login screen" is; set once by the application (tests set their own).
-    static void set_login_factory(SceneFactory factory);
 
     const std::string& status_text() const;
     engine::ProgressBar* progress_bar() const { return _bar.get(); }

@@ -1,9 +1,7 @@
 #include "client/scenes/class_select/class_select.hpp"
 
 #include "client/net/account_messages.hpp"
-#include "client/scenes/game/game.hpp"
-#include "client/scenes/main_menu/main_menu.hpp"
-#include "client/scenes/main_menu/screen_kit.hpp"
+#include "client/scenes/kit/screen_kit.hpp"
 #include "client/services/game_data.hpp"
 #include "client/services/named_values.hpp"
 #include "client/services/network_manager.hpp"
@@ -126,10 +124,10 @@ void ClassSelect::process(double) {
     }
 }
 
-void ClassSelect::_leave_to(std::unique_ptr<Node> scene) {
+void ClassSelect::_leave_to(Screen next) {
     if (_leaving) return;
     _leaving = true;
-    tree()->change_scene(std::move(scene));
+    change_screen(*tree(), next);
 }
 
 // --- the list view ---
@@ -181,7 +179,7 @@ void ClassSelect::_build_list_view() {
     quit->set_name("QuitButton");
     quit->pressed.connect(*this, [this] {
         net().disconnect_from_server();
-        _leave_to(make_main_menu());
+        _leave_to(Screen::Login);
     });
     auto* gap = footer->add<Control>();
     gap->set_h_size_flags(SizeFlags::EXPAND_FILL);
@@ -437,7 +435,7 @@ void ClassSelect::_on_world_enter(const Record& msg) {
         net().hold_delivery();
         _holding_delivery = true;
     }
-    _leave_to(make_game_scene());
+    _leave_to(Screen::Game);
 }
 
 void ClassSelect::_on_error(const Record& msg) {

@@ -4,6 +4,7 @@
 // login screen left in memory, within RETRY_TIMEOUT_MS, and then selects the character.
 
 #include "client/net/message_table.hpp"
+#include "client/services/screens.hpp"
 #include "engine/core/record.hpp"
 #include "engine/ui/control.hpp"
 
@@ -70,7 +71,7 @@ private:
     void _show_create_view();
     void _show_list_error(const std::string& text);
     void _show_create_error(const std::string& text);
-    void _leave_to(std::unique_ptr<engine::Node> scene);
+    void _leave_to(Screen next);
 
     engine::Record _chars = engine::Record::array();
     int _pending_char_id { -1 };

@@ -3,6 +3,7 @@
 #include "client/net/entity_messages.hpp"
 #include "client/scenes/entities/player.hpp"
 #include "client/scenes/game/world.hpp"
+#include "client/services/battle_log.hpp"
 #include "client/services/events.hpp"
 #include "client/services/game_data.hpp"
 #include "client/services/network_manager.hpp"
@@ -43,7 +44,7 @@ void Chest::setup(int gx, int gy, const std::string& ctype, const std::vector<Ch
 
 void Chest::interact(Player*) {
     if (is_open) {
-        events().battle_log_message.emit("O baú já está vazio.");
+        battle_log("O baú já está vazio.");
         return;
     }
     is_open = true;
@@ -95,7 +96,7 @@ void Chest::grant_loot(const Record& server_loot) {
         }
     } else {
         if (loot.empty()) {
-            events().battle_log_message.emit("O baú está vazio.");
+            battle_log("O baú está vazio.");
             return;
         }
         for (const ChestLoot& entry : loot) {
@@ -111,18 +112,18 @@ void Chest::grant_loot(const Record& server_loot) {
         }
     }
     if (labels.empty()) {
-        events().battle_log_message.emit("Você abriu o baú!");
+        battle_log("Você abriu o baú!");
         return;
     }
     std::string joined;
     for (const std::string& l : labels)
         joined += (joined.empty() ? "" : ", ") + l;
-    events().battle_log_message.emit(fmt::sprintf("Você abriu o baú e coletou: %s.", joined));
+    battle_log(fmt::sprintf("Você abriu o baú e coletou: %s.", joined));
 }
 
 void Chest::deny_open() {
     _requested = false;
-    events().battle_log_message.emit("O baú já foi aberto.");
+    battle_log("O baú já foi aberto.");
 }
 
 } // namespace vandor

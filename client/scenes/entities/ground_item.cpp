@@ -160,13 +160,13 @@ void GroundItem::input(InputEvent& event) {
         _open_pile_inspector(event.position);
         return;
     }
-    if (Player* p = local_player()) p->_cancel_hold();
+    if (Player* p = local_player(*this)) p->_cancel_hold();
     _handle_tap_pickup();
 }
 
 void GroundItem::_handle_tap_pickup() {
     if (!take_debounced()) return;
-    use_or_walk(local_player());
+    use_or_walk(local_player(*this));
 }
 
 void GroundItem::interact(Player* player) {
@@ -177,7 +177,7 @@ void GroundItem::_open_pile_inspector(engine::Vec2 screen_pos) {
     auto* inspector =
         tree() ? dynamic_cast<PileInspector*>(tree()->first_node_in_group("pile_inspector")) : nullptr;
     if (!inspector) return;
-    Player* p = local_player();
+    Player* p = local_player(*this);
     const World* w = p ? p->world_ref.get() : nullptr;
     const engine::Vec2i t = grid_pos();
     inspector->request_pile(t.x, t.y, w ? w->_current_world_floor() : 0, screen_pos);

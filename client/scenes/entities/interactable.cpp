@@ -31,10 +31,6 @@ bool Interactable::take_debounced() {
     return true;
 }
 
-Player* Interactable::local_player() const {
-    return tree() ? dynamic_cast<Player*>(tree()->first_node_in_group("player")) : nullptr;
-}
-
 void Interactable::use_or_walk(Player* player) {
     if (!player) return;
     const float tiles = player->global_position().distance_to(global_position()) / float(World::TILE_SIZE);
@@ -50,7 +46,7 @@ void Interactable::input(InputEvent& event) {
     if (!at || at->distance_to(global_position()) > PRESS_RADIUS) return;
     event.handled = true;
     if (!take_debounced()) return;
-    use_or_walk(local_player());
+    use_or_walk(local_player(*this));
 }
 
 } // namespace vandor

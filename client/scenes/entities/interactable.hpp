@@ -40,8 +40,6 @@ protected:
     std::optional<engine::Vec2> press_point(const engine::InputEvent& event) const;
     // True (and the time noted) unless a press was taken less than 250 ms ago.
     bool take_debounced();
-    // The local player: the first node of the group "player".
-    Player* local_player() const;
     // Used at once within reach of the local player, else the player walks next to it first.
     void use_or_walk(Player* player);
 };

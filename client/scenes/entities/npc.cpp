@@ -2,6 +2,7 @@
 
 #include "client/scenes/entities/nameplate.hpp"
 #include "client/scenes/entities/player.hpp"
+#include "client/services/battle_log.hpp"
 #include "client/services/events.hpp"
 #include "client/services/game_data.hpp"
 #include "client/services/services.hpp"
@@ -169,7 +170,7 @@ void NPC::_refresh_quest_marker() {
 
 void NPC::interact(Player* player) {
     const std::string greeting = npc_cfg.greeting.value_or(DEFAULT_GREETING);
-    events().battle_log_message.emit(fmt::sprintf("[%s] %s", npc_name, greeting));
+    battle_log(fmt::sprintf("[%s] %s", npc_name, greeting));
     _show_speech_bubble(greeting);
     _open_service();
     if (npc_type == "innkeeper") _rest_at_inn(player);
@@ -202,7 +203,7 @@ void NPC::_open_service() {
 void NPC::_rest_at_inn(Player* player) {
     if (!player) return;
     if (player->player_gold < REST_PRICE) {
-        events().battle_log_message.emit(
+        battle_log(
             fmt::sprintf("[%s] Uma noite custa %dg. Volte quando tiver gold!", npc_name, REST_PRICE));
         return;
     }
@@ -214,7 +215,7 @@ void NPC::_rest_at_inn(Player* player) {
     events().player_mana_changed.emit(player->player_mp, player->player_max_mp);
     events().player_gold_changed.emit(player->player_gold);
     player->_sync_hp_to_server();
-    events().battle_log_message.emit(fmt::sprintf("Descansou e recuperou HP/MP. -%dg", REST_PRICE));
+    battle_log(fmt::sprintf("Descansou e recuperou HP/MP. -%dg", REST_PRICE));
 }
 
 engine::Node2D* NPC::speech_bubble() const { return _bubble.get(); }

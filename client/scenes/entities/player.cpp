@@ -360,4 +360,9 @@ void Player::_open_context_menu(Vec2 screen_pos) {
     menu->popup(screen_pos);
 }
 
+Player* local_player(const engine::Node& from) {
+    engine::SceneTree* tree = from.tree();
+    return tree ? dynamic_cast<Player*>(tree->first_node_in_group("player")) : nullptr;
+}
+
 } // namespace vandor

@@ -578,4 +578,8 @@ private:
     std::vector<Vec2i> _monster_cells; // reused by every search that avoids monsters
 };
 
+// The local character of the tree that holds `from` (the first of the node group "player"); null
+// when there is none. Everything that is not given the player finds it this way.
+Player* local_player(const engine::Node& from);
+
 } // namespace vandor

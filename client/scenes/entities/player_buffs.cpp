@@ -6,6 +6,7 @@
 #include "client/scenes/entities/player.hpp"
 #include "client/scenes/entities/spawn_shield.hpp"
 #include "client/scenes/game/world.hpp"
+#include "client/services/battle_log.hpp"
 #include "client/services/events.hpp"
 #include "client/services/services.hpp"
 #include "engine/core/tween.hpp"
@@ -49,7 +50,7 @@ void Player::_tick_buffs(double delta) {
     if (_haste_timer > 0) {
         _haste_timer -= delta;
         if (_haste_timer <= 0) {
-            ev.battle_log_message.emit("Haste terminou.");
+            battle_log("Haste terminou.");
             _active_buffs.erase("haste");
             ev.buff_expired_remote.emit(0, "haste");
         }
@@ -72,7 +73,7 @@ void Player::_tick_buffs(double delta) {
     for (const std::string& type : ended) {
         _active_buffs.erase(type);
         ev.buff_expired_remote.emit(0, type);
-        ev.battle_log_message.emit(fmt::sprintf("Buff %s expirou.", engine::RichTextLabel::escape(type)));
+        battle_log(fmt::sprintf("Buff %s expirou.", engine::RichTextLabel::escape(type)));
         if (type == "shield") ev.shield_value_changed.emit(0.0, 0.0);
     }
 }

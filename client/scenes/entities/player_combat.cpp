@@ -10,6 +10,7 @@
 #include "client/scenes/entities/player.hpp"
 #include "client/scenes/entities/remote_player.hpp"
 #include "client/scenes/game/world.hpp"
+#include "client/services/battle_log.hpp"
 #include "client/services/events.hpp"
 #include "client/services/network_manager.hpp"
 #include "client/services/services.hpp"
@@ -119,7 +120,7 @@ void Player::_combat_update() {
         _target_player.reset();
         _walk_path.clear();
         ev.pvp_target_changed.emit(nullptr);
-        if (rp) ev.battle_log_message.emit("Alvo derrotado!");
+        if (rp) battle_log("Alvo derrotado!");
         rp = nullptr;
     }
     if (_follow_player.expired()) _follow_player.reset();

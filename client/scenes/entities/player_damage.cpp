@@ -7,6 +7,7 @@
 // the HP the server reports.
 #include "client/net/entity_messages.hpp"
 #include "client/scenes/entities/player.hpp"
+#include "client/services/battle_log.hpp"
 #include "client/services/events.hpp"
 #include "client/services/game_data.hpp"
 #include "client/services/network_manager.hpp"
@@ -61,7 +62,7 @@ namespace {
 int with_critical(int base, int64_t crit_bonus) {
     const double chance = double(crit_bonus) / 100.0;
     if (engine::rng().randf() >= chance) return base;
-    events().battle_log_message.emit("CRÍTICO!");
+    battle_log("CRÍTICO!");
     return cut_to_int(double(base) * 2.0);
 }
 
@@ -111,7 +112,7 @@ void Player::apply_pvp_stun(double duration) {
     // release may come while the stunned character hears nothing.
     _walk_path.clear();
     _cancel_hold();
-    events().battle_log_message.emit(
+    battle_log(
         fmt::sprintf("[color=#ff4444]Voce foi atordoado por %.1fs![/color]", _stun_timer));
 }
 

@@ -6,6 +6,7 @@
 #include "client/scenes/entities/ground_item.hpp"
 #include "client/scenes/entities/interactable.hpp"
 #include "client/scenes/entities/player.hpp"
+#include "client/services/battle_log.hpp"
 #include "client/services/events.hpp"
 #include "client/services/network_manager.hpp"
 #include "client/services/services.hpp"
@@ -73,7 +74,7 @@ void Player::try_pickup() {
         }
     }
     if (!best) {
-        events().battle_log_message.emit("Nada para pegar aqui.");
+        battle_log("Nada para pegar aqui.");
         return;
     }
     const Vec2i t = best->grid_pos();
@@ -94,7 +95,7 @@ void Player::try_interact() {
             try_pickup();
             return;
         }
-    events().battle_log_message.emit("Nada para interagir aqui.");
+    battle_log("Nada para interagir aqui.");
 }
 
 void Player::use_hotbar(int idx) {
@@ -117,7 +118,7 @@ void Player::use_hotbar(int idx) {
     while (at < backpack.size() && rec::s(backpack[at], "name") != name)
         ++at;
     if (at == backpack.size()) {
-        ev.battle_log_message.emit(fmt::sprintf("Sem %s na mochila.", engine::RichTextLabel::escape(name)));
+        battle_log(fmt::sprintf("Sem %s na mochila.", engine::RichTextLabel::escape(name)));
         return;
     }
     if (rec::s(backpack[at], "type") == "food") {
@@ -125,14 +126,14 @@ void Player::use_hotbar(int idx) {
         return;
     }
     if (_potion_cooldown > 0) {
-        ev.battle_log_message.emit(fmt::sprintf("Aguarde %.1fs para usar outra poção.", _potion_cooldown));
+        battle_log(fmt::sprintf("Aguarde %.1fs para usar outra poção.", _potion_cooldown));
         return;
     }
     const Record full = _resolve_item_full(backpack[at]);
     const int64_t heal = rec::i(full, "heal", 0);
     const int64_t mana = rec::i(full, "mana", 0);
     if (heal == 0 && mana == 0) {
-        ev.battle_log_message.emit(fmt::sprintf("%s não pode ser usado assim.", engine::RichTextLabel::escape(name)));
+        battle_log(fmt::sprintf("%s não pode ser usado assim.", engine::RichTextLabel::escape(name)));
         return;
     }
     if (heal > 0) {
@@ -147,7 +148,7 @@ void Player::use_hotbar(int idx) {
     std::string line = fmt::sprintf("Usou %s.", engine::RichTextLabel::escape(name));
     if (heal > 0) line += fmt::sprintf(" +%d HP", heal);
     if (mana > 0) line += fmt::sprintf(" +%d MP", mana);
-    ev.battle_log_message.emit(line);
+    battle_log(line);
     _potion_cooldown = POTION_COOLDOWN;
     const int64_t left = rec::i(backpack[at], "quantity", 1) - 1;
     if (left <= 0)
@@ -160,7 +161,7 @@ void Player::use_hotbar(int idx) {
 void Player::_try_feed_with_item(int) {
     if (!can_act()) return;
     if (!COMPANION_SYSTEM_ENABLED) {
-        events().battle_log_message.emit(
+        battle_log(
             "[color=#aaaaaa]Sistema de domesticação está temporariamente desativado.[/color]");
         return;
     }

@@ -2,6 +2,7 @@
 // levels. The client never regenerates health or mana by itself: they change through reported
 // hits, heals, potions, spell costs, level-ups, the respawn and the server's corrections.
 #include "client/scenes/entities/player.hpp"
+#include "client/services/battle_log.hpp"
 #include "client/services/events.hpp"
 #include "client/services/game_data.hpp"
 #include "client/services/services.hpp"
@@ -96,7 +97,7 @@ void Player::_check_level_up() {
         ev.player_mana_changed.emit(player_mp, player_max_mp);
         ev.player_class_changed.emit(player_class, player_level);
         ev.player_level_up.emit(player_level);
-        ev.battle_log_message.emit(fmt::sprintf("[color=gold]Subiu de nível! Agora é nível %d.[/color]", player_level));
+        battle_log(fmt::sprintf("[color=gold]Subiu de nível! Agora é nível %d.[/color]", player_level));
     }
     ev.player_xp_changed.emit(player_xp, xp_to_next_level());
 }

@@ -8,6 +8,7 @@
 #include "client/scenes/entities/player.hpp"
 #include "client/scenes/entities/remote_player.hpp"
 #include "client/scenes/game/world.hpp"
+#include "client/services/battle_log.hpp"
 #include "client/services/events.hpp"
 #include "client/services/network_manager.hpp"
 #include "client/services/services.hpp"
@@ -43,7 +44,7 @@ void Player::process(double delta) {
         _stun_timer -= delta;
         if (_stun_timer <= 0) {
             _stun_timer = 0;
-            events().battle_log_message.emit("[color=#aaddff]Voce nao esta mais atordoado.[/color]");
+            battle_log("[color=#aaddff]Voce nao esta mais atordoado.[/color]");
         }
     }
     if (is_dead || _chat_open || _stun_timer > 0) return;

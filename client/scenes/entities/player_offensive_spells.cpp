@@ -8,6 +8,7 @@
 #include "client/scenes/entities/enemy.hpp"
 #include "client/scenes/entities/player.hpp"
 #include "client/scenes/entities/remote_player.hpp"
+#include "client/services/battle_log.hpp"
 #include "client/services/events.hpp"
 #include "client/services/network_manager.hpp"
 #include "client/services/services.hpp"
@@ -48,7 +49,7 @@ void Player::_effect_aoe_damage(const SpellConfig& s, const std::string& key) {
     const double r = s.radius;
     const AreaTargets area = _area_targets(r);
     send_area_hits(area, s, key, damage);
-    events().battle_log_message.emit(fmt::sprintf("Lançou %s causando %d de dano!", spell_name(s), damage));
+    battle_log(fmt::sprintf("Lançou %s causando %d de dano!", spell_name(s), damage));
 
     const Vec2 me = global_position();
     const std::string visual = s.chosen_visual();
@@ -143,7 +144,7 @@ void Player::_effect_targeted_damage_purge(const SpellConfig& s, const std::stri
         net().send(msg::spell_monster_attack(key, monster->server_id, damage, s.element, s.mana_cost));
     } else {
         net().send(msg::pvp_purge(key, player->char_id, damage));
-        events().battle_log_message.emit(
+        battle_log(
             fmt::sprintf("Purificou %s! Buff removido!", engine::RichTextLabel::escape(player->char_name)));
     }
     _spawn_projectile_by_type(s.projectile_type, target->global_position());
@@ -160,7 +161,7 @@ void Player::_effect_targeted_damage_mark(const SpellConfig& s, const std::strin
     if (monster) {
         const Record extra { { "mark_bonus", s.mark_bonus }, { "mark_duration", s.mark_duration } };
         net().send(msg::spell_monster_attack(key, monster->server_id, damage, s.element, s.mana_cost, extra));
-        events().battle_log_message.emit(fmt::sprintf("Marcou %s! Próximo hit faz +%.0f%% dano!",
+        battle_log(fmt::sprintf("Marcou %s! Próximo hit faz +%.0f%% dano!",
                                                       engine::RichTextLabel::escape(monster->enemy_name),
                                                       s.mark_bonus * 100.0));
     } else {
@@ -180,7 +181,7 @@ void Player::_effect_aoe_stun(const SpellConfig& s, const std::string& key) {
     const double r = s.radius;
     const double stun = s.stun_duration;
     send_area_hits(_area_targets(r), s, key, damage, Record { { "stun_duration", stun } }, stun);
-    events().battle_log_message.emit(fmt::sprintf("TERREMOTO! %d dano + stun %.0fs!", damage, stun));
+    battle_log(fmt::sprintf("TERREMOTO! %d dano + stun %.0fs!", damage, stun));
     if (s.chosen_visual() == "visual_earthquake") {
         _spawn_earthquake(global_position(), px(r), stun);
         _broadcast_effect(msg::zone_effect_earthquake(grid_pos, r, stun));
@@ -195,7 +196,7 @@ void Player::_effect_aoe_dot(const SpellConfig& s, const std::string& key) {
     const double r = s.radius;
     send_area_hits(_area_targets(r), s, key, damage);
     net().send(msg::ground_dot(key, grid_pos, int(r), tick, s.element, s.duration, s.tick_interval));
-    events().battle_log_message.emit(
+    battle_log(
         fmt::sprintf("CATACLISMO! %d dano + %d/s por %.0fs!", damage, tick, s.duration));
     if (s.chosen_visual() == "visual_lightning_rain") {
         _spawn_lightning_rain(global_position(), px(r), s.lightning_count, s.duration);
@@ -209,7 +210,7 @@ void Player::_effect_dot_aoe(const SpellConfig& s, const std::string& key) {
     const int tick = _magic_scaled(s.tick_damage);
     const double r = s.radius;
     net().send(msg::ground_dot(key, grid_pos, int(r), tick, s.element, s.duration, s.tick_interval));
-    events().battle_log_message.emit(
+    battle_log(
         fmt::sprintf("Inferno! %d dano/s por %.0fs em %d tiles!", tick, s.duration, int(r)));
     _fallback_visual(s.element, "aoe_damage", r);
 }
@@ -217,7 +218,7 @@ void Player::_effect_dot_aoe(const SpellConfig& s, const std::string& key) {
 void Player::_effect_taunt(const SpellConfig& s, const std::string& key) {
     const double r = s.radius;
     net().send(msg::player_taunt(key, r, s.duration));
-    events().battle_log_message.emit(
+    battle_log(
         fmt::sprintf("Provocou monstros em %d tiles por %.0fs!", int(r), s.duration));
     if (s.chosen_visual() == "visual_taunt") {
         _spawn_taunt_burst(global_position(), px(r), s.duration);
@@ -244,7 +245,7 @@ void Player::_effect_wall(const SpellConfig& s, const std::string& key) {
     for (int i = -h; i <= h; ++i)
         tiles.push_back({ centre.x + across.x * i, centre.y + across.y * i });
     net().send(msg::place_wall(key, tiles, s.duration));
-    events().battle_log_message.emit(fmt::sprintf("Parede de energia criada por %.0fs!", s.duration));
+    battle_log(fmt::sprintf("Parede de energia criada por %.0fs!", s.duration));
     if (s.chosen_visual() == "visual_electric_wall") {
         Record list = Record::array();
         for (Vec2i t : tiles)

@@ -8,6 +8,7 @@
 // quest dialog and the shop's quest tab read what the player holds.
 #include "client/scenes/entities/player.hpp"
 #include "client/scenes/game/world.hpp"
+#include "client/services/battle_log.hpp"
 #include "client/services/events.hpp"
 #include "client/services/services.hpp"
 #include "engine/ui/rich_text_label.hpp"
@@ -54,20 +55,20 @@ void Player::_on_quest_offered(const Record& q) {
     _publish_quests();
     Events& ev = events();
     ev.quest_started.emit(q);
-    ev.battle_log_message.emit(fmt::sprintf("[color=cyan]Quest aceita: %s[/color]", escaped(rec::s(q, "title"))));
+    battle_log(fmt::sprintf("[color=cyan]Quest aceita: %s[/color]", escaped(rec::s(q, "title"))));
     const std::string type = rec::s(q, "quest_type", "kill");
     if (type == "gather") {
         const int n = int_of(q, "gather_needed", 1);
-        ev.battle_log_message.emit(
+        battle_log(
             fmt::sprintf("[color=cyan]Reúna %d %s. (0/%d)[/color]", n, escaped(rec::s(q, "target_name", "?")), n));
         _check_gather_progress();
     } else if (type == "explore") {
-        ev.battle_log_message.emit(
+        battle_log(
             fmt::sprintf("[color=cyan]Vá até %s.[/color]", escaped(rec::s(q, "target_name", "destino"))));
         _check_explore_progress();
     } else {
         const int n = int_of(q, "kills_needed", 1);
-        ev.battle_log_message.emit(
+        battle_log(
             fmt::sprintf("[color=cyan]Mate %d %s(s). (0/%d)[/color]", n, escaped(rec::s(q, "target_name", "?")), n));
     }
 }
@@ -85,7 +86,7 @@ void Player::_on_quest_kill(const std::string& monster_type) {
         const int needed = int_of(q, "kills_needed", 1);
         const std::string target = rec::s(q, "target_name", "?");
         ev.quest_progress_updated.emit(it.key(), count, needed, target);
-        ev.battle_log_message.emit(
+        battle_log(
             fmt::sprintf("[color=cyan]Quest [%s]: %s %d/%d[/color]", title_of(q), escaped(target), count, needed));
         if (count >= needed) done.push_back(it.key());
     }
@@ -112,7 +113,7 @@ void Player::_check_gather_progress() {
             const std::string target = rec::s(q, "target_name", item);
             ev.quest_progress_updated.emit(it.key(), c, needed, target);
             if (c > prev)
-                ev.battle_log_message.emit(
+                battle_log(
                     fmt::sprintf("[color=cyan]Quest [%s]: %s %d/%d[/color]", title_of(q), escaped(target), c, needed));
         }
         if (c >= needed) done.push_back(it.key());
@@ -168,7 +169,7 @@ void Player::_complete_quest(const std::string& quest_id) {
     player_gold = total;
     ev.player_gold_changed.emit(player_gold);
     gain_xp(xp);
-    ev.battle_log_message.emit(fmt::sprintf("[color=gold]Quest completa: %s! +%d gold, +%d XP[/color]",
+    battle_log(fmt::sprintf("[color=gold]Quest completa: %s! +%d gold, +%d XP[/color]",
                                             title_of(entry), gold, xp));
     ev.quest_completed.emit(entry);
 }
@@ -197,7 +198,7 @@ void Player::_consume_from_backpack(const std::string& item_name, int64_t qty) {
 void Player::_cancel_quest(const std::string& quest_id) {
     auto it = _active_quests.find(quest_id);
     if (it == _active_quests.end()) return;
-    events().battle_log_message.emit(fmt::sprintf("[color=orange]Quest abandonada: %s[/color]", title_of(*it)));
+    battle_log(fmt::sprintf("[color=orange]Quest abandonada: %s[/color]", title_of(*it)));
     _active_quests.erase(it);
     _publish_quests();
 }

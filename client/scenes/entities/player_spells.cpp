@@ -8,6 +8,7 @@
 #include "client/scenes/entities/player.hpp"
 #include "client/scenes/entities/remote_player.hpp"
 #include "client/scenes/game/world.hpp"
+#include "client/services/battle_log.hpp"
 #include "client/services/events.hpp"
 #include "client/services/game_data.hpp"
 #include "client/services/network_manager.hpp"
@@ -54,51 +55,51 @@ void Player::cast_spell(const std::string& spell_key) {
     const std::string key_text = engine::RichTextLabel::escape(spell_key);
 
     if (!cls.knows_spell(spell_key)) {
-        ev.battle_log_message.emit(fmt::sprintf("Sua classe não conhece '%s'.", key_text));
+        battle_log(fmt::sprintf("Sua classe não conhece '%s'.", key_text));
         return;
     }
     if (const std::optional<int> needed = cls.spell_level(spell_key); needed && player_level < *needed) {
-        ev.battle_log_message.emit(fmt::sprintf("Você precisa ser nível %d para usar %s.", *needed,
+        battle_log(fmt::sprintf("Você precisa ser nível %d para usar %s.", *needed,
                                                 engine::RichTextLabel::escape(s.display_name())));
         return;
     }
     if (_global_spell_cd > 0) {
-        ev.battle_log_message.emit(fmt::sprintf("Aguarde %.1fs para lançar outra magia.", _global_spell_cd));
+        battle_log(fmt::sprintf("Aguarde %.1fs para lançar outra magia.", _global_spell_cd));
         return;
     }
     const double now = unix_now();
     if (!_spell_cd.is_object()) _spell_cd = Record::object();
     const double cooldown = s.cooldown.value_or(DEFAULT_SPELL_COOLDOWN);
     if (now - rec::f(_spell_cd, spell_key, 0.0) < cooldown) {
-        ev.battle_log_message.emit("Magia em recarga.");
+        battle_log("Magia em recarga.");
         return;
     }
     if (ev.is_in_pz(grid_pos.x, grid_pos.y) && !s.allowed_in_protection_zone()) return;
     if (s.needs_enemy_target()) {
         const engine::Node2D* target = _spell_target();
         if (!target) {
-            ev.battle_log_message.emit(fmt::sprintf("Selecione um alvo para lançar %s.", name_or(s, "a magia")));
+            battle_log(fmt::sprintf("Selecione um alvo para lançar %s.", name_or(s, "a magia")));
             return;
         }
         if (double(global_position().distance_to(target->global_position())) > s.range * TILE_SIZE) {
-            ev.battle_log_message.emit(fmt::sprintf("Alvo fora de alcance (máx %d tiles).", int(s.range)));
+            battle_log(fmt::sprintf("Alvo fora de alcance (máx %d tiles).", int(s.range)));
             return;
         }
     }
     if (s.needs_ally_target()) {
         const RemotePlayer* ally = _target_player.get();
         if (!ally) {
-            ev.battle_log_message.emit(fmt::sprintf("Selecione um aliado para curar com %s.", name_or(s, "a magia")));
+            battle_log(fmt::sprintf("Selecione um aliado para curar com %s.", name_or(s, "a magia")));
             return;
         }
         if (double(global_position().distance_to(ally->global_position())) > s.range * TILE_SIZE) {
-            ev.battle_log_message.emit(fmt::sprintf("Aliado fora de alcance (máx %d tiles).", int(s.range)));
+            battle_log(fmt::sprintf("Aliado fora de alcance (máx %d tiles).", int(s.range)));
             return;
         }
     }
     const int cost = std::max(0, s.mana_cost);
     if (player_mp < cost) {
-        ev.battle_log_message.emit("Mana insuficiente.");
+        battle_log("Mana insuficiente.");
         return;
     }
 

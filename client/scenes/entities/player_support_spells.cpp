@@ -7,6 +7,7 @@
 #include "client/scenes/entities/enemy.hpp"
 #include "client/scenes/entities/player.hpp"
 #include "client/scenes/entities/remote_player.hpp"
+#include "client/services/battle_log.hpp"
 #include "client/services/events.hpp"
 #include "client/services/network_manager.hpp"
 #include "client/services/services.hpp"
@@ -52,7 +53,7 @@ void Player::_write_own_buff(const std::string& type, double value, double durat
 void Player::_effect_heal(const SpellConfig& s) {
     const int amount = heal_amount(player_max_hp, s.base_heal_percent, skill_level(magic_skill), s.heal_scale_per_level);
     _self_heal(amount);
-    events().battle_log_message.emit(fmt::sprintf("Recuperou %d de HP.", amount));
+    battle_log(fmt::sprintf("Recuperou %d de HP.", amount));
     const Vec2 me = global_position();
     const std::string visual = s.chosen_visual();
     if (visual == "visual_vital_heal") {
@@ -72,13 +73,13 @@ void Player::_effect_heal(const SpellConfig& s) {
 void Player::_effect_heal_companion(const SpellConfig& s) {
     Enemy* pet = companion.get();
     if (!pet) {
-        events().battle_log_message.emit("Você não tem um companheiro.");
+        battle_log("Você não tem um companheiro.");
         return;
     }
     const int amount = heal_amount(pet->max_hp, s.base_heal_percent, skill_level(magic_skill), s.heal_scale_per_level);
     pet->current_hp = int(std::min<int64_t>(int64_t(pet->current_hp) + amount, pet->max_hp));
     pet->_update_hp_bar();
-    events().battle_log_message.emit(fmt::sprintf("Curou %s em %d HP.", escaped(pet->enemy_name), amount));
+    battle_log(fmt::sprintf("Curou %s em %d HP.", escaped(pet->enemy_name), amount));
     if (s.visuals.nature_companion)
         _spawn_nature_companion_heal(global_position(), pet);
     else
@@ -92,7 +93,7 @@ void Player::_effect_conjure_food(const SpellConfig& s) {
                               { "quantity", s.quantity },
                               { "icon", "res://assets/alimento-magico.png" },
                               { "description", "Alimento mágico. Use perto de uma criatura para tentar domesticá-la." } });
-    events().battle_log_message.emit(fmt::sprintf("Conjurou %d Alimento(s) Mágico(s).", s.quantity));
+    battle_log(fmt::sprintf("Conjurou %d Alimento(s) Mágico(s).", s.quantity));
     if (s.visuals.conjure_burst) {
         _spawn_conjure_burst(global_position());
         _broadcast_effect(msg::zone_effect_conjure_burst(grid_pos));
@@ -106,7 +107,7 @@ void Player::_effect_haste(const SpellConfig& s) {
     _haste_timer = t;
     _write_own_buff("haste", 0.0, t);
     events().buff_applied.emit(0, "haste", 0.0, t);
-    events().battle_log_message.emit(fmt::sprintf("Haste ativo por %.0f segundos!", t));
+    battle_log(fmt::sprintf("Haste ativo por %.0f segundos!", t));
     _fallback_visual("magic", "heal", 0.0);
 }
 
@@ -115,7 +116,7 @@ void Player::_effect_targeted_heal(const SpellConfig& s, const std::string& key)
     if (!ally) return;
     const int amount = heal_amount(ally->max_hp, s.base_heal_percent, skill_level(magic_skill), s.heal_scale_per_level);
     net().send(msg::player_heal_ally(key, ally->char_id, amount));
-    events().battle_log_message.emit(fmt::sprintf("Curou %s em %d HP!", escaped(ally->char_name), amount));
+    battle_log(fmt::sprintf("Curou %s em %d HP!", escaped(ally->char_name), amount));
     const Vec2 at = ally->global_position();
     events().spell_effect_spawned.emit(at, s.element, "heal", 0.0);
     _spawn_holy_arrow(at);
@@ -130,7 +131,7 @@ void Player::_effect_buff_shield(const SpellConfig& s, const std::string& key) {
     net().send(msg::cast_buff(key, "shield", shield, t, s.mana_cost));
     events().buff_applied.emit(0, "shield", shield, t);
     events().shield_value_changed.emit(shield, shield);
-    events().battle_log_message.emit(
+    battle_log(
         fmt::sprintf("Escudo ativado! Absorve %d de dano por %.0fs.", int64_t(shield), t));
     _fallback_visual(s.element, "aoe_damage", 1.0);
 }
@@ -141,7 +142,7 @@ void Player::_effect_buff_mana_shield(const SpellConfig& s, const std::string& k
     _write_own_buff("mana_shield", f, t);
     net().send(msg::cast_buff(key, "mana_shield", f, t, s.mana_cost));
     events().buff_applied.emit(0, "mana_shield", f, t);
-    events().battle_log_message.emit(
+    battle_log(
         fmt::sprintf("Escudo de Mana: %.0f%% do dano redirecionado por %.0fs!", f * 100.0, t));
     _fallback_visual(s.element, "aoe_damage", 1.0);
 }
@@ -152,7 +153,7 @@ void Player::_effect_buff_berserker(const SpellConfig& s, const std::string& key
     _write_own_buff("damage_boost", boost, t);
     net().send(msg::cast_buff(key, "damage_boost", boost, t, s.mana_cost));
     events().buff_applied.emit(0, "damage_boost", boost, t);
-    events().battle_log_message.emit(fmt::sprintf("Fúria! +%.0f%% dano melee por %.0fs!", boost * 100.0, t));
+    battle_log(fmt::sprintf("Fúria! +%.0f%% dano melee por %.0fs!", boost * 100.0, t));
     _fallback_visual(s.element, "aoe_damage", 1.0);
 }
 
@@ -164,7 +165,7 @@ void Player::_effect_heal_armor(const SpellConfig& s, const std::string& key) {
     _write_own_buff("armor_boost", armor, t);
     net().send(msg::cast_buff(key, "armor_boost", armor, t, s.mana_cost, Record { { "heal", heal } }));
     events().buff_applied.emit(0, "armor_boost", armor, t);
-    events().battle_log_message.emit(
+    battle_log(
         fmt::sprintf("Curou %d HP e ganhou %.0f%% redução de dano por %.0fs.", heal, armor * 100.0, t));
     if (s.visuals.vital_heal) {
         _spawn_vital_heal(global_position());
@@ -186,7 +187,7 @@ void Player::_effect_buff_group_shield(const SpellConfig& s, const std::string& 
     const double t = s.duration;
     // Who receives it is the server's choice: the caster's own shield comes back as buff_applied.
     net().send(msg::cast_buff(key, "shield", shield, t, s.mana_cost, Record { { "radius", int(r) } }));
-    events().battle_log_message.emit(
+    battle_log(
         fmt::sprintf("Escudo em grupo: %.0f de absorção em aliados por %.0fs!", shield, t));
     if (s.visuals.aegis) {
         _spawn_aegis_burst(global_position(), float(r * TILE_SIZE));
@@ -202,7 +203,7 @@ void Player::_effect_aoe_heal_shield(const SpellConfig& s, const std::string& ke
     const double r = s.radius;
     _self_heal(heal);
     net().send(msg::aoe_heal_shield(key, heal, shield, s.duration, int(r), s.mana_cost));
-    events().battle_log_message.emit(
+    battle_log(
         fmt::sprintf("Restauração divina! Curou %d HP + %.0f shield em aliados!", heal, shield));
     if (s.visuals.cathedral) {
         _spawn_cathedral_of_light(global_position(), float(r * TILE_SIZE));

@@ -6,6 +6,7 @@
 #include "client/scenes/entities/player.hpp"
 #include "client/scenes/entities/remote_player.hpp"
 #include "client/scenes/game/world.hpp"
+#include "client/services/battle_log.hpp"
 #include "client/services/events.hpp"
 #include "client/services/game_data.hpp"
 #include "client/services/named_values.hpp"
@@ -115,7 +116,7 @@ void Player::_set_follow_player(RemotePlayer* player) {
     player->set_follow_target(true);
     _walk_path.clear();
     _drop_pending_interact();
-    events().battle_log_message.emit(fmt::sprintf("Seguindo %s.", escaped(player->char_name)));
+    battle_log(fmt::sprintf("Seguindo %s.", escaped(player->char_name)));
 }
 
 void Player::_clear_pvp_target_and_follow() {
@@ -193,8 +194,7 @@ std::string Player::readable_class_name(const std::string& key) {
 
 int Player::_get_our_id() const {
     if (!tree()) return -1;
-    const Record& enter = NamedValues(*tree()).get(named::net_world_enter);
-    return rec::clamp_int(rec::i(enter, "your_id", -1), INT32_MIN, INT32_MAX);
+    return NamedValues(*tree()).own_character_id();
 }
 
 void Player::_open_player_context_menu(Vec2 screen_pos, RemotePlayer* player) {
@@ -231,7 +231,7 @@ void Player::_on_player_menu_choice(int id, RemotePlayer* player) {
     if (!player) return; // the player left while the menu was open
     switch (id) {
     case 0:
-        events().battle_log_message.emit(fmt::sprintf("[b]%s[/b] — Classe: %s", escaped(player->char_name),
+        battle_log(fmt::sprintf("[b]%s[/b] — Classe: %s", escaped(player->char_name),
                                                       escaped(readable_class_name(player->char_class))));
         break;
     case 1: _set_follow_player(player); break;

@@ -84,7 +84,7 @@ Player* Game::_get_player() const {
 
 int Game::_own_id() const {
     if (!tree()) return -1;
-    return read_int(NamedValues(*tree()).get(named::net_world_enter), "your_id", -1);
+    return NamedValues(*tree()).own_character_id();
 }
 
 int Game::_current_floor() const {

@@ -275,7 +275,6 @@ public:
 
     // What the families share (game_dispatch.cpp).
     bool _world_is_ready() const { return _world.valid() && _world_ready; }
-    static void _battle_log(const std::string& line);
     // The first member of a node group that is a T and is not being freed: an open service
     // window, the pile inspector. Null when none.
     template <class T> T* _service_window(std::string_view group) const;

@@ -3,6 +3,7 @@
 // that ends a logout, a kick, and the error that can end a switch.
 #include "client/scenes/entities/player.hpp"
 #include "client/scenes/game/game.hpp"
+#include "client/services/battle_log.hpp"
 #include "client/services/events.hpp"
 #include "client/services/named_values.hpp"
 #include "client/services/services.hpp"
@@ -173,7 +174,7 @@ void Game::_on_switch_refused(const std::string& reason, bool to_battle_log) {
     ++_char_switch_serial;
     engine::log::warn("[switch] troca de personagem recusada: " + reason);
     if (to_battle_log && !reason.empty())
-        events().battle_log_message.emit("[color=#ff8866]" + engine::RichTextLabel::escape(reason) +
+        battle_log("[color=#ff8866]" + engine::RichTextLabel::escape(reason) +
                                          "[/color]");
 }
 

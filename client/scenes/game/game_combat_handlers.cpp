@@ -5,6 +5,7 @@
 #include "client/scenes/entities/player.hpp"
 #include "client/scenes/entities/remote_player.hpp"
 #include "client/scenes/game/game.hpp"
+#include "client/services/battle_log.hpp"
 #include "client/services/events.hpp"
 #include "client/services/services.hpp"
 #include "common/content_records.hpp"
@@ -112,7 +113,7 @@ void Game::_on_monster_attack(const Record& msg) {
     if (target_id == _own_id()) {
         Player* p = _get_player();
         _apply_own_hit(p, msg);
-        _battle_log(own_hit_line(MONSTER_HIT_LINES, name, msg));
+        battle_log(own_hit_line(MONSTER_HIT_LINES, name, msg));
         if (monster && w)
             w->spawn_monster_attack_effect(monster->global_position(),
                                            p ? p->global_position() : monster->global_position(), mtype,
@@ -139,7 +140,7 @@ void Game::_on_pvp_hit(const Record& msg) {
             attacker->flash_attacker();
             name = attacker->char_name;
         }
-        _battle_log(own_hit_line(PVP_HIT_LINES, name, msg));
+        battle_log(own_hit_line(PVP_HIT_LINES, name, msg));
         return;
     }
     RemotePlayer* victim = w ? w->get_remote_player(victim_id) : nullptr;
@@ -149,7 +150,7 @@ void Game::_on_pvp_hit(const Record& msg) {
     if (damage <= 0) return;
     float_number(victim->global_position(), damage, OTHER_PLAYER_FLOAT);
     if (attacker_id == _own_id())
-        _battle_log(fmt::sprintf("Você atacou [b]%s[/b] com %d de dano!",
+        battle_log(fmt::sprintf("Você atacou [b]%s[/b] com %d de dano!",
                                  RichTextLabel::escape(victim->char_name), damage));
 }
 
@@ -161,7 +162,7 @@ void Game::_on_dot_tick(const Record& msg) {
     if (const int target_id = read_int(msg, "target_id", 0); target_id == _own_id()) {
         Player* p = _get_player();
         if (p) p->apply_pvp_hit(hp, damage);
-        _battle_log(fmt::sprintf("[color=#ff6644]Queimando! -%d HP[/color]", damage));
+        battle_log(fmt::sprintf("[color=#ff6644]Queimando! -%d HP[/color]", damage));
         target = p;
     } else if (World* w = _world.get()) {
         if (RemotePlayer* rp = w->get_remote_player(target_id)) {
@@ -204,7 +205,7 @@ void Game::_on_pvp_killed(const Record& msg) {
             suffix = " Sua mochila foi dropada.";
         }
     }
-    _battle_log(fmt::sprintf("Você foi morto por %s!%s",
+    battle_log(fmt::sprintf("Você foi morto por %s!%s",
                              RichTextLabel::escape(rec::s(msg, "attacker", "outro jogador")), suffix));
     // A lethal hit before this report has started the death already; this shows its screen again.
     _on_player_died();
@@ -221,13 +222,13 @@ void Game::_on_player_killed_by_monster(const Record& msg) {
         suffix = " Sua mochila foi dropada.";
     }
     // The death itself starts from the player's own hit points reaching 0.
-    _battle_log(fmt::sprintf("Você foi morto por um %s!%s",
+    battle_log(fmt::sprintf("Você foi morto por um %s!%s",
                              RichTextLabel::escape(rec::s(msg, "monster", "monstro")), suffix));
 }
 
 void Game::_on_skull_locked(const Record& msg) {
     const std::string text = rec::s(msg, "message", "Não pode sair com skull ativa!");
-    _battle_log(fmt::sprintf("[color=#ffffff][b]%s[/b][/color]", RichTextLabel::escape(text)));
+    battle_log(fmt::sprintf("[color=#ffffff][b]%s[/b][/color]", RichTextLabel::escape(text)));
     // It is how the server turns down a character that may not leave: a switch waiting for its
     // answer ends here (the line above says why), and saves go on for the character in play.
     if (_take_answer(Awaited::Switch)) _on_switch_refused(text, false);

@@ -3,6 +3,7 @@
 #include "client/scenes/entities/player.hpp"
 #include "client/scenes/entities/remote_player.hpp"
 #include "client/scenes/game/game.hpp"
+#include "client/services/battle_log.hpp"
 #include "client/services/events.hpp"
 #include "client/services/services.hpp"
 #include "common/content_records.hpp"
@@ -82,7 +83,7 @@ void Game::_on_mp_correction(const Record& msg) {
 void Game::_on_spawn_protection(const Record& msg) {
     const double duration = rec::f(msg, "duration", 5.0);
     if (Player* p = _get_player()) p->enable_spawn_protection(duration);
-    _battle_log(fmt::sprintf("[color=#aaddff]Proteção de entrada ativa por %ds.[/color]",
+    battle_log(fmt::sprintf("[color=#aaddff]Proteção de entrada ativa por %ds.[/color]",
                              int(std::clamp(duration, -1.0e9, 1.0e9))));
 }
 

@@ -5,13 +5,12 @@
 #include "client/scenes/ui/pile_inspector.hpp"
 #include "client/scenes/ui/shop_ui.hpp"
 #include "client/scenes/ui/transport_ui.hpp"
+#include "client/services/battle_log.hpp"
 #include "client/services/events.hpp"
 #include "client/services/services.hpp"
 #include "engine/core/scene_tree.hpp"
 
 namespace vandor {
-
-void Game::_battle_log(const std::string& line) { events().battle_log_message.emit(line); }
 
 template <class T> T* Game::_service_window(std::string_view group) const {
     if (!tree()) return nullptr;

@@ -5,6 +5,7 @@
 #include "client/scenes/game/game.hpp"
 #include "client/scenes/ui/backpack_changes.hpp"
 #include "client/scenes/ui/pile_inspector.hpp"
+#include "client/services/battle_log.hpp"
 #include "client/services/events.hpp"
 #include "client/services/services.hpp"
 #include "common/content_records.hpp"
@@ -42,7 +43,7 @@ void Game::_on_item_consumed(const Record& msg) {
             bag[i]["quantity"] = remaining;
         break;
     }
-    _battle_log(fmt::sprintf("Usou %s.", RichTextLabel::escape(name)));
+    battle_log(fmt::sprintf("Usou %s.", RichTextLabel::escape(name)));
     events().inventory_updated.emit();
 }
 
@@ -85,7 +86,7 @@ void Game::_on_pickup_granted(const Record& msg) {
     if (!p || item.empty()) return;
     p->_add_to_backpack(item);
     const std::string name = rec::s(item, "name", "Item");
-    _battle_log(fmt::sprintf("Pegou: %s", RichTextLabel::escape(name)));
+    battle_log(fmt::sprintf("Pegou: %s", RichTextLabel::escape(name)));
     if (auto* inspector = _service_window<PileInspector>("pile_inspector"))
         inspector->notify_pickup_granted(name);
 }

@@ -3,13 +3,13 @@
 // screen (logout, a lost connection, a kick, the window's close).
 #include "client/net/account_messages.hpp"
 #include "client/net/game_messages.hpp"
-#include "client/scenes/class_select/class_select.hpp"
 #include "client/scenes/entities/enemy.hpp"
 #include "client/scenes/entities/player.hpp"
 #include "client/scenes/entities/remote_player.hpp"
 #include "client/scenes/game/game.hpp"
 #include "client/services/events.hpp"
 #include "client/services/named_values.hpp"
+#include "client/services/screens.hpp"
 #include "client/services/network_manager.hpp"
 #include "client/services/services.hpp"
 #include "common/tile_rules.hpp"
@@ -184,7 +184,7 @@ engine::Task Game::_reenter_world(Record msg) {
 void Game::_leave_to_class_select() {
     if (_leaving || !tree()) return;
     _leaving = true;
-    tree()->change_scene(make_class_select());
+    change_screen(*tree(), Screen::CharacterSelect);
 }
 
 void Game::_on_server_disconnected() {

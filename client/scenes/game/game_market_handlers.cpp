@@ -6,6 +6,7 @@
 #include "client/scenes/ui/backpack_changes.hpp"
 #include "client/scenes/ui/market_trades.hpp"
 #include "client/scenes/ui/market_ui.hpp"
+#include "client/services/battle_log.hpp"
 #include "client/services/events.hpp"
 #include "client/services/services.hpp"
 #include "engine/core/scene_tree.hpp"
@@ -81,7 +82,7 @@ void Game::_apply_market_auto_deliver(const Record& msg) {
 void Game::_handle_notification_push(const Record& msg) {
     const std::string kind = rec::s(msg, "kind");
     const std::string message = rec::s(msg, "message");
-    _battle_log(market_line(message));
+    battle_log(market_line(message));
     events().market_notification.emit(kind, message, rec::obj(msg, "payload"));
     if (market_window(*this)) events().market_state_refresh.emit();
 }
@@ -89,10 +90,10 @@ void Game::_handle_notification_push(const Record& msg) {
 void Game::_handle_notification_backlog(const Record& msg) {
     const Record& list = rec::list(msg, "notifications");
     if (list.empty()) return;
-    _battle_log(fmt::sprintf("[color=#aaddff]Você tem %d notificações pendentes do mercado[/color]",
+    battle_log(fmt::sprintf("[color=#aaddff]Você tem %d notificações pendentes do mercado[/color]",
                              int(list.size())));
     for (const Record& n : list)
-        if (n.is_object()) _battle_log(market_line(rec::s(n, "message")));
+        if (n.is_object()) battle_log(market_line(rec::s(n, "message")));
 }
 
 } // namespace vandor

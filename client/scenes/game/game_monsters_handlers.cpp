@@ -4,6 +4,7 @@
 #include "client/scenes/entities/player.hpp"
 #include "client/scenes/entities/remote_player.hpp"
 #include "client/scenes/game/game.hpp"
+#include "client/services/battle_log.hpp"
 #include "common/content_records.hpp"
 #include "engine/ui/rich_text_label.hpp"
 
@@ -48,7 +49,7 @@ void Game::_on_monster_hp(const Record& msg) {
     w->update_server_monster_hp(id, read_int(msg, "hp", 0), read_int(msg, "max_hp", 1), dmg, attacker);
     if (attacker != _own_id() || dmg <= 0) return;
     if (Enemy* e = w->get_server_monster(id))
-        _battle_log(
+        battle_log(
             fmt::sprintf("Você causou %d de dano em %s.", dmg,
                          RichTextLabel::escape(e->enemy_name.empty() ? e->monster_type : e->enemy_name)));
 }
@@ -81,12 +82,12 @@ void Game::_on_monster_tamed(const Record& msg) {
         p->companion.reset(e);
         p->_set_target(nullptr);
     }
-    _battle_log(
+    battle_log(
         fmt::sprintf("[color=#00ff80]%s foi domesticado![/color]", RichTextLabel::escape(e->enemy_name)));
 }
 
 void Game::_on_monster_tame_failed(const Record& msg) {
-    _battle_log(RichTextLabel::escape(rec::s(msg, "reason", "Domesticação falhou.")));
+    battle_log(RichTextLabel::escape(rec::s(msg, "reason", "Domesticação falhou.")));
 }
 
 void Game::_on_companion_died(const Record& msg) {
@@ -95,7 +96,7 @@ void Game::_on_companion_died(const Record& msg) {
     const int monster_id = read_int(msg, "monster_id", -1);
     if (World* w = _world.get(); w && monster_id >= 0)
         if (Enemy* e = w->get_server_monster(monster_id)) e->release_companion();
-    _battle_log(fmt::sprintf("[color=red]%s foi liberado/morreu em combate.[/color]",
+    battle_log(fmt::sprintf("[color=red]%s foi liberado/morreu em combate.[/color]",
                              RichTextLabel::escape(rec::s(msg, "monster_type", "companheiro"))));
 }
 

@@ -2,6 +2,7 @@
 // here), highlights for the web page's recorder, notices, the online count and the game
 // masters' view of players.
 #include "client/scenes/game/game.hpp"
+#include "client/services/battle_log.hpp"
 #include "client/services/events.hpp"
 #include "client/services/services.hpp"
 #include "common/content_records.hpp"
@@ -36,7 +37,7 @@ void Game::_on_record_highlight(const Record& msg) {
 }
 
 void Game::_on_server_notice(const Record& msg) {
-    _battle_log(engine::RichTextLabel::escape(rec::s(msg, "message")));
+    battle_log(engine::RichTextLabel::escape(rec::s(msg, "message")));
 }
 
 void Game::_on_player_count(const Record& msg) { events().online_player_count = read_int(msg, "count", 0); }

@@ -2,6 +2,7 @@
 // members' stats merged into them, the end of the party and shared experience. The state lives on
 // the event bus, where the party panel, the maps and the chat read it.
 #include "client/scenes/game/game.hpp"
+#include "client/services/battle_log.hpp"
 #include "client/services/events.hpp"
 #include "client/services/services.hpp"
 #include "common/content_records.hpp"
@@ -27,7 +28,7 @@ void Game::_register_party_handlers() {
 void Game::_on_party_invite_received(const Record& msg) {
     const std::string from_name = rec::s(msg, "from_name", "???");
     events().party_invite_received.emit(from_name, read_int(msg, "from_id", 0));
-    _battle_log(fmt::sprintf("[color=#cc77ff]%s te convidou para uma party.[/color]",
+    battle_log(fmt::sprintf("[color=#cc77ff]%s te convidou para uma party.[/color]",
                              RichTextLabel::escape(from_name)));
 }
 
@@ -70,7 +71,7 @@ void Game::_on_party_disbanded(const Record&) {
     Events& ev = events();
     ev.party_state = Record::object();
     ev.party_disbanded.emit();
-    _battle_log("[color=#cc77ff]Sua party foi dissolvida.[/color]");
+    battle_log("[color=#cc77ff]Sua party foi dissolvida.[/color]");
 }
 
 void Game::_on_party_xp_share(const Record& msg) {
@@ -78,7 +79,7 @@ void Game::_on_party_xp_share(const Record& msg) {
     const std::string killer = rec::s(msg, "killer_name", "?");
     const int count = read_int(msg, "member_count", 0);
     events().party_xp_share.emit(amount, killer, count);
-    _battle_log(fmt::sprintf("[color=#cccc55]Party: +%d XP (kill de %s, %d membros).[/color]", amount,
+    battle_log(fmt::sprintf("[color=#cccc55]Party: +%d XP (kill de %s, %d membros).[/color]", amount,
                              RichTextLabel::escape(killer), count));
 }
 

@@ -3,6 +3,7 @@
 #include "client/scenes/entities/player.hpp"
 #include "client/scenes/game/game.hpp"
 #include "client/scenes/ui/backpack_changes.hpp"
+#include "client/services/battle_log.hpp"
 #include "client/services/events.hpp"
 #include "client/services/services.hpp"
 #include "common/content_records.hpp"
@@ -57,7 +58,7 @@ void Game::_on_skill_update(const Record& msg) {
                                         clamp_to_int(p->magic_skill), clamp_to_int(p->distance_skill));
     for (size_t i = 0; i < skills.size(); ++i)
         if (const int now = Player::skill_level(skills[i].counter); now > before[i])
-            _battle_log(fmt::sprintf(skills[i].line, now));
+            battle_log(fmt::sprintf(skills[i].line, now));
 }
 
 void Game::_on_xp_gained(const Record& msg) {
@@ -70,7 +71,7 @@ void Game::_on_xp_gained(const Record& msg) {
     // Gold only grows here; a sum past the 64-bit range stays at its top.
     const int64_t total = p->player_gold > INT64_MAX - gold ? INT64_MAX : p->player_gold + gold;
     set_player_gold(*p, total);
-    _battle_log(fmt::sprintf("+%d XP  +%dg", amount, gold));
+    battle_log(fmt::sprintf("+%d XP  +%dg", amount, gold));
 }
 
 void Game::_on_equip_stats_update(const Record& msg) {

@@ -8,6 +8,7 @@
 #include "client/scenes/ui/bank_ui.hpp"
 #include "client/scenes/ui/shop_ui.hpp"
 #include "client/scenes/ui/transport_ui.hpp"
+#include "client/services/battle_log.hpp"
 #include "common/content_records.hpp"
 #include "engine/ui/rich_text_label.hpp"
 
@@ -57,7 +58,7 @@ void Game::_on_buy_denied(const Record& msg) {
         shop->apply_buy_denied(rec::s(msg, "item", "?"), reason);
         return;
     }
-    _battle_log(fmt::sprintf("Compra recusada: %s", RichTextLabel::escape(reason)));
+    battle_log(fmt::sprintf("Compra recusada: %s", RichTextLabel::escape(reason)));
 }
 
 void Game::_on_sell_ok(const Record& msg) {
@@ -84,7 +85,7 @@ void Game::_on_sell_denied(const Record& msg) {
         shop->apply_sell_denied(rec::s(msg, "item", "?"), reason);
         return;
     }
-    _battle_log(fmt::sprintf("Venda recusada: %s", RichTextLabel::escape(reason)));
+    battle_log(fmt::sprintf("Venda recusada: %s", RichTextLabel::escape(reason)));
 }
 
 // ---------------------------------------------------------------- bank
@@ -130,7 +131,7 @@ void Game::_on_bank_denied(const Record& msg) {
         bank->apply_bank_denied(reason);
         return;
     }
-    _battle_log(fmt::sprintf("Banco recusou: %s", RichTextLabel::escape(reason)));
+    battle_log(fmt::sprintf("Banco recusou: %s", RichTextLabel::escape(reason)));
 }
 
 // ---------------------------------------------------------------- transport
@@ -152,7 +153,7 @@ void Game::_on_teleport_denied(const Record& msg) {
         transport->apply_teleport_denied(rec::s(msg, "region_id"), reason);
         return;
     }
-    _battle_log(fmt::sprintf("Teleporte recusado: %s", _teleport_reason_pt(reason)));
+    battle_log(fmt::sprintf("Teleporte recusado: %s", _teleport_reason_pt(reason)));
 }
 
 } // namespace vandor

@@ -104,7 +104,7 @@ GameUI* World::game_ui() const { return _ui.get(); }
 
 int World::local_character_id() const {
     if (!tree()) return -1;
-    return read_int(NamedValues(*tree()).get(named::net_world_enter), "your_id", -1);
+    return NamedValues(*tree()).own_character_id();
 }
 
 void World::set_map_id(std::string id) {

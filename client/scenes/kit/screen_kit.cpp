@@ -1,4 +1,4 @@
-#include "client/scenes/main_menu/screen_kit.hpp"
+#include "client/scenes/kit/screen_kit.hpp"
 
 #include "engine/render/texture.hpp"
 #include "engine/ui/accept_dialog.hpp"
@@ -77,12 +77,11 @@ std::shared_ptr<engine::StyleBoxFlat> panel_style(engine::Color bg, engine::Colo
     return s;
 }
 
-engine::Label* add_label(engine::Node& parent, const std::string& text, int size, engine::Color color,
-                         bool centred) {
+engine::Label* add_label(engine::Node& parent, const std::string& text, int size,
+                         std::optional<engine::Color> color, bool centred) {
     auto* l = parent.add<engine::Label>(text);
-    l->add_theme_font_size_override("font_size", size);
-    l->add_theme_color_override("font_color", color);
-    l->set_mouse_filter(engine::MouseFilter::Ignore);
+    if (size > 0) l->add_theme_font_size_override("font_size", size);
+    if (color) l->add_theme_color_override("font_color", *color);
     if (centred) l->set_horizontal_alignment(engine::HAlign::Center);
     return l;
 }

@@ -1,12 +1,13 @@
 #pragma once
-// Pieces the login screen and character selection share: the backdrop, the panel and card
-// looks, label and button shortcuts, and the trimming of typed names.
+// Pieces the screens and the game's windows share: the backdrop, the panel and card looks, the
+// label and button shortcuts, and the trimming of typed names.
 
 #include "engine/core/math.hpp"
 #include "engine/ui/style_box.hpp"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -48,9 +49,10 @@ engine::CenterContainer* add_centred_holder(engine::Control& screen, const std::
 std::shared_ptr<engine::StyleBoxFlat> panel_style(engine::Color bg, engine::Color border, float radius = 10,
                                                   float border_width = 1, float margin = 16);
 
-// A label with its size, colour and alignment set.
+// A label of `size` px (the theme's size when 0 or less) in `color` (the theme's colour when
+// none), centred in its width when asked.
 engine::Label* add_label(engine::Node& parent, const std::string& text, int size = 14,
-                         engine::Color color = TEXT, bool centred = false);
+                         std::optional<engine::Color> color = TEXT, bool centred = false);
 // A button with text, an optional icon (missing pictures are skipped) and a minimum height.
 engine::Button* add_button(engine::Node& parent, const std::string& text, const std::string& icon_path = "",
                            float min_height = 34);

@@ -1,11 +1,11 @@
 #include "client/scenes/main_menu/main_menu.hpp"
 
 #include "client/net/account_messages.hpp"
-#include "client/scenes/class_select/class_select.hpp"
-#include "client/scenes/main_menu/screen_kit.hpp"
+#include "client/scenes/kit/screen_kit.hpp"
 #include "client/scenes/ui/settings_window.hpp"
 #include "client/services/game_settings.hpp"
 #include "client/services/named_values.hpp"
+#include "client/services/screens.hpp"
 #include "client/services/network_manager.hpp"
 #include "client/services/services.hpp"
 #include "client/services/sound_manager.hpp"
@@ -414,7 +414,7 @@ void MainMenu::_on_char_list(const Record& msg) {
     // Two lists in one frame still make one change of screen.
     if (!_leaving) {
         _leaving = true;
-        tree()->change_scene(make_class_select());
+        change_screen(*tree(), Screen::CharacterSelect);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "client/scenes/ui/attrs_window.hpp"
 
 #include "client/scenes/entities/player.hpp"
+#include "client/scenes/kit/screen_kit.hpp"
 #include "client/services/events.hpp"
 #include "client/services/game_data.hpp"
 #include "client/services/services.hpp"
@@ -76,13 +77,6 @@ constexpr std::array<Resist, 9> RESISTS { {
 Color normal_text() {
     const Color* c = engine::Theme::default_theme().color("Label", "font_color");
     return c ? *c : Color { 1, 1, 1 };
-}
-
-engine::Label* add_label(engine::Node& parent, const std::string& text, int size, std::optional<Color> c) {
-    auto* l = parent.add<engine::Label>(text);
-    if (size > 0) l->add_theme_font_size_override("font_size", size);
-    if (c) l->add_theme_color_override("font_color", *c);
-    return l;
 }
 
 engine::ProgressBar* add_bar(engine::Node& parent, double max, double value, float height, Color fill,
@@ -187,16 +181,16 @@ void AttrsWindow::setup(const CharAttrs& attrs, std::function<void()> refill) {
         return s;
     }();
     if (!shown_class.empty() && shown_class != "—") {
-        auto* cls = add_label(*col, attrs.class_name, 20, attrs.class_color);
+        auto* cls = screen_kit::add_label(*col, attrs.class_name, 20, attrs.class_color);
         cls->set_name("ClassLabel");
         cls->set_horizontal_alignment(engine::HAlign::Center);
     }
-    add_label(*col, fmt::sprintf("Nivel: %d", attrs.level), 0, std::nullopt);
-    add_label(*col, fmt::sprintf("XP: %d/%d", attrs.xp, attrs.xp_max), 0, std::nullopt)->set_name("XpLabel");
+    screen_kit::add_label(*col, fmt::sprintf("Nivel: %d", attrs.level), 0, std::nullopt);
+    screen_kit::add_label(*col, fmt::sprintf("XP: %d/%d", attrs.xp, attrs.xp_max), 0, std::nullopt)->set_name("XpLabel");
     add_bar(*col, double(std::max<int64_t>(attrs.xp_max, 1)), double(attrs.xp), 10, { 0.7f, 0.55f, 0.0f },
             std::nullopt)
         ->set_name("XpBar");
-    add_label(*col, fmt::sprintf("Gold: %d", attrs.gold), 0, std::nullopt)->set_name("GoldLabel");
+    screen_kit::add_label(*col, fmt::sprintf("Gold: %d", attrs.gold), 0, std::nullopt)->set_name("GoldLabel");
     auto* cap = col->add<engine::Label>();
     cap->set_name("CapacityLabel");
     _set_capacity_label_text(cap, events().inventory_weight, events().inventory_capacity);
@@ -204,7 +198,7 @@ void AttrsWindow::setup(const CharAttrs& attrs, std::function<void()> refill) {
     for (const SkillRow& s : SKILLS)
         add_skill_block(*col, s.key, s.title, s.color);
     col->add<engine::HSeparator>();
-    add_label(*col, "Equipamento", 14, Color { 0.9f, 0.85f, 0.6f });
+    screen_kit::add_label(*col, "Equipamento", 14, Color { 0.9f, 0.85f, 0.6f });
     _equip_box = col->add<engine::VBoxContainer>();
     _equip_box->set_name("EquipBox");
     _equip_box->set_separation(2);
@@ -225,12 +219,12 @@ void AttrsWindow::add_skill_block(engine::VBoxContainer& column, const std::stri
     const Color c = _attrs->is_primary(key) ? primary_color : GREY;
     const int64_t x = _attrs->counter(key);
     auto* row = column.add<engine::HBoxContainer>();
-    add_label(*row, title, 0, c)->set_h_size_flags(engine::SizeFlags::EXPAND_FILL);
-    auto* level = add_label(*row, fmt::sprintf("Nível %d", Player::skill_level(x)), 0, c);
+    screen_kit::add_label(*row, title, 0, c)->set_h_size_flags(engine::SizeFlags::EXPAND_FILL);
+    auto* level = screen_kit::add_label(*row, fmt::sprintf("Nível %d", Player::skill_level(x)), 0, c);
     level->set_name("SkillLevel_" + key);
     auto* bar = add_bar(column, 1.0, skill_progress(x), 8, c, Color { 0.15f, 0.15f, 0.15f });
     bar->set_name("SkillBar_" + key);
-    auto* detail = add_label(column, skill_detail(x), 11, Color { 0.65f, 0.65f, 0.65f });
+    auto* detail = screen_kit::add_label(column, skill_detail(x), 11, Color { 0.65f, 0.65f, 0.65f });
     detail->set_name("SkillDetail_" + key);
     _skill_widgets.push_back({ key, level, bar, detail });
 }
@@ -304,15 +298,15 @@ void AttrsWindow::_render_attrs_equip() {
     engine::VBoxContainer& box = *_equip_box;
     const Record& eq = events().equip_stats;
     if (!eq.is_object() || eq.empty()) {
-        add_label(box, "Aguardando dados do servidor…", 11, GREY);
+        screen_kit::add_label(box, "Aguardando dados do servidor…", 11, GREY);
         return;
     }
     size_t rows = 0;
-    auto sub = [&](const std::string& text, Color c) { add_label(box, text, 12, c); };
+    auto sub = [&](const std::string& text, Color c) { screen_kit::add_label(box, text, 12, c); };
     auto stat = [&](const std::string& name, const std::string& value, Color c) {
         auto* row = box.add<engine::HBoxContainer>();
-        add_label(*row, "  " + name, 11, STAT_NAME)->set_h_size_flags(engine::SizeFlags::EXPAND_FILL);
-        add_label(*row, value, 11, c)->set_name("StatValue");
+        screen_kit::add_label(*row, "  " + name, 11, STAT_NAME)->set_h_size_flags(engine::SizeFlags::EXPAND_FILL);
+        screen_kit::add_label(*row, value, 11, c)->set_name("StatValue");
         row->set_name("Stat_" + name);
         ++rows;
     };
@@ -383,7 +377,7 @@ void AttrsWindow::_render_attrs_equip() {
         for (const auto& [key, v] : resists)
             if (v > 0) stat(_resist_label(key), fmt::sprintf("%d%%", v), _resist_color(key));
     }
-    if (rows == 0) add_label(box, "Sem equipamento", 11, GREY);
+    if (rows == 0) screen_kit::add_label(box, "Sem equipamento", 11, GREY);
 }
 
 } // namespace vandor

@@ -29,11 +29,6 @@ bool has_name(const Record& entry, const std::string& name) {
 
 } // namespace
 
-Player* local_player(const engine::Node& from) {
-    if (!from.tree()) return nullptr;
-    return dynamic_cast<Player*>(from.tree()->first_node_in_group("player"));
-}
-
 void set_player_gold(Player& player, int64_t gold) {
     player.player_gold = gold;
     events().player_gold_changed.emit(gold);

@@ -17,9 +17,6 @@ namespace vandor {
 
 class Player;
 
-// The local player of the tree that holds `from` (the node group "player"); null when none.
-Player* local_player(const engine::Node& from);
-
 // Sets the player's gold and raises player_gold_changed with it.
 void set_player_gold(Player& player, int64_t gold);
 

@@ -4,6 +4,7 @@
 #include "client/scenes/entities/player.hpp"
 #include "client/scenes/ui/backpack_changes.hpp"
 #include "client/scenes/ui/item_actions.hpp"
+#include "client/services/battle_log.hpp"
 #include "client/services/events.hpp"
 #include "client/services/game_data.hpp"
 #include "client/services/network_manager.hpp"
@@ -32,8 +33,6 @@ namespace {
 
 // Bank rows are the server's; a list longer than any bank is cut.
 constexpr size_t MAX_BANK_ROWS = 1000;
-
-void log(const std::string& line) { events().battle_log_message.emit(line); }
 
 std::string row_text(const Record& entry) {
     const std::string name = rec::s(entry, "name");
@@ -242,16 +241,16 @@ void BankUI::process(double delta) {
 void BankUI::_on_deposit() {
     if (_busy) return;
     const std::optional<int64_t> n = amount();
-    if (!n || *n <= 0) return log("Digite uma quantia válida.");
-    if (*n > _carried_gold) return log("Você não tem esse ouro na carteira.");
+    if (!n || *n <= 0) return battle_log("Digite uma quantia válida.");
+    if (*n > _carried_gold) return battle_log("Você não tem esse ouro na carteira.");
     request(msg::bank_deposit_gold(*n));
 }
 
 void BankUI::_on_withdraw() {
     if (_busy) return;
     const std::optional<int64_t> n = amount();
-    if (!n || *n <= 0) return log("Digite uma quantia válida.");
-    if (*n > _bank_gold) return log("Você não tem esse ouro no banco.");
+    if (!n || *n <= 0) return battle_log("Digite uma quantia válida.");
+    if (*n > _bank_gold) return battle_log("Você não tem esse ouro no banco.");
     request(msg::bank_withdraw_gold(*n));
 }
 
@@ -344,7 +343,7 @@ void BankUI::apply_bank_item_ok(const std::string& dir, const Record& item, cons
 
 void BankUI::apply_bank_denied(const std::string& reason) {
     release_lock();
-    log(fmt::sprintf("Banco: %s", reason_text(reason)));
+    battle_log(fmt::sprintf("Banco: %s", reason_text(reason)));
 }
 
 } // namespace vandor

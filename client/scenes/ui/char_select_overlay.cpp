@@ -1,6 +1,6 @@
 #include "client/scenes/ui/char_select_overlay.hpp"
 
-#include "client/scenes/main_menu/screen_kit.hpp"
+#include "client/scenes/kit/screen_kit.hpp"
 #include "client/services/events.hpp"
 #include "client/services/game_data.hpp"
 #include "client/services/named_values.hpp"

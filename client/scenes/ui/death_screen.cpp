@@ -1,6 +1,6 @@
 #include "client/scenes/ui/death_screen.hpp"
 
-#include "client/scenes/main_menu/screen_kit.hpp"
+#include "client/scenes/kit/screen_kit.hpp"
 #include "client/services/events.hpp"
 #include "client/services/services.hpp"
 #include "engine/ui/box_container.hpp"

@@ -163,7 +163,7 @@ void ExpandedMap::enter_tree() {
         centre_after_frame();
     });
     _current_floor = _viewed_floor = current_floor;
-    if (auto* player = tree() ? dynamic_cast<Player*>(tree()->first_node_in_group("player")) : nullptr)
+    if (Player* player = local_player(*this))
         _player_pos = player->grid_pos;
     _load_floor(_current_floor);
 }

@@ -175,7 +175,6 @@ private:
     void send_chat(const std::string& channel, const std::string& text, const std::string& target);
     void run_party_command(const std::string& rest);
     void set_channel(const std::string& channel);
-    Player* local_player() const;
 
     MobileControls* _mobile_controls { nullptr };
     SidePanel* _side_panel { nullptr };

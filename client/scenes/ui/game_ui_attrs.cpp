@@ -15,13 +15,6 @@ namespace vandor {
 
 using engine::Color;
 
-Player* GameUI::local_player() const {
-    if (!tree()) return nullptr;
-    for (engine::Node* n : tree()->nodes_in_group("player"))
-        if (auto* p = dynamic_cast<Player*>(n)) return p;
-    return nullptr;
-}
-
 void GameUI::connect_attrs() {
     Events& ev = events();
     ev.player_xp_changed.connect(*this, [this](int64_t xp, int64_t next) {
@@ -46,7 +39,7 @@ void GameUI::_on_class_changed(const std::string& class_key, int level) {
 }
 
 void GameUI::_sync_attrs_from_player() {
-    Player* p = local_player();
+    Player* p = local_player(*this);
     if (!p) return;
     _attrs.level = p->player_level;
     _attrs.xp = p->player_xp;

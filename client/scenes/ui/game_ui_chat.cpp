@@ -6,6 +6,7 @@
 #include "client/scenes/ui/chat_tabs.hpp"
 #include "client/scenes/ui/mobile_controls.hpp"
 #include "client/scenes/ui/game_ui.hpp"
+#include "client/services/battle_log.hpp"
 #include "client/services/events.hpp"
 #include "client/services/game_data.hpp"
 #include "client/services/network_manager.hpp"
@@ -64,8 +65,6 @@ bool split_first_space(const std::string& s, std::string& head, std::string& res
     rest = sp == std::string::npos ? "" : s.substr(sp + 1);
     return sp != std::string::npos;
 }
-
-void log_line(const std::string& line) { events().battle_log_message.emit(line); }
 
 std::string esc(std::string_view s) { return engine::RichTextLabel::escape(s); }
 
@@ -264,7 +263,7 @@ void GameUI::_on_chat_submitted(const std::string& typed) {
         const bool spaced = split_first_space(trimmed(line.substr(3)), name, text);
         text = trimmed(text);
         if (!spaced || text.empty()) {
-            log_line(USAGE_WHISPER);
+            battle_log(USAGE_WHISPER);
             return;
         }
         _add_whisper_target(name);
@@ -288,13 +287,13 @@ void GameUI::_on_chat_submitted(const std::string& typed) {
         if (std::find(known.begin(), known.end(), key) != known.end())
             events().spell_cast_by_name.emit(key);
         else
-            log_line(fmt::sprintf("Sua classe não conhece '%s'.", esc(key)));
+            battle_log(fmt::sprintf("Sua classe não conhece '%s'.", esc(key)));
         return;
     }
     const std::string channel = chat_channel();
     if (channel == "whisper") {
         if (_whisper_targets.empty()) {
-            log_line(NO_WHISPER_TARGET);
+            battle_log(NO_WHISPER_TARGET);
             return;
         }
         send_chat("whisper", line, _whisper_targets.front());
@@ -311,25 +310,25 @@ void GameUI::run_party_command(const std::string& rest) {
     NetworkManager& n = net();
     if (sub == "invite") {
         if (arg.empty())
-            log_line("[color=#ff6655]Uso: /party invite Nome[/color]");
+            battle_log("[color=#ff6655]Uso: /party invite Nome[/color]");
         else
             n.send(msg::party_invite(arg));
     } else if (sub == "leave") {
         n.send(msg::party_leave());
     } else if (sub == "kick" || sub == "promote") {
         if (arg.empty()) {
-            log_line(fmt::sprintf("[color=#ff6655]Uso: /party %s Nome[/color]", sub));
+            battle_log(fmt::sprintf("[color=#ff6655]Uso: /party %s Nome[/color]", sub));
             return;
         }
         const int id = member_id(arg);
         if (id <= 0) {
             // The name as typed, shown literally.
-            log_line(fmt::sprintf("[color=#ff6655]%s nao esta na sua party.[/color]", esc(arg)));
+            battle_log(fmt::sprintf("[color=#ff6655]%s nao esta na sua party.[/color]", esc(arg)));
             return;
         }
         n.send(sub == "kick" ? msg::party_kick(id) : msg::party_promote(id));
     } else {
-        log_line(PARTY_HELP);
+        battle_log(PARTY_HELP);
     }
 }
 

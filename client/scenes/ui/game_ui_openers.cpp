@@ -16,6 +16,7 @@
 #include "client/scenes/ui/shop_ui.hpp"
 #include "client/scenes/ui/spell_book_window.hpp"
 #include "client/scenes/ui/transport_ui.hpp"
+#include "client/services/battle_log.hpp"
 #include "client/services/events.hpp"
 #include "client/services/network_manager.hpp"
 #include "client/services/services.hpp"
@@ -238,12 +239,12 @@ void GameUI::_open_spell_book() {
     std::string cls = _current_class;
     int64_t level = _attrs.level;
     if (cls.empty())
-        if (Player* p = local_player()) {
+        if (Player* p = local_player(*this)) {
             cls = p->player_class;
             level = p->player_level;
         }
     if (cls.empty()) {
-        events().battle_log_message.emit("Classe não carregada ainda.");
+        battle_log("Classe não carregada ainda.");
         return;
     }
     auto* w = add_window<SpellBookWindow>(SpellBookWindow::NODE_NAME);

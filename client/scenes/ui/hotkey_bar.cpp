@@ -2,6 +2,7 @@
 
 #include "client/net/trade_messages.hpp"
 #include "client/scenes/entities/player.hpp"
+#include "client/services/battle_log.hpp"
 #include "client/services/events.hpp"
 #include "client/services/game_data.hpp"
 #include "client/services/game_settings.hpp"
@@ -235,11 +236,7 @@ void HotkeyBar::enter_tree() {
 
 Player* HotkeyBar::player() {
     Player* p = _player.get();
-    if (!p && tree()) {
-        for (engine::Node* n : tree()->nodes_in_group("player"))
-            if ((p = dynamic_cast<Player*>(n))) break;
-        _player = p;
-    }
+    if (!p) _player = p = local_player(*this);
     if (!p) return nullptr;
     // Twelve records, whatever the list held.
     if (!p->hotbar.is_array()) p->hotbar = Record::array();
@@ -332,18 +329,17 @@ void HotkeyBar::_use_hotbar_item(int idx, Player& p, const Record& slot) {
     size_t at = 0;
     while (at < p.backpack.size() && rec::s(p.backpack[at], "name") != name)
         ++at;
-    Events& ev = events();
     if (at == p.backpack.size()) {
-        ev.battle_log_message.emit(fmt::sprintf("Sem %s na mochila.", engine::RichTextLabel::escape(name)));
+        battle_log(fmt::sprintf("Sem %s na mochila.", engine::RichTextLabel::escape(name)));
         return;
     }
     if (rec::s(p.backpack[at], "type") == "food") {
         // Taming is switched off: feeding only brings its notice.
-        ev.battle_log_message.emit("[color=#aaaaaa]Sistema de domesticação está temporariamente desativado.[/color]");
+        battle_log("[color=#aaaaaa]Sistema de domesticação está temporariamente desativado.[/color]");
         return;
     }
     if (p._potion_cooldown > 0) {
-        ev.battle_log_message.emit(fmt::sprintf("Aguarde %.1fs para usar outra poção.", p._potion_cooldown));
+        battle_log(fmt::sprintf("Aguarde %.1fs para usar outra poção.", p._potion_cooldown));
         return;
     }
     net().send(msg::player_use_item(name));

@@ -2,6 +2,7 @@
 // drag and drop between slots and from the backpack, and the rules for usable items.
 #include "client/scenes/entities/player.hpp"
 #include "client/scenes/ui/hotkey_bar.hpp"
+#include "client/services/battle_log.hpp"
 #include "client/services/events.hpp"
 #include "client/services/game_data.hpp"
 #include "client/services/services.hpp"
@@ -137,7 +138,7 @@ void HotkeyBar::_prompt_assign_spell(int idx) {
     if (!p) return;
     const std::vector<std::string>& spells = game_data().class_config(p->player_class).spells;
     if (spells.empty()) {
-        events().battle_log_message.emit("Nenhuma magia disponível para sua classe.");
+        battle_log("Nenhuma magia disponível para sua classe.");
         return;
     }
     engine::VBoxContainer* list = nullptr;
@@ -163,7 +164,7 @@ void HotkeyBar::_prompt_assign_item(int idx) {
     for (const Record& item : p->backpack)
         if (_is_usable(item)) usable.push_back(item);
     if (usable.empty()) {
-        events().battle_log_message.emit("Nenhum item usável na mochila.");
+        battle_log("Nenhum item usável na mochila.");
         return;
     }
     engine::VBoxContainer* list = nullptr;

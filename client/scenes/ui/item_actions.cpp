@@ -2,6 +2,7 @@
 
 #include "client/net/trade_messages.hpp"
 #include "client/scenes/entities/player.hpp"
+#include "client/services/battle_log.hpp"
 #include "client/services/events.hpp"
 #include "client/services/game_data.hpp"
 #include "client/services/network_manager.hpp"
@@ -40,8 +41,6 @@ int saturate(int64_t v) { return int(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); 
 
 // Whole-number stats of a record, as the tooltip and the panel read them.
 int64_t stat(const Record& r, std::string_view key) { return rec::i(r, key, 0); }
-
-void log(const std::string& line) { events().battle_log_message.emit(line); }
 
 std::string shown_name(const Record& r, std::string_view fallback) {
     const std::string n = rec::s(r, "name");
@@ -107,15 +106,15 @@ void ItemActions::equip(Player& player, int64_t idx) {
     if (!valid_index(player, idx)) return;
     const Record full = item_full_data(player.backpack[size_t(idx)]);
     const std::string slot = slot_of_type(rec::s(full, "type"));
-    if (slot.empty()) return log(fmt::sprintf("Não pode equipar: %s", shown_name(full, "item")));
+    if (slot.empty()) return battle_log(fmt::sprintf("Não pode equipar: %s", shown_name(full, "item")));
     const int64_t level_req = stat(full, "level_req");
     if (level_req > 0 && player.player_level < level_req)
-        return log(fmt::sprintf("Nível %d necessário para equipar %s.", level_req, shown_name(full, "item")));
+        return battle_log(fmt::sprintf("Nível %d necessário para equipar %s.", level_req, shown_name(full, "item")));
     const std::string& cls = player.player_class;
     const std::string subtype = rec::s(full, "subtype");
-    if (rec::s(full, "type") == "staff" && cls != "sorcerer") return log("Apenas Magos podem usar cajados.");
-    if (subtype == "melee" && cls != "knight") return log("Apenas Gladiadoras podem usar armas corpo-a-corpo.");
-    if (subtype == "ranged" && cls != "paladin") return log("Apenas Arqueiros podem usar armas à distância.");
+    if (rec::s(full, "type") == "staff" && cls != "sorcerer") return battle_log("Apenas Magos podem usar cajados.");
+    if (subtype == "melee" && cls != "knight") return battle_log("Apenas Gladiadoras podem usar armas corpo-a-corpo.");
+    if (subtype == "ranged" && cls != "paladin") return battle_log("Apenas Arqueiros podem usar armas à distância.");
 
     if (!player.equipment.is_object()) player.equipment = Record::object();
     const Record old = rec::obj(player.equipment, slot);
@@ -127,7 +126,7 @@ void ItemActions::equip(Player& player, int64_t idx) {
     player.player_max_mp = saturate(int64_t(player.player_max_mp) + stat(full, "mp_bonus"));
     player.equipment[slot] = full;
     player.backpack.erase(size_t(idx));
-    log(fmt::sprintf("Equipou: %s", shown_name(full, "item")));
+    battle_log(fmt::sprintf("Equipou: %s", shown_name(full, "item")));
     raise_vitals(player);
 }
 
@@ -138,7 +137,7 @@ void ItemActions::unequip(Player& player, const std::string& slot_key) {
     take_off_bonuses(player, piece);
     player.backpack.push_back(piece);
     player.equipment[slot_key] = Record::object();
-    log(fmt::sprintf("Desequipou: %s", shown_name(piece, "?")));
+    battle_log(fmt::sprintf("Desequipou: %s", shown_name(piece, "?")));
     raise_vitals(player);
 }
 
@@ -147,7 +146,7 @@ void ItemActions::use(Player& player, int64_t idx) {
     const Record full = item_full_data(player.backpack[size_t(idx)]);
     if (stat(full, "heal") == 0 && stat(full, "mana") == 0) return;
     if (player._potion_cooldown > 0)
-        return log(fmt::sprintf("Aguarde %.1fs para usar outra poção.", player._potion_cooldown));
+        return battle_log(fmt::sprintf("Aguarde %.1fs para usar outra poção.", player._potion_cooldown));
     const std::string name = rec::s(full, "name");
     if (name.empty()) return;
     net().send(msg::player_use_item(name));
@@ -157,7 +156,7 @@ void ItemActions::use(Player& player, int64_t idx) {
 void ItemActions::discard(Player& player, int64_t idx) {
     if (!valid_index(player, idx)) return;
     const Record entry = player.backpack[size_t(idx)];
-    log(fmt::sprintf("Descartou: %s", shown_name(entry, "?")));
+    battle_log(fmt::sprintf("Descartou: %s", shown_name(entry, "?")));
     player.backpack.erase(size_t(idx));
     events().inventory_updated.emit();
     net().send(msg::drop_item(int(idx), rec::s(entry, "name"), entry));

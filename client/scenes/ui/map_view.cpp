@@ -172,8 +172,8 @@ void gather(Marks& out, engine::SceneTree* tree, const Scene& scene, bool names)
     }
     if (!scene.world_floors) return;
     const Events& ev = events();
-    const int own_id = whole(rec::i(NamedValues(*tree).get(named::net_world_enter), "your_id", -1));
-    auto* player = dynamic_cast<Player*>(tree->first_node_in_group("player"));
+    const int own_id = NamedValues(*tree).own_character_id();
+    auto* player = local_player(tree->root());
     if (player && player->is_gm && ev.gm_players.is_array())
         for (const engine::Record& e : ev.gm_players) {
             if (out.gms.size() >= MAX_GM_MARKS) break;

@@ -3,8 +3,10 @@
 // listing row also serves the offers tab.
 #include "client/net/trade_messages.hpp"
 #include "client/scenes/entities/player.hpp"
+#include "client/scenes/kit/screen_kit.hpp"
 #include "client/scenes/ui/item_actions.hpp"
 #include "client/scenes/ui/market_ui.hpp"
+#include "client/services/battle_log.hpp"
 #include "client/services/events.hpp"
 #include "client/services/network_manager.hpp"
 #include "client/services/services.hpp"
@@ -33,13 +35,6 @@ namespace {
 
 int64_t quantity_of(const Record& listing) { return std::max<int64_t>(0, rec::i(listing, "quantity", 1)); }
 int64_t unit_price(const Record& listing) { return std::max<int64_t>(0, rec::i(listing, "price_per_unit", 0)); }
-
-Label* add_label(Control& parent, const std::string& text, Color colour, int size = 13) {
-    auto* l = parent.add<Label>(text);
-    l->add_theme_color_override("font_color", colour);
-    l->add_theme_font_size_override("font_size", size);
-    return l;
-}
 
 } // namespace
 
@@ -134,7 +129,7 @@ std::unique_ptr<Control> MarketUI::_make_listing_row(const Record& listing, bool
     badge->set_custom_minimum_size({ 62, 32 });
     badge->set_v_size_flags(SizeFlags::SHRINK_CENTER);
     badge->add_theme_stylebox_override("panel", make_flat_style(side_colour.with_alpha(0.25f), 4, 1, side_colour, 2));
-    auto* badge_text = add_label(*badge, sell ? "VENDA" : "COMPRA", side_colour, 12);
+    auto* badge_text = screen_kit::add_label(*badge, sell ? "VENDA" : "COMPRA", 12, side_colour);
     badge_text->set_horizontal_alignment(HAlign::Center);
     badge_text->set_vertical_alignment(VAlign::Center);
     h->add_child(_make_item_icon(name));
@@ -142,15 +137,15 @@ std::unique_ptr<Control> MarketUI::_make_listing_row(const Record& listing, bool
     name_box->set_custom_minimum_size({ 220, 0 });
     name_box->set_h_size_flags(SizeFlags::EXPAND_FILL);
     name_box->set_separation(0);
-    add_label(*name_box, name.empty() ? "?" : name, GOLD_BRIGHT, 14)->set_clip_text(true);
-    add_label(*name_box, fmt::sprintf("Quantidade: %d", rec::i(listing, "quantity", 1)), MUTED_COLOR, 12);
+    screen_kit::add_label(*name_box, name.empty() ? "?" : name, 14, GOLD_BRIGHT)->set_clip_text(true);
+    screen_kit::add_label(*name_box, fmt::sprintf("Quantidade: %d", rec::i(listing, "quantity", 1)), 12, MUTED_COLOR);
     auto* price_box = h->add<VBoxContainer>();
     price_box->set_custom_minimum_size({ 150, 0 });
     price_box->set_separation(0);
-    add_label(*price_box, fmt::sprintf("%s g/un", _format_gold(rec::i(listing, "price_per_unit", 0))), PRICE_COLOR, 14);
-    add_label(*price_box, fmt::sprintf("total %s g", _format_gold(rec::i(listing, "total_price", 0))), MUTED_COLOR, 12);
+    screen_kit::add_label(*price_box, fmt::sprintf("%s g/un", _format_gold(rec::i(listing, "price_per_unit", 0))), 14, PRICE_COLOR);
+    screen_kit::add_label(*price_box, fmt::sprintf("total %s g", _format_gold(rec::i(listing, "total_price", 0))), 12, MUTED_COLOR);
     if (const int64_t avg = avg_of(name); avg > 0) {
-        auto* a = add_label(*h, fmt::sprintf("média 7d\n%s g", _format_gold(avg)), SUCCESS_COLOR, 12);
+        auto* a = screen_kit::add_label(*h, fmt::sprintf("média 7d\n%s g", _format_gold(avg)), 12, SUCCESS_COLOR);
         a->set_name("Average");
         a->set_custom_minimum_size({ 90, 0 });
     }
@@ -209,7 +204,7 @@ void MarketUI::_instant_sell_prompt_qty(const Record& listing, int64_t requested
                 break;
             }
     if (index < 0) {
-        events().battle_log_message.emit(
+        battle_log(
             fmt::sprintf("[color=#ff8888]Você não tem %s no inventário[/color]", RichTextLabel::escape(name)));
         return;
     }

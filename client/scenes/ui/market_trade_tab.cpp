@@ -3,8 +3,10 @@
 // preview and the seven-day average taken over as the price.
 #include "client/net/trade_messages.hpp"
 #include "client/scenes/entities/player.hpp"
+#include "client/scenes/kit/screen_kit.hpp"
 #include "client/scenes/ui/item_actions.hpp"
 #include "client/scenes/ui/market_ui.hpp"
+#include "client/services/battle_log.hpp"
 #include "client/services/events.hpp"
 #include "client/services/game_data.hpp"
 #include "client/services/network_manager.hpp"
@@ -52,13 +54,6 @@ std::string lower(std::string_view s) { return utf8::fold_case(s); }
 
 std::string lower_trimmed(const std::string& s) { return lower(trimmed(s)); }
 
-Label* add_label(Control& parent, const std::string& text, Color colour, int size = 13) {
-    auto* l = parent.add<Label>(text);
-    l->add_theme_color_override("font_color", colour);
-    l->add_theme_font_size_override("font_size", size);
-    return l;
-}
-
 // A heading: an icon of `side` px and a title beside it; the title is returned, the icon kept.
 Label* titled_row(Control& parent, float side, int font_size, TextureRect*& icon) {
     auto* row = parent.add<HBoxContainer>();
@@ -69,7 +64,7 @@ Label* titled_row(Control& parent, float side, int font_size, TextureRect*& icon
     icon->set_expand(true);
     icon->set_stretch_mode(StretchMode::KeepAspectCentered);
     icon->set_v_size_flags(SizeFlags::SHRINK_CENTER);
-    auto* title = add_label(*row, "", MarketUI::GOLD_BRIGHT, font_size);
+    auto* title = screen_kit::add_label(*row, "", font_size, MarketUI::GOLD_BRIGHT);
     title->set_v_size_flags(SizeFlags::SHRINK_CENTER);
     return title;
 }
@@ -122,7 +117,7 @@ void MarketUI::build_trade_tab(VBoxContainer& page) {
     auto* catalog_holder = left->add<VBoxContainer>();
     category_bar(*catalog_holder, 34, 28, _catalog_cat_buttons, [this](const std::string& key) { set_catalog_category(key); });
     _catalog_bar = catalog_holder;
-    _state_label = add_label(*left, "", MUTED_COLOR);
+    _state_label = screen_kit::add_label(*left, "", 13, MUTED_COLOR);
     _state_label->set_name("State");
     _state_label->set_horizontal_alignment(HAlign::Center);
     auto* scroll = left->add<ScrollContainer>();
@@ -142,11 +137,11 @@ void MarketUI::build_trade_tab(VBoxContainer& page) {
     const auto row = [&](const char* text) {
         auto* r = form->add<HBoxContainer>();
         r->set_separation(6);
-        add_label(*r, text, MUTED_COLOR)->set_custom_minimum_size({ 100, 0 });
+        screen_kit::add_label(*r, text, 13, MUTED_COLOR)->set_custom_minimum_size({ 100, 0 });
         return r;
     };
     auto* item_row = row("Item:");
-    _chosen_line = add_label(*item_row, "", MUTED_COLOR);
+    _chosen_line = screen_kit::add_label(*item_row, "", 13, MUTED_COLOR);
     _chosen_line->set_h_size_flags(SizeFlags::EXPAND_FILL);
     _chosen_line->set_clip_text(true);
     _buy_name_row = item_row->add<HBoxContainer>();
@@ -172,16 +167,16 @@ void MarketUI::build_trade_tab(VBoxContainer& page) {
     auto* price_row = row("Preço / un:");
     _price_field = add_number(*price_row, 1, double(MAX_PRICE), 100);
     _price_field->value_changed.connect(*this, [this](double) { _update_fee_preview(); });
-    add_label(*price_row, "gold", MUTED_COLOR);
+    screen_kit::add_label(*price_row, "gold", 13, MUTED_COLOR);
     auto* avg_row = form->add<HBoxContainer>();
-    _avg_hint = add_label(*avg_row, "", SUCCESS_COLOR);
+    _avg_hint = screen_kit::add_label(*avg_row, "", 13, SUCCESS_COLOR);
     _avg_button = avg_row->add<Button>("Usar média");
     style_button(*_avg_button, Look::Secondary);
     _avg_button->set_visible(false);
     _avg_button->pressed.connect(*this, [this] { _use_avg_price(); });
     auto* fee_panel = form->add<PanelContainer>();
     fee_panel->add_theme_stylebox_override("panel", make_flat_style({ 0.1f, 0.1f, 0.16f, 0.9f }, 6, 1, GOLD_DIM, 8));
-    _fee_label = add_label(*fee_panel, "", GOLD_BRIGHT, 12);
+    _fee_label = screen_kit::add_label(*fee_panel, "", 12, GOLD_BRIGHT);
     _fee_label->set_name("Fees");
     _fee_label->set_autowrap(true);
     form->add<Control>()->set_v_size_flags(SizeFlags::EXPAND_FILL);
@@ -272,7 +267,7 @@ void MarketUI::_refresh_inventory_list() {
         h->set_separation(8);
         h->add_child(_make_item_icon(name));
         const int64_t qty = rec::i(entry, "quantity", 1);
-        auto* l = add_label(*h, qty > 1 ? fmt::sprintf("%s x%d", name, qty) : name, chosen ? GOLD_BRIGHT : Color::white());
+        auto* l = screen_kit::add_label(*h, qty > 1 ? fmt::sprintf("%s x%d", name, qty) : name, 13, chosen ? GOLD_BRIGHT : Color::white());
         l->set_v_size_flags(SizeFlags::SHRINK_CENTER);
         l->set_mouse_filter(MouseFilter::Ignore);
         const int index = int(i);
@@ -345,7 +340,7 @@ void MarketUI::_publish_listing() {
     const int64_t price = field_value(_price_field);
     if (_sell_mode == "sell") {
         if (_sell_slot_ref.empty()) {
-            events().battle_log_message.emit("[color=#ff8888]Selecione um item do inventário primeiro[/color]");
+            battle_log("[color=#ff8888]Selecione um item do inventário primeiro[/color]");
             return;
         }
         const std::string id = _new_request_id();
@@ -356,7 +351,7 @@ void MarketUI::_publish_listing() {
     }
     const std::string name = trimmed(_buy_name->text());
     if (name.empty()) {
-        events().battle_log_message.emit("[color=#ff8888]Digite o nome do item para ordem de compra[/color]");
+        battle_log("[color=#ff8888]Digite o nome do item para ordem de compra[/color]");
         return;
     }
     net().send(msg::market_post_buy_order(_new_request_id(), name, qty, price));
@@ -435,11 +430,11 @@ std::unique_ptr<Control> MarketUI::_make_catalog_row(const std::string& item_nam
     col->set_h_size_flags(SizeFlags::EXPAND_FILL);
     col->set_v_size_flags(SizeFlags::SHRINK_CENTER);
     col->set_mouse_filter(MouseFilter::Ignore);
-    auto* name = add_label(*col, item_name, { 0.95f, 0.95f, 0.98f }, 14);
+    auto* name = screen_kit::add_label(*col, item_name, 14, Color { 0.95f, 0.95f, 0.98f });
     name->set_mouse_filter(MouseFilter::Ignore);
     if (const std::string type = _translate_item_type(rec::s(item_data, "type")); !type.empty())
-        add_label(*col, type, GOLD_DIM, 11)->set_mouse_filter(MouseFilter::Ignore);
-    auto* sign = add_label(*h, "›", { 0.95f, 0.95f, 0.98f }, 18);
+        screen_kit::add_label(*col, type, 11, GOLD_DIM)->set_mouse_filter(MouseFilter::Ignore);
+    auto* sign = screen_kit::add_label(*h, "›", 18, Color { 0.95f, 0.95f, 0.98f });
     sign->set_v_size_flags(SizeFlags::SHRINK_CENTER);
     sign->set_mouse_filter(MouseFilter::Ignore);
     Button* raw = b.get();

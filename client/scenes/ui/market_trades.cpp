@@ -2,6 +2,7 @@
 
 #include "client/scenes/entities/player.hpp"
 #include "client/scenes/ui/backpack_changes.hpp"
+#include "client/services/battle_log.hpp"
 #include "client/services/events.hpp"
 #include "client/services/services.hpp"
 #include "engine/ui/rich_text_label.hpp"
@@ -116,7 +117,7 @@ ResultOutcome apply_result(Player* player, const Record& msg) {
         out.action = action;
     }
     if (!out.ok) {
-        events().battle_log_message.emit(
+        battle_log(
             fmt::sprintf("[color=#ff8888]Market: %s[/color]", translate_error(rec::s(msg, "error"))));
         return out;
     }
@@ -126,7 +127,7 @@ ResultOutcome apply_result(Player* player, const Record& msg) {
             if (player) set_player_gold(*player, gold);
         }
     if (player) add_claim_items(*player, rec::obj(data, "claim"));
-    events().battle_log_message.emit("[color=#aaffaa]Market: ação concluída[/color]");
+    battle_log("[color=#aaffaa]Market: ação concluída[/color]");
     return out;
 }
 

@@ -153,7 +153,7 @@ void PartyInvitePanel::process(double delta) {
 
 void PartyInvitePanel::_on_party_updated(const engine::Record& state) {
     if (!tree()) return;
-    const int own = rec::clamp_int(rec::i(NamedValues(*tree()).get(named::net_world_enter), "your_id", -1), INT_MIN, INT_MAX);
+    const int own = NamedValues(*tree()).own_character_id();
     if (own <= 0) return;
     for (const engine::Record& m : rec::list(state, "members"))
         if (rec::i(m, "id", 0) == own) {

@@ -133,7 +133,7 @@ void PartyPanel::set_count(size_t n) {
 }
 
 int PartyPanel::our_id() {
-    if (_our_id <= 0 && tree()) _our_id = whole(rec::i(NamedValues(*tree()).get(named::net_world_enter), "your_id", -1));
+    if (_our_id <= 0 && tree()) _our_id = NamedValues(*tree()).own_character_id();
     return _our_id;
 }
 

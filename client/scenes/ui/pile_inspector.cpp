@@ -4,6 +4,7 @@
 #include "client/scenes/entities/player.hpp"
 #include "client/scenes/ui/backpack_changes.hpp"
 #include "client/scenes/ui/item_actions.hpp"
+#include "client/services/battle_log.hpp"
 #include "client/services/events.hpp"
 #include "client/services/game_data.hpp"
 #include "client/services/network_manager.hpp"
@@ -218,7 +219,7 @@ void PileInspector::process(double delta) {
         _query_timer -= delta;
         if (_query_timer <= 0) {
             _waiting_response = false;
-            events().battle_log_message.emit(
+            battle_log(
                 "[color=#cc7755]Nao foi possivel inspecionar a pilha — muito longe.[/color]");
             close();
             return;

@@ -2,8 +2,10 @@
 
 #include "client/net/trade_messages.hpp"
 #include "client/scenes/entities/player.hpp"
+#include "client/scenes/kit/screen_kit.hpp"
 #include "client/scenes/ui/backpack_changes.hpp"
 #include "client/scenes/ui/item_actions.hpp"
+#include "client/services/battle_log.hpp"
 #include "client/services/events.hpp"
 #include "client/services/game_data.hpp"
 #include "client/services/network_manager.hpp"
@@ -39,7 +41,6 @@ namespace {
 constexpr Color GREY_LINE { 0.55f, 0.55f, 0.55f };
 constexpr size_t MAX_ROWS = 1000; // lists from content or the backpack are cut before rows are built
 
-void log(const std::string& line) { events().battle_log_message.emit(line); }
 std::string esc(const std::string& s) { return RichTextLabel::escape(s); }
 
 int64_t price_of(const Record& r, std::string_view key) { return std::max<int64_t>(0, rec::i(r, key, 0)); }
@@ -81,13 +82,6 @@ TextureRect* add_icon(Control& parent, const std::string& name) {
     icon->set_mouse_filter(MouseFilter::Ignore);
     icon->set_texture(ItemActions::load_tex(game_data().icon_path(name)));
     return icon;
-}
-
-Label* add_label(Control& parent, const std::string& text, int size, Color colour) {
-    auto* l = parent.add<Label>(text);
-    l->add_theme_font_size_override("font_size", size);
-    l->add_theme_color_override("font_color", colour);
-    return l;
 }
 
 } // namespace
@@ -147,7 +141,7 @@ void ShopUI::_build_ui() {
     margin->set_margin_all(10);
     auto* box = margin->add<VBoxContainer>();
     box->set_separation(6);
-    _gold_lbl = add_label(*box, "", 14, PRICE_COLOR);
+    _gold_lbl = screen_kit::add_label(*box, "", 14, PRICE_COLOR);
     _gold_lbl->set_name("Gold");
     auto* tab_row = box->add<HBoxContainer>();
     tab_row->set_name("Tabs");
@@ -260,7 +254,7 @@ int64_t ShopUI::_resolve_sell_price(const Record& entry) {
 void ShopUI::_build_buy_tab(VBoxContainer& list) {
     const Record& shop = rec::list(_npc_cfg, "shop");
     if (shop.empty()) {
-        add_label(list, "Este NPC não vende itens.", 13, GREY_LINE);
+        screen_kit::add_label(list, "Este NPC não vende itens.", 13, GREY_LINE);
         return;
     }
     for (const Record& entry : shop) {
@@ -280,10 +274,10 @@ void ShopUI::_build_buy_tab(VBoxContainer& list) {
         col->set_separation(2);
         col->set_v_size_flags(SizeFlags::SHRINK_CENTER);
         auto* name_line = col->add<HBoxContainer>();
-        add_label(*name_line, row.name, 14, Color::white());
+        screen_kit::add_label(*name_line, row.name, 14, Color::white());
         if (const int64_t lv = rec::i(row.cfg, "level_req", 0); lv > 0) {
             const bool met = _player && _player->player_level >= lv;
-            add_label(*name_line, fmt::sprintf("Nv %d", lv), 11, met ? Color { 0.55f, 0.85f, 0.55f } : CANT_COLOR);
+            screen_kit::add_label(*name_line, fmt::sprintf("Nv %d", lv), 11, met ? Color { 0.55f, 0.85f, 0.55f } : CANT_COLOR);
         }
         std::string stats;
         const auto add_stat = [&](std::string_view key, const char* format) {
@@ -294,8 +288,8 @@ void ShopUI::_build_buy_tab(VBoxContainer& list) {
         add_stat("block", "Bloqueio +%d");
         add_stat("heal", "Cura %d HP");
         add_stat("mana", "Mana +%d");
-        if (!stats.empty()) add_label(*col, stats, 11, { 0.6f, 0.6f, 0.75f });
-        row.price = add_label(*h, fmt::sprintf("%dg", row.unit_price), 14, PRICE_COLOR);
+        if (!stats.empty()) screen_kit::add_label(*col, stats, 11, Color { 0.6f, 0.6f, 0.75f });
+        row.price = screen_kit::add_label(*h, fmt::sprintf("%dg", row.unit_price), 14, PRICE_COLOR);
         row.price->set_custom_minimum_size({ 52, 0 });
         row.price->set_horizontal_alignment(HAlign::Right);
         row.price->set_v_size_flags(SizeFlags::SHRINK_CENTER);
@@ -358,10 +352,10 @@ void ShopUI::_refresh_sell_list() {
         auto* h = row.panel->add<HBoxContainer>();
         h->set_separation(10);
         add_icon(*h, name);
-        auto* n = add_label(*h, name + (qty > 1 ? fmt::sprintf(" x%d", qty) : ""), 14, Color::white());
+        auto* n = screen_kit::add_label(*h, name + (qty > 1 ? fmt::sprintf(" x%d", qty) : ""), 14, Color::white());
         n->set_h_size_flags(SizeFlags::EXPAND_FILL);
         n->set_v_size_flags(SizeFlags::SHRINK_CENTER);
-        row.price = add_label(*h, fmt::sprintf("%dg", ItemActions::saturating_mul(price, qty)), 14, SELL_COLOR);
+        row.price = screen_kit::add_label(*h, fmt::sprintf("%dg", ItemActions::saturating_mul(price, qty)), 14, SELL_COLOR);
         row.price->set_custom_minimum_size({ 52, 0 });
         row.price->set_horizontal_alignment(HAlign::Right);
         row.price->set_v_size_flags(SizeFlags::SHRINK_CENTER);
@@ -379,7 +373,7 @@ void ShopUI::_refresh_sell_list() {
         });
         _sell_rows.push_back(row);
     }
-    if (_sell_rows.empty()) add_label(*_sell_list, "Nada para vender.", 13, GREY_LINE);
+    if (_sell_rows.empty()) screen_kit::add_label(*_sell_list, "Nada para vender.", 13, GREY_LINE);
 }
 
 // ---------------------------------------------------------------- buying
@@ -394,9 +388,9 @@ void ShopUI::_on_buy(size_t index) {
     }
     const int64_t qty = row.qty ? std::clamp<int64_t>(int64_t(std::llround(row.qty->value())), 1, MAX_QTY) : 1;
     const int64_t total = ItemActions::saturating_mul(row.unit_price, qty);
-    if (_player->player_gold < total) return log("Ouro insuficiente.");
+    if (_player->player_gold < total) return battle_log("Ouro insuficiente.");
     if (_npc_type.empty())
-        return log(fmt::sprintf("[%s] Loja em estado inválido (npc_type vazio). Reabra a loja.", esc(row.name)));
+        return battle_log(fmt::sprintf("[%s] Loja em estado inválido (npc_type vazio). Reabra a loja.", esc(row.name)));
     row.button->set_disabled(true);
     _pending_buys[row.name] = { index, row.unit_price };
     net().send(msg::shop_buy(_npc_type, row.name, int(qty)));
@@ -414,7 +408,7 @@ void ShopUI::apply_buy_ok(const Record& item, int qty, int64_t gold_remaining, i
         if (rec::b(copy, "stackable")) copy["quantity"] = qty;
         if (!(rec::b(copy, "stackable") && qty == 0)) _player->_add_to_backpack(copy);
     }
-    log(fmt::sprintf("Comprou: %s x%d por %dg.", esc(name.empty() ? "?" : name), qty,
+    battle_log(fmt::sprintf("Comprou: %s x%d por %dg.", esc(name.empty() ? "?" : name), qty,
                      ItemActions::saturating_mul(unit_price, qty)));
     _update_gold_label();
     if (auto it = _pending_buys.find(name); it != _pending_buys.end()) {
@@ -425,7 +419,7 @@ void ShopUI::apply_buy_ok(const Record& item, int qty, int64_t gold_remaining, i
 }
 
 void ShopUI::apply_buy_denied(const std::string& item_name, const std::string& reason) {
-    log(fmt::sprintf("[%s] %s", esc(item_name), buy_reason_text(reason)));
+    battle_log(fmt::sprintf("[%s] %s", esc(item_name), buy_reason_text(reason)));
     if (auto it = _pending_buys.find(item_name); it != _pending_buys.end()) {
         if (it->second.row < _buy_rows.size()) _buy_rows[it->second.row].button->set_disabled(false);
         _pending_buys.erase(it);
@@ -446,7 +440,7 @@ void ShopUI::_on_sell(size_t index) {
     const std::string name = rec::s(row.entry, "name", "?");
     const int64_t qty = std::max<int64_t>(1, rec::i(row.entry, "quantity", 1));
     if (_npc_type.empty())
-        return log(fmt::sprintf("[%s] Loja em estado inválido (npc_type vazio). Reabra a loja.", esc(name)));
+        return battle_log(fmt::sprintf("[%s] Loja em estado inválido (npc_type vazio). Reabra a loja.", esc(name)));
     const std::string key = name + "@" + std::to_string(row.idx);
     auto it = std::find_if(_pending_sells.begin(), _pending_sells.end(), [&](const PendingSale& s) { return s.key == key; });
     if (it != _pending_sells.end())
@@ -471,7 +465,7 @@ void ShopUI::apply_sell_ok(const std::string& item_name, int slot_index, int qty
     }
     set_player_gold(*_player, gold_total);
     apply_confirmed_sale(*_player, recorded, slot_index, item_name, qty, removed_all);
-    log(fmt::sprintf("Vendeu: %s%s por %dg.", esc(item_name), qty > 1 ? fmt::sprintf(" x%d", qty) : std::string(),
+    battle_log(fmt::sprintf("Vendeu: %s%s por %dg.", esc(item_name), qty > 1 ? fmt::sprintf(" x%d", qty) : std::string(),
                      ItemActions::saturating_mul(unit_price, qty)));
     _update_gold_label();
     _refresh_sell_list();
@@ -481,7 +475,7 @@ void ShopUI::apply_sell_denied(const std::string& item_name, const std::string& 
     auto it = std::find_if(_pending_sells.begin(), _pending_sells.end(),
                            [&](const PendingSale& s) { return s.name == item_name; });
     if (it != _pending_sells.end()) _pending_sells.erase(it);
-    log(sell_reason_text(reason, esc(item_name)));
+    battle_log(sell_reason_text(reason, esc(item_name)));
     _refresh_sell_list();
 }
 
@@ -521,13 +515,13 @@ void ShopUI::process(double delta) {
     std::erase_if(_timers, [](const Timer& t) { return t.left <= 0; });
     for (const Timer& t : fired) {
         if (t.kind == Request::Buy && _pending_buys.contains(t.key)) {
-            log(fmt::sprintf("[%s] Servidor não respondeu. Tente novamente.", esc(t.key)));
+            battle_log(fmt::sprintf("[%s] Servidor não respondeu. Tente novamente.", esc(t.key)));
             apply_buy_denied(t.key, "timeout");
         } else if (t.kind == Request::Sell) {
             auto it = std::find_if(_pending_sells.begin(), _pending_sells.end(),
                                    [&](const PendingSale& s) { return s.key == t.key; });
             if (it == _pending_sells.end()) continue;
-            log(fmt::sprintf("[%s] Servidor não respondeu na venda. Tente novamente.", esc(it->name)));
+            battle_log(fmt::sprintf("[%s] Servidor não respondeu na venda. Tente novamente.", esc(it->name)));
             _pending_sells.erase(it);
         }
     }
@@ -605,14 +599,14 @@ std::unique_ptr<Control> ShopUI::_make_quest_card(const Record& quest) {
     card->add_theme_stylebox_override("panel", style);
     auto* box = card->add<VBoxContainer>();
     box->set_separation(5);
-    add_label(*box, rec::s(quest, "title", "Missão"), 14, is_active ? COLOR_QUEST_ACTIVE : COLOR_QUEST_DEFAULT);
-    auto* desc = add_label(*box, rec::s(quest, "description"), 12, { 0.65f, 0.65f, 0.75f });
+    screen_kit::add_label(*box, rec::s(quest, "title", "Missão"), 14, is_active ? COLOR_QUEST_ACTIVE : COLOR_QUEST_DEFAULT);
+    auto* desc = screen_kit::add_label(*box, rec::s(quest, "description"), 12, Color { 0.65f, 0.65f, 0.75f });
     desc->set_autowrap(true);
     auto* line = box->add<HBoxContainer>();
     line->set_separation(10);
-    add_label(*line, req, 12, { 0.9f, 0.45f, 0.45f });
-    add_label(*line, fmt::sprintf("💰 %dg", rec::i(quest, "reward_gold", 0)), 12, PRICE_COLOR);
-    add_label(*line, fmt::sprintf("✦ %d XP", rec::i(quest, "reward_xp", 0)), 12, { 0.45f, 0.9f, 0.55f });
+    screen_kit::add_label(*line, req, 12, Color { 0.9f, 0.45f, 0.45f });
+    screen_kit::add_label(*line, fmt::sprintf("💰 %dg", rec::i(quest, "reward_gold", 0)), 12, PRICE_COLOR);
+    screen_kit::add_label(*line, fmt::sprintf("✦ %d XP", rec::i(quest, "reward_xp", 0)), 12, Color { 0.45f, 0.9f, 0.55f });
     if (is_active) {
         auto* bar = box->add<ProgressBar>();
         bar->set_min(0);
@@ -620,7 +614,7 @@ std::unique_ptr<Control> ShopUI::_make_quest_card(const Record& quest) {
         bar->set_value(double(counter));
         bar->set_show_percentage(false);
         bar->set_custom_minimum_size({ 0, 14 });
-        add_label(*box, fmt::sprintf("Progresso: %d / %d", counter, needed), 11, COLOR_QUEST_ACTIVE);
+        screen_kit::add_label(*box, fmt::sprintf("Progresso: %d / %d", counter, needed), 11, COLOR_QUEST_ACTIVE);
         auto* abandon = box->add<Button>("Abandonar missão");
         abandon->add_theme_color_override("font_color", { 1.0f, 0.4f, 0.4f });
         abandon->pressed.connect(*this, [this, id] {

@@ -141,7 +141,7 @@ engine::Panel* SidePanel::make_slot_cell(engine::Node& parent, const std::string
 
 void SidePanel::_refresh_equipment() {
     if (!is_inside_tree()) return;
-    _current_player = dynamic_cast<Player*>(tree()->first_node_in_group("player"));
+    _current_player = local_player(*this);
     Player* player = _current_player.get();
     if (!player) return;
     for (auto& [key, cell] : _inv_equip_panels) {
@@ -281,8 +281,8 @@ std::string SidePanel::_format_buff_timer(const std::string& type, double remain
 }
 
 void SidePanel::_on_buff_applied(int target_id, const std::string& buff_type, double, double duration) {
-    if (!is_inside_tree() || !tree()->first_node_in_group("player")) return;
-    const int own = rec::clamp_int(rec::i(NamedValues(*tree()).get(named::net_world_enter), "your_id", -1), INT_MIN, INT_MAX);
+    if (!is_inside_tree() || !local_player(*this)) return;
+    const int own = NamedValues(*tree()).own_character_id();
     if (target_id != 0 && !(own > 0 && target_id == own)) return;
     // A duration that is no number counts as none; a huge one is held to a bound.
     const double seconds = std::isfinite(duration) ? std::clamp(duration, 0.0, MAX_BUFF_SECONDS) : 0.0;
@@ -318,8 +318,8 @@ void SidePanel::make_buff_chip(const std::string& type, double seconds) {
 }
 
 void SidePanel::_on_buff_expired(int target_id, const std::string& buff_type) {
-    if (!is_inside_tree() || !tree()->first_node_in_group("player")) return;
-    const int own = rec::clamp_int(rec::i(NamedValues(*tree()).get(named::net_world_enter), "your_id", -1), INT_MIN, INT_MAX);
+    if (!is_inside_tree() || !local_player(*this)) return;
+    const int own = NamedValues(*tree()).own_character_id();
     if (target_id != 0 && !(own > 0 && target_id == own)) return;
     _remove_buff(buff_type);
 }

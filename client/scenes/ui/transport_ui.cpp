@@ -2,7 +2,9 @@
 
 #include "client/net/trade_messages.hpp"
 #include "client/scenes/entities/player.hpp"
+#include "client/scenes/kit/screen_kit.hpp"
 #include "client/scenes/ui/backpack_changes.hpp"
+#include "client/services/battle_log.hpp"
 #include "client/services/events.hpp"
 #include "client/services/game_data.hpp"
 #include "client/services/network_manager.hpp"
@@ -36,13 +38,6 @@ TransportUI::Clock& clock_fn() {
 
 // The region table is content; a table longer than any world is cut.
 constexpr size_t MAX_REGIONS = 1000;
-
-Label* add_label(Control& parent, const std::string& text, int size, Color colour) {
-    auto* l = parent.add<Label>(text);
-    l->add_theme_font_size_override("font_size", size);
-    l->add_theme_color_override("font_color", colour);
-    return l;
-}
 
 int64_t min_level(const Record& r) { return rec::i(r, "min_level", 1); }
 int64_t cost(const Record& r) { return rec::i(r, "cost", 0); }
@@ -104,12 +99,12 @@ void TransportUI::_build_ui() {
     margin->set_margins(12, 10, 12, 12);
     auto* box = margin->add<VBoxContainer>();
     box->set_separation(8);
-    auto* greeting = add_label(*box, rec::s(_npc_cfg, "greeting", "Para onde deseja viajar?"), 12, { 0.85f, 0.85f, 0.95f });
+    auto* greeting = screen_kit::add_label(*box, rec::s(_npc_cfg, "greeting", "Para onde deseja viajar?"), 12, Color { 0.85f, 0.85f, 0.95f });
     greeting->set_autowrap(true);
     auto* status = box->add<HBoxContainer>();
     status->set_separation(12);
-    _gold_lbl = add_label(*status, fmt::sprintf("Ouro: %dg", player_gold()), 13, { 1.0f, 0.85f, 0.3f });
-    _level_lbl = add_label(*status, fmt::sprintf("Nv %d", player_level()), 13, { 0.55f, 0.85f, 1.0f });
+    _gold_lbl = screen_kit::add_label(*status, fmt::sprintf("Ouro: %dg", player_gold()), 13, Color { 1.0f, 0.85f, 0.3f });
+    _level_lbl = screen_kit::add_label(*status, fmt::sprintf("Nv %d", player_level()), 13, Color { 0.55f, 0.85f, 1.0f });
     box->add<HSeparator>();
     auto* scroll = box->add<ScrollContainer>();
     scroll->set_v_size_flags(SizeFlags::EXPAND_FILL);
@@ -149,17 +144,15 @@ void TransportUI::_make_row(const Record& region) {
     auto* col = h->add<VBoxContainer>();
     col->set_separation(2);
     col->set_h_size_flags(SizeFlags::EXPAND_FILL);
-    add_label(*col, title, 14, Color::white());
-    add_label(*col, "Monstros: " + monster_name, 11, { 0.7f, 0.7f, 0.8f });
+    screen_kit::add_label(*col, title, 14, Color::white());
+    screen_kit::add_label(*col, "Monstros: " + monster_name, 11, Color { 0.7f, 0.7f, 0.8f });
     const bool level_ok = player_level() >= min_level(region);
     const bool gold_ok = player_gold() >= cost(region);
-    auto* lv = add_label(*h, fmt::sprintf("Nv %d", min_level(region)), 13,
-                         level_ok ? Color { 0.55f, 0.85f, 1.0f } : Color { 0.85f, 0.4f, 0.4f });
+    auto* lv = screen_kit::add_label(*h, fmt::sprintf("Nv %d", min_level(region)), 13, level_ok ? Color { 0.55f, 0.85f, 1.0f } : Color { 0.85f, 0.4f, 0.4f });
     lv->set_custom_minimum_size({ 50, 0 });
     lv->set_horizontal_alignment(HAlign::Center);
     lv->set_v_size_flags(SizeFlags::SHRINK_CENTER);
-    auto* price = add_label(*h, fmt::sprintf("%dg", cost(region)), 13,
-                            gold_ok ? Color { 1.0f, 0.85f, 0.3f } : Color { 0.55f, 0.2f, 0.2f });
+    auto* price = screen_kit::add_label(*h, fmt::sprintf("%dg", cost(region)), 13, gold_ok ? Color { 1.0f, 0.85f, 0.3f } : Color { 0.55f, 0.2f, 0.2f });
     price->set_custom_minimum_size({ 70, 0 });
     price->set_horizontal_alignment(HAlign::Right);
     price->set_v_size_flags(SizeFlags::SHRINK_CENTER);
@@ -223,7 +216,7 @@ void TransportUI::process(double delta) {
     for (const std::string& id : expired) {
         _pending.erase(id);
         _refresh_button_state(id);
-        events().battle_log_message.emit("[color=#ff8866]Sem resposta do servidor.[/color]");
+        battle_log("[color=#ff8866]Sem resposta do servidor.[/color]");
     }
 }
 
@@ -255,7 +248,7 @@ void TransportUI::apply_teleport_ok(const std::string& region_id, int /*cost*/) 
 void TransportUI::apply_teleport_denied(const std::string& region_id, const std::string& reason) {
     _pending.erase(region_id);
     _refresh_button_state(region_id);
-    events().battle_log_message.emit(fmt::sprintf("[color=#ff8866]Teleporte recusado: %s[/color]", _reason_pt(reason)));
+    battle_log(fmt::sprintf("[color=#ff8866]Teleporte recusado: %s[/color]", _reason_pt(reason)));
 }
 
 } // namespace vandor

@@ -3,6 +3,7 @@
 #include "client/scenes/bootstrap/bootstrap_scene.hpp"
 #include "client/scenes/bootstrap/update_checker.hpp"
 #include "client/services/bootstrap.hpp"
+#include "client/services/screens.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/input/input_event.hpp"
 #include "engine/platform/files.hpp"
@@ -40,7 +41,7 @@ struct UpdateScreen : ::testing::Test {
         engine::files::init({ VANDOR_SOURCE_DIR, user_dir.string() });
         service.route("/android/version.json", { .body = "{}", .delay_s = 60 });
         Bootstrap::set_cdn_base(service.url("/android"));
-        BootstrapScene::set_login_factory([] { return std::make_unique<Login>(); });
+        vandor::set_screen_factory(vandor::Screen::Login, [] { return std::make_unique<Login>(); });
         engine::os::set_shell_open_hook([this](const std::string& url) {
             opened = url;
             return true;
@@ -50,7 +51,7 @@ struct UpdateScreen : ::testing::Test {
         engine::os::set_os_name_override(std::nullopt);
         engine::os::set_shell_open_hook(nullptr);
         engine::os::clear_quit_request();
-        BootstrapScene::set_login_factory(nullptr);
+        vandor::set_screen_factory(vandor::Screen::Login, nullptr);
         std::error_code ec;
         std::filesystem::remove_all(user_dir, ec);
     }

@@ -5,6 +5,7 @@
 // plays the server's part by feeding frames to the transport (net().handle_frame) and reads what
 // the client sent with sent().
 
+#include "client/first_scene.hpp"
 #include "client/net/message_table.hpp"
 #include "client/scenes/class_select/class_select.hpp"
 #include "client/scenes/entities/player.hpp"
@@ -151,6 +152,7 @@ protected:
         vandor::World::set_clock([this] { return clock_ms * 1000; });
         tree = std::make_unique<engine::SceneTree>();
         vandor::Services::attach(*tree);
+        vandor::register_screens();
         connect();
     }
     void TearDown() override {

@@ -1,4 +1,4 @@
-#include "client/scenes/main_menu/screen_kit.hpp"
+#include "client/scenes/kit/screen_kit.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 // frame), a loopback stand-in server that only records what the client sends, a stand-in for the
 // local player's key handling below the layer, and the player's hands (keys, clicks, typing).
 
+#include "client/first_scene.hpp"
 #include "client/scenes/ui/chat_tabs.hpp"
 #include "client/scenes/ui/game_ui.hpp"
 #include "client/services/game_data.hpp"
@@ -47,6 +48,7 @@ protected:
         WindowScene::SetUp();
         vandor::game_data().load();
         vandor::Services::attach(*tree);
+        vandor::register_screens();
         // The player's handling sits below the layer in drawing order, so it hears keys after it.
         sink_node = tree->root().add<KeySink>();
         ui = tree->root().add<vandor::GameUI>();
