@@ -11,13 +11,14 @@
 //     11     the clock steps (b % 8 picks 0 s .. 15 min) and the world ticks
 //     12     a player leaves, or comes back (the world remembers where it stood)
 //     13     the work the world handed back runs, and the waiting writes finish (ok or failed)
-//     14     a save of the player's own record, its numbers bent by the script
+//     14     a char_save of the player's, read as the session reads it
 //     15     a player asks whether it may leave
 // Every turn ends with a flush; every frame the world hands over must be whole JSON, and no
 // player's gold may be below zero.
 
 #include "engine/core/log.hpp"
 #include "engine/core/record.hpp"
+#include "server/char_save.hpp"
 #include "server/class_table.hpp"
 #include "server/world/service_tables.hpp"
 #include "server/world/world.hpp"
@@ -234,12 +235,9 @@ public:
                 store.finish_all(byte() & 1);
             } else if (op == 14) {
                 if (Player* p = world.state().player(ticket)) {
+                    // A save as the session reads it from the client's char_save.
                     server::CharacterRecord r = p->record;
-                    r.gold = bent(r.gold);
-                    r.level = bent(r.level);
-                    r.hp = bent(r.hp);
-                    r.pos_x = int(bent(r.pos_x));
-                    if (byte() & 1 && !r.inventory.empty()) r.inventory.back().quantity = bent(1);
+                    server::apply_char_save(r, save(p), sh.classes.find(r.class_key));
                     world.check_save(ticket, std::move(r), _now);
                 }
             } else {
@@ -276,18 +274,6 @@ private:
     }
     const std::string& pick(const std::vector<std::string>& v) { return v[word() % v.size()]; }
 
-    // A number near `v` or far from any.
-    int64_t bent(int64_t v) {
-        switch (byte() % 6) {
-        case 0: return v;
-        case 1: return v + int8_t(byte());
-        case 2: return -int64_t(word());
-        case 3: return std::numeric_limits<int64_t>::max();
-        case 4: return std::numeric_limits<int64_t>::min();
-        default: return int64_t(quad());
-        }
-    }
-
     server::CharacterRecord character(size_t i) {
         Shared& sh = shared();
         server::CharacterRecord c;
@@ -319,6 +305,25 @@ private:
             }
         }
         return c;
+    }
+
+    // A char_save: a few of its fields, each of any kind; the inventory now and then as the
+    // player holds it with one row bent.
+    Record save(const Player* p) {
+        static const char* const SAVE_KEYS[] = { "gold", "level", "xp", "hp", "mp", "pos_x", "pos_y", "map_id",
+                                                 "attack_mode", "weapon_skill", "quests", "opened_chests" };
+        Record msg = Record::object();
+        for (size_t i = 0, n = byte() % 6; i < n && !done(); ++i)
+            msg[SAVE_KEYS[byte() % (sizeof(SAVE_KEYS) / sizeof(SAVE_KEYS[0]))]] = value(p, 0);
+        if (byte() & 1) {
+            Record rows = Record::array();
+            for (const server::InventoryRow& row : p->record.inventory)
+                rows.push_back(Record { { "slot", row.slot }, { "slot_index", row.slot_index },
+                                        { "item_name", row.item_name }, { "quantity", row.quantity } });
+            if (!rows.empty()) rows.back()[KEYS[byte() % KEY_COUNT]] = value(p, 0);
+            msg["inventory"] = std::move(rows);
+        }
+        return msg;
     }
 
     void enter(size_t i) {
