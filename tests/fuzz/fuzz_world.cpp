@@ -16,6 +16,7 @@
 // Every turn ends with a flush; every frame the world hands over must be whole JSON, and no
 // player's gold may be below zero.
 
+#include "common/tile_rules.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/record.hpp"
 #include "server/char_save.hpp"
@@ -88,7 +89,9 @@ struct Shared {
     server::ClassTable classes = server::ClassTable::load(VANDOR_SOURCE_DIR);
     std::vector<std::string> class_keys;
     std::vector<std::string> item_ids;
-    std::vector<std::string> names; // item names and ids, spells, monsters, NPCs, regions, maps
+    // Names a field may hold, by kind: spells, item names, item ids, monsters, NPC types,
+    // regions, map ids.
+    std::vector<std::vector<std::string>> names = std::vector<std::vector<std::string>>(7);
     std::vector<Place> spots;
 
     Shared() {
@@ -100,22 +103,32 @@ struct Shared {
         for (auto it = items.begin(); it != items.end(); ++it) {
             if (!it->is_object() || engine::rec::s(*it, "type") == "ui") continue;
             item_ids.push_back(it.key());
-            names.push_back(it.key());
-            names.push_back(engine::rec::s(*it, "name"));
+            names[2].push_back(it.key());
+            names[1].push_back(engine::rec::s(*it, "name"));
         }
+        size_t kind = 0;
         for (const char* table : { "spells.json", "monsters.json", "npcs.json" }) {
             const Record t = read_json_file(std::string(VANDOR_SOURCE_DIR) + "/data/" + table);
             for (auto it = t.begin(); it != t.end(); ++it)
-                if (it->is_object()) names.push_back(it.key());
+                if (it->is_object()) names[kind == 0 ? 0 : kind + 2].push_back(it.key());
+            ++kind;
         }
         for (const Region& r : services->regions)
-            names.push_back(r.tier.id);
+            names[5].push_back(r.tier.id);
         for (const auto& [id, z] : content->maps)
-            names.push_back(id);
+            names[6].push_back(id);
+        for (const auto& [f, floor] : content->floors)
+            names[6].push_back(vandor::world_floor_map_id(f));
+        for (auto& list : names)
+            if (list.empty()) list.push_back("");
+        // Beside every NPC, in every monster area, at every door and chest of the world floors.
         for (const NpcSpot& s : services->spots)
             spots.push_back({ s.map_id, s.x + 1, s.y });
         for (const MonsterArea& a : content->monster_areas)
             spots.push_back({ a.map_id, a.x + a.w / 2, a.y + a.h / 2 });
+        for (const vandor::MapObject& o : content->world.objects)
+            if (o.x && o.y && (o.type == "door" || o.type == "chest"))
+                spots.push_back({ vandor::world_floor_map_id(o.floor), *o.x, *o.y + 1 });
         spots.push_back(content->start);
         spots.push_back(content->respawn);
         if (class_keys.empty() || item_ids.empty()) std::abort(); // the content did not load
@@ -380,7 +393,7 @@ private:
         case 10: {
             const uint8_t b = byte();
             if (b < 128) return std::string(WORDS[b % WORD_COUNT]);
-            return pick(shared().names);
+            return pick(shared().names[b % shared().names.size()]);
         }
         case 11: return raw(byte() % 48);
         case 12: {
