@@ -145,6 +145,15 @@ void World::register_services() {
     });
 }
 
+std::vector<std::string> World::handled_types() const {
+    std::vector<std::string> out;
+    out.reserve(_handlers.size());
+    for (const auto& [type, handler] : _handlers)
+        out.push_back(type);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 void World::build_zones() {
     const WorldContent& c = *_state.content;
     for (const auto& [id, map] : c.maps) {

@@ -31,6 +31,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace server::world {
 
@@ -88,6 +89,8 @@ public:
     void flush_player(uint64_t ticket);
 
     bool handles(std::string_view type) const { return _handlers.count(std::string(type)) != 0; }
+    // Every message type a handler is registered for, in name order.
+    std::vector<std::string> handled_types() const;
     void add_handler(std::string type, Handler h) { _handlers[std::move(type)] = std::move(h); }
 
     size_t player_count() const { return _state.players.size(); }
