@@ -35,11 +35,9 @@ bool SdlBackend::alive(uint64_t id) { return live_ids().contains(id); }
 std::unique_ptr<SdlBackend> SdlBackend::for_window(SDL_Window* window, bool vsync) {
     if (!window) return nullptr;
     std::unique_ptr<SdlBackend> b(new SdlBackend());
-    // Every batch is an RGBA texture (or none) times the vertex colour, which OpenGL's fixed
-    // pipeline draws the same as SDL's shaders; SDL's OpenGL renderer would otherwise compile its
-    // shaders for every texture format (YUV, NV12, ...) up front, which a driver keeps for the
-    // whole run (7 MiB of Mesa's software GL). The environment's SDL_RENDER_OPENGL_SHADERS wins.
-    SDL_SetHint(SDL_HINT_RENDER_OPENGL_SHADERS, "0");
+    // SDL's OpenGL renderer draws with its shaders: its fixed-pipeline path (the hint
+    // SDL_RENDER_OPENGL_SHADERS=0, which would save the 7 MiB Mesa's software GL keeps of them)
+    // draws the character list's backdrop flat white.
     Uint32 flags = SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     b->_renderer = SDL_CreateRenderer(window, -1, flags);
     if (!b->_renderer) b->_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
