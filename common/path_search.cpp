@@ -7,8 +7,9 @@ namespace vandor {
 PathSearch::PathSearch(int radius)
     : _radius(std::clamp(radius, 1, MAX_RADIUS))
     , _row_shift(2) {
-    // Rows a power of two long (at least one block), holding the window's 2 x radius + 1 cells.
-    while ((1 << _row_shift) < 2 * _radius + 1)
+    // Rows a power of two long (at least one block), holding the window's 2 x radius + 1 cells
+    // and its border.
+    while ((1 << _row_shift) < 2 * _radius + 3)
         ++_row_shift;
 }
 
@@ -21,7 +22,7 @@ int64_t PathSearch::default_cap(Vec2i from, Vec2i to) {
 
 void PathSearch::begin(Vec2i from) {
     if (_cells.empty()) {
-        const size_t rows = size_t(2 * _radius + 1 + 3) & ~size_t(3); // whole blocks
+        const size_t rows = size_t(2 * _radius + 3 + 3) & ~size_t(3); // whole blocks
         _cells.resize(rows << _row_shift);
         _stamps.resize((rows / 4) << (_row_shift - 2));
         _ready.resize(_stamps.size());

@@ -90,7 +90,8 @@ private:
     // + 3, well within its 24 bits.
     //
     // The cells of the window around the start lie row after row (a row is a power of two
-    // long). They are filled from the grid in blocks of 4 x 4 when a search first needs them; a
+    // long), inside a border one cell wide that is always Blocked: every neighbour of a tile of
+    // the window, even one on its edge, is a cell of the tables. They are filled from the grid in blocks of 4 x 4 when a search first needs them; a
     // block's stamp says which search filled it, so nothing is ever cleared. Before a tile's
     // neighbours are looked at, the blocks under its 3 x 3 are filled, so the neighbours are
     // then plain reads at fixed offsets.
@@ -113,8 +114,9 @@ private:
     bool in_window(int64_t dx, int64_t dy) const {
         return std::llabs(dx) <= _radius && std::llabs(dy) <= _radius;
     }
-    // Window coordinates (0 .. 2 x radius) of an offset from the start, and a cell's index.
-    uint32_t wx(int dx) const { return uint32_t(dx + _radius); }
+    // Window coordinates (1 .. 2 x radius + 1; 0 and 2 x radius + 2 are the border) of an offset
+    // from the start, and a cell's index.
+    uint32_t wx(int dx) const { return uint32_t(dx + _radius + 1); }
     size_t index(uint32_t x, uint32_t y) const { return (size_t(y) << _row_shift) | x; }
     // Fills the block holding window cell (x, y) unless this search already has.
     template <class Grid> void need_block(const Grid& grid, uint32_t x, uint32_t y) {
@@ -132,7 +134,7 @@ private:
     template <class Grid>
     [[gnu::noinline]] void make_ready(const Grid& grid, uint32_t block, uint32_t bx, uint32_t by) {
         _ready[block] = _generation;
-        const uint32_t last = uint32_t(2 * _radius) >> 2;
+        const uint32_t last = uint32_t(2 * _radius + 2) >> 2;
         for (uint32_t j = by > 0 ? by - 1 : 0; j <= std::min(by + 1, last); ++j)
             for (uint32_t i = bx > 0 ? bx - 1 : 0; i <= std::min(bx + 1, last); ++i)
                 need_block(grid, i << 2, j << 2);
@@ -140,13 +142,14 @@ private:
     template <class Grid>
     [[gnu::noinline]] void fill_block(const Grid& grid, uint32_t block, uint32_t x0, uint32_t y0) {
         _stamps[block] = _generation;
-        const uint32_t side = uint32_t(2 * _radius);
-        const int gx0 = _origin.x + int(x0) - _radius, gy0 = _origin.y + int(y0) - _radius;
-        const bool whole = x0 + 3 <= side && y0 + 3 <= side; // else part of it lies past the window
+        const uint32_t side = uint32_t(2 * _radius + 1); // the last window coordinate
+        const int gx0 = _origin.x + int(x0) - _radius - 1, gy0 = _origin.y + int(y0) - _radius - 1;
+        // Else part of it is the border or lies past it.
+        const bool whole = x0 > 0 && y0 > 0 && x0 + 3 <= side && y0 + 3 <= side;
         for (uint32_t j = 0; j < 4; ++j) {
             Cell* row = &_cells[index(x0, y0 + j)];
             for (uint32_t i = 0; i < 4; ++i) {
-                const bool inside = whole || (x0 + i <= side && y0 + j <= side);
+                const bool inside = whole || (x0 + i - 1 < side && y0 + j - 1 < side);
                 const PathCell k = inside ? grid.cell(gx0 + int(i), gy0 + int(j)) : PathCell::Blocked;
                 row[i] = FRESH | (Cell(k) << KIND_SHIFT);
             }
