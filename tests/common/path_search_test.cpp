@@ -251,6 +251,19 @@ int64_t checked_cost(const CharGrid& g, const PathSearch& s, Vec2i from, const P
     return cost;
 }
 
+// The same grid handing over its rows, as grids may: the search fills its tables from them.
+struct RowsOf {
+    const CharGrid& g;
+    mutable int64_t rows_read { 0 };
+    PathCell cell(int x, int y) const { return g.cell(x, y); }
+    void cells(int x, int y, int n, PathCell* out) const {
+        ++rows_read;
+        for (int i = 0; i < n; ++i)
+            out[i] = g.cell(x + i, y);
+    }
+};
+static_assert(vandor::PathRowGrid<RowsOf> && !vandor::PathRowGrid<CharGrid>);
+
 uint64_t path_hash(const Path& path) {
     uint64_t h = 1469598103934665603ull;
     for (Vec2i t : path)
@@ -342,6 +355,13 @@ TEST(PathSearch, KnownSearchesKeepTheirPathsAndIterations) {
         EXPECT_EQ(path_hash(path), c.answer.hash);
         // The same search again over the tables of the first: the stamps keep them apart.
         EXPECT_EQ(s.find(*q.grid, q.from, q.to, monsters, q.avoid, q.cap), path);
+        // And from a grid read a row at a time.
+        const RowsOf rows { *q.grid };
+        EXPECT_EQ(s.find(rows, q.from, q.to, monsters, q.avoid, q.cap), path);
+        EXPECT_EQ(s.last_iterations(), c.answer.iterations);
+        if (q.radius >= 8) {
+            EXPECT_GT(rows.rows_read, 0) << "the blocks inside the window are read by rows";
+        }
     }
 }
 
