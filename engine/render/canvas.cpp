@@ -319,10 +319,6 @@ void Canvas::draw_texture_regions(const Texture* tex, std::span<const std::pair<
     const bool clipped = !_clips.empty();
     DrawList& l = *_out;
     DrawBatch* b = nullptr;
-    // Neighbouring cells of a tile layer mostly show the same tile: its coordinates are worked
-    // out once for a run of them.
-    Rect2 last_src { NAN, NAN, NAN, NAN };
-    Vec2 uv0, uv1;
     for (const auto& [dest, src] : regions) {
         const float x0 = t.x.x * dest.position.x + t.origin.x, x1 = t.x.x * dest.end().x + t.origin.x;
         const float y0 = t.y.y * dest.position.y + t.origin.y, y1 = t.y.y * dest.end().y + t.origin.y;
@@ -331,17 +327,14 @@ void Canvas::draw_texture_regions(const Texture* tex, std::span<const std::pair<
         if (_screen.size.x > 0 && (maxx < _screen.position.x || maxy < _screen.position.y ||
                                    minx > _screen.end().x || miny > _screen.end().y))
             continue;
-        if (!(src.position.x == last_src.position.x && src.position.y == last_src.position.y &&
-              src.size.x == last_src.size.x && src.size.y == last_src.size.y)) { // NaN never matches
-            last_src = src;
-            if (from != tex) {
-                auto in = [](float v, float side) { return std::isfinite(v) ? std::clamp(v, 0.0f, side) : 0.0f; };
-                uv0 = { (o.x + in(src.position.x, w)) * PAGE_TEXEL, (o.y + in(src.position.y, h)) * PAGE_TEXEL };
-                uv1 = { (o.x + in(src.end().x, w)) * PAGE_TEXEL, (o.y + in(src.end().y, h)) * PAGE_TEXEL };
-            } else {
-                uv0 = { texel_edge(src.position.x, w), texel_edge(src.position.y, h) };
-                uv1 = { texel_edge(src.end().x, w), texel_edge(src.end().y, h) };
-            }
+        Vec2 uv0, uv1;
+        if (from != tex) {
+            auto in = [](float v, float side) { return std::isfinite(v) ? std::clamp(v, 0.0f, side) : 0.0f; };
+            uv0 = { (o.x + in(src.position.x, w)) * PAGE_TEXEL, (o.y + in(src.position.y, h)) * PAGE_TEXEL };
+            uv1 = { (o.x + in(src.end().x, w)) * PAGE_TEXEL, (o.y + in(src.end().y, h)) * PAGE_TEXEL };
+        } else {
+            uv0 = { texel_edge(src.position.x, w), texel_edge(src.position.y, h) };
+            uv1 = { texel_edge(src.end().x, w), texel_edge(src.end().y, h) };
         }
         if (!b) { // the batch is found once: every region shares it
             b = l.batches.empty() ? nullptr : &l.batches.back();
