@@ -1,6 +1,8 @@
 // The walk planner on its hot paths:
-//   - a search that runs into its 60,000-iteration cap in a 400 x 400 maze (target: under 2 ms),
-//     on a plain grid and through the client world's passability (closed doors and all);
+//   - a search that runs into its 60,000-iteration cap in a 400 x 400 maze (targets: under 1.5 ms
+//     on a plain grid, under 2 ms through the client world's passability, closed doors and all);
+//     the plain grid hands its cells over a row at a time, as the world's does, and once more
+//     a cell at a time for comparison;
 //   - a typical walk of about 30 tiles on the surface around the temple, through the client
 //     world (target: under 50 us).
 // The maze search is bound by its instructions (about 400 per iteration: eight neighbours, the
@@ -19,6 +21,7 @@
 #include <filesystem>
 #include <memory>
 #include <random>
+#include <span>
 #include <unistd.h>
 
 using namespace vandor;
@@ -26,11 +29,23 @@ using engine::Vec2i;
 
 namespace {
 
-struct GridOfTiles {
+// A plain grid of tile ids, read a cell at a time.
+struct GridOfTilesCellByCell {
     const TileGrid& g;
     PathCell cell(int x, int y) const {
         if (!g.contains(x, y) || !is_passable_id(g.at(x, y))) return PathCell::Blocked;
         return is_teleport_id(g.at(x, y)) ? PathCell::Teleport : PathCell::Open;
+    }
+};
+
+// The same grid handing over a row at a time, as the world's grid does.
+struct GridOfTiles : GridOfTilesCellByCell {
+    void cells(int x, int y, int n, PathCell* out) const {
+        const std::span<const int> row = g.row(y);
+        for (int i = 0; i < n; ++i) {
+            const int cx = x + i;
+            out[i] = cx >= 0 && cx < int(row.size()) ? path_cell_of_id(row[size_t(cx)]) : PathCell::Blocked;
+        }
     }
 };
 
@@ -104,6 +119,15 @@ void BM_PathSearchMazeCap(benchmark::State& state) {
     state.counters["iterations"] = double(search.last_iterations());
 }
 BENCHMARK(BM_PathSearchMazeCap)->Unit(benchmark::kMillisecond);
+
+void BM_PathSearchMazeCapCellByCell(benchmark::State& state) {
+    PathSearch search;
+    const GridOfTilesCellByCell grid { maze() };
+    for (auto _ : state)
+        benchmark::DoNotOptimize(search.find(grid, MAZE_START, MAZE_GOAL));
+    state.counters["iterations"] = double(search.last_iterations());
+}
+BENCHMARK(BM_PathSearchMazeCapCellByCell)->Unit(benchmark::kMillisecond);
 
 void BM_PathSearchMazeCapThroughWorld(benchmark::State& state) {
     const std::unique_ptr<World> w = world_of(maze());

@@ -6,9 +6,10 @@ namespace vandor {
 
 PathSearch::PathSearch(int radius)
     : _radius(std::clamp(radius, 1, MAX_RADIUS))
-    , _row_shift(2) {
-    // Rows a power of two long (at least one block), holding the window's 2 x radius + 1 cells.
-    while ((1 << _row_shift) < 2 * _radius + 1)
+    , _row_shift(BLOCK_W_SHIFT) {
+    // Rows a power of two long (at least one block), holding the window's 2 x radius + 1 cells
+    // and its border.
+    while ((1 << _row_shift) < 2 * _radius + 3)
         ++_row_shift;
 }
 
@@ -20,10 +21,11 @@ int64_t PathSearch::default_cap(Vec2i from, Vec2i to) {
 }
 
 void PathSearch::begin(Vec2i from) {
-    if (_cells.empty()) {
-        const size_t rows = size_t(2 * _radius + 1 + 3) & ~size_t(3); // whole blocks
-        _cells.resize(rows << _row_shift);
-        _stamps.resize((rows / 4) << (_row_shift - 2));
+    if (_marks.empty()) {
+        const size_t rows = (size_t(2 * _radius + 3) + BLOCK_H - 1) & ~size_t(BLOCK_H - 1); // whole blocks
+        _marks.resize(rows << _row_shift);
+        _costs.resize(_marks.size());
+        _stamps.resize((rows >> BLOCK_H_SHIFT) << (_row_shift - BLOCK_W_SHIFT));
         _ready.resize(_stamps.size());
     }
     if (++_generation == 0) {
@@ -41,8 +43,9 @@ std::vector<engine::Vec2i> PathSearch::path_to(int ex, int ey) {
     int x = ex, y = ey;
     while (x != 0 || y != 0) {
         path.push_back({ _origin.x + x, _origin.y + y });
-        const uint32_t pred = pred_of(_cells[index(wx(x), wx(y))]);
-        if (pred == NO_PRED || path.size() > _cells.size()) return {};
+        const Mark m = _marks[index(wx(x), wx(y))];
+        if (!(m & REACHED) || path.size() > _marks.size()) return {};
+        const uint32_t pred = uint32_t(m & PRED_MASK) >> PRED_SHIFT;
         x -= NEIGHBOURS[pred].x;
         y -= NEIGHBOURS[pred].y;
     }

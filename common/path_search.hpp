@@ -16,7 +16,9 @@
 // mark what belongs to the current one, so nothing is cleared.
 //
 // The grid is any type with `PathCell cell(int x, int y) const`; outside the map a cell is
-// Blocked.
+// Blocked. A grid may also offer `void cells(int x, int y, int n, PathCell* out) const`, the
+// same answers for the n cells from (x, y) eastwards: the tables are then filled a row at a time,
+// which spares a grid the work it would repeat for every cell of a row.
 
 #include "engine/core/math.hpp"
 
@@ -32,6 +34,12 @@ enum class PathCell : uint8_t {
     Blocked,  // a wall, a closed door, a cell outside the map
     Open,     // can be walked on
     Teleport, // passable (a diagonal may pass beside it) but never entered by a walk
+};
+
+// A grid that hands over a row of cells at once.
+template <class Grid>
+concept PathRowGrid = requires(const Grid& g, PathCell* out) {
+    g.cells(0, 0, 0, out);
 };
 
 class PathSearch {
@@ -85,78 +93,101 @@ public:
     static HeapEntry heap_pop(std::vector<HeapEntry>& heap);
 
 private:
-    // One cell of the working tables in 32 bits: what the grid says of it, its monster and
-    // closed marks, its predecessor and its cost so far. A cost stays below 3 x MAX_ITERATIONS
-    // + 3, well within its 24 bits.
+    // The working tables hold two things per cell. A byte of marks: what the grid says of it,
+    // its closed and monster marks, whether it has a cost yet, and the step that reached it. And
+    // its cost so far, read and written only once it has been reached. The marks are what every
+    // iteration looks at around its tile, so they are kept small and close together.
     //
     // The cells of the window around the start lie row after row (a row is a power of two
-    // long). They are filled from the grid in blocks of 4 x 4 when a search first needs them; a
-    // block's stamp says which search filled it, so nothing is ever cleared. Before a tile's
-    // neighbours are looked at, the blocks under its 3 x 3 are filled, so the neighbours are
-    // then plain reads at fixed offsets.
-    using Cell = uint32_t;
-    static constexpr Cell COST_MASK = 0xFFFFFF; // also "no cost yet"
-    static constexpr int PRED_SHIFT = 24;       // 4 bits; 15: none
-    static constexpr Cell NO_PRED = 15;
-    static constexpr Cell CLOSED = 1u << 28;
-    static constexpr Cell MONSTER = 1u << 29;
-    static constexpr int KIND_SHIFT = 30; // 2 bits: the PathCell
-    static constexpr Cell KIND_MASK = 3u << KIND_SHIFT;
-    static constexpr Cell OPEN = Cell(PathCell::Open) << KIND_SHIFT;
-    static constexpr Cell BLOCKED = Cell(PathCell::Blocked) << KIND_SHIFT;
-    static constexpr Cell FRESH = COST_MASK | (NO_PRED << PRED_SHIFT);
+    // long), inside a border one cell wide that is always Blocked: every neighbour of a tile of
+    // the window, even one on its edge, is a cell of the tables. Their marks are filled from the
+    // grid in blocks of BLOCK_W x BLOCK_H when a search first needs them; a block's stamp says
+    // which search filled it, so nothing is ever cleared. Before a tile's neighbours are looked
+    // at, the blocks under its 3 x 3 are filled, so the neighbours are then plain reads at fixed
+    // offsets.
+    using Mark = uint8_t;
+    static constexpr Mark KIND_MASK = 3; // the PathCell
+    static constexpr Mark OPEN = Mark(PathCell::Open);
+    static constexpr Mark BLOCKED = Mark(PathCell::Blocked);
+    static constexpr Mark CLOSED = 1u << 2;
+    static constexpr Mark MONSTER = 1u << 3;
+    static constexpr Mark REACHED = 1u << 4; // its cost is set
+    static constexpr int PRED_SHIFT = 5;     // 3 bits: the index in NEIGHBOURS of the step here
+    static constexpr Mark PRED_MASK = 7u << PRED_SHIFT;
 
-    static Cell cost_of(Cell c) { return c & COST_MASK; }
-    static Cell pred_of(Cell c) { return (c >> PRED_SHIFT) & 0xF; }
+    static constexpr int BLOCK_W_SHIFT = 3;
+    static constexpr int BLOCK_H_SHIFT = 2;
+    static constexpr uint32_t BLOCK_W = 1u << BLOCK_W_SHIFT, BLOCK_H = 1u << BLOCK_H_SHIFT;
 
     void begin(Vec2i from);
     bool in_window(int64_t dx, int64_t dy) const {
         return std::llabs(dx) <= _radius && std::llabs(dy) <= _radius;
     }
-    // Window coordinates (0 .. 2 x radius) of an offset from the start, and a cell's index.
-    uint32_t wx(int dx) const { return uint32_t(dx + _radius); }
+    // Window coordinates (1 .. 2 x radius + 1; 0 and 2 x radius + 2 are the border) of an offset
+    // from the start, and a cell's index.
+    uint32_t wx(int dx) const { return uint32_t(dx + _radius + 1); }
     size_t index(uint32_t x, uint32_t y) const { return (size_t(y) << _row_shift) | x; }
     // Fills the block holding window cell (x, y) unless this search already has.
+    uint32_t block_of(uint32_t x, uint32_t y) const {
+        return ((y >> BLOCK_H_SHIFT) << (_row_shift - BLOCK_W_SHIFT)) | (x >> BLOCK_W_SHIFT);
+    }
     template <class Grid> void need_block(const Grid& grid, uint32_t x, uint32_t y) {
-        const uint32_t block = ((y >> 2) << (_row_shift - 2)) | (x >> 2);
+        const uint32_t block = block_of(x, y);
         if (_stamps[block] != _generation) [[unlikely]]
-            fill_block(grid, block, x & ~3u, y & ~3u);
+            fill_block(grid, block, x & ~(BLOCK_W - 1), y & ~(BLOCK_H - 1));
     }
     // Fills the block holding window cell (x, y) and the eight blocks around it, unless this
     // search already has: then every neighbour of every cell of that block can be read.
     template <class Grid> void need_ready(const Grid& grid, uint32_t x, uint32_t y) {
-        const uint32_t block = ((y >> 2) << (_row_shift - 2)) | (x >> 2);
+        const uint32_t block = block_of(x, y);
         if (_ready[block] != _generation) [[unlikely]]
-            make_ready(grid, block, x >> 2, y >> 2);
+            make_ready(grid, block, x >> BLOCK_W_SHIFT, y >> BLOCK_H_SHIFT);
     }
     template <class Grid>
     [[gnu::noinline]] void make_ready(const Grid& grid, uint32_t block, uint32_t bx, uint32_t by) {
         _ready[block] = _generation;
-        const uint32_t last = uint32_t(2 * _radius) >> 2;
-        for (uint32_t j = by > 0 ? by - 1 : 0; j <= std::min(by + 1, last); ++j)
-            for (uint32_t i = bx > 0 ? bx - 1 : 0; i <= std::min(bx + 1, last); ++i)
-                need_block(grid, i << 2, j << 2);
+        const uint32_t last_x = uint32_t(2 * _radius + 2) >> BLOCK_W_SHIFT;
+        const uint32_t last_y = uint32_t(2 * _radius + 2) >> BLOCK_H_SHIFT;
+        for (uint32_t j = by > 0 ? by - 1 : 0; j <= std::min(by + 1, last_y); ++j)
+            for (uint32_t i = bx > 0 ? bx - 1 : 0; i <= std::min(bx + 1, last_x); ++i)
+                need_block(grid, i << BLOCK_W_SHIFT, j << BLOCK_H_SHIFT);
     }
     template <class Grid>
     [[gnu::noinline]] void fill_block(const Grid& grid, uint32_t block, uint32_t x0, uint32_t y0) {
         _stamps[block] = _generation;
-        const uint32_t side = uint32_t(2 * _radius);
-        const int gx0 = _origin.x + int(x0) - _radius, gy0 = _origin.y + int(y0) - _radius;
-        const bool whole = x0 + 3 <= side && y0 + 3 <= side; // else part of it lies past the window
-        for (uint32_t j = 0; j < 4; ++j) {
-            Cell* row = &_cells[index(x0, y0 + j)];
-            for (uint32_t i = 0; i < 4; ++i) {
-                const bool inside = whole || (x0 + i <= side && y0 + j <= side);
-                const PathCell k = inside ? grid.cell(gx0 + int(i), gy0 + int(j)) : PathCell::Blocked;
-                row[i] = FRESH | (Cell(k) << KIND_SHIFT);
-            }
+        const uint32_t side = uint32_t(2 * _radius + 1); // the last window coordinate
+        const int gx0 = _origin.x + int(x0) - _radius - 1, gy0 = _origin.y + int(y0) - _radius - 1;
+        // Else part of it is the border or lies past it.
+        const bool whole = x0 > 0 && y0 > 0 && x0 + BLOCK_W - 1 <= side && y0 + BLOCK_H - 1 <= side;
+        // The grid is asked for the whole block before any of it is stored: stores into the
+        // tables could otherwise alias the grid's own memory and make it be read anew per cell.
+        PathCell kinds[BLOCK_W * BLOCK_H];
+        if (whole && PathRowGrid<Grid>) {
+            if constexpr (PathRowGrid<Grid>)
+                for (uint32_t j = 0; j < BLOCK_H; ++j)
+                    grid.cells(gx0, gy0 + int(j), int(BLOCK_W), &kinds[j * BLOCK_W]);
+        } else if (whole) {
+            for (uint32_t j = 0; j < BLOCK_H; ++j)
+                for (uint32_t i = 0; i < BLOCK_W; ++i)
+                    kinds[j * BLOCK_W + i] = grid.cell(gx0 + int(i), gy0 + int(j));
+        } else {
+            for (uint32_t j = 0; j < BLOCK_H; ++j)
+                for (uint32_t i = 0; i < BLOCK_W; ++i)
+                    kinds[j * BLOCK_W + i] = x0 + i - 1 < side && y0 + j - 1 < side
+                                                 ? grid.cell(gx0 + int(i), gy0 + int(j))
+                                                 : PathCell::Blocked;
+        }
+        for (uint32_t j = 0; j < BLOCK_H; ++j) {
+            Mark* row = &_marks[index(x0, y0 + j)];
+            for (uint32_t i = 0; i < BLOCK_W; ++i)
+                row[i] = Mark(kinds[j * BLOCK_W + i]);
         }
     }
-    // The cell at an offset from the start, its block filled first.
-    template <class Grid> Cell& at(const Grid& grid, int dx, int dy) {
+    // The marks of the cell at an offset from the start, its block filled first.
+    template <class Grid> Mark& at(const Grid& grid, int dx, int dy) {
         const uint32_t x = wx(dx), y = wx(dy);
         need_block(grid, x, y);
-        return _cells[index(x, y)];
+        return _marks[index(x, y)];
     }
     // From the start along the predecessors to the offset (ex, ey), without the start; empty
     // when a link is missing.
@@ -164,7 +195,8 @@ private:
 
     int _radius;
     int _row_shift;                // a row of the tables holds 2^_row_shift cells
-    std::vector<Cell> _cells;      // made on the first search
+    std::vector<Mark> _marks;      // made on the first search
+    std::vector<uint32_t> _costs;  // valid where the marks say REACHED
     std::vector<uint32_t> _stamps; // per block: the search that filled it
     std::vector<uint32_t> _ready;  // per block: the search that filled the blocks around it
     uint32_t _generation { 0 };
@@ -235,7 +267,8 @@ std::vector<engine::Vec2i> PathSearch::find(const Grid& grid, Vec2i from, Vec2i 
     // The eight neighbours' index offsets, in the order of NEIGHBOURS.
     const ptrdiff_t offset[8] = { -row, row, -1, 1, -row - 1, -row + 1, row - 1, row + 1 };
 
-    at(grid, 0, 0) &= ~COST_MASK;  // the start costs 0
+    at(grid, 0, 0) |= REACHED; // the start costs 0
+    _costs[index(wx(0), wx(0))] = 0;
     heap_push(_heap, { 0, 0, 0 }); // alone in the heap, its key plays no part
     int best_dx = 0, best_dy = 0;
     int64_t best_dist = start_dist;
@@ -248,7 +281,7 @@ std::vector<engine::Vec2i> PathSearch::find(const Grid& grid, Vec2i from, Vec2i 
         const int cx = e.dx, cy = e.dy;
         const uint32_t x = wx(cx), y = wx(cy);
         const size_t i = index(x, y);
-        Cell& here = _cells[i];
+        Mark& here = _marks[i];
         if (here & CLOSED) continue;
         here |= CLOSED;
         const int64_t dist = goal_dist(cx, cy);
@@ -261,7 +294,9 @@ std::vector<engine::Vec2i> PathSearch::find(const Grid& grid, Vec2i from, Vec2i 
             _iterations = iterations;
             return path_to(cx, cy);
         }
-        const Cell cur_cost = cost_of(here);
+        // The first entry of a tile to leave the heap holds its lowest cost, which the key
+        // gives back.
+        const uint32_t cur_cost = uint32_t(int64_t(e.key) - 2 * (dist - start_dist));
 
         // The 3 x 3 around the tile lies in its block and the blocks around it.
         need_ready(grid, x, y);
@@ -271,18 +306,19 @@ std::vector<engine::Vec2i> PathSearch::find(const Grid& grid, Vec2i from, Vec2i 
         // Which neighbours may be entered, one bit each in the order of NEIGHBOURS, worked out
         // without branches (whether a wall is next is as good as random): open and not closed,
         // and for a diagonal both side tiles it passes passable (avoiding monsters, free too).
-        const Cell* around = &_cells[i];
+        const Mark* around = &_marks[i];
         uint32_t candidates = 0;
 #pragma GCC unroll 8
         for (uint32_t d = 0; d < 8; ++d)
             candidates |= uint32_t((around[offset[d]] & (KIND_MASK | CLOSED)) == OPEN) << d;
-        const Cell side_stop = avoid_monsters ? MONSTER : 0;
+        const Mark side_stop = avoid_monsters ? MONSTER : 0;
         auto side_ok = [&](int d) {
-            const Cell c = around[offset[d]];
+            const Mark c = around[offset[d]];
             return uint32_t((c & KIND_MASK) != BLOCKED) & uint32_t((c & side_stop) == 0);
         };
         const uint32_t north = side_ok(0), south = side_ok(1), west = side_ok(2), east = side_ok(3);
-        candidates &= 0x0Fu | (north & west) << 4 | (north & east) << 5 | (south & west) << 6 | (south & east) << 7;
+        candidates &=
+            0x0Fu | (north & west) << 4 | (north & east) << 5 | (south & west) << 6 | (south & east) << 7;
 
         while (candidates != 0) {
             const uint32_t d = uint32_t(std::countr_zero(candidates));
@@ -290,11 +326,13 @@ std::vector<engine::Vec2i> PathSearch::find(const Grid& grid, Vec2i from, Vec2i 
             const Vec2i step = NEIGHBOURS[d];
             const int nx = cx + step.x, ny = cy + step.y;
             if (near_edge && std::abs(nx) + std::abs(ny) > _radius) continue;
-            Cell& nc = _cells[size_t(ptrdiff_t(i) + offset[d])];
-            if (avoid_monsters && (nc & MONSTER) && !(goal_in_window && nx == gx && ny == gy)) continue;
-            const Cell new_cost = cur_cost + (d >= 4 ? DIAGONAL_COST : SIDE_COST);
-            if (cost_of(nc) <= new_cost) continue;
-            nc = (nc & ~(COST_MASK | (0xFu << PRED_SHIFT))) | new_cost | (d << PRED_SHIFT);
+            const size_t ni = size_t(ptrdiff_t(i) + offset[d]);
+            Mark& nm = _marks[ni];
+            if (avoid_monsters && (nm & MONSTER) && !(goal_in_window && nx == gx && ny == gy)) continue;
+            const uint32_t new_cost = cur_cost + (d >= 4 ? DIAGONAL_COST : SIDE_COST);
+            if ((nm & REACHED) && _costs[ni] <= new_cost) continue;
+            _costs[ni] = new_cost;
+            nm = Mark((nm & ~PRED_MASK) | REACHED | (d << PRED_SHIFT));
             const int64_t key = int64_t(new_cost) + 2 * (goal_dist(nx, ny) - start_dist);
             heap_push(_heap, { int32_t(key), int16_t(nx), int16_t(ny) });
         }

@@ -7,7 +7,26 @@
 #include "common/path_search.hpp"
 #include "common/tile_rules.hpp"
 
+#include <array>
+#include <cstdint>
+#include <vector>
+
 namespace vandor {
+
+// What a walk makes of a tile id: Blocked where it cannot be walked on, Teleport for the two
+// teleport tiles, Open otherwise.
+inline constexpr std::array<PathCell, TILE_COUNT> PATH_CELL_BY_ID = [] {
+    std::array<PathCell, TILE_COUNT> t {};
+    for (int id = 0; id < TILE_COUNT; ++id)
+        t[size_t(id)] = !is_passable_id(id)  ? PathCell::Blocked
+                        : is_teleport_id(id) ? PathCell::Teleport
+                                             : PathCell::Open;
+    return t;
+}();
+// Any int: an id outside the table is Blocked. Without a branch, as walls come at random.
+constexpr PathCell path_cell_of_id(int id) {
+    return uint32_t(id) < uint32_t(TILE_COUNT) ? PATH_CELL_BY_ID[size_t(id)] : PathCell::Blocked;
+}
 
 struct WorldPathGrid {
     const World& world;
@@ -18,6 +37,18 @@ struct WorldPathGrid {
         const std::optional<int> id = world.tile_at(x, y);
         if (!id || !is_passable_id(*id) || world._closed_doors.contains({ x, y })) return PathCell::Blocked;
         return is_teleport_id(*id) ? PathCell::Teleport : PathCell::Open;
+    }
+    // The same for n cells of row y from x on: the row is looked up once.
+    void cells(int x, int y, int n, PathCell* out) const {
+        const std::vector<int>* row =
+            y >= 0 && y < int(world.map_data.size()) ? &world.map_data[size_t(y)] : nullptr;
+        const int w = row ? int(row->size()) : 0;
+        for (int i = 0; i < n; ++i) {
+            const int cx = x + i;
+            PathCell k = cx >= 0 && cx < w ? path_cell_of_id((*row)[size_t(cx)]) : PathCell::Blocked;
+            if (k != PathCell::Blocked && world._closed_doors.contains({ cx, y })) k = PathCell::Blocked;
+            out[i] = k;
+        }
     }
 };
 

@@ -144,6 +144,31 @@ std::string world_map_floor_name(int floor) {
 
 double stepped_zoom(double zoom, double delta, double lo, double hi) { return std::clamp(zoom + delta, lo, hi); }
 
+namespace {
+
+// The units on the map in one walk of the tree, which holds thousands of nodes (a walk per group
+// was most of the map's draw): monsters, companions and NPCs in tree order (`units`), and the
+// first node of the group "player" (`want_player`).
+void find_units(engine::Node& n, bool units, bool want_player, Marks& out, engine::Node*& player) {
+    for (const std::string& g : n.groups()) {
+        if (units && g == "enemies") {
+            if (auto* e = dynamic_cast<Enemy*>(&n); e && !e->is_companion) out.monsters.push_back(e->grid_pos);
+        } else if (units && g == "companions") {
+            if (auto* e = dynamic_cast<Enemy*>(&n)) out.companions.push_back(e->grid_pos);
+        } else if (units && g == "interactables") {
+            if (auto* npc = dynamic_cast<NPC*>(&n)) out.npcs.push_back(npc->grid_pos);
+        } else if (want_player && !player && g == "player") {
+            player = &n;
+        }
+    }
+    for (const auto& c : n.children()) {
+        if (!units && (!want_player || player)) return;
+        find_units(*c, units, want_player, out, player);
+    }
+}
+
+} // namespace
+
 void gather(Marks& out, engine::SceneTree* tree, const Scene& scene, bool names) {
     out.stairs.clear();
     out.exits.clear();
@@ -159,21 +184,18 @@ void gather(Marks& out, engine::SceneTree* tree, const Scene& scene, bool names)
             if (c.entry_floor.value_or(-99) == scene.viewed_floor && (c.kind == "stair_down" || c.kind == "stair_up"))
                 out.stairs.push_back({ c.entry_x, c.entry_y });
     if (!tree) return;
+    engine::Node* first_player = nullptr;
+    if (scene.on_current_floor || scene.world_floors)
+        find_units(tree->root(), scene.on_current_floor, scene.world_floors, out, first_player);
     if (scene.on_current_floor) {
         if (scene.exits) out.exits = *scene.exits;
-        for (engine::Node* n : tree->nodes_in_group("enemies"))
-            if (auto* e = dynamic_cast<Enemy*>(n); e && !e->is_companion) out.monsters.push_back(e->grid_pos);
-        for (engine::Node* n : tree->nodes_in_group("companions"))
-            if (auto* e = dynamic_cast<Enemy*>(n)) out.companions.push_back(e->grid_pos);
-        for (engine::Node* n : tree->nodes_in_group("interactables"))
-            if (auto* npc = dynamic_cast<NPC*>(n)) out.npcs.push_back(npc->grid_pos);
         if (scene.player_pos.x >= 0) out.player = scene.player_pos;
         if (scene.target_pos.x >= 0) out.target = scene.target_pos;
     }
     if (!scene.world_floors) return;
     const Events& ev = events();
     const int own_id = NamedValues(*tree).own_character_id();
-    auto* player = local_player(tree->root());
+    auto* player = dynamic_cast<Player*>(first_player);
     if (player && player->is_gm && ev.gm_players.is_array())
         for (const engine::Record& e : ev.gm_players) {
             if (out.gms.size() >= MAX_GM_MARKS) break;
