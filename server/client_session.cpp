@@ -193,12 +193,18 @@ void ClientSession::hash_then(const std::string& name, bool trusted, std::functi
         }
     };
     auto held = std::make_shared<Held>();
+    // What the caller holds for the job (a sign-up's claim) goes before the answer does: the
+    // client may try again the moment it reads "busy".
+    auto turn_away = [&] {
+        then = nullptr;
+        send_auth_error(SERVER_BUSY);
+    };
     if (!trusted) {
         held->address = _ctx.hashes_per_address.try_acquire(_group, _ctx.options.hash_jobs_per_address);
         if (!held->address) {
             _ctx.log.warn("busy", fmt::format("[server] {} has {} logins being hashed; turned away one more",
                                               _group, _ctx.options.hash_jobs_per_address));
-            return send_auth_error(SERVER_BUSY);
+            return turn_away();
         }
     }
     held->name = _ctx.hashes_per_name.try_acquire(name_key(name), _ctx.options.hash_jobs_per_name);
@@ -206,7 +212,7 @@ void ClientSession::hash_then(const std::string& name, bool trusted, std::functi
         _ctx.log.warn("busy", fmt::format("[server] an account name has {} logins being hashed; turned away "
                                           "one more from {}",
                                           _ctx.options.hash_jobs_per_name, _group));
-        return send_auth_error(SERVER_BUSY);
+        return turn_away();
     }
     std::weak_ptr<ClientSession> weak = weak_from_this();
     const bool queued = _ctx.hashing.submit(
@@ -226,7 +232,7 @@ void ClientSession::hash_then(const std::string& name, bool trusted, std::functi
     _ctx.log.warn("busy",
                   fmt::format("[server] password hashing is full ({} waiting); turned away a login from {}",
                               _ctx.options.hash_queue, _peer));
-    send_auth_error(SERVER_BUSY);
+    turn_away();
 }
 
 bool ClientSession::write_then(DbWriter::Work work, std::function<void(StoreResult)> then) {
@@ -373,7 +379,7 @@ void ClientSession::on_register(const Record& msg) {
     const std::string origin = engine::to_json(clean_signup_origin(engine::rec::obj(msg, "signup_origin")));
     const int iterations = _ctx.options.pbkdf2_iterations;
     auto make_hash = [password, iterations] { return password::hash(password, iterations); };
-    auto then = [this, username, email, origin, claim](std::string hash) {
+    auto then = [this, username, email, origin, claim = std::move(claim)](std::string hash) {
         auto id = std::make_shared<int64_t>(0);
         auto store = [=](WriteTxn& tx) {
             return store::create_account(tx, username, hash, email, origin, *id);
@@ -387,7 +393,8 @@ void ClientSession::on_register(const Record& msg) {
         };
         if (!write_then(store, stored)) send_auth_error(SERVER_BUSY);
     };
-    hash_then<std::string>(username, false, make_hash, then);
+    // The claim lives in `then` alone, so a sign-up turned away gives it back before its answer.
+    hash_then<std::string>(username, false, make_hash, std::move(then));
 }
 
 void ClientSession::login_as(const AccountRow& account) {

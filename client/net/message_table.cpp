@@ -48,14 +48,24 @@ bool MessageTable::dispatch(const engine::Record& msg) {
     if (!msg.is_object()) return false;
     auto t = msg.find("type");
     if (t == msg.end() || !t->is_string()) return false;
-    auto it = _handlers.find(t->get_ref<const std::string&>());
+    const std::string& type = t->get_ref<const std::string&>();
+    auto it = _handlers.find(type);
     if (it == _handlers.end()) return false;
     if (!it->second.live()) {
         _handlers.erase(it);
         return false;
     }
     std::shared_ptr<const Handler> fn = it->second.fn;
-    (*fn)(msg);
+    // A message the handler cannot take (a field of a type it did not expect, a value out of
+    // range) costs that message only (the handler may have removed itself, so the entry is not
+    // read again): it is logged by type and dropped, and the game goes on.
+    try {
+        (*fn)(msg);
+    } catch (const std::exception& e) {
+        engine::log::error(fmt::sprintf("MessageTable: mensagem '%s' descartada: %s", type, e.what()));
+    } catch (...) {
+        engine::log::error(fmt::sprintf("MessageTable: mensagem '%s' descartada", type));
+    }
     return true;
 }
 

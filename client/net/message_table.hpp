@@ -11,7 +11,7 @@
 // dispatch() hands a message to the one handler of its `type`. A handler whose owner has died is
 // never called (its entry goes); a message whose type has no handler, or has no text `type`, is
 // ignored without a trace. A handler may register, replace or remove handlers, the running one
-// included.
+// included. What a handler throws is logged with the message's type and the message dropped.
 
 #include "engine/core/lifetime.hpp"
 #include "engine/core/record.hpp"

@@ -10,6 +10,7 @@
 // Pictures of items arriving together are built five per frame, over at most 11 frames.
 
 #include "client/scenes/entities/interactable.hpp"
+#include "common/tile_rules.hpp"
 #include "engine/core/record.hpp"
 #include "engine/core/task.hpp"
 
@@ -24,7 +25,7 @@ namespace vandor {
 
 class GroundItem : public Interactable {
 public:
-    static constexpr int TILE_SIZE = 16;
+    static constexpr int TILE_SIZE = vandor::TILE_SIZE;
     static constexpr float TARGET_WORLD_SIZE = 11.0f; // pixels of the icon's longer side
     static constexpr int BATCH_SIZE = 5;
     static constexpr int64_t LONG_PRESS_MS = 400;

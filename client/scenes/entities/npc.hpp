@@ -9,6 +9,7 @@
 
 #include "client/scenes/entities/interactable.hpp"
 #include "common/content_records.hpp"
+#include "common/tile_rules.hpp"
 #include "engine/core/task.hpp"
 
 #include <string>
@@ -21,7 +22,7 @@ namespace vandor {
 
 class NPC : public Interactable {
 public:
-    static constexpr int TILE_SIZE = 16;
+    static constexpr int TILE_SIZE = vandor::TILE_SIZE;
     static constexpr int64_t REST_PRICE = 10;
     static constexpr double BUBBLE_TIME = 3.5;
     static constexpr double BUBBLE_FADE = 0.5;

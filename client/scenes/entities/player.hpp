@@ -38,6 +38,7 @@
 #include "client/scenes/effects/effect_family.hpp"
 #include "client/scenes/entities/tile_glide.hpp"
 #include "common/path_search.hpp"
+#include "common/tile_rules.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/node.hpp"
 #include "engine/core/record.hpp"
@@ -77,7 +78,7 @@ public:
     using Vec2 = engine::Vec2;
     using Record = engine::Record;
 
-    static constexpr int TILE_SIZE = 16;
+    static constexpr int TILE_SIZE = vandor::TILE_SIZE;
     static constexpr int HOTBAR_SLOTS = 12;
     static constexpr const char* EQUIPMENT_SLOTS[8] = { "weapon", "shield", "head", "chest",
                                                         "legs",   "boots",  "ring", "amulet" };

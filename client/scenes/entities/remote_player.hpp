@@ -10,6 +10,7 @@
 
 #include "client/scenes/entities/tile_glide.hpp"
 #include "common/content_records.hpp"
+#include "common/tile_rules.hpp"
 #include "engine/core/node.hpp"
 #include "engine/render/node_2d.hpp"
 
@@ -27,7 +28,7 @@ class AuraNode;
 
 class RemotePlayer : public engine::Node2D {
 public:
-    static constexpr int TILE_SIZE = 16;
+    static constexpr int TILE_SIZE = vandor::TILE_SIZE;
     static constexpr double MOVE_DURATION = 0.14;
     static constexpr double WALK_TICK = 0.12;
     static constexpr double ATTACKER_FLASH = 0.4;

@@ -133,8 +133,9 @@ public:
     bool _player_respawned { false };
     bool _respawn_zone_received { false };
 
+    enum class SpawnKind { Player, Body, Monster, GroundItem };
     struct DeferredSpawn {
-        std::string kind; // "player", "body", "monster" or "ground_item"
+        SpawnKind kind;
         Record data;
     };
     std::deque<DeferredSpawn> _deferred_spawn_queue;

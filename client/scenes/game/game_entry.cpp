@@ -177,15 +177,15 @@ engine::Task Game::_enter_world() {
 
     _deferred_spawn_queue.clear();
     for (const Record& p : rec::list(now, "players"))
-        _deferred_spawn_queue.push_back({ "player", p });
+        _deferred_spawn_queue.push_back({ SpawnKind::Player, p });
     for (const Record& b : rec::list(now, "dead_bodies"))
-        _deferred_spawn_queue.push_back({ "body", b });
+        _deferred_spawn_queue.push_back({ SpawnKind::Body, b });
     for (const Record& m : rec::list(now, "monsters"))
-        _deferred_spawn_queue.push_back({ "monster", m });
+        _deferred_spawn_queue.push_back({ SpawnKind::Monster, m });
     for (const Record& g : rec::list(now, "ground_items"))
-        _deferred_spawn_queue.push_back({ "ground_item", g });
+        _deferred_spawn_queue.push_back({ SpawnKind::GroundItem, g });
     for (const Record& s : _pending_player_spawns)
-        _deferred_spawn_queue.push_back({ "player", s });
+        _deferred_spawn_queue.push_back({ SpawnKind::Player, s });
     _pending_player_spawns.clear();
     _apply_early_deliveries();
 }
@@ -211,15 +211,21 @@ void Game::_drain_deferred_spawns() {
         World* w = _world.get();
         if (!w) continue;
         const Record& d = entry.data;
-        if (entry.kind == "player")
+        switch (entry.kind) {
+        case SpawnKind::Player:
             w->spawn_remote_player(d);
-        else if (entry.kind == "body")
+            break;
+        case SpawnKind::Body:
             _spawn_dead_body_at(rec::s(d, "class"), read_int(d, "x", 0), read_int(d, "y", 0));
-        else if (entry.kind == "monster")
+            break;
+        case SpawnKind::Monster:
             w->spawn_server_monster(d);
-        else if (entry.kind == "ground_item")
+            break;
+        case SpawnKind::GroundItem:
             w->spawn_server_ground_item(read_int(d, "x", 0), read_int(d, "y", 0), rec::obj(d, "item"),
                                         rec::i(d, "db_id", 0));
+            break;
+        }
     }
 }
 

@@ -400,7 +400,7 @@ void ShopUI::_on_buy(size_t index) {
     row.button->set_disabled(true);
     _pending_buys[row.name] = { index, row.unit_price };
     net().send(msg::shop_buy(_npc_type, row.name, int(qty)));
-    _start_timer("buy", row.name);
+    _start_timer(Request::Buy, row.name);
 }
 
 void ShopUI::apply_buy_ok(const Record& item, int qty, int64_t gold_remaining, int64_t unit_price) {
@@ -454,7 +454,7 @@ void ShopUI::_on_sell(size_t index) {
     else
         _pending_sells.push_back({ key, name, row.idx, qty });
     net().send(msg::shop_sell(_npc_type, name, qty));
-    _start_timer("sell", key);
+    _start_timer(Request::Sell, key);
 }
 
 void ShopUI::apply_sell_ok(const std::string& item_name, int slot_index, int qty, bool removed_all, int64_t gold_total,
@@ -508,7 +508,7 @@ std::string ShopUI::sell_reason_text(const std::string& reason, const std::strin
 
 // ---------------------------------------------------------------- time-outs, keys and details
 
-void ShopUI::_start_timer(const std::string& kind, const std::string& key) {
+void ShopUI::_start_timer(Request kind, const std::string& key) {
     _timers.push_back({ kind, key, REQUEST_TIMEOUT });
 }
 
@@ -520,10 +520,10 @@ void ShopUI::process(double delta) {
         if ((t.left -= delta) <= 0) fired.push_back(t);
     std::erase_if(_timers, [](const Timer& t) { return t.left <= 0; });
     for (const Timer& t : fired) {
-        if (t.kind == "buy" && _pending_buys.contains(t.key)) {
+        if (t.kind == Request::Buy && _pending_buys.contains(t.key)) {
             log(fmt::sprintf("[%s] Servidor não respondeu. Tente novamente.", esc(t.key)));
             apply_buy_denied(t.key, "timeout");
-        } else if (t.kind == "sell") {
+        } else if (t.kind == Request::Sell) {
             auto it = std::find_if(_pending_sells.begin(), _pending_sells.end(),
                                    [&](const PendingSale& s) { return s.key == t.key; });
             if (it == _pending_sells.end()) continue;

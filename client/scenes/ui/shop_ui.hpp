@@ -132,7 +132,8 @@ private:
     void _style_tabs();
     void _show_item_details(const engine::Record& item, engine::Control& row);
     void _close_details();
-    void _start_timer(const std::string& kind, const std::string& key);
+    enum class Request { Buy, Sell }; // what a time-out gives up on
+    void _start_timer(Request kind, const std::string& key);
 
     Player* _player { nullptr };
     bool _built { false };
@@ -160,7 +161,7 @@ private:
     };
     std::vector<PendingSale> _pending_sells; // in the order of recording
     struct Timer {
-        std::string kind; // "buy" or "sell"
+        Request kind;
         std::string key;
         double left { 0 };
     };

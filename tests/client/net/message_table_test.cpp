@@ -96,6 +96,26 @@ TEST(MessageTable, ASecondLiveClaimOnATypeReplacesTheFirstAndIsLogged) {
     EXPECT_TRUE(table.types() == std::vector<std::string> { "auth_ok" });
 }
 
+TEST(MessageTable, AHandlerThatThrowsCostsOnlyItsMessage) {
+    MessageTable table;
+    Screen screen;
+    int later = 0;
+    table.on("stats", screen, [&](const Record& m) {
+        table.remove("stats"); // the entry it ran from is gone before the throw
+        (void)m.at("missing").get<int>();
+    });
+    table.on("hp", screen, [&](const Record&) { throw 42; });
+    table.on("chat", screen, [&](const Record&) { ++later; });
+
+    engine::log::Capture log;
+    EXPECT_TRUE(table.dispatch(message("stats")));
+    EXPECT_TRUE(table.dispatch(message("hp")));
+    EXPECT_TRUE(log.contains("stats"));
+    EXPECT_TRUE(log.contains("hp"));
+    EXPECT_TRUE(table.dispatch(message("chat")));
+    EXPECT_EQ(later, 1);
+}
+
 TEST(MessageTable, HandlersMayChangeTheTableWhileTheyRun) {
     MessageTable table;
     Screen s;
