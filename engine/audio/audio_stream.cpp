@@ -61,8 +61,11 @@ Mix_Chunk* AudioStream::chunk() {
         _chunk = nullptr;
     }
     if (_chunk_failed) return nullptr;
+    // The chunk keeps a decoded copy, so the reader is closed here whatever the decoder made of
+    // it (SDL_mixer 2.6 does not close it itself on every failed path).
     SDL_RWops* rw = SDL_RWFromConstMem(_bytes.data(), int(_bytes.size()));
-    _chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+    _chunk = rw ? Mix_LoadWAV_RW(rw, 0) : nullptr;
+    if (rw) SDL_RWclose(rw);
     if (!_chunk) {
         _chunk_failed = true;
         log::warn("Cannot decode sound " + _path + ": " + Mix_GetError());

@@ -4,8 +4,9 @@
 //  - Connecting during an emit is safe; the new handler first runs on the next emit.
 //  - Disconnecting during an emit is safe; a disconnected handler is not called again.
 //  - Nested emits complete before the outer emit goes on.
-//  - A signal must outlive its own emit: a handler may not destroy the signal it runs from
-//    (free the owning node with queue_free() instead).
+//  - A handler may destroy the signal it runs from (free its own sender, or the sender's parent):
+//    the emit keeps the signal's state alive until it returns, calls no further handler and
+//    touches the signal no more. The state goes with the last emit that held it.
 // A signal nobody connected to is one pointer: every node carries several, and most are never
 // connected (the frame's walks read thousands of nodes, and smaller nodes are read faster).
 
@@ -25,6 +26,14 @@ public:
     using Handler = std::function<void(Args...)>;
 
     Signal() = default;
+    ~Signal() {
+        // Freed from inside one of its own handlers: the running emits own the state now, and
+        // the outermost of them frees it.
+        if (_s && _s->emitting) {
+            _s->orphaned = true;
+            (void)_s.release();
+        }
+    }
     Signal(const Signal&) = delete;
     Signal& operator=(const Signal&) = delete;
 
@@ -75,26 +84,30 @@ public:
 
     template <class... A> void emit(A&&... args) {
         if (!_s) return;
-        State& st = *_s; // stays: the state is made once and lives as long as the signal
+        // The state is made once and lives as long as the signal, or, when a handler frees the
+        // signal, as long as this emit: from here on only `st` is used, never `this`.
+        State& st = *_s;
         const size_t n = st.slots.size(); // handlers connected during this emit wait for the next one
         // A handler that throws must not leave the signal marked as emitting: it would never
         // drop a dead handler again.
         struct Scope {
-            Signal& s;
+            State& st;
             ~Scope() {
-                --s._s->emitting;
-                s.compact();
+                if (--st.emitting == 0 && st.orphaned)
+                    delete &st;
+                else
+                    compact(st);
             }
-        } scope { *this };
+        } scope { st };
         ++st.emitting;
-        for (size_t i = 0; i < n; ++i) {
+        for (size_t i = 0; i < n && !st.orphaned; ++i) {
             Slot* s = st.slots[i].get(); // stable: slots are heap cells, the vector may grow meanwhile
             if (!s->live) continue;
             if (s->owned && s->owner.expired()) {
-                kill(*s);
+                kill(st, *s);
                 continue;
             }
-            if (s->once) kill(*s);
+            if (s->once) kill(st, *s);
             s->fn(args...);
         }
     }
@@ -117,13 +130,15 @@ private:
         ConnectionId next_id { 0 };
         int emitting { 0 };
         size_t dead { 0 };
+        bool orphaned { false }; // the signal is gone; the emits still running own the state
     };
 
-    void kill(Slot& s) {
+    static void kill(State& st, Slot& s) {
         if (!s.live) return;
         s.live = false;
-        ++_s->dead;
+        ++st.dead;
     }
+    void kill(Slot& s) { kill(*_s, s); }
     ConnectionId add(std::weak_ptr<void> owner, bool owned, Handler fn, bool once) {
         if (!_s) _s = std::make_unique<State>();
         State& st = *_s;
@@ -139,10 +154,13 @@ private:
         return st.next_id;
     }
     void compact() {
-        if (!_s || _s->emitting || !_s->dead) return;
+        if (_s) compact(*_s);
+    }
+    static void compact(State& st) {
+        if (st.emitting || !st.dead) return;
         // The handler being run may be the one removed; only drop cells once no emit runs.
-        std::erase_if(_s->slots, [](const std::unique_ptr<Slot>& s) { return !s->live; });
-        _s->dead = 0;
+        std::erase_if(st.slots, [](const std::unique_ptr<Slot>& s) { return !s->live; });
+        st.dead = 0;
     }
 
     std::unique_ptr<State> _s; // made on the first connection

@@ -135,4 +135,8 @@ struct DrawList {
 // them (the renderer calls it on each frame's list). The scratch vectors keep their capacity.
 void merge_batches(DrawList& list, DrawBuffer<int>& scratch_indices, std::vector<DrawBatch>& scratch_batches);
 
+// Cuts what reaches far past `target` (the output in pixels, within each batch's clip) to it, and
+// leaves out what reaches that far and shows nothing (the renderer calls it on each frame's list).
+void fit_to_target(DrawList& list, Rect2 target);
+
 } // namespace engine

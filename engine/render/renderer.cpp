@@ -263,7 +263,199 @@ void fit_to_page_sides(DrawList& list) {
     }
 }
 
+// A texel edge as a texture coordinate that multiplies back to the whole texel (as Canvas writes
+// them: the software renderer truncates).
+float texel_coordinate(float texel, float side) {
+    float u = texel / side;
+    if (u * side < texel) u = std::nextafter(u, 2.0f);
+    return u;
+}
+
+// One axis of a rectangle: the positions of its two edges and the texture coordinates there.
+struct Span {
+    float p0, p1, t0, t1;
+};
+
+// The parts of one axis of a rectangle that cover [lo, hi], for a rectangle that reaches more
+// than `guard` past it. Flat colour (side 0): cut exactly. A texture of `side` texels: cut at
+// whole texels, so that every texel shows where it showed before; when the texels are too large
+// for that to stay near the range, one part per texel in view, each cut to the range and
+// sampling its whole texel.
+void cut_axis(Span s, float lo, float hi, float side, float guard, std::vector<Span>& out) {
+    constexpr int MAX_PARTS = 64;
+    out.clear();
+    if (s.p0 == s.p1 || (std::min(s.p0, s.p1) >= lo - guard && std::max(s.p0, s.p1) <= hi + guard)) {
+        out.push_back(s);
+        return;
+    }
+    const auto t_at = [&](float p) { return s.t0 + (s.t1 - s.t0) * ((p - s.p0) / (s.p1 - s.p0)); };
+    const auto p_at = [&](float t) { return s.p0 + (s.p1 - s.p0) * ((t - s.t0) / (s.t1 - s.t0)); };
+    const float q0 = std::clamp(s.p0, lo, hi), q1 = std::clamp(s.p1, lo, hi);
+    const Span exact { q0, q1, t_at(q0), t_at(q1) };
+    if (side <= 0 || s.t0 == s.t1) {
+        out.push_back(exact);
+        return;
+    }
+    const bool rising = s.t0 < s.t1;
+    const float n0 = rising ? std::floor(exact.t0 * side) : std::ceil(exact.t0 * side);
+    const float n1 = rising ? std::ceil(exact.t1 * side) : std::floor(exact.t1 * side);
+    float w0 = texel_coordinate(n0, side), w1 = texel_coordinate(n1, side);
+    w0 = rising ? std::max(w0, s.t0) : std::min(w0, s.t0);
+    w1 = rising ? std::min(w1, s.t1) : std::max(w1, s.t1);
+    const float r0 = p_at(w0), r1 = p_at(w1);
+    if (std::isfinite(r0) && std::isfinite(r1) && std::abs(r0 - q0) <= guard && std::abs(r1 - q1) <= guard) {
+        out.push_back({ r0, r1, w0, w1 });
+        return;
+    }
+    const float first = std::min(n0, n1), last = std::max(n0, n1);
+    if (!(last - first <= float(MAX_PARTS))) {
+        out.push_back(exact);
+        return;
+    }
+    const float in_lo = std::min(q0, q1), in_hi = std::max(q0, q1);
+    for (float n = first; n < last; ++n) {
+        // The texel's edge on the p0 side and the one on the p1 side.
+        const float e0 = rising ? n : n + 1, e1 = rising ? n + 1 : n;
+        const float a = std::clamp(p_at(e0 / side), in_lo, in_hi), b = std::clamp(p_at(e1 / side), in_lo, in_hi);
+        if (a != b) out.push_back({ a, b, texel_coordinate(e0, side), texel_coordinate(e1, side) });
+    }
+    if (out.empty()) out.push_back(exact);
+}
+
 } // namespace
+
+// Geometry far outside the target is cut to it before any backend sees it: SDL's software
+// renderer draws a textured rectangle that reaches past its target through a scratch surface of
+// the rectangle's whole size, which for a map zoomed far in is many gigabytes (and a failed
+// allocation drops the draw). Rectangles (two triangles over four corners, one colour, the
+// texture along the axes) that reach more than `GUARD` pixels past the target (the output, within
+// the batch's clip) are cut to it; triangles and quads that reach that far and show nothing of it
+// are left out. Everything else stays as it is.
+void fit_to_target(DrawList& list, Rect2 screen) {
+    constexpr float GUARD = 1024;
+    constexpr int FULL = TextureAtlas::PAGE_SIDE;
+    // Corners of a rectangle by its edges: rows (a b on top) or columns (a b on the left).
+    constexpr int ROWS[4][2] = { { 0, 3 }, { 1, 2 }, { 0, 1 }, { 2, 3 } }; // x0, x1, y0, y1 edges
+    constexpr int COLS[4][2] = { { 0, 1 }, { 2, 3 }, { 0, 3 }, { 1, 2 } };
+    struct Extra {
+        size_t batch;
+        DrawVertex v[4];
+    };
+    static thread_local std::vector<Extra> extra;
+    static thread_local std::vector<Span> xs, ys;
+    extra.clear();
+    for (size_t bi = 0; bi < list.batches.size(); ++bi) {
+        DrawBatch& b = list.batches[bi];
+        Rect2 target = screen;
+        if (b.clipped)
+            target = target.intersection(Rect2(float(b.clip.x), float(b.clip.y), float(b.clip.w), float(b.clip.h)));
+        const float lo_x = target.position.x - GUARD, hi_x = target.end().x + GUARD;
+        const float lo_y = target.position.y - GUARD, hi_y = target.end().y + GUARD;
+        // The batch's bounds (all its triangles) inside the guard: nothing to do.
+        if (b.x0 >= lo_x && b.x1 <= hi_x && b.y0 >= lo_y && b.y1 <= hi_y) continue;
+        float side_u = 0, side_v = 0;
+        if (b.texture) {
+            const bool page = b.texture->has_white_corner();
+            side_u = float(page ? std::min(b.texture->width(), FULL) : b.texture->width());
+            side_v = float(page ? std::min(b.texture->height(), FULL) : b.texture->height());
+        }
+        DrawVertex* v = list.vertices.data() + b.first_vertex;
+        int* ix = list.indices.data() + b.first_index;
+        const auto vertex = [&](uint32_t k) -> DrawVertex* {
+            const int i = ix[k];
+            return i >= 0 && uint32_t(i) < b.vertex_count ? &v[size_t(i)] : nullptr;
+        };
+        uint32_t kept = 0;
+        for (uint32_t k = 0; k + 3 <= b.index_count;) {
+            const bool quad = k + 6 <= b.index_count && ix[k + 3] == ix[k] && ix[k + 4] == ix[k + 2];
+            const uint32_t n = quad ? 6 : 3;
+            DrawVertex* c[4] = { vertex(k), vertex(k + 1), vertex(k + 2), quad ? vertex(k + 5) : nullptr };
+            bool keep = true;
+            if (c[0] && c[1] && c[2] && (!quad || c[3])) {
+                float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+                for (uint32_t i = 0; i < (quad ? 4u : 3u); ++i) {
+                    x0 = std::min(x0, c[i]->x), x1 = std::max(x1, c[i]->x);
+                    y0 = std::min(y0, c[i]->y), y1 = std::max(y1, c[i]->y);
+                }
+                const bool beyond = !(x0 >= lo_x && x1 <= hi_x && y0 >= lo_y && y1 <= hi_y);
+                if (beyond && (x1 < target.position.x || x0 > target.end().x || y1 < target.position.y ||
+                               y0 > target.end().y || !std::isfinite(x0 + x1 + y0 + y1) || target.size.x <= 0 ||
+                               target.size.y <= 0)) {
+                    keep = false; // shows nothing
+                } else if (beyond && quad) {
+                    const DrawVertex &a = *c[0], &bb = *c[1], &cc = *c[2], &d = *c[3];
+                    const auto same_colour = [](const DrawVertex& p, const DrawVertex& q) {
+                        return p.r == q.r && p.g == q.g && p.b == q.b && p.a == q.a;
+                    };
+                    const bool rows = a.y == bb.y && cc.y == d.y && bb.x == cc.x && d.x == a.x && a.u == d.u &&
+                                      bb.u == cc.u && a.v == bb.v && cc.v == d.v;
+                    const bool cols = a.x == bb.x && cc.x == d.x && bb.y == cc.y && d.y == a.y && a.v == d.v &&
+                                      bb.v == cc.v && a.u == bb.u && cc.u == d.u;
+                    if ((rows || cols) && same_colour(a, bb) && same_colour(a, cc) && same_colour(a, d)) {
+                        const auto& e = rows ? ROWS : COLS;
+                        const DrawVertex& cx0 = *c[e[0][0]], &cx1 = *c[e[1][0]], &cy0 = *c[e[2][0]], &cy1 = *c[e[3][0]];
+                        cut_axis({ cx0.x, cx1.x, cx0.u, cx1.u }, target.position.x, target.end().x, side_u, GUARD, xs);
+                        cut_axis({ cy0.y, cy1.y, cy0.v, cy1.v }, target.position.y, target.end().y, side_v, GUARD, ys);
+                        const DrawVertex corners[4] = { a, bb, cc, d };
+                        bool first = true;
+                        for (const Span& sy : ys)
+                            for (const Span& sx : xs) {
+                                DrawVertex q[4] = { corners[0], corners[1], corners[2], corners[3] };
+                                for (int i : e[0]) q[i].x = sx.p0, q[i].u = sx.t0;
+                                for (int i : e[1]) q[i].x = sx.p1, q[i].u = sx.t1;
+                                for (int i : e[2]) q[i].y = sy.p0, q[i].v = sy.t0;
+                                for (int i : e[3]) q[i].y = sy.p1, q[i].v = sy.t1;
+                                if (first) { // the rectangle's own corners take the first part
+                                    for (int i = 0; i < 4; ++i)
+                                        *c[i] = q[i];
+                                    first = false;
+                                } else {
+                                    extra.push_back({ bi, { q[0], q[1], q[2], q[3] } });
+                                }
+                            }
+                    }
+                }
+            }
+            if (keep) {
+                if (kept != k)
+                    for (uint32_t i = 0; i < n; ++i)
+                        ix[kept + i] = ix[k + i];
+                kept += n;
+            }
+            k += n;
+        }
+        b.index_count = kept;
+    }
+    if (extra.empty()) return;
+    // Rectangles cut into several parts: the list is laid out again with each batch's new parts
+    // after its own vertices and indices.
+    static thread_local DrawBuffer<DrawVertex> vertices;
+    static thread_local DrawBuffer<int> indices;
+    vertices.clear();
+    indices.clear();
+    size_t next = 0;
+    for (size_t bi = 0; bi < list.batches.size(); ++bi) {
+        DrawBatch& b = list.batches[bi];
+        const uint32_t first_vertex = uint32_t(vertices.size()), first_index = uint32_t(indices.size());
+        if (b.vertex_count)
+            std::memcpy(vertices.grow(b.vertex_count), list.vertices.data() + b.first_vertex,
+                        b.vertex_count * sizeof(DrawVertex));
+        if (b.index_count)
+            std::memcpy(indices.grow(b.index_count), list.indices.data() + b.first_index, b.index_count * sizeof(int));
+        for (; next < extra.size() && extra[next].batch == bi; ++next) {
+            const int base = int(vertices.size() - first_vertex);
+            std::memcpy(vertices.grow(4), extra[next].v, sizeof extra[next].v);
+            int* q = indices.grow(6);
+            q[0] = base, q[1] = base + 1, q[2] = base + 2, q[3] = base, q[4] = base + 2, q[5] = base + 3;
+            b.index_count += 6;
+        }
+        b.first_vertex = first_vertex;
+        b.first_index = first_index;
+        b.vertex_count = uint32_t(vertices.size() - first_vertex);
+    }
+    list.vertices.swap(vertices);
+    list.indices.swap(indices);
+}
 
 void merge_batches(DrawList& list, DrawBuffer<int>& scratch_indices, std::vector<DrawBatch>& scratch_batches) {
     // A batch moves back onto the nearest earlier batch it can share, when nothing drawn between
@@ -458,6 +650,7 @@ const DrawList& Renderer::build_frame(SceneTree& tree) {
     _stats.culled = c.culled;
     _stats.commands = _list.commands;
     fit_to_page_sides(_list);
+    fit_to_target(_list, c.screen);
     merge_batches(_list, _scratch_indices, _scratch_batches);
     _stats.batches = _list.batches.size();
     _stats.vertices = _list.vertices.size();

@@ -263,19 +263,23 @@ bool GuiRoot::pointer_event(InputEvent& event) {
 GuiRoot::Offer GuiRoot::offer(const std::vector<Control*>& hits, InputEvent& event, Vec2 pos, bool past_stops) {
     Offer o;
     for (Control* c : hits) {
+        const NodeRef<Control> alive(c);
+        const bool stops = c->mouse_filter() == MouseFilter::Stop; // read before its handler runs
         if (deliver(c, event, pos)) {
-            o.taker = c;
-            o.stopped = true;
+            o.taken = o.stopped = true;
+            o.taker = alive.get();
             return o;
         }
-        if (c->mouse_filter() == MouseFilter::Stop) {
+        if (stops) {
             o.stopped = true;
             if (!past_stops) {
-                o.taker = c;
+                o.taken = true;
+                o.taker = alive.get();
                 return o;
             }
         }
-        if (!c->is_inside_tree()) break; // its handler freed it: what lay below has moved on
+        // Its handler freed it (or took it out of the tree): what lay below has moved on.
+        if (!alive || !c->is_inside_tree()) break;
     }
     return o;
 }
@@ -307,7 +311,9 @@ bool GuiRoot::pointer_press(InputEvent& event, Vec2 pos) {
         close_popups();
         return true;
     }
-    Control* stopper = offer(hits, event, pos, false).taker;
+    const Offer o = offer(hits, event, pos, false);
+    Control* stopper = o.taker;
+    if (o.taken && !(stopper && stopper->is_inside_tree())) return true; // it freed itself on the press
     if (stopper && stopper->is_inside_tree()) {
         if (touch) {
             // Each finger keeps the control it pressed: a second finger elsewhere does not take
@@ -357,7 +363,7 @@ bool GuiRoot::pointer_release(InputEvent& event, Vec2 pos) {
     if (!touch) _capture.reset();
     std::vector<Control*> hits;
     hits_at(pos, hits);
-    if (offer(hits, event, pos, false).taker) return true;
+    if (offer(hits, event, pos, false).taken) return true;
     return top_modal() != nullptr || event.handled;
 }
 
@@ -406,7 +412,7 @@ bool GuiRoot::pointer_motion(InputEvent& event, Vec2 pos) {
             return true;
         }
     }
-    if (offer(hits, event, pos, false).taker) return true;
+    if (offer(hits, event, pos, false).taken) return true;
     return top_modal() != nullptr || has_popup() || event.handled;
 }
 
@@ -417,7 +423,7 @@ bool GuiRoot::pointer_wheel(InputEvent& event, Vec2 pos) {
     std::vector<Control*> hits;
     hits_at(pos, hits);
     const Offer o = offer(hits, event, pos, true);
-    if (o.taker) return true;
+    if (o.taken) return true;
     return o.stopped || top_modal() != nullptr || has_popup() || event.handled;
 }
 

@@ -111,7 +111,8 @@ private:
     struct Hit;
     // Who took an event offered to the controls under the pointer.
     struct Offer {
-        Control* taker { nullptr }; // handled it, or stopped it (mouse filter Stop)
+        bool taken { false };       // a control handled it, or stopped it (mouse filter Stop)
+        Control* taker { nullptr }; // that control, while it lives (its own handler may free it)
         bool stopped { false };     // a Stop control was among them
     };
     void hits_at(Vec2 window_pos, std::vector<Control*>& out) const;

@@ -4,6 +4,7 @@
 #include "support/server_process.hpp"
 
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <sqlite3.h>
 #include <sstream>
@@ -208,7 +209,18 @@ TEST(ServerDurability, NoPasswordInTheOutputTheFilesOrACrash) {
     const std::string db = dir.path() + "/server.db";
     const std::string secret = "Zz-segredo-9931";
     ServerProcess p(process_args(db, { "--debug" }));
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer's own SIGSEGV handler would answer the signal first; the server's crash
+    // path is the one under test, so the server started here leaves SIGSEGV to it.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string asan_was = asan ? asan : "";
+    ::setenv("ASAN_OPTIONS", (asan_was + ":handle_segv=0").c_str(), 1);
+    const bool started = p.start();
+    ::setenv("ASAN_OPTIONS", asan_was.c_str(), 1);
+    ASSERT_TRUE(started) << p.output();
+#else
     ASSERT_TRUE(p.start()) << p.output();
+#endif
     {
         WsTestClient c;
         ASSERT_TRUE(c.connect(p.url()));

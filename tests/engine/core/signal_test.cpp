@@ -128,3 +128,63 @@ TEST(Signal, AHandlerThatThrowsDoesNotStopTheSignalDroppingHandlers) {
     sig.disconnect(id);
     EXPECT_TRUE(watch.expired());
 }
+
+// A handler may free the signal it runs from, directly or through the node that holds it, at any
+// depth of nested emits: the emit ends there, without calling the handlers after it and without
+// touching the freed signal, and the handler's own captures live until it returns.
+TEST(Signal, AHandlerMayFreeItsOwnSignal) {
+    struct Case {
+        const char* what;
+        int nest; // emits of the same signal around the one whose handler frees it
+    };
+    for (const Case c : { Case { "from the emit itself", 0 }, Case { "from a nested emit", 1 }, Case { "two emits deep", 2 } }) {
+        SCOPED_TRACE(c.what);
+        auto sig = std::make_unique<Signal<int>>();
+        std::vector<int> order;
+        auto held = std::make_shared<std::string>("captured");
+        std::string seen_after;
+        sig->connect([&](int depth) {
+            order.push_back(depth * 10 + 1);
+            if (depth < c.nest) sig->emit(depth + 1);
+        });
+        sig->connect([&, held](int depth) {
+            order.push_back(depth * 10 + 2);
+            if (depth == c.nest) {
+                sig.reset();
+                seen_after = *held; // the running handler's captures are still there
+            }
+        });
+        sig->connect([&](int depth) { order.push_back(depth * 10 + 3); });
+        std::weak_ptr<std::string> watch = held;
+        held.reset();
+        Signal<int>* raw = sig.get();
+        raw->emit(0);
+        EXPECT_FALSE(sig);
+        EXPECT_EQ(seen_after, "captured");
+        EXPECT_TRUE(watch.expired()) << "the freed signal's handlers go when its last emit ends";
+        std::vector<int> want;
+        for (int d = 0; d <= c.nest; ++d) want.push_back(d * 10 + 1);
+        want.push_back(c.nest * 10 + 2); // and nothing after it, at any depth
+        EXPECT_EQ(order, want);
+    }
+}
+
+TEST(Signal, AnOwnerNodeFreedByItsOwnSignalTakesTheSignalWithIt) {
+    struct Holder : Node {
+        Signal<const std::string&> said;
+        std::string text { "hello" };
+    };
+    auto parent = std::make_unique<Node>();
+    auto* h = parent->add<Holder>();
+    std::string got;
+    int later = 0;
+    h->said.connect([&](const std::string& s) {
+        got = s;
+        parent.reset(); // the holder's parent, and so the holder, its signal and `s`
+    });
+    h->said.connect([&](const std::string&) { ++later; });
+    h->said.emit(h->text);
+    EXPECT_EQ(got, "hello");
+    EXPECT_EQ(later, 0);
+    EXPECT_FALSE(parent);
+}

@@ -46,3 +46,54 @@ TEST(TexelExact, StripesOfEveryWidthArriveUnstretched) {
         }
     }
 }
+
+// A texture zoomed in until it is hundreds of thousands of pixels across (a map at its closest),
+// drawn partly on screen: each texel shows where it falls, exactly as at a zoom the screen holds.
+TEST(TexelExact, ATextureZoomedFarPastTheScreenShowsItsTexelsWhereTheyFall) {
+    reset_viewport();
+    auto renderer = Renderer::create_headless(400, 40);
+    ASSERT_NE(renderer, nullptr);
+    renderer->set_clear_color(Color::black());
+    // Every texel its own opaque colour, so a texel shifted or stretched by one shows.
+    Image img(8, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x)
+            img.fill_rect(x, y, 1, 1, Color(float(x + 1) / 8.0f, float(y + 1) / 4.0f, 0.5f));
+    auto tex = texture_from_image(img);
+    tex->set_filter(TextureFilter::Nearest);
+    struct Case {
+        float k; // screen pixels per texel
+        Vec2 at; // where texel (3, 1) begins on screen
+        bool flip;
+    };
+    const Case cases[] = {
+        { 50, { 150, 10 }, false },           // the whole texture near the screen
+        { 20000, { 150, 10 }, false },        // far past it on every side
+        { 300000, { 150, -25 }, false },      // hundreds of thousands, a texel edge on screen
+        { 300000, { 150, 10 }, true },        // mirrored
+        { 1048576, { 399, 39 }, false }       // a texel corner at the last pixel
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "k " << c.k << (c.flip ? " flipped" : ""));
+        const Vec2 origin = c.at - Vec2 { 3 * c.k, 1 * c.k };
+        SceneTree tree;
+        auto* n = tree.root().add<Node2D>("N");
+        n->on_draw = [&](Canvas& cv) {
+            cv.draw_texture_region(tex, { origin, { 8 * c.k, 4 * c.k } }, { {}, { 8, 4 } }, Color::white(), c.flip);
+        };
+        renderer->draw_frame(tree);
+        const Image out = renderer->read_pixels();
+        ASSERT_EQ(out.width(), 400);
+        int wrong = 0, shown = 0;
+        for (int y = 0; y < 40; y += 3)
+            for (int x = 0; x < 400; ++x) {
+                const int tx = int(std::floor((float(x) + 0.5f - origin.x) / c.k));
+                const int ty = int(std::floor((float(y) + 0.5f - origin.y) / c.k));
+                if (tx < 0 || tx >= 8 || ty < 0 || ty >= 4) continue;
+                ++shown;
+                wrong += out.get_pixel_rgba8(x, y) != img.get_pixel_rgba8(c.flip ? 7 - tx : tx, ty);
+            }
+        EXPECT_GT(shown, 0);
+        EXPECT_EQ(wrong, 0);
+    }
+}

@@ -1,4 +1,5 @@
 #include "engine/ui/accept_dialog.hpp"
+#include "engine/ui/box_container.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/button_group.hpp"
 #include "engine/ui/color_rect.hpp"
@@ -6,6 +7,10 @@
 #include "engine/ui/line_edit.hpp"
 #include "engine/ui/panel.hpp"
 #include "ui_test_kit.hpp"
+
+#include <functional>
+#include <string>
+#include <vector>
 
 using namespace engine;
 using ui_test::UiFixture;
@@ -195,6 +200,69 @@ TEST_F(InputTest, ToggleAndGroup) {
     click(centre(bs[1]));
     EXPECT_TRUE(bs[1]->is_pressed()) << "the chosen one stays chosen";
     EXPECT_EQ(toggles, (std::vector<bool> { true, false }));
+}
+
+// A press handler may free its own button at once (not queue_free): by a click that presses on
+// release, one that presses on the press, and Enter on the focused button.
+TEST_F(InputTest, AButtonMayFreeItselfFromItsPress) {
+    enum class How { ReleaseClick, PressClick, EnterKey };
+    for (How how : { How::ReleaseClick, How::PressClick, How::EnterKey }) {
+        SCOPED_TRACE(int(how));
+        auto* b = make_button({ 100, 100, 120, 40 }, "Fechar");
+        if (how == How::PressClick) b->set_action_mode(BaseButton::ActionMode::Press);
+        const Vec2 where = centre(b);
+        NodeRef<Button> ref(b);
+        int presses = 0;
+        b->pressed.connect([&] {
+            ++presses;
+            layer->remove_child(b); // the button dies here, inside its own signal
+        });
+        if (how == How::EnterKey) {
+            b->grab_focus();
+            key(SDLK_RETURN);
+        } else {
+            click(where);
+        }
+        EXPECT_EQ(presses, 1);
+        EXPECT_FALSE(ref);
+        const int before = world->presses;
+        click(where);
+        EXPECT_EQ(world->presses, before + 1) << "the freed button no longer takes the pointer";
+    }
+}
+
+// A list whose rows rebuild the whole list when pressed: every press frees the pressed row and
+// its parent's other rows, and the new rows work.
+TEST_F(InputTest, AListRebuiltByItsOwnRowPressKeepsWorking) {
+    auto* list = add<VBoxContainer>();
+    list->set_position({ 50, 50 });
+    list->set_size({ 200, 200 });
+    std::vector<std::string> chosen;
+    int generation = 0;
+    std::function<void()> rebuild = [&] {
+        while (list->child_count() > 0) list->remove_child(list->child(0));
+        ++generation;
+        for (int i = 0; i < 3; ++i) {
+            const std::string text = std::to_string(generation) + "-" + std::to_string(i);
+            auto* row = list->add<Button>(text);
+            row->set_custom_minimum_size({ 0, 40 });
+            row->pressed.connect([&, text] {
+                rebuild();
+                chosen.push_back(text); // the handler's captures outlive the rows it freed
+            });
+        }
+    };
+    rebuild();
+    frame();
+    auto row_centre = [&](int i) { return centre(static_cast<Control*>(list->child(size_t(i)))); };
+    click(row_centre(1));
+    frame();
+    click(row_centre(2));
+    frame();
+    click(row_centre(0));
+    EXPECT_EQ(chosen, (std::vector<std::string> { "1-1", "2-2", "3-0" }));
+    EXPECT_EQ(generation, 4);
+    EXPECT_EQ(list->child_count(), 3u);
 }
 
 TEST_F(InputTest, ModalDialogTakesEverything) {

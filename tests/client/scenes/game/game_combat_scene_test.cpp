@@ -134,7 +134,8 @@ TEST_F(GameCombat, DeathByAnotherPlayerStartsTheDeathFlowAndDropsAsToldOnly) {
         SCOPED_TRACE(k.suffix);
         restart();
         int screens = 0;
-        events().death_screen_show.connect(*sink, [&] { ++screens; });
+        const engine::Lifetime counting; // this case's counter, gone before `screens` is
+        events().death_screen_show.connect(counting, [&] { ++screens; });
         player()->backpack.push_back(Record { { "name", "Poção de Vida" }, { "quantity", 1 } });
         player()->equipment["weapon"] = Record { { "name", "Espada Curta" }, { "type", "weapon" } };
         send("pvp_killed",

@@ -143,5 +143,28 @@ TEST_F(BankScene, WholeStacksMoveAndDepositsTakeTheLastStacksFirst) {
     EXPECT_FALSE(bank->_busy);
 }
 
+// Rows pressed by the pointer: a row made for an entry that has since moved redraws both lists
+// from inside its own press, which frees that row; then a row of the new lists deposits.
+TEST_F(BankScene, ABackpackRowClickedAfterTheBackpackChangedRedrawsAndTheNewRowsWork) {
+    bag() = Record::array({ item("Poção de Vida", 5), item("Pedra") });
+    BankUI* bank = open(100);
+    bank->apply_bank_state(0, 100, 0, Record::array());
+    frame();
+    ASSERT_NE(button("Pedra", bank), nullptr);
+    bag().erase(0); // under the open window: the rows still show the old backpack
+    EXPECT_EQ(bank->backpack_rows(), (std::vector<std::string> { "Poção de Vida x5", "Pedra" }));
+    click(button("Pedra", bank));
+    frame();
+    EXPECT_EQ(bank->backpack_rows(), (std::vector<std::string> { "Pedra" }));
+    EXPECT_EQ(bank->bank_rows(), (std::vector<std::string> { "Banco vazio." }));
+    EXPECT_TRUE(sent("bank_deposit_item").empty()) << "the moved entry is not deposited";
+    EXPECT_FALSE(bank->_busy);
+
+    click(button("Pedra", bank));
+    auto deposits = sent("bank_deposit_item");
+    ASSERT_EQ(deposits.size(), 1u);
+    EXPECT_EQ(engine::to_json(deposits[0]), R"({"type":"bank_deposit_item","item_name":"Pedra","qty":1})");
+}
+
 } // namespace
 } // namespace trade_test

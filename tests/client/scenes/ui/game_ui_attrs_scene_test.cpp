@@ -7,6 +7,7 @@
 #include "game_ui_fixture.hpp"
 
 #include <limits>
+#include <memory>
 
 using namespace game_ui_test;
 using vandor::AttrsWindow;
@@ -158,9 +159,12 @@ TEST_F(AttrsScene, ClosingByAnyWayLeavesNothingBehind) {
         [&] { ui->_open_attrs(); },                                       // the opener again
     };
     for (size_t i = 0; i < closers.size(); ++i) {
+        const size_t skill_handlers = events().player_skills_changed.connection_count();
         AttrsWindow* w = open_attrs();
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->kept_skill_widgets(), 4u);
+        // Taken while the window lives: once it is freed it is not to be read.
+        const std::weak_ptr<void> life = w->life_token();
         closers[i]();
         frame();
         EXPECT_EQ(ui->live_child("AttrsWindow"), nullptr) << i;
@@ -168,7 +172,8 @@ TEST_F(AttrsScene, ClosingByAnyWayLeavesNothingBehind) {
         skills(1000, 1000, 1000, 1000);
         events().equip_stats_changed.emit();
         events().inventory_weight_changed.emit(1, 2);
-        EXPECT_FALSE(events().player_skills_changed.is_connected(*w)) << i;
+        EXPECT_TRUE(life.expired()) << i << ": the window and every handler bound to it are gone";
+        EXPECT_EQ(events().player_skills_changed.connection_count(), skill_handlers) << i;
     }
 }
 

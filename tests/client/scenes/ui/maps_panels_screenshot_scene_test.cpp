@@ -22,6 +22,8 @@
 #include "engine/ui/gui_root.hpp"
 #include "support/fake_touch_screen.hpp"
 
+#include <functional>
+
 using namespace vandor;
 using namespace world_test;
 
@@ -202,13 +204,19 @@ TEST_F(Pictures, OutfitWindows) {
     p->shielding_skill = 300;
     p->magic_skill = 12;
     p->distance_skill = 75;
-    const float xs[] = { -330, 0, 330 };
-    void (OutfitMenu::*forms[])(Player*) = { &OutfitMenu::open_examine, &OutfitMenu::open_skin, &OutfitMenu::open_name };
-    for (int i = 0; i < 3; ++i) {
+    // Each form side by side: how it opens and how far it moves from the centre.
+    const struct {
+        std::function<void(OutfitMenu&, Player*)> open;
+        float dx;
+    } forms[] = { { [](OutfitMenu& m, Player* pl) { m.open_examine(pl); }, -330 },
+                  { [](OutfitMenu& m, Player* pl) { m.open_skin(pl); }, 0 },
+                  { [](OutfitMenu& m, Player* pl) { m.open_name(pl); }, 330 } };
+    for (const auto& form : forms) {
         auto* m = static_cast<OutfitMenu*>(tree->root().add_child(std::make_unique<OutfitMenu>()));
-        (m->*forms[i])(p);
+        form.open(*m, p);
         frame();
-        m->window()->set_position(m->window()->position() + engine::Vec2 { xs[i], 0 });
+        ASSERT_NE(m->window(), nullptr);
+        m->window()->set_position(m->window()->position() + engine::Vec2 { form.dx, 0 });
     }
     shoot("outfit_windows.png");
 }

@@ -234,6 +234,34 @@ TEST_F(MarketScene, TheSellFormFollowsPartialAndFullSales) {
     EXPECT_EQ(m->pending_count(), 0u);
 }
 
+// Every click on a backpack row rebuilds the list that holds the clicked row; the rows made by
+// one click take the next.
+TEST_F(MarketScene, BackpackRowClicksRebuildTheListAndTheNewRowsWork) {
+    bag() = Record::array({ item("Pão", 3), item("Pedra"), item("Elmo de Ferro") });
+    MarketUI* m = open();
+    m->_switch_tab(MarketUI::TAB_TRADE);
+    frame();
+    const struct {
+        const char* row;
+        const char* chosen;
+    } clicks[] = { { "Pão x3", "✔  Pão x 3" }, { "Pedra", "✔  Pedra x 1" }, { "Elmo de Ferro", "✔  Elmo de Ferro x 1" },
+                   { "Pão x3", "✔  Pão x 3" } };
+    for (const auto& c : clicks) {
+        SCOPED_TRACE(c.row);
+        engine::Label* l = label(c.row, m);
+        ASSERT_NE(l, nullptr);
+        click(l->parent_control()->parent_control());
+        frame();
+        EXPECT_EQ(m->chosen_item_text(), c.chosen);
+    }
+    m->price_field()->set_value(10);
+    m->_publish_listing();
+    auto lists = sent("market_list_sell");
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_EQ(lists[0]["slot_index"], 0);
+    EXPECT_EQ(lists[0]["expected_item_name"], "Pão");
+}
+
 TEST_F(MarketScene, TheFeePreviewSaturatesAndFollowsTheFields) {
     MarketUI* m = open();
     m->_switch_tab(MarketUI::TAB_TRADE);
