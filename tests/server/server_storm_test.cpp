@@ -13,6 +13,10 @@
 #include <thread>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/allocator_interface.h>
+#endif
+
 namespace {
 
 using engine::Record;
@@ -220,12 +224,19 @@ TEST(ServerStorm, HalfOpenUpgradesTricklingBytesAreClosedWhileAPlayerLogsIn) {
     EXPECT_EQ(fx.server()->stats().connections, 1);
 }
 
-// Resident memory of this process, in bytes.
-int64_t resident_bytes() {
+// The memory this process holds, in bytes: its resident pages, given back to the system first
+// where they can be. Under AddressSanitizer, whose quarantine keeps freed blocks resident for a
+// while, the bytes its allocator has handed out and not had back.
+int64_t held_bytes() {
+#if defined(__SANITIZE_ADDRESS__)
+    return int64_t(__sanitizer_get_current_allocated_bytes());
+#else
+    malloc_trim(0);
     std::ifstream statm("/proc/self/statm");
     int64_t pages = 0, resident = 0;
     statm >> pages >> resident;
     return resident * sysconf(_SC_PAGESIZE);
+#endif
 }
 
 TEST(ServerStorm, ClientsThatSendButNeverReadAreClosedAndTheirMemoryGoes) {
@@ -249,8 +260,7 @@ TEST(ServerStorm, ClientsThatSendButNeverReadAreClosedAndTheirMemoryGoes) {
     }
     auto player = connect_from("127.0.0.1", fx.url());
     ping_times(*player, 5);
-    malloc_trim(0);
-    const int64_t baseline = resident_bytes();
+    const int64_t baseline = held_bytes();
 
     engine::log::Capture capture;
     // Each asks for its large character again and again and reads none of the answers.
@@ -275,9 +285,8 @@ TEST(ServerStorm, ClientsThatSendButNeverReadAreClosedAndTheirMemoryGoes) {
     EXPECT_LT(stats.send_queue_bytes, 4096);
     EXPECT_EQ(stats.recv_queue_bytes, 0);
     readers_not.clear();
-    malloc_trim(0);
-    const int64_t after = resident_bytes();
-    std::cout << "resident: " << baseline / 1024 / 1024 << " MiB before, " << after / 1024 / 1024
+    const int64_t after = held_bytes();
+    std::cout << "held: " << baseline / 1024 / 1024 << " MiB before, " << after / 1024 / 1024
               << " MiB after\n";
     // 20 clients could have held 8 MiB of answers each; that is gone.
     EXPECT_LT(after, baseline + 32 * 1024 * 1024);
