@@ -151,8 +151,7 @@ TEST(EndToEndSwitch, SavesDueAtEveryMomentOfASwitchNeverLandOnTheNextCharacter) 
             },
             10.0));
 
-        engine::window::handle_close_request();
-        ASSERT_TRUE(run.run_until_in_real_time([&] { return run.tree().quit_requested(); }, 5.0));
+        ASSERT_TRUE(run.close_window());
     }
     engine::window::reset();
 

@@ -75,8 +75,7 @@ TEST(EndToEndCombat, KilledByMonstersThePlayerRespawnsAliveAtTheTemple) {
         EXPECT_EQ(player()->grid_pos, engine::Vec2i(testkit::TEMPLE_X, testkit::TEMPLE_Y));
         EXPECT_FALSE(player()->is_dead);
         screens::shoot_frame(*run.app->renderer(), run.tree(), "e2e_respawned_at_temple.png");
-        engine::window::handle_close_request();
-        ASSERT_TRUE(run.run_until_in_real_time([&] { return run.tree().quit_requested(); }, 5.0));
+        ASSERT_TRUE(run.close_window());
     }
     engine::window::reset();
 }

@@ -88,8 +88,7 @@ TEST(EndToEndCombat, APlayerKillsAMonsterAtTheTownExitAndKeepsItsSpoils) {
                   2);
         xp = p->player_xp;
         gold = p->player_gold;
-        engine::window::handle_close_request();
-        ASSERT_TRUE(run.run_until_in_real_time([&] { return run.tree().quit_requested(); }, 5.0));
+        ASSERT_TRUE(run.close_window());
     }
     engine::window::reset();
 

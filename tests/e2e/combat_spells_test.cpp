@@ -74,8 +74,7 @@ TEST(EndToEndCombat, AnOffensiveSpellAndAHealAreTakenByTheServerAndCostManaOnBot
         });
         EXPECT_TRUE(rat_hurt) << "the fire ball hurt the rat";
         EXPECT_LT(p->player_mp, p->player_max_mp);
-        engine::window::handle_close_request();
-        ASSERT_TRUE(run.run_until_in_real_time([&] { return run.tree().quit_requested(); }, 5.0));
+        ASSERT_TRUE(run.close_window());
     }
     engine::window::reset();
 }

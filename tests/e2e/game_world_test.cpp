@@ -54,8 +54,7 @@ TEST(EndToEndGame, StandAtTheTempleAmongItsChunksQuitAndFindTheSaveOnTheNextEntr
         // Gold and experience the server did not give are not kept.
         g->_get_player()->player_gold = 2468;
         g->_get_player()->player_xp = 135;
-        engine::window::handle_close_request();
-        ASSERT_TRUE(run.run_until_in_real_time([&] { return run.tree().quit_requested(); }, 5.0));
+        ASSERT_TRUE(run.close_window());
         EXPECT_FALSE(net().is_connected_to_server());
     }
     engine::window::reset();

@@ -181,6 +181,5 @@ TEST(EndToEndInterface, CooldownsAreKeptAcrossAMapChange) {
     EXPECT_TRUE(cave_bar->overlay_shown(11));
     EXPECT_GT(g->_get_player()->_potion_cooldown, 0.0);
     EXPECT_LT(g->_get_player()->_potion_cooldown, started);
-    engine::window::handle_close_request();
-    ASSERT_TRUE(run.run_until_in_real_time([&] { return run.tree().quit_requested(); }, 5.0));
+    ASSERT_TRUE(run.close_window());
 }

@@ -89,8 +89,7 @@ TEST(EndToEndMinimap, AClickOnTheMinimapWalksThePlayerAndTheServerKeepsWhereItEn
         EXPECT_GE(p->_move_seq, 3);
         EXPECT_EQ(p->_last_ack_seq, p->_move_seq) << "every step acknowledged";
 
-        engine::window::handle_close_request();
-        ASSERT_TRUE(run.run_until_in_real_time([&] { return run.tree().quit_requested(); }, 5.0));
+        ASSERT_TRUE(run.close_window());
     }
     engine::window::reset();
 

@@ -70,8 +70,7 @@ Player* enter_the_game(RunningApp& run, engine::Lifetime& life, testkit::ServerF
 }
 
 void close(RunningApp& run) {
-    engine::window::handle_close_request();
-    ASSERT_TRUE(run.run_until_in_real_time([&] { return run.tree().quit_requested(); }, 5.0));
+    ASSERT_TRUE(run.close_window());
 }
 
 } // namespace

@@ -113,8 +113,7 @@ TEST(EndToEndPlayer, WalksOutOfTheTempleWithTheCameraAndTheServerFollowing) {
         screens::shoot_frame(*run.app->renderer(), run.tree(), "e2e_player_walk.png");
         end = p->grid_pos;
 
-        engine::window::handle_close_request();
-        ASSERT_TRUE(run.run_until_in_real_time([&] { return run.tree().quit_requested(); }, 5.0));
+        ASSERT_TRUE(run.close_window());
     }
     engine::window::reset();
 

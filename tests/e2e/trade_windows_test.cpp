@@ -53,8 +53,7 @@ bool client_has(const Player* p, const std::string& name) {
 }
 
 void leave(RunningApp& run) {
-    engine::window::handle_close_request();
-    ASSERT_TRUE(run.run_until_in_real_time([&] { return run.tree().quit_requested(); }, 5.0));
+    ASSERT_TRUE(run.close_window());
 }
 
 // A fresh client logs in again: world_enter carries what the world kept.

@@ -4,6 +4,7 @@
 #include "common/tile_rules.hpp"
 #include "engine/core/record.hpp"
 #include "server/world/world_content.hpp"
+#include "ws_test_client.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -133,19 +134,18 @@ private:
         sock.open(tcp::v4(), ec);
         if (!ec && !_who.from.empty()) sock.bind(tcp::endpoint(asio::ip::make_address(_who.from, ec), 0), ec);
         if (ec) return fail("bind: " + ec.message());
-        const auto url = _s.plan.url; // ws://host:port/ws
-        const std::string rest = url.substr(5);
-        const std::string authority = rest.substr(0, rest.find('/'));
-        _host = authority;
-        const auto colon = authority.rfind(':');
-        tcp::endpoint to(asio::ip::make_address(authority.substr(0, colon), ec),
-                         static_cast<uint16_t>(std::stoi(authority.substr(colon + 1))));
+        const std::optional<WsUrl> url = parse_ws_url(_s.plan.url);
+        if (!url) return fail("address: " + _s.plan.url);
+        _host = url->host + ":" + url->port;
+        _target = url->target;
+        tcp::endpoint to(asio::ip::make_address(url->host, ec),
+                         static_cast<uint16_t>(std::strtoul(url->port.c_str(), nullptr, 10)));
         if (ec) return fail("address: " + ec.message());
         sock.async_connect(to, [self = shared_from_this()](beast::error_code ec) {
             if (ec) return self->fail("connect: " + ec.message());
             beast::error_code ignored;
             beast::get_lowest_layer(self->_ws).socket().set_option(tcp::no_delay(true), ignored);
-            self->_ws.async_handshake(self->_host, "/ws", [self](beast::error_code ec) {
+            self->_ws.async_handshake(self->_host, self->_target, [self](beast::error_code ec) {
                 if (ec) return self->fail("handshake: " + ec.message());
                 self->_open = true;
                 self->read();
@@ -478,7 +478,8 @@ private:
     std::vector<double> _ack_ms;
     std::vector<double> _pong_ms;
     Clock::time_point _ping_sent {};
-    std::string _host;
+    std::string _host; // host:port, as the handshake names it
+    std::string _target;
     Clock::time_point _next_step {};
     Clock::time_point _next_chat {};
     int64_t _seq { 0 };
@@ -499,32 +500,23 @@ const server::world::WorldContent& content() {
 
 } // namespace
 
-int64_t CrowdResult::steps() const {
-    int64_t n = 0;
+namespace {
+
+template <class T> T sum_over(const std::vector<CrowdMemberResult>& members, T CrowdMemberResult::*field) {
+    T n {};
     for (const auto& m : members)
-        n += m.steps;
+        n += m.*field;
     return n;
 }
 
-int64_t CrowdResult::acks() const {
-    int64_t n = 0;
-    for (const auto& m : members)
-        n += m.acks;
-    return n;
-}
+} // namespace
 
-int64_t CrowdResult::corrections() const {
-    int64_t n = 0;
-    for (const auto& m : members)
-        n += m.corrections;
-    return n;
-}
+int64_t CrowdResult::steps() const { return sum_over(members, &CrowdMemberResult::steps); }
+int64_t CrowdResult::acks() const { return sum_over(members, &CrowdMemberResult::acks); }
+int64_t CrowdResult::corrections() const { return sum_over(members, &CrowdMemberResult::corrections); }
 
 int CrowdResult::closed() const {
-    int n = 0;
-    for (const auto& m : members)
-        n += m.closed ? 1 : 0;
-    return n;
+    return int(std::count_if(members.begin(), members.end(), [](const auto& m) { return m.closed; }));
 }
 
 double CrowdResult::percentile_ms(double p) const { return percentile_of(ack_ms, p); }

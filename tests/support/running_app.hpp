@@ -9,6 +9,7 @@
 #include "client/scenes/class_select/class_select.hpp"
 #include "client/scenes/game/game.hpp"
 #include "client/scenes/main_menu/main_menu.hpp"
+#include "engine/platform/window.hpp"
 #include "support/screen_harness.hpp"
 #include "support/server_fixture.hpp"
 
@@ -55,6 +56,12 @@ struct RunningApp {
     // The same with frames that never run ahead of the wall clock (see screens::run_in_real_time).
     bool run_until_in_real_time(const std::function<bool()>& done, double seconds = 20.0) {
         return screens::run_in_real_time([this](double dt) { app->frame(dt); }, done, seconds);
+    }
+    // Closes the window as a player does; true once the client has saved and quit, on its real
+    // clock, within `seconds`.
+    bool close_window(double seconds = 5.0) {
+        engine::window::handle_close_request();
+        return run_until_in_real_time([this] { return tree().quit_requested(); }, seconds);
     }
     template <class T, class F> T* find(const F& want) {
         std::vector<T*> out;

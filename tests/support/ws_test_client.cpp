@@ -17,17 +17,15 @@ namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
 
-struct Url {
-    std::string host, port, target;
-};
+} // namespace
 
-std::optional<Url> parse_url(const std::string& url) {
+std::optional<WsUrl> parse_ws_url(const std::string& url) {
     constexpr std::string_view SCHEME = "ws://";
     if (url.rfind(SCHEME, 0) != 0) return std::nullopt;
     std::string rest = url.substr(SCHEME.size());
     size_t slash = rest.find('/');
     std::string authority = rest.substr(0, slash);
-    Url u;
+    WsUrl u;
     u.target = slash == std::string::npos ? "/" : rest.substr(slash);
     size_t colon = authority.rfind(':');
     if (colon == std::string::npos) return std::nullopt;
@@ -36,8 +34,6 @@ std::optional<Url> parse_url(const std::string& url) {
     if (u.host.size() > 2 && u.host.front() == '[') u.host = u.host.substr(1, u.host.size() - 2);
     return u;
 }
-
-} // namespace
 
 struct WsTestClient::Impl {
     asio::io_context ioc;
@@ -138,7 +134,7 @@ WsTestClient::~WsTestClient() {
 }
 
 bool WsTestClient::connect(const std::string& url, std::chrono::milliseconds timeout) {
-    auto u = parse_url(url);
+    auto u = parse_ws_url(url);
     if (!u) {
         _impl->error = "bad url";
         return false;

@@ -13,6 +13,12 @@
 
 namespace testkit {
 
+// A ws:// address taken apart; nullopt for another scheme or an address without a port.
+struct WsUrl {
+    std::string host, port, target;
+};
+std::optional<WsUrl> parse_ws_url(const std::string& url);
+
 using namespace std::chrono_literals;
 
 class WsTestClient {

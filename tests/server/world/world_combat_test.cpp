@@ -11,15 +11,6 @@ Record hit_player(const Client& c, int64_t damage, const char* source = "melee")
     };
 }
 
-server::InventoryRow row(const char* slot, int index, const char* item, int64_t qty = 1) {
-    server::InventoryRow r;
-    r.slot = slot;
-    r.slot_index = index;
-    r.item_name = item;
-    r.quantity = qty;
-    return r;
-}
-
 TEST_F(WorldTest, AKillGivesExperienceGoldLootAndTraining) {
     Monster& m = spawn("rato", 100, 40);
     auto ana = hero("Ana", 100, 41);

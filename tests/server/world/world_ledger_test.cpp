@@ -7,15 +7,6 @@ namespace {
 
 using namespace worldkit;
 
-server::InventoryRow row(const char* slot, int index, const char* item, int64_t qty = 1) {
-    server::InventoryRow r;
-    r.slot = slot;
-    r.slot_index = index;
-    r.item_name = item;
-    r.quantity = qty;
-    return r;
-}
-
 // The units of each item over the backpack and the equipment of a record.
 std::map<std::string, int64_t> units(const server::CharacterRecord& c) { return Ledger::totals(c); }
 

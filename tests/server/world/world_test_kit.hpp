@@ -20,6 +20,16 @@ using engine::Record;
 using namespace server::world;
 using namespace std::chrono_literals;
 
+// A row of a character's inventory: `slot` is "backpack" or the equipment slot it is worn in.
+inline server::InventoryRow row(const char* slot, int index, const char* item, int64_t qty = 1) {
+    server::InventoryRow r;
+    r.slot = slot;
+    r.slot_index = index;
+    r.item_name = item;
+    r.quantity = qty;
+    return r;
+}
+
 struct FakeLink : PlayerLink {
     std::vector<Record> got;
     void send_frames(std::vector<Frame>& frames) override {
