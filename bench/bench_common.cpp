@@ -5,7 +5,6 @@
 #include "common/map_files.hpp"
 
 #include <benchmark/benchmark.h>
-
 #include <random>
 #include <string>
 

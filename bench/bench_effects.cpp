@@ -35,7 +35,8 @@ void start_content() {
     if (started) return;
     started = true;
     const std::string user =
-        (std::filesystem::temp_directory_path() / ("vandor_bench_effects_" + std::to_string(getpid()))).string();
+        (std::filesystem::temp_directory_path() / ("vandor_bench_effects_" + std::to_string(getpid())))
+            .string();
     std::filesystem::create_directories(user);
     engine::files::init({ VANDOR_SOURCE_DIR, user });
     engine::log::set_sink([](engine::log::Level, std::string_view) {});
@@ -51,7 +52,9 @@ struct Scene {
         tree.set_meta("net_world_enter", Record { { "your_id", 1 }, { "class", "knight" } });
         world = static_cast<World*>(tree.current_scene()->add_child(std::make_unique<World>()));
         world->setup_world_chunked(TEMPLE.x, TEMPLE.y, 0, -1, {});
-        auto load = [](const std::string& name) { return engine::files::read_text("res://data/maps/" + name); };
+        auto load = [](const std::string& name) {
+            return engine::files::read_text("res://data/maps/" + name);
+        };
         for (int f : { -1, 0 }) {
             const TileGrid tiles = read_floor(f, load);
             TileGrid deco;
@@ -83,7 +86,7 @@ std::vector<Kind> kinds(int x, int y) {
     };
     auto shot = [&](const char* proj) {
         return Record { { "type", "zone_effect" }, { "kind", "proj" }, { "proj", proj }, { "from_x", x },
-                        { "from_y", y },           { "to_x", x + 6 },   { "to_y", y + 2 } };
+                        { "from_y", y },           { "to_x", x + 6 },  { "to_y", y + 2 } };
     };
     Record wall = Record::array();
     for (int i = -1; i <= 1; ++i)
@@ -97,7 +100,8 @@ std::vector<Kind> kinds(int x, int y) {
         { shot("ice_bolt"), 2.8 },
         { shot("death_bolt"), 2.8 },
         { shot("nature_blast"), 2.8 },
-        { at({ { "kind", "spell" }, { "element", "fire" }, { "fx", "aoe_damage" }, { "radius", 2.0 } }), 2.5 },
+        { at({ { "kind", "spell" }, { "element", "fire" }, { "fx", "aoe_damage" }, { "radius", 2.0 } }),
+          2.5 },
         { at({ { "kind", "spell" }, { "element", "holy" }, { "fx", "heal" } }), 2.5 },
         { at({ { "kind", "volley" }, { "radius", 3 }, { "count", 8 } }), 2.6 },
         { at({ { "kind", "lightrain" }, { "radius", 3 }, { "count", 9 } }), 3.2 },
@@ -111,14 +115,24 @@ std::vector<Kind> kinds(int x, int y) {
         { at({ { "kind", "divine_heal" }, { "tier", "grand" } }), 0.75 },
         { at({ { "kind", "energy_heal" } }), 1.3 },
         { at({ { "kind", "conjure_burst" } }), 0.85 },
-        { Record { { "type", "zone_effect" }, { "kind", "arcane_missile" }, { "from_x", x }, { "from_y", y },
-                   { "to_x", x + 5 }, { "to_y", y }, { "radius", 3 } },
+        { Record { { "type", "zone_effect" },
+                   { "kind", "arcane_missile" },
+                   { "from_x", x },
+                   { "from_y", y },
+                   { "to_x", x + 5 },
+                   { "to_y", y },
+                   { "radius", 3 } },
           1.0 },
         { at({ { "kind", "chain_lightning" }, { "radius", 3 } }), 0.5 },
         { at({ { "kind", "fire_vortex" }, { "radius", 3 }, { "pillar_count", 7 } }), 1.5 },
         { at({ { "kind", "lightning_rain" }, { "radius", 3 }, { "count", 11 }, { "duration", 4 } }), 4.0 },
-        { Record { { "type", "zone_effect" }, { "kind", "electric_wall" }, { "tiles", wall }, { "duration", 6 } }, 6.2 },
-        { Record { { "type", "zone_effect" }, { "kind", "fire_wave" }, { "from_x", x }, { "from_y", y },
+        { Record {
+              { "type", "zone_effect" }, { "kind", "electric_wall" }, { "tiles", wall }, { "duration", 6 } },
+          6.2 },
+        { Record { { "type", "zone_effect" },
+                   { "kind", "fire_wave" },
+                   { "from_x", x },
+                   { "from_y", y },
                    { "dir", "right" } },
           2.9 },
     };
@@ -175,9 +189,7 @@ void BM_FrameWithEffects(benchmark::State& state) {
 }
 // The zoom in hundredths (the game's close view, a wider one, the whole 5 x 5 chunks on screen)
 // and the effects alive: 200, and none for the view's own cost.
-BENCHMARK(BM_FrameWithEffects)
-    ->ArgsProduct({ { 300, 100, 28 }, { 200, 0 } })
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameWithEffects)->ArgsProduct({ { 300, 100, 28 }, { 200, 0 } })->Unit(benchmark::kMillisecond);
 
 // Building one effect from its zone_effect, kind by kind (the kind's index is the argument); the
 // effects made are cleared outside the timing now and then.
@@ -199,7 +211,8 @@ void BM_BuildOneEffect(benchmark::State& state) {
         }
     }
     std::string label = engine::rec::s(k.msg, "kind");
-    if (label == "proj" || label == "spell") label += " " + engine::rec::s(k.msg, "proj") + engine::rec::s(k.msg, "fx");
+    if (label == "proj" || label == "spell")
+        label += " " + engine::rec::s(k.msg, "proj") + engine::rec::s(k.msg, "fx");
     state.SetLabel(label);
 }
 BENCHMARK(BM_BuildOneEffect)->DenseRange(0, 27)->Unit(benchmark::kMicrosecond);

@@ -18,7 +18,6 @@
 #include "engine/ui/rich_text_label.hpp"
 
 #include <benchmark/benchmark.h>
-
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -32,7 +31,8 @@ void start_content() {
     if (started) return;
     started = true;
     const std::string user =
-        (std::filesystem::temp_directory_path() / ("vandor_bench_game_ui_" + std::to_string(getpid()))).string();
+        (std::filesystem::temp_directory_path() / ("vandor_bench_game_ui_" + std::to_string(getpid())))
+            .string();
     std::filesystem::create_directories(user);
     engine::files::init({ VANDOR_SOURCE_DIR, user });
     engine::log::set_sink([](engine::log::Level, std::string_view) {});
@@ -108,7 +108,10 @@ BENCHMARK(BM_HotbarCountdownStep)->Unit(benchmark::kMicrosecond);
 
 void BM_OpenAttributesWindow(benchmark::State& state) {
     Screen s;
-    events().equip_stats = Record { { "armor", 14 }, { "block_base", 10 }, { "weapon_dmg", 7 }, { "hp_bonus", 40 },
+    events().equip_stats = Record { { "armor", 14 },
+                                    { "block_base", 10 },
+                                    { "weapon_dmg", 7 },
+                                    { "hp_bonus", 40 },
                                     { "resists", Record { { "fire", 10 }, { "ice", 5 }, { "water", 5 } } } };
     for (auto _ : state) {
         s.ui->_open_attrs();

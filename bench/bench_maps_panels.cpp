@@ -76,7 +76,8 @@ struct Surface {
         tree.set_meta("net_world_enter", Record { { "your_id", 1 }, { "class", "knight" } });
         world = static_cast<World*>(tree.current_scene()->add_child(std::make_unique<World>()));
         world->setup_world_chunked(TEMPLE.x, TEMPLE.y, 0, -1, {});
-        for (int i = 0; i < 20; ++i) tree.step(1.0 / 60.0); // the preload
+        for (int i = 0; i < 20; ++i)
+            tree.step(1.0 / 60.0); // the preload
         const char* types[] = { "rat", "wolf", "goblin", "skeleton", "bat" };
         for (int i = 0; i < MONSTERS; ++i)
             world->spawn_server_monster(Record { { "id", i },
@@ -86,15 +87,20 @@ struct Surface {
                                                  { "hp", 10 + i % 40 },
                                                  { "max_hp", 50 } });
         int npcs = 0;
-        for (engine::Node* n : tree.nodes_in_group("interactables")) npcs += dynamic_cast<NPC*>(n) != nullptr;
+        for (engine::Node* n : tree.nodes_in_group("interactables"))
+            npcs += dynamic_cast<NPC*>(n) != nullptr;
         for (int i = 0; npcs < NPCS; ++i, ++npcs) {
             auto* npc = world->objects()->add<NPC>();
             npc->setup("merchant", game_data().npc_config("merchant"), { TEMPLE.x - 15 + i, TEMPLE.y + 12 });
         }
         Record members = Record::array();
         for (int i = 0; i < 5; ++i)
-            members.push_back(Record { { "id", 1 + i }, { "name", "Membro" }, { "x", TEMPLE.x + 3 * i },
-                                       { "y", TEMPLE.y - 4 }, { "floor", 0 }, { "online", true } });
+            members.push_back(Record { { "id", 1 + i },
+                                       { "name", "Membro" },
+                                       { "x", TEMPLE.x + 3 * i },
+                                       { "y", TEMPLE.y - 4 },
+                                       { "floor", 0 },
+                                       { "online", true } });
         events().party_state = Record { { "leader_id", 1 }, { "members", members } };
         tree.step(1.0 / 60.0);
         engine::GuiRoot::of(tree).update_layout();
@@ -210,7 +216,8 @@ struct Panel {
 
 void BM_BattleListRefresh(benchmark::State& state) {
     Panel p;
-    for (auto _ : state) p.panel->_refresh_battle_list();
+    for (auto _ : state)
+        p.panel->_refresh_battle_list();
     state.counters["rows"] = double(p.panel->_battle_items.size());
 }
 BENCHMARK(BM_BattleListRefresh)->Unit(benchmark::kMicrosecond);

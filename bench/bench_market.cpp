@@ -24,7 +24,9 @@ struct NullLink : PlayerLink {
     void send_frames(std::vector<Frame>&) override {}
 };
 struct NullStore : WorldStore {
-    void add_opened_chest(int64_t, const server::ChestRow&, std::function<void(bool)> done) override { done(true); }
+    void add_opened_chest(int64_t, const server::ChestRow&, std::function<void(bool)> done) override {
+        done(true);
+    }
     void save_position(int64_t, const std::string&, int, int) override {}
     void save_pvp_state(int64_t, const server::PvpState&) override {}
 };
@@ -38,17 +40,19 @@ void BM_MarketSearch100k(benchmark::State& state) {
     NullStore store;
     World world(WorldContent::load(VANDOR_SOURCE_DIR), classes(), store);
     std::vector<std::string> names;
-    for (const char* n : { "Poção de Vida Pequena", "Poção de Vida", "Poção de Mana Pequena", "Espada Longa", "Porrete",
-                           "Cauda de Rato", "Escudo de Torre", "Capuz de Couro" })
+    for (const char* n : { "Poção de Vida Pequena", "Poção de Vida", "Poção de Mana Pequena", "Espada Longa",
+                           "Porrete", "Cauda de Rato", "Escudo de Torre", "Capuz de Couro" })
         names.push_back(n);
     for (int k = 0; k < 200; ++k)
         names.push_back(fmt::format("Item {}", k));
     std::mt19937 rng(3);
     for (int64_t id = 1; id <= 100000; ++id)
         world.market().add_listing({ id, rng() % 3 ? "sell" : "buy", 1 + int64_t(rng() % 5000), "Vendedor",
-                                     names[rng() % names.size()], 1 + int64_t(rng() % 100), 1 + int64_t(rng() % 100000),
-                                     INT64_MAX });
-    const std::vector<std::pair<const char*, const char*>> queries = { { "poção", "sell" }, { "", "" }, { "item 1", "buy" } };
+                                     names[rng() % names.size()], 1 + int64_t(rng() % 100),
+                                     1 + int64_t(rng() % 100000), INT64_MAX });
+    const std::vector<std::pair<const char*, const char*>> queries = { { "poção", "sell" },
+                                                                       { "", "" },
+                                                                       { "item 1", "buy" } };
     size_t q = 0;
     for (auto _ : state) {
         const auto& [name, side] = queries[q++ % queries.size()];
@@ -94,7 +98,8 @@ void BM_MarketBuyCheckToCommit(benchmark::State& state) {
             answered.fetch_add(1, std::memory_order_release);
         };
         World world(WorldContent::load(VANDOR_SOURCE_DIR), classes(), store, o);
-        world.market().add_listing({ 1, "sell", chars[1].id, "vendedor", "Poção de Vida", 9'000'000, 10, INT64_MAX });
+        world.market().add_listing(
+            { 1, "sell", chars[1].id, "vendedor", "Poção de Vida", 9'000'000, 10, INT64_MAX });
         const TimePoint now = TimePoint {} + std::chrono::hours(1);
         world.enter(1, chars[0], std::make_shared<NullLink>(), now);
         world.flush();
@@ -111,7 +116,8 @@ void BM_MarketBuyCheckToCommit(benchmark::State& state) {
                          now + std::chrono::seconds(n));
             while (answered.load(std::memory_order_acquire) == before)
                 std::this_thread::yield();
-            state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+            state.SetIterationTime(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
             world.flush();
         }
         db.stop();

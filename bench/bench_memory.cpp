@@ -60,12 +60,12 @@ struct Mapping {
 struct Figures {
     double anonymous_kib { 0 };
     double rss_kib { 0 };
-    double heap_kib { 0 };       // Anonymous of [heap], the main arena
-    double heap_used_kib { 0 };  // malloc's bytes in use there and in the other arenas
-    double heap_free_kib { 0 };  // free chunks malloc keeps
-    double mmapped_kib { 0 };    // allocations malloc gave their own mapping
-    double lib_kib { 0 };        // private pages of the libraries (relocations, data)
-    double other_kib { 0 };      // the rest: other arenas, thread stacks, mappings of the drivers
+    double heap_kib { 0 };      // Anonymous of [heap], the main arena
+    double heap_used_kib { 0 }; // malloc's bytes in use there and in the other arenas
+    double heap_free_kib { 0 }; // free chunks malloc keeps
+    double mmapped_kib { 0 };   // allocations malloc gave their own mapping
+    double lib_kib { 0 };       // private pages of the libraries (relocations, data)
+    double other_kib { 0 };     // the rest: other arenas, thread stacks, mappings of the drivers
     int threads { 0 };
     std::vector<Mapping> largest;
 };
@@ -104,7 +104,8 @@ Figures read_figures() {
             f.other_kib += v;
         all.push_back({ name.empty() ? "(anonymous)" : name, v });
     }
-    std::sort(all.begin(), all.end(), [](const Mapping& a, const Mapping& b) { return a.anon_kib > b.anon_kib; });
+    std::sort(all.begin(), all.end(),
+              [](const Mapping& a, const Mapping& b) { return a.anon_kib > b.anon_kib; });
     all.resize(std::min<size_t>(all.size(), 6));
     f.largest = all;
     const struct mallinfo2 mi = mallinfo2();
@@ -117,12 +118,13 @@ Figures read_figures() {
 }
 
 void report(const char* stage, const Figures& f) {
-    std::fprintf(stderr,
-                 "[memory] %-12s Anonymous %6.1f MiB  (Rss %6.1f)  heap %5.1f  in use %5.1f, free kept %5.1f, "
-                 "own mappings %5.1f  libraries %4.1f  other %5.1f  threads %d  glyph pages %zu  texts %zu\n",
-                 stage, mib(f.anonymous_kib), mib(f.rss_kib), mib(f.heap_kib), mib(f.heap_used_kib),
-                 mib(f.heap_free_kib), mib(f.mmapped_kib), mib(f.lib_kib), mib(f.other_kib), f.threads,
-                 engine::glyph_atlas_pages(), engine::text_cache_size());
+    std::fprintf(
+        stderr,
+        "[memory] %-12s Anonymous %6.1f MiB  (Rss %6.1f)  heap %5.1f  in use %5.1f, free kept %5.1f, "
+        "own mappings %5.1f  libraries %4.1f  other %5.1f  threads %d  glyph pages %zu  texts %zu\n",
+        stage, mib(f.anonymous_kib), mib(f.rss_kib), mib(f.heap_kib), mib(f.heap_used_kib),
+        mib(f.heap_free_kib), mib(f.mmapped_kib), mib(f.lib_kib), mib(f.other_kib), f.threads,
+        engine::glyph_atlas_pages(), engine::text_cache_size());
     for (const Mapping& m : f.largest)
         std::fprintf(stderr, "[memory] %-12s   %6.1f MiB  %s\n", "", mib(m.anon_kib), m.name.c_str());
 }
@@ -329,7 +331,8 @@ void BM_ClientMemoryUnderXvfb(benchmark::State& state) {
         run.log_in_and_play(USER, PASSWORD);
         Game* g = run.scene<Game>();
         if (!g || !g->_get_player() ||
-            !run.run_until([&] { return testkit::view_drawn(g->world(), g->_get_player()->grid_pos); }, 60.0)) {
+            !run.run_until([&] { return testkit::view_drawn(g->world(), g->_get_player()->grid_pos); },
+                           60.0)) {
             state.SkipWithError("the world did not show");
             return;
         }
@@ -348,7 +351,8 @@ void BM_ClientMemoryUnderXvfb(benchmark::State& state) {
         walker.frames_for(2.0);
         const Figures again = read_figures();
         report("second walk", again);
-        std::fprintf(stderr, "[memory] walks of %.0f s: %lld and %lld tiles, %d deaths, %d checks off floor 0\n",
+        std::fprintf(stderr,
+                     "[memory] walks of %.0f s: %lld and %lld tiles, %d deaths, %d checks off floor 0\n",
                      seconds, (long long)first_steps, (long long)(walker.steps - first_steps), walker.deaths,
                      walker.left_floor);
 

@@ -14,11 +14,11 @@ using engine::Record;
 
 const std::vector<std::string>& game_types() {
     static const std::vector<std::string> types = [] {
-        std::vector<std::string> t { "world_enter", "zone_enter", "chunk_load", "chunk_unload",
-                                     "player_spawn", "player_moved", "player_turned", "player_despawn",
+        std::vector<std::string> t { "world_enter",     "zone_enter",      "chunk_load",     "chunk_unload",
+                                     "player_spawn",    "player_moved",    "player_turned",  "player_despawn",
                                      "player_move_ack", "player_pos_auth", "player_correct", "monster_spawn",
-                                     "monster_move", "monster_hp", "monster_die", "monster_attack",
-                                     "zone_effect", "buff_applied", "buff_expired", "chat_message" };
+                                     "monster_move",    "monster_hp",      "monster_die",    "monster_attack",
+                                     "zone_effect",     "buff_applied",    "buff_expired",   "chat_message" };
         for (int i = static_cast<int>(t.size()); i < 85; ++i)
             t.push_back("family_message_" + std::to_string(i));
         return t;
@@ -35,7 +35,7 @@ void BM_MessageTableDispatch(benchmark::State& state) {
     // The mix of a crowded zone: mostly moves, some hits, a chunk now and then, one unknown type.
     std::vector<Record> input;
     const char* mix[] = { "monster_move", "player_moved", "monster_move", "monster_hp", "player_move_ack",
-                          "monster_move", "chunk_load", "zone_effect", "pong", "monster_move" };
+                          "monster_move", "chunk_load",   "zone_effect",  "pong",       "monster_move" };
     for (int i = 0; i < 1000; ++i)
         input.push_back(Record { { "type", mix[i % 10] }, { "id", i } });
     for (auto _ : state) {

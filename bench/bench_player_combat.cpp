@@ -81,7 +81,8 @@ struct Crowd {
 void BM_CombatUpdateTargetInReach(benchmark::State& state) {
     Crowd crowd;
     Player* p = crowd.player;
-    p->world_ref.get()->spawn_server_monster(Record { { "id", 999 }, { "mtype", "rat" }, { "x", HOME.x + 1 }, { "y", HOME.y } });
+    p->world_ref.get()->spawn_server_monster(
+        Record { { "id", 999 }, { "mtype", "rat" }, { "x", HOME.x + 1 }, { "y", HOME.y } });
     p->_set_target(crowd.world->get_server_monster(999));
     p->attack_cooldown()->start(1000.0); // waiting for the next attack, as most frames are
     for (auto _ : state)

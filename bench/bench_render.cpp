@@ -33,10 +33,12 @@ namespace {
 constexpr int W = 1280, H = 720;
 
 const char* const SHEETS[] = {
-    "res://assets/classes/knight.png",  "res://assets/classes/paladin.png", "res://assets/classes/sorcerer.png",
-    "res://assets/monsters/bat.png",    "res://assets/monsters/goblin.png", "res://assets/monsters/orc.png",
-    "res://assets/monsters/rat.png",    "res://assets/monsters/skeleton.png", "res://assets/monsters/spider.png",
-    "res://assets/monsters/wolf.png",   "res://assets/monsters/zombie.png", "res://assets/monsters/troll.png",
+    "res://assets/classes/knight.png",   "res://assets/classes/paladin.png",
+    "res://assets/classes/sorcerer.png", "res://assets/monsters/bat.png",
+    "res://assets/monsters/goblin.png",  "res://assets/monsters/orc.png",
+    "res://assets/monsters/rat.png",     "res://assets/monsters/skeleton.png",
+    "res://assets/monsters/spider.png",  "res://assets/monsters/wolf.png",
+    "res://assets/monsters/zombie.png",  "res://assets/monsters/troll.png",
 };
 
 // Why a world cannot be measured (empty: it can). Without its fonts the frame would have no

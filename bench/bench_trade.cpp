@@ -34,7 +34,8 @@ void start_content() {
     if (started) return;
     started = true;
     const std::string user =
-        (std::filesystem::temp_directory_path() / ("vandor_bench_trade_" + std::to_string(getpid()))).string();
+        (std::filesystem::temp_directory_path() / ("vandor_bench_trade_" + std::to_string(getpid())))
+            .string();
     std::filesystem::create_directories(user);
     static const std::string kept = user;
     std::atexit([] {
@@ -99,7 +100,9 @@ Record thousand_listings() {
                                 { "quantity", 1 + i % 20 },
                                 { "price_per_unit", 10 + i },
                                 { "total_price", (1 + i % 20) * (10 + i) } });
-    return Record { { "type", "market_search_result" }, { "listings", list }, { "price_stats", Record::object() } };
+    return Record { { "type", "market_search_result" },
+                    { "listings", list },
+                    { "price_stats", Record::object() } };
 }
 
 // The listing rows that exist as nodes (only those near the list's view are built).

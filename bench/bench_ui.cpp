@@ -24,7 +24,6 @@
 #include "engine/ui/window.hpp"
 
 #include <benchmark/benchmark.h>
-
 #include <string>
 
 using namespace engine;
@@ -72,8 +71,10 @@ struct GameInterface {
         auto* grid = scroll->add<GridContainer>();
         grid->set_columns(7);
         for (int i = 0; i < 105; ++i) {
-            if (i % 3) grid->add<Button>(std::to_string(i))->set_custom_minimum_size({ 54, 22 });
-            else grid->add<Label>("Item " + std::to_string(i));
+            if (i % 3)
+                grid->add<Button>(std::to_string(i))->set_custom_minimum_size({ 54, 22 });
+            else
+                grid->add<Label>("Item " + std::to_string(i));
         }
         shown->popup({ { 20, 20 }, { 520, 560 } });
         controls = 1 + 108;
@@ -83,10 +84,14 @@ struct GameInterface {
             auto* box = w->add<VBoxContainer>();
             controls += 2;
             for (int i = 0; i < 60 && controls < 4000; ++i, ++controls) {
-                if (i % 4 == 0) box->add<Label>("Linha " + std::to_string(i));
-                else if (i % 4 == 1) box->add<Button>("Comprar");
-                else if (i % 4 == 2) box->add<ProgressBar>()->set_value(i);
-                else box->add<CheckBox>("x");
+                if (i % 4 == 0)
+                    box->add<Label>("Linha " + std::to_string(i));
+                else if (i % 4 == 1)
+                    box->add<Button>("Comprar");
+                else if (i % 4 == 2)
+                    box->add<ProgressBar>()->set_value(i);
+                else
+                    box->add<CheckBox>("x");
             }
             w->popup({ { 600, 40 }, { 400, 600 } });
             w->hide();
@@ -170,8 +175,10 @@ static void BM_Window500VisibleControlsFrameUnchanged(benchmark::State& state) {
     auto* grid = w->add<GridContainer>();
     grid->set_columns(20);
     for (int i = 0; i < 500; ++i) {
-        if (i % 2) grid->add<Button>(std::to_string(i))->set_custom_minimum_size({ 54, 22 });
-        else grid->add<Label>(std::to_string(i))->set_custom_minimum_size({ 54, 22 });
+        if (i % 2)
+            grid->add<Button>(std::to_string(i))->set_custom_minimum_size({ 54, 22 });
+        else
+            grid->add<Label>(std::to_string(i))->set_custom_minimum_size({ 54, 22 });
     }
     w->popup({ { 10, 10 }, { 1260, 700 } });
     auto renderer = Renderer::create_null(1280, 720);
@@ -253,7 +260,8 @@ static void BM_RichTextAppend1000Lines200Limit(benchmark::State& state) {
     for (auto _ : state) {
         for (int i = 0; i < 1000; ++i)
             log->add_line("[color=#ffd54f][b]Jogador" + std::to_string(i % 7) + ":[/b][/color] " +
-                          RichTextLabel::escape("olá a todos, alguém vende [poção]?") + " [url=p" + std::to_string(i) + "]ver[/url]");
+                          RichTextLabel::escape("olá a todos, alguém vende [poção]?") + " [url=p" +
+                          std::to_string(i) + "]ver[/url]");
         renderer->draw_frame(tree);
         benchmark::DoNotOptimize(log->line_count());
     }

@@ -4,7 +4,6 @@
 #include "client/inspector.hpp"
 #include "client/services/services.hpp"
 #include "engine/audio/audio_server.hpp"
-#include "engine/render/font.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/input/input_state.hpp"
@@ -14,11 +13,11 @@
 #include "engine/platform/main_loop.hpp"
 #include "engine/platform/os.hpp"
 #include "engine/platform/window.hpp"
+#include "engine/render/font.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/viewport.hpp"
 
 #include <SDL2/SDL.h>
-
 #include <charconv>
 #include <cstdio>
 #if defined(__GLIBC__)
@@ -91,7 +90,7 @@ std::optional<AppOptions> parse_args(const std::vector<std::string>& args) {
 }
 
 App::App(AppOptions options)
-    : _options(std::move(options)) { }
+    : _options(std::move(options)) {}
 
 App::~App() {
     _tree.reset(); // nodes may still release textures through the renderer
@@ -109,7 +108,8 @@ bool App::init() {
     engine::log::set_debug(_options.debug);
     // At a desk without a touch screen: the touch layer is built and the left button drives it.
     if (_options.touch_ui) engine::touch_screen::set_override(true);
-    std::string content = _options.content_dir.empty() ? std::string(VANDOR_DEFAULT_CONTENT_DIR) : _options.content_dir;
+    std::string content =
+        _options.content_dir.empty() ? std::string(VANDOR_DEFAULT_CONTENT_DIR) : _options.content_dir;
     if (!engine::files::init({ content, _options.user_dir })) {
         engine::log::error("vandor: could not start the file system");
         return false;
@@ -158,8 +158,7 @@ void App::pump_events() {
     if (!_sdl_video) return;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-        if (e.type == SDL_QUIT ||
-            (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
+        if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
             engine::window::handle_close_request();
             continue;
         }
@@ -182,7 +181,8 @@ void App::pump_events() {
         engine::Vec2 win { float(engine::window::width()), float(engine::window::height()) };
         engine::Vec2 out = _renderer->output_size();
         if (auto ev = engine::translate_sdl_event(e, out)) {
-            bool touch = ev->type == engine::InputEvent::Type::Touch || ev->type == engine::InputEvent::Type::TouchDrag;
+            bool touch = ev->type == engine::InputEvent::Type::Touch ||
+                         ev->type == engine::InputEvent::Type::TouchDrag;
             if (ev->is_pointer() && !touch && win.x > 0 && win.y > 0) {
                 engine::Vec2 ratio { out.x / win.x, out.y / win.y };
                 ev->position = ev->position * ratio;
@@ -223,7 +223,8 @@ int App::run() {
     loop.min_frame_seconds = [this] {
         if (_options.fixed_step) return 0.0;
         if (_options.headless) return 1.0 / 60.0;
-        if (engine::window::vsync_for(engine::window::present_mode())) return 1.0 / engine::window::refresh_rate();
+        if (engine::window::vsync_for(engine::window::present_mode()))
+            return 1.0 / engine::window::refresh_rate();
         return 0.0;
     };
     engine::main_loop::run([this](double delta) { return loop_frame(delta); }, loop);

@@ -15,15 +15,15 @@ namespace vandor {
 
 struct AppOptions {
     bool headless { false };
-    int frames { 0 };           // quit after this many frames (0 = run until asked to quit)
-    std::string screenshot;     // write the last frame as PNG here
-    std::string server_url;     // overrides the saved and default game server address
-    std::string user_dir;       // overrides the per-user folder
-    std::string content_dir;    // the folder holding data/ and assets/
-    bool fixed_step { false };  // every frame advances exactly 1/60 s
+    int frames { 0 };          // quit after this many frames (0 = run until asked to quit)
+    std::string screenshot;    // write the last frame as PNG here
+    std::string server_url;    // overrides the saved and default game server address
+    std::string user_dir;      // overrides the per-user folder
+    std::string content_dir;   // the folder holding data/ and assets/
+    bool fixed_step { false }; // every frame advances exactly 1/60 s
     bool debug { false };
-    bool touch_ui { false };    // the touch controls as on a touch screen, the mouse driving them
-    bool inspect { false };     // the web build shows its controls to the page (browser tests)
+    bool touch_ui { false }; // the touch controls as on a touch screen, the mouse driving them
+    bool inspect { false };  // the web build shows its controls to the page (browser tests)
     int width { 1280 };
     int height { 720 };
 };

@@ -1,5 +1,4 @@
 #include "client/inspector.hpp"
-
 #include "client/services/named_values.hpp"
 #include "engine/core/record.hpp"
 #include "engine/core/scene_tree.hpp"
@@ -22,7 +21,7 @@ engine::SceneTree* g_tree = nullptr;
 constexpr size_t MAX_RESULTS = 200;
 
 EM_JS(void, page_install_inspector, (), {
-    window.vandorInspect = function (query) {
+    window.vandorInspect = function(query) {
         var q = JSON.stringify(query || {});
         var size = lengthBytesUTF8(q) + 1;
         var arg = Module["_malloc"](size);
@@ -33,7 +32,7 @@ EM_JS(void, page_install_inspector, (), {
         Module["_free"](out);
         return JSON.parse(text);
     };
-    window.vandorScene = function () {
+    window.vandorScene = function() {
         var out = Module["_vandor_scene"]();
         var text = UTF8ToString(out);
         Module["_free"](out);
@@ -51,7 +50,8 @@ const char* type_of(const engine::Control& c) {
 std::string text_of(const engine::Control& c) {
     if (const auto* b = dynamic_cast<const engine::Button*>(&c)) return b->text();
     if (const auto* l = dynamic_cast<const engine::Label*>(&c)) return l->text();
-    if (const auto* e = dynamic_cast<const engine::LineEdit*>(&c)) return e->secret() ? std::string() : e->text();
+    if (const auto* e = dynamic_cast<const engine::LineEdit*>(&c))
+        return e->secret() ? std::string() : e->text();
     return {};
 }
 
@@ -96,8 +96,10 @@ void expose_to_page(engine::SceneTree& tree) {
 extern "C" EMSCRIPTEN_KEEPALIVE char* vandor_inspect(const char* query_json) {
     engine::Record found = engine::Record::array();
     if (vandor::g_tree) {
-        auto query = engine::parse_record_bounded(query_json ? query_json : "{}", 4).value_or(engine::Record::object());
-        vandor::collect(vandor::g_tree->root(), engine::rec::s(query, "name"), engine::rec::s(query, "text"), found);
+        auto query = engine::parse_record_bounded(query_json ? query_json : "{}", 4)
+                         .value_or(engine::Record::object());
+        vandor::collect(vandor::g_tree->root(), engine::rec::s(query, "name"), engine::rec::s(query, "text"),
+                        found);
     }
     return vandor::to_heap(found.dump(-1, ' ', false, engine::Record::error_handler_t::replace));
 }

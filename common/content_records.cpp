@@ -569,7 +569,9 @@ template <typename T> static std::vector<const T*> on_floor(const std::vector<T>
     return out;
 }
 
-std::vector<const MapObject*> WorldData::objects_on_floor(int floor) const { return on_floor(objects, floor); }
+std::vector<const MapObject*> WorldData::objects_on_floor(int floor) const {
+    return on_floor(objects, floor);
+}
 std::vector<const NpcPlacement*> WorldData::npcs_on_floor(int floor) const { return on_floor(npcs, floor); }
 
 // ---- RegionTier ----

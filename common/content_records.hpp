@@ -172,7 +172,7 @@ struct MonsterConfig {
     // Without a dir_rows record left is row 1 and right row 3; inside one a missing left is
     // row 3 and a missing right row 1.
     DirRows dir_rows;
-    bool has_dir_rows { false }; // the record held a dir_rows record, even an empty one
+    bool has_dir_rows { false };        // the record held a dir_rows record, even an empty one
     std::optional<double> sprite_scale; // applied only when present
     engine::Vec2 sprite_offset { 0, 0 };
     engine::Color color { 1, 1, 1, 1 };

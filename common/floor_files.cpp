@@ -55,7 +55,9 @@ public:
         }
         return true;
     }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return false;
+    }
 
     bool object_seen { false };
     int64_t w { 0 };
@@ -68,9 +70,12 @@ private:
     bool scalar(const Record& v) {
         if (_depth == 0) return false; // the document is not an object
         if (_depth == 1) {
-            if (_key == "w") w = rec::as_i(v, 0);
-            else if (_key == "h") h = rec::as_i(v, 0);
-            else if (_key == "rle") _has_rle = false;
+            if (_key == "w")
+                w = rec::as_i(v, 0);
+            else if (_key == "h")
+                h = rec::as_i(v, 0);
+            else if (_key == "rle")
+                _has_rle = false;
         } else if (_depth == 2 && _in_rle) {
             if (_rle.size() >= MAX_VALUES) return false;
             _rle.push_back(rec::as_i(v, 0));
@@ -81,8 +86,10 @@ private:
         if (_depth == 0 && array) return false;
         if (_depth == 0) object_seen = true;
         if (_depth == 1) {
-            if (_key == "w") w = 0;
-            else if (_key == "h") h = 0;
+            if (_key == "w")
+                w = 0;
+            else if (_key == "h")
+                h = 0;
             else if (_key == "rle") {
                 _in_rle = array;
                 _has_rle = array;

@@ -134,7 +134,6 @@ constexpr std::array<std::string_view, TILE_COUNT> TILE_NAMES = {
 
 constexpr bool in_range(int id) { return id >= 0 && id < TILE_COUNT; }
 
-
 struct Marker {
     int id;
     std::string_view kind;
@@ -208,7 +207,6 @@ std::optional<int> tile_id_of(std::string_view name) {
     return std::nullopt;
 }
 
-
 const DecoSprite* deco_sprite(std::string_view kind) {
     for (const auto& d : DECO_SPRITES)
         if (d.kind == kind) return &d;
@@ -240,7 +238,8 @@ int chunk_tile_id(int value) { return in_range(value) ? value : T_STONE_FLOOR; }
 engine::Vec2 cell_center(engine::Vec2i cell) {
     // Cells the server names may lie anywhere in the int range: the centre is worked out in a
     // wider type, where it cannot overflow.
-    return { float(int64_t(cell.x) * TILE_SIZE + TILE_SIZE / 2), float(int64_t(cell.y) * TILE_SIZE + TILE_SIZE / 2) };
+    return { float(int64_t(cell.x) * TILE_SIZE + TILE_SIZE / 2),
+             float(int64_t(cell.y) * TILE_SIZE + TILE_SIZE / 2) };
 }
 
 engine::Vec2i pixel_to_cell(engine::Vec2 pixel) {

@@ -156,7 +156,9 @@ inline constexpr std::array<bool, TILE_COUNT> PASSABLE_BY_ID = [] {
         t[static_cast<size_t>(id)] = true;
     return t;
 }();
-constexpr bool is_passable_id(int id) { return id >= 0 && id < TILE_COUNT && PASSABLE_BY_ID[static_cast<size_t>(id)]; }
+constexpr bool is_passable_id(int id) {
+    return id >= 0 && id < TILE_COUNT && PASSABLE_BY_ID[static_cast<size_t>(id)];
+}
 
 // A named sprite drawn above the tiles in place of a tile (marker ids) or for a decoration
 // object of a map: its texture under assets/Tiles/, drawn size, lift from the cell centre and
@@ -179,8 +181,8 @@ std::string_view marker_deco_kind(int id);
 bool is_marker_id(int id);
 
 constexpr bool is_teleport_id(int id) { return id == T_TELEPORT_IN || id == T_TELEPORT_OUT; }
-bool is_stair_id(int id);    // 116 and 117
-bool is_chest_id(int id);    // 64..71
+bool is_stair_id(int id); // 116 and 117
+bool is_chest_id(int id); // 64..71
 
 // A chest's tile by its kind: wood 64/65, iron 66/67, gold 68/69, ancient 70/70, mimic 71/71;
 // any other kind draws as wood.

@@ -322,13 +322,15 @@ world::MarketSnapshot Database::load_market() {
     auto lease = reader();
     world::MarketSnapshot m;
     {
-        Query st = lease.query("SELECT id, side, owner_id, owner_name, item_name, quantity, price, expires_at "
-                               "FROM market_listings ORDER BY id");
+        Query st =
+            lease.query("SELECT id, side, owner_id, owner_name, item_name, quantity, price, expires_at "
+                        "FROM market_listings ORDER BY id");
         while (st.step() == SQLITE_ROW)
             m.listings.push_back({ st.i(0), st.s(1), st.i(2), st.s(3), st.s(4), st.i(5), st.i(6), st.i(7) });
     }
     {
-        Query st = lease.query("SELECT item_name, price, quantity, at FROM market_trades WHERE at >= ? ORDER BY id");
+        Query st =
+            lease.query("SELECT item_name, price, quantity, at FROM market_trades WHERE at >= ? ORDER BY id");
         st.bind(1, unix_now() - 7 * 24 * 3600);
         while (st.step() == SQLITE_ROW)
             m.trades.push_back({ st.s(0), st.i(1), st.i(2), st.i(3) });

@@ -49,9 +49,10 @@ StoreResult write_holdings(WriteTxn& tx, const std::vector<world::Holdings>& par
 
 StoreResult write_market(WriteTxn& tx, const world::MarketChanges& m) {
     for (const world::MarketListing& l : m.upsert) {
-        Query st = tx.query("INSERT INTO market_listings (id, side, owner_id, owner_name, item_name, quantity, price, "
-                            "expires_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) ON CONFLICT(id) DO UPDATE SET "
-                            "quantity = ?6");
+        Query st = tx.query(
+            "INSERT INTO market_listings (id, side, owner_id, owner_name, item_name, quantity, price, "
+            "expires_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) ON CONFLICT(id) DO UPDATE SET "
+            "quantity = ?6");
         st.bind(1, l.id).bind(2, l.side).bind(3, l.owner).bind(4, l.owner_name).bind(5, l.item_name);
         st.bind(6, l.quantity).bind(7, l.price).bind(8, l.expires_at);
         if (st.step() != SQLITE_DONE) return StoreResult::Failed;
@@ -76,7 +77,8 @@ StoreResult write_market(WriteTxn& tx, const world::MarketChanges& m) {
         engine::Record items = engine::Record::array();
         for (const auto& [name, qty] : c.items)
             items.push_back({ { "name", name }, { "quantity", qty } });
-        Query st = tx.query("INSERT INTO market_claims (character_id, gold, items, message) VALUES (?, ?, ?, ?)");
+        Query st =
+            tx.query("INSERT INTO market_claims (character_id, gold, items, message) VALUES (?, ?, ?, ?)");
         st.bind(1, c.character_id).bind(2, c.gold).bind(3, engine::to_json(items)).bind(4, c.message);
         if (st.step() != SQLITE_DONE) return StoreResult::Failed;
     }
@@ -129,8 +131,9 @@ void DatabaseWorldStore::write_act(std::vector<world::Holdings> parts, world::Ma
 }
 
 void DatabaseWorldStore::add_bug_report(int64_t character_id, std::string text) {
-    const bool queued = _db.write(
-        [character_id, text = std::move(text)](WriteTxn& tx) { return store::add_bug_report(tx, character_id, text); });
+    const bool queued = _db.write([character_id, text = std::move(text)](WriteTxn& tx) {
+        return store::add_bug_report(tx, character_id, text);
+    });
     if (!queued) _log.warn("db-full", "[server] the database writer is full; a bug report was not stored");
 }
 

@@ -20,7 +20,9 @@ public:
     void write_act(std::vector<world::Holdings> parts, world::MarketChanges market,
                    std::shared_ptr<world::ActChain> chain, std::function<void(bool)> done) override;
     world::MarketSnapshot load_market() override { return _db.load_market(); }
-    std::vector<world::MarketClaim> load_claims(int64_t character_id) override { return _db.load_claims(character_id); }
+    std::vector<world::MarketClaim> load_claims(int64_t character_id) override {
+        return _db.load_claims(character_id);
+    }
     world::Bank load_bank(int64_t character_id) override { return _db.load_bank(character_id); }
     void add_bug_report(int64_t character_id, std::string text) override;
     void save_pvp_state(int64_t character_id, const PvpState& pvp) override;

@@ -11,7 +11,8 @@ namespace vandor::msg {
 // auth_login {username, password}
 engine::Record auth_login(const std::string& username, const std::string& password);
 // auth_register {username, password, email, signup_origin}; signup_origin only when it holds a key.
-engine::Record auth_register(const std::string& username, const std::string& password, const std::string& email,
+engine::Record auth_register(const std::string& username, const std::string& password,
+                             const std::string& email,
                              const engine::Record& signup_origin = engine::Record::object());
 // char_create {name, class}
 engine::Record char_create(const std::string& name, const std::string& class_key);

@@ -52,8 +52,8 @@ Record monster_attack(const std::string& source, int monster_id, int damage, con
     return m;
 }
 
-Record spell_monster_attack(const std::string& spell_key, int monster_id, int damage, const std::string& element,
-                            int mana_cost, const Record& extra) {
+Record spell_monster_attack(const std::string& spell_key, int monster_id, int damage,
+                            const std::string& element, int mana_cost, const Record& extra) {
     Record m = with_type("monster_attack");
     m["source"] = "spell";
     m["spell_key"] = spell_key;
@@ -73,7 +73,8 @@ Record pvp_attack(int target_id, int damage, const std::string& source) {
     return m;
 }
 
-Record spell_pvp_attack(const std::string& spell_key, int target_id, int damage, std::optional<double> stun_duration) {
+Record spell_pvp_attack(const std::string& spell_key, int target_id, int damage,
+                        std::optional<double> stun_duration) {
     Record m = with_type("pvp_attack");
     m["target_id"] = target_id;
     m["damage"] = damage;
@@ -91,8 +92,8 @@ Record pvp_purge(const std::string& spell_key, int target_id, int damage) {
     return m;
 }
 
-Record ground_dot(const std::string& spell_key, Vec2i at, int radius, int tick_dmg, const std::string& element,
-                  double duration, double tick_interval) {
+Record ground_dot(const std::string& spell_key, Vec2i at, int radius, int tick_dmg,
+                  const std::string& element, double duration, double tick_interval) {
     Record m = with_type("ground_dot");
     m["spell_key"] = spell_key;
     m["x"] = at.x;
@@ -201,7 +202,9 @@ Record zone_effect_slash(Vec2i at, double radius, const std::string& element) {
 
 Record zone_effect_blessed_strike(Vec2i at, double radius) { return zone_area("blessed_strike", at, radius); }
 
-Record zone_effect_chain_lightning(Vec2i at, double radius) { return zone_area("chain_lightning", at, radius); }
+Record zone_effect_chain_lightning(Vec2i at, double radius) {
+    return zone_area("chain_lightning", at, radius);
+}
 
 Record zone_effect_fire_vortex(Vec2i at, double radius, int pillar_count) {
     Record m = zone_area("fire_vortex", at, radius);

@@ -18,7 +18,8 @@ namespace vandor::msg {
 
 // monster_attack {source, monster_id, damage, element}: an automatic attack ("melee", "ranged"
 // or "magic").
-engine::Record monster_attack(const std::string& source, int monster_id, int damage, const std::string& element);
+engine::Record monster_attack(const std::string& source, int monster_id, int damage,
+                              const std::string& element);
 // monster_attack {source "spell", spell_key, monster_id, damage, element, ...extra, mana_cost}:
 // a spell's hit; `extra` carries the effect's own fields (slow, penetration, mark, stun) in order.
 engine::Record spell_monster_attack(const std::string& spell_key, int monster_id, int damage,
@@ -37,15 +38,17 @@ engine::Record ground_dot(const std::string& spell_key, engine::Vec2i at, int ra
 // player_taunt {spell_key, radius, duration}
 engine::Record player_taunt(const std::string& spell_key, double radius, double duration);
 // place_wall {spell_key, tiles: [[x, y], ...], duration}
-engine::Record place_wall(const std::string& spell_key, const std::vector<engine::Vec2i>& tiles, double duration);
+engine::Record place_wall(const std::string& spell_key, const std::vector<engine::Vec2i>& tiles,
+                          double duration);
 // spell_cast {spell_key}: sent first for every cast that passed its tests.
 engine::Record spell_cast(const std::string& spell_key);
 // player_heal_ally {spell_key, target_id, amount}
 engine::Record player_heal_ally(const std::string& spell_key, int target_id, int amount);
 // cast_buff {spell_key, buff_type, value, duration, ...extra, mana_cost}; `extra` is the heal of
 // an armour buff or the radius of a group shield.
-engine::Record cast_buff(const std::string& spell_key, const std::string& buff_type, double value, double duration,
-                         int mana_cost, const engine::Record& extra = engine::Record::object());
+engine::Record cast_buff(const std::string& spell_key, const std::string& buff_type, double value,
+                         double duration, int mana_cost,
+                         const engine::Record& extra = engine::Record::object());
 // aoe_heal_shield {spell_key, heal_amount, shield_amount, shield_dur, radius, mana_cost}
 engine::Record aoe_heal_shield(const std::string& spell_key, int heal_amount, double shield_amount,
                                double shield_dur, int radius, int mana_cost);

@@ -4,7 +4,8 @@
 
 namespace vandor::msg {
 
-engine::Record chat_message(const std::string& channel, const std::string& message, const std::string& target) {
+engine::Record chat_message(const std::string& channel, const std::string& message,
+                            const std::string& target) {
     engine::Record m = with_type("chat_message");
     m["channel"] = channel;
     m["message"] = message;

@@ -19,7 +19,8 @@ void MessageTable::add(std::string_view type, Entry entry) {
     const bool same_owner = it->second.owned == entry.owned && !it->second.owner.owner_before(entry.owner) &&
                             !entry.owner.owner_before(it->second.owner);
     if (it->second.live() && !same_owner)
-        engine::log::warn(fmt::sprintf("MessageTable: '%s' já tinha um handler; substituído", std::string(type)));
+        engine::log::warn(
+            fmt::sprintf("MessageTable: '%s' já tinha um handler; substituído", std::string(type)));
     it->second = std::move(entry);
 }
 

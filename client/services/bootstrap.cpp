@@ -6,9 +6,8 @@
 #include "engine/platform/files.hpp"
 #include "engine/platform/os.hpp"
 
-#include <fmt/printf.h>
-
 #include <filesystem>
+#include <fmt/printf.h>
 #include <system_error>
 
 #ifndef VANDOR_CDN_BASE
@@ -27,7 +26,7 @@ std::string cfg_text(const engine::ConfigFile& cfg, const char* key) {
 } // namespace
 
 Bootstrap::Bootstrap()
-    : engine::Node("Bootstrap") { }
+    : engine::Node("Bootstrap") {}
 
 bool Bootstrap::is_android() { return engine::os::is_android(); }
 
@@ -51,10 +50,11 @@ void Bootstrap::start_step() {
     }
     if (std::filesystem::exists(*active, ec)) {
         if (engine::files::mount_pack(*active)) {
-            engine::log::print(fmt::sprintf("[Bootstrap] PCK de conteúdo montado: %s (v%s)", ACTIVE_PCK, active_version()));
+            engine::log::print(
+                fmt::sprintf("[Bootstrap] PCK de conteúdo montado: %s (v%s)", ACTIVE_PCK, active_version()));
         } else {
-            engine::log::warn(
-                fmt::sprintf("[Bootstrap] falha ao montar %s — descartando, usando baseline do APK", ACTIVE_PCK));
+            engine::log::warn(fmt::sprintf(
+                "[Bootstrap] falha ao montar %s — descartando, usando baseline do APK", ACTIVE_PCK));
             std::filesystem::remove(*active, ec);
             clear_active_version();
         }

@@ -96,7 +96,9 @@ const ClassConfig& GameData::class_config(std::string_view key) const {
 const NpcConfig& GameData::npc_config(std::string_view type) const {
     return config(_npc_configs, _absent_npcs, type);
 }
-const MapConfig& GameData::map_config(std::string_view id) const { return config(_map_configs, _absent_maps, id); }
+const MapConfig& GameData::map_config(std::string_view id) const {
+    return config(_map_configs, _absent_maps, id);
+}
 const ItemConfig& GameData::item_config(std::string_view id) const {
     return config(_item_configs, _absent_items, id);
 }

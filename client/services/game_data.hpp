@@ -90,8 +90,8 @@ private:
     void build_item_indexes();
 
     std::unordered_map<std::string, std::string> _icon_index;
-    std::unordered_map<std::string, const Record*> _item_by_name;    // first entry of each name
-    std::unordered_map<std::string, size_t> _item_config_by_name;    // position in _item_configs
+    std::unordered_map<std::string, const Record*> _item_by_name; // first entry of each name
+    std::unordered_map<std::string, size_t> _item_config_by_name; // position in _item_configs
 
     ContentTable<MonsterConfig> _monster_configs;
     ContentTable<SpellConfig> _spell_configs;

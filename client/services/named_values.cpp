@@ -18,7 +18,9 @@ bool NamedValues::has_key(std::string_view key) const { return _tree.has_meta(st
 
 void NamedValues::remove_key(std::string_view key) { _tree.remove_meta(std::string(key)); }
 
-void NamedValues::put(std::string_view key, Record value) { _tree.set_meta(std::string(key), std::move(value)); }
+void NamedValues::put(std::string_view key, Record value) {
+    _tree.set_meta(std::string(key), std::move(value));
+}
 
 std::optional<std::string> NamedValues::find(const TextValue& v) const {
     const Record* r = stored(v.key);

@@ -28,7 +28,8 @@ void set_screen_factory(Screen screen, ScreenFactory factory) {
 std::unique_ptr<engine::Node> make_screen(Screen screen) {
     const ScreenFactory& make = factories()[static_cast<size_t>(screen)];
     if (!make) {
-        engine::log::error(std::string("Telas: nenhuma tela registrada para ") + SCREEN_NAMES[static_cast<size_t>(screen)]);
+        engine::log::error(std::string("Telas: nenhuma tela registrada para ") +
+                           SCREEN_NAMES[static_cast<size_t>(screen)]);
         return nullptr;
     }
     return make();

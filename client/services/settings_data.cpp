@@ -1,6 +1,5 @@
 #include "client/services/settings_data.hpp"
 
-
 #include <SDL2/SDL_keycode.h>
 #include <climits>
 

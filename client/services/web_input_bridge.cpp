@@ -3,7 +3,6 @@
 #include "engine/platform/os.hpp"
 
 #include <fmt/format.h>
-
 #include <memory>
 
 namespace vandor {
@@ -92,7 +91,8 @@ void WebInputBridge::set_error(std::string_view msg) {
 void WebInputBridge::set_submit_disabled(bool disabled) {
     if (!is_web_mobile()) return;
     auto& page = engine::web_bridge();
-    if (page.has_function("gdSetAuthSubmitDisabled")) page.call("gdSetAuthSubmitDisabled", { engine::Record(disabled) });
+    if (page.has_function("gdSetAuthSubmitDisabled"))
+        page.call("gdSetAuthSubmitDisabled", { engine::Record(disabled) });
 }
 
 std::string WebInputBridge::js_string_literal(std::string_view text) {
@@ -100,13 +100,27 @@ std::string WebInputBridge::js_string_literal(std::string_view text) {
     for (size_t i = 0; i < text.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(text[i]);
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\'': out += "\\'"; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '<': out += "\\u003c"; break; // never "</script>" in a page
+        case '"':
+            out += "\\\"";
+            break;
+        case '\'':
+            out += "\\'";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '<':
+            out += "\\u003c";
+            break; // never "</script>" in a page
         default:
             if (c < 0x20 || c == 0x7f) {
                 out += fmt::format("\\u{:04x}", c);

@@ -10,7 +10,7 @@ class Lifetime {
 public:
     Lifetime() = default;
     // A copy is a new object with a life of its own.
-    Lifetime(const Lifetime&) { }
+    Lifetime(const Lifetime&) {}
     Lifetime& operator=(const Lifetime&) { return *this; }
     ~Lifetime() = default;
 

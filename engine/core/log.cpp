@@ -1,7 +1,7 @@
 #include "engine/core/log.hpp"
 
-#include <cstdio>
 #include <atomic>
+#include <cstdio>
 #include <mutex>
 #include <utility>
 

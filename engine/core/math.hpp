@@ -17,7 +17,7 @@ struct Vec2 {
     constexpr Vec2() = default;
     constexpr Vec2(float x_, float y_)
         : x(x_)
-        , y(y_) { }
+        , y(y_) {}
 
     constexpr Vec2 operator+(Vec2 o) const { return { x + o.x, y + o.y }; }
     constexpr Vec2 operator-(Vec2 o) const { return { x - o.x, y - o.y }; }
@@ -26,9 +26,21 @@ struct Vec2 {
     constexpr Vec2 operator/(float s) const { return { x / s, y / s }; }
     constexpr Vec2 operator/(Vec2 o) const { return { x / o.x, y / o.y }; }
     constexpr Vec2 operator-() const { return { -x, -y }; }
-    constexpr Vec2& operator+=(Vec2 o) { x += o.x; y += o.y; return *this; }
-    constexpr Vec2& operator-=(Vec2 o) { x -= o.x; y -= o.y; return *this; }
-    constexpr Vec2& operator*=(float s) { x *= s; y *= s; return *this; }
+    constexpr Vec2& operator+=(Vec2 o) {
+        x += o.x;
+        y += o.y;
+        return *this;
+    }
+    constexpr Vec2& operator-=(Vec2 o) {
+        x -= o.x;
+        y -= o.y;
+        return *this;
+    }
+    constexpr Vec2& operator*=(float s) {
+        x *= s;
+        y *= s;
+        return *this;
+    }
     constexpr bool operator==(const Vec2&) const = default;
 
     float length() const { return std::sqrt(x * x + y * y); }
@@ -55,7 +67,7 @@ struct Vec2i {
     constexpr Vec2i() = default;
     constexpr Vec2i(int x_, int y_)
         : x(x_)
-        , y(y_) { }
+        , y(y_) {}
     constexpr Vec2i operator+(Vec2i o) const { return { x + o.x, y + o.y }; }
     constexpr Vec2i operator-(Vec2i o) const { return { x - o.x, y - o.y }; }
     constexpr bool operator==(const Vec2i&) const = default;
@@ -69,15 +81,16 @@ struct Rect2 {
     constexpr Rect2() = default;
     constexpr Rect2(Vec2 p, Vec2 s)
         : position(p)
-        , size(s) { }
+        , size(s) {}
     constexpr Rect2(float x, float y, float w, float h)
         : position(x, y)
-        , size(w, h) { }
+        , size(w, h) {}
 
     constexpr Vec2 end() const { return position + size; }
     constexpr Vec2 center() const { return position + size * 0.5f; }
     constexpr bool has_point(Vec2 p) const {
-        return p.x >= position.x && p.y >= position.y && p.x < position.x + size.x && p.y < position.y + size.y;
+        return p.x >= position.x && p.y >= position.y && p.x < position.x + size.x &&
+               p.y < position.y + size.y;
     }
     constexpr bool intersects(const Rect2& o) const {
         return position.x < o.position.x + o.size.x && o.position.x < position.x + size.x &&
@@ -94,7 +107,9 @@ struct Rect2 {
         Vec2 b { std::max(end().x, o.end().x), std::max(end().y, o.end().y) };
         return { a, b - a };
     }
-    constexpr Rect2 grow(float by) const { return { position - Vec2 { by, by }, size + Vec2 { 2 * by, 2 * by } }; }
+    constexpr Rect2 grow(float by) const {
+        return { position - Vec2 { by, by }, size + Vec2 { 2 * by, 2 * by } };
+    }
     constexpr bool operator==(const Rect2&) const = default;
 };
 
@@ -109,7 +124,7 @@ struct Color {
         : r(r_)
         , g(g_)
         , b(b_)
-        , a(a_) { }
+        , a(a_) {}
 
     constexpr Color operator*(const Color& o) const { return { r * o.r, g * o.g, b * o.b, a * o.a }; }
     constexpr bool operator==(const Color&) const = default;
@@ -136,11 +151,14 @@ struct Transform2D {
     Vec2 origin { 0, 0 };
 
     static Transform2D make(Vec2 position, float rotation, Vec2 scale) {
-        if (rotation == 0) return { { scale.x, 0 }, { 0, scale.y }, position }; // the common case, without trigonometry
+        if (rotation == 0)
+            return { { scale.x, 0 }, { 0, scale.y }, position }; // the common case, without trigonometry
         float c = std::cos(rotation), s = std::sin(rotation);
         return { { c * scale.x, s * scale.x }, { -s * scale.y, c * scale.y }, position };
     }
-    constexpr Vec2 xform(Vec2 v) const { return { x.x * v.x + y.x * v.y + origin.x, x.y * v.x + y.y * v.y + origin.y }; }
+    constexpr Vec2 xform(Vec2 v) const {
+        return { x.x * v.x + y.x * v.y + origin.x, x.y * v.x + y.y * v.y + origin.y };
+    }
     constexpr Vec2 basis_xform(Vec2 v) const { return { x.x * v.x + y.x * v.y, x.y * v.x + y.y * v.y }; }
     constexpr Transform2D operator*(const Transform2D& o) const {
         return { basis_xform(o.x), basis_xform(o.y), xform(o.origin) };

@@ -13,7 +13,8 @@ Node::~Node() {
     end_life();
     _tasks.clear();
     // Children go last-first, mirroring construction order.
-    while (!_children.empty()) _children.pop_back();
+    while (!_children.empty())
+        _children.pop_back();
 }
 
 Node* Node::add_child(std::unique_ptr<Node> child) {
@@ -114,7 +115,8 @@ bool Node::is_ancestor_of(const Node* other) const {
 
 std::string Node::path() const {
     std::string out;
-    for (const Node* n = this; n; n = n->_parent) out = "/" + n->_name + out;
+    for (const Node* n = this; n; n = n->_parent)
+        out = "/" + n->_name + out;
     return out;
 }
 
@@ -208,7 +210,8 @@ void Node::propagate_enter(SceneTree* tree) {
 }
 
 void Node::propagate_ready() {
-    for (size_t i = 0; i < _children.size(); ++i) _children[i]->propagate_ready();
+    for (size_t i = 0; i < _children.size(); ++i)
+        _children[i]->propagate_ready();
     if (!_ready_done && _tree) {
         _ready_done = true;
         ready();

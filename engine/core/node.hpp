@@ -32,7 +32,7 @@ class Node : public Lifetime {
 public:
     Node() = default;
     explicit Node(std::string name)
-        : _name(std::move(name)) { }
+        : _name(std::move(name)) {}
     virtual ~Node();
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
@@ -71,7 +71,9 @@ public:
     }
     // "A/B" below this node, ".." for the parent, a leading "/" from the tree's root.
     Node* get_node(std::string_view path) const;
-    template <class T> T* get_node_as(std::string_view path) const { return dynamic_cast<T*>(get_node(path)); }
+    template <class T> T* get_node_as(std::string_view path) const {
+        return dynamic_cast<T*>(get_node(path));
+    }
     bool is_ancestor_of(const Node* other) const;
     std::string path() const; // "/root/Game/World"
 
@@ -109,14 +111,14 @@ public:
 protected:
     void set_node_kind(NodeKind k) { _kind = k; }
 
-    virtual void enter_tree() { }
-    virtual void exit_tree() { }
-    virtual void ready() { }
-    virtual void process(double /*delta*/) { }
-    virtual void input(InputEvent& /*event*/) { }
-    virtual void unhandled_input(InputEvent& /*event*/) { }
+    virtual void enter_tree() {}
+    virtual void exit_tree() {}
+    virtual void ready() {}
+    virtual void process(double /*delta*/) {}
+    virtual void input(InputEvent& /*event*/) {}
+    virtual void unhandled_input(InputEvent& /*event*/) {}
     // A child was added or removed (after the change).
-    virtual void children_changed() { }
+    virtual void children_changed() {}
 
 private:
     friend class SceneTree;

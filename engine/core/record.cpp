@@ -138,9 +138,7 @@ const Record& obj(const Record& r, std::string_view key) {
 
 bool has(const Record& r, std::string_view key) { return find(r, key) != nullptr; }
 
-int clamp_int(int64_t v, int lo, int hi) {
-    return static_cast<int>(std::clamp<int64_t>(v, lo, hi));
-}
+int clamp_int(int64_t v, int lo, int hi) { return static_cast<int>(std::clamp<int64_t>(v, lo, hi)); }
 
 } // namespace rec
 } // namespace engine

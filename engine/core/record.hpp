@@ -2,9 +2,8 @@
 // Records are the dictionaries that travel as JSON and that the content tables hold.
 // Their readers never throw: a missing key, a wrong type or a NaN gives the default.
 
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>

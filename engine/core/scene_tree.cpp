@@ -47,7 +47,8 @@ void SceneTree::set_current_scene(std::unique_ptr<Node> scene) {
 void SceneTree::collect(Node* n, std::vector<Step>& out, bool for_input) const {
     if (n->_paused) return;
     if (for_input ? n->_input_enabled : n->_process_enabled) out.push_back({ n, n->_serial });
-    for (auto& c : n->_children) collect(c.get(), out, for_input);
+    for (auto& c : n->_children)
+        collect(c.get(), out, for_input);
 }
 
 const std::vector<SceneTree::Step>& SceneTree::walk(bool for_input) {
@@ -95,7 +96,8 @@ template <class F> void SceneTree::run_walk(const std::vector<Step>& list, bool 
     const size_t n = list.size();
     for (size_t k = 0; k < n; ++k) {
         const Step& st = list[backwards ? n - 1 - k : k];
-        if (!_departed.empty() && std::find(_departed.begin(), _departed.end(), st.node) != _departed.end()) continue;
+        if (!_departed.empty() && std::find(_departed.begin(), _departed.end(), st.node) != _departed.end())
+            continue;
         // Past that, the address holds a live node: the one walked, or a newer one (skipped).
         if (st.node->_serial == st.serial && st.node->_tree == this && !call(st.node)) break;
     }

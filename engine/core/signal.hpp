@@ -37,8 +37,12 @@ public:
     Signal(const Signal&) = delete;
     Signal& operator=(const Signal&) = delete;
 
-    ConnectionId connect(const Lifetime& owner, Handler fn) { return add(owner.life_token(), true, std::move(fn), false); }
-    ConnectionId connect_once(const Lifetime& owner, Handler fn) { return add(owner.life_token(), true, std::move(fn), true); }
+    ConnectionId connect(const Lifetime& owner, Handler fn) {
+        return add(owner.life_token(), true, std::move(fn), false);
+    }
+    ConnectionId connect_once(const Lifetime& owner, Handler fn) {
+        return add(owner.life_token(), true, std::move(fn), true);
+    }
     // Without an owner the handler lives as long as the signal (or until disconnected by id).
     ConnectionId connect(Handler fn) { return add({}, false, std::move(fn), false); }
     ConnectionId connect_once(Handler fn) { return add({}, false, std::move(fn), true); }
@@ -58,7 +62,8 @@ public:
     }
     void disconnect_all() {
         if (!_s) return;
-        for (auto& s : _s->slots) kill(*s);
+        for (auto& s : _s->slots)
+            kill(*s);
         compact();
     }
     bool is_connected(const Lifetime& owner) const {
@@ -149,7 +154,8 @@ private:
                 if (s->owned && s->owner.expired()) kill(*s);
             compact();
         }
-        auto slot = std::make_unique<Slot>(Slot { ++st.next_id, std::move(owner), owned, once, true, std::move(fn) });
+        auto slot =
+            std::make_unique<Slot>(Slot { ++st.next_id, std::move(owner), owned, once, true, std::move(fn) });
         st.slots.push_back(std::move(slot));
         return st.next_id;
     }

@@ -61,13 +61,19 @@ bool detail::schedule(Task::promise_type& p, std::shared_ptr<Wait> w, Duration d
     return true;
 }
 
-void TaskScheduler::add(std::shared_ptr<detail::Wait> w, detail::Duration duration, uint64_t frame, double game_time,
-                        double real_time) {
+void TaskScheduler::add(std::shared_ptr<detail::Wait> w, detail::Duration duration, uint64_t frame,
+                        double game_time, double real_time) {
     double due = 0;
     switch (duration.kind) {
-    case detail::WaitKind::Frames: due = double(frame) + duration.amount; break;
-    case detail::WaitKind::GameTime: due = game_time + duration.amount; break;
-    case detail::WaitKind::RealTime: due = real_time + duration.amount; break;
+    case detail::WaitKind::Frames:
+        due = double(frame) + duration.amount;
+        break;
+    case detail::WaitKind::GameTime:
+        due = game_time + duration.amount;
+        break;
+    case detail::WaitKind::RealTime:
+        due = real_time + duration.amount;
+        break;
     }
     _pending.push_back({ std::move(w), duration.kind, due });
 }
@@ -77,14 +83,15 @@ void TaskScheduler::run(uint64_t frame, double game_time, double real_time) {
     std::vector<std::shared_ptr<detail::Wait>> due_now;
     std::erase_if(_pending, [&](const Pending& p) {
         if (p.wait->cancelled || p.wait->resumed) return true;
-        double now = p.kind == detail::WaitKind::Frames ? double(frame)
+        double now = p.kind == detail::WaitKind::Frames     ? double(frame)
                      : p.kind == detail::WaitKind::GameTime ? game_time
-                                                             : real_time;
+                                                            : real_time;
         if (now + 1e-9 < p.due) return false;
         due_now.push_back(p.wait);
         return true;
     });
-    for (auto& w : due_now) w->resume_with(1);
+    for (auto& w : due_now)
+        w->resume_with(1);
 }
 
 } // namespace engine

@@ -44,7 +44,7 @@ class Task {
 public:
     struct promise_type {
         Node* owner { nullptr };
-        std::shared_ptr<detail::Wait> wait;      // the suspension in force, if any
+        std::shared_ptr<detail::Wait> wait; // the suspension in force, if any
         coroutine_handle<> continuation;    // the task awaiting this one
         bool finished { false };
 
@@ -57,19 +57,19 @@ public:
                     auto c = h.promise().continuation;
                     return c ? c : noop_coroutine();
                 }
-                void await_resume() noexcept { }
+                void await_resume() noexcept {}
             };
             finished = true;
             return Final {};
         }
-        void return_void() { }
+        void return_void() {}
         void unhandled_exception();
     };
     using Handle = coroutine_handle<promise_type>;
 
     Task() = default;
     Task(Task&& o) noexcept
-        : _h(std::exchange(o._h, {})) { }
+        : _h(std::exchange(o._h, {})) {}
     Task& operator=(Task&& o) noexcept;
     ~Task() { destroy(); }
 
@@ -88,14 +88,14 @@ public:
             child.promise().continuation = parent;
             return child;
         }
-        void await_resume() { }
+        void await_resume() {}
     };
     Awaiter operator co_await() & { return { _h }; }
     Awaiter operator co_await() && { return { _h }; }
 
 private:
     explicit Task(Handle h)
-        : _h(h) { }
+        : _h(h) {}
     void destroy();
     Handle _h;
 };
@@ -123,7 +123,7 @@ struct TimedAwaiter {
         h.promise().wait = w;
         return schedule(h.promise(), w, duration);
     }
-    void await_resume() const { }
+    void await_resume() const {}
 };
 
 } // namespace detail
@@ -163,7 +163,8 @@ template <class... A> struct FirstOfAwaiter {
 } // namespace detail
 
 // Waits for the signal or the timeout, whichever comes first; true when it was the signal.
-template <class... A> detail::FirstOfAwaiter<A...> first_of(Signal<A...>& signal, detail::TimedAwaiter timeout) {
+template <class... A>
+detail::FirstOfAwaiter<A...> first_of(Signal<A...>& signal, detail::TimedAwaiter timeout) {
     return { signal, timeout.duration, {} };
 }
 // Waits for the next emit of the signal, however long that takes.

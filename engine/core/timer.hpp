@@ -12,7 +12,7 @@ public:
     explicit Timer(double wait_time, bool one_shot = false, bool autostart = false)
         : _wait_time(wait_time)
         , _one_shot(one_shot)
-        , _autostart(autostart) { }
+        , _autostart(autostart) {}
 
     void start(double wait_time = -1);
     void stop() { _running = false; }

@@ -8,11 +8,16 @@ namespace {
 
 float ease_in(float t, Trans trans) {
     switch (trans) {
-    case Trans::Linear: return t;
-    case Trans::Quad: return t * t;
-    case Trans::Cubic: return t * t * t;
-    case Trans::Sine: return 1.0f - std::cos(t * PI / 2.0f);
-    case Trans::Expo: return t <= 0 ? 0.0f : std::pow(2.0f, 10.0f * t - 10.0f);
+    case Trans::Linear:
+        return t;
+    case Trans::Quad:
+        return t * t;
+    case Trans::Cubic:
+        return t * t * t;
+    case Trans::Sine:
+        return 1.0f - std::cos(t * PI / 2.0f);
+    case Trans::Expo:
+        return t <= 0 ? 0.0f : std::pow(2.0f, 10.0f * t - 10.0f);
     case Trans::Back: {
         constexpr float c1 = 1.70158f, c3 = c1 + 1.0f;
         return c3 * t * t * t - c1 * t * t;
@@ -26,13 +31,13 @@ public:
     explicit IntervalTweener(double d) { _duration = d; }
 
 protected:
-    void apply(float) override { }
+    void apply(float) override {}
 };
 
 class CallbackTweener : public Tweener {
 public:
     explicit CallbackTweener(std::function<void()> fn)
-        : _fn(std::move(fn)) { }
+        : _fn(std::move(fn)) {}
 
 protected:
     void apply(float e) override {
@@ -49,8 +54,10 @@ float ease(float t, Trans trans, Ease e) {
     t = std::clamp(t, 0.0f, 1.0f);
     if (t >= 1.0f) return 1.0f;
     switch (e) {
-    case Ease::In: return ease_in(t, trans);
-    case Ease::Out: return 1.0f - ease_in(1.0f - t, trans);
+    case Ease::In:
+        return ease_in(t, trans);
+    case Ease::Out:
+        return 1.0f - ease_in(1.0f - t, trans);
     case Ease::InOut:
         return t < 0.5f ? ease_in(2.0f * t, trans) * 0.5f : 1.0f - ease_in(2.0f - 2.0f * t, trans) * 0.5f;
     }
@@ -72,7 +79,9 @@ bool Tweener::advance(double dt) {
 
 Tweener& Tween::tween_interval(double seconds) { return add(std::make_unique<IntervalTweener>(seconds)); }
 
-Tweener& Tween::tween_callback(std::function<void()> fn) { return add(std::make_unique<CallbackTweener>(std::move(fn))); }
+Tweener& Tween::tween_callback(std::function<void()> fn) {
+    return add(std::make_unique<CallbackTweener>(std::move(fn)));
+}
 
 bool Tween::step(double game_delta, double real_delta) {
     if (_killed || _finished || (_bound && _owner.expired())) return false;
@@ -112,7 +121,8 @@ bool Tween::step(double game_delta, double real_delta) {
         }
         _current = 0;
         for (auto& s : _steps)
-            for (auto& w : s) w->reset();
+            for (auto& w : s)
+                w->reset();
         // At most one lap per frame, so a loop of zero-length steps cannot spin forever.
         return true;
     }

@@ -29,17 +29,29 @@ float ease(float t, Trans trans, Ease ease);
 class Tweener {
 public:
     virtual ~Tweener() = default;
-    Tweener& set_trans(Trans t) { _trans = t; return *this; }
-    Tweener& set_ease(Ease e) { _ease = e; return *this; }
-    Tweener& set_delay(double d) { _delay = d; return *this; }
+    Tweener& set_trans(Trans t) {
+        _trans = t;
+        return *this;
+    }
+    Tweener& set_ease(Ease e) {
+        _ease = e;
+        return *this;
+    }
+    Tweener& set_delay(double d) {
+        _delay = d;
+        return *this;
+    }
 
     // Advances by dt; returns true when finished.
     bool advance(double dt);
-    virtual void reset() { _elapsed = 0; _started = false; }
+    virtual void reset() {
+        _elapsed = 0;
+        _started = false;
+    }
     double total() const { return _delay + _duration; }
 
 protected:
-    virtual void start() { }
+    virtual void start() {}
     virtual void apply(float eased) = 0;
     double _duration { 0 };
     double _delay { 0 };
@@ -95,29 +107,60 @@ public:
 
     // Animates from the value read when the step starts to `to`.
     template <class T>
-    ValueTweener<T>& tween_property(std::function<T()> get, std::function<void(const T&)> set, T to, double duration) {
+    ValueTweener<T>& tween_property(std::function<T()> get, std::function<void(const T&)> set, T to,
+                                    double duration) {
         return add(std::make_unique<ValueTweener<T>>(std::move(get), std::move(set), to, duration));
     }
     // Calls fn with the blended value from `from` to `to`.
-    template <class T> ValueTweener<T>& tween_method(std::function<void(const T&)> fn, T from, T to, double duration) {
+    template <class T>
+    ValueTweener<T>& tween_method(std::function<void(const T&)> fn, T from, T to, double duration) {
         return add(std::make_unique<ValueTweener<T>>(std::move(fn), from, to, duration));
     }
     Tweener& tween_interval(double seconds);
     Tweener& tween_callback(std::function<void()> fn);
 
     // The next tweener runs together with the previous one.
-    Tween& parallel() { _next_parallel = true; return *this; }
+    Tween& parallel() {
+        _next_parallel = true;
+        return *this;
+    }
     // Every tweener added from now on runs together with the one before (or, with false, after it).
-    Tween& set_parallel(bool on = true) { _all_parallel = on; return *this; }
-    Tween& chain() { _next_parallel = false; _force_chain = true; return *this; }
+    Tween& set_parallel(bool on = true) {
+        _all_parallel = on;
+        return *this;
+    }
+    Tween& chain() {
+        _next_parallel = false;
+        _force_chain = true;
+        return *this;
+    }
     // 0 = loop forever.
-    Tween& set_loops(int loops = 0) { _loops = loops; return *this; }
-    Tween& set_ignore_time_scale(bool on = true) { _ignore_time_scale = on; return *this; }
-    Tween& set_speed_scale(double s) { _speed = s; return *this; }
+    Tween& set_loops(int loops = 0) {
+        _loops = loops;
+        return *this;
+    }
+    Tween& set_ignore_time_scale(bool on = true) {
+        _ignore_time_scale = on;
+        return *this;
+    }
+    Tween& set_speed_scale(double s) {
+        _speed = s;
+        return *this;
+    }
     // Default transition and easing for tweeners added afterwards.
-    Tween& set_trans(Trans t) { _default_trans = t; return *this; }
-    Tween& set_ease(Ease e) { _default_ease = e; return *this; }
-    Tween& bind(const Lifetime& owner) { _owner = owner.life_token(); _bound = true; return *this; }
+    Tween& set_trans(Trans t) {
+        _default_trans = t;
+        return *this;
+    }
+    Tween& set_ease(Ease e) {
+        _default_ease = e;
+        return *this;
+    }
+    Tween& bind(const Lifetime& owner) {
+        _owner = owner.life_token();
+        _bound = true;
+        return *this;
+    }
 
     void kill() { _killed = true; }
     // Kills the tween and drops its tweeners (and what their functions hold).

@@ -64,7 +64,8 @@ std::string encode(char32_t cp) {
 
 size_t length(std::string_view s) {
     size_t n = 0;
-    for (size_t p = 0; p < s.size(); ++n) decode(s, p);
+    for (size_t p = 0; p < s.size(); ++n)
+        decode(s, p);
     return n;
 }
 
@@ -80,7 +81,8 @@ size_t prev(std::string_view s, size_t pos) {
     size_t p = pos - 1;
     // Step back over continuation bytes, at most three, then check the sequence really ends at pos.
     size_t start = p;
-    for (int i = 0; i < 3 && start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80; ++i) --start;
+    for (int i = 0; i < 3 && start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80; ++i)
+        --start;
     size_t q = start;
     decode(s, q);
     return q == pos ? start : p;
@@ -88,7 +90,8 @@ size_t prev(std::string_view s, size_t pos) {
 
 size_t offset_of(std::string_view s, size_t n) {
     size_t p = 0;
-    for (size_t i = 0; i < n && p < s.size(); ++i) decode(s, p);
+    for (size_t i = 0; i < n && p < s.size(); ++i)
+        decode(s, p);
     return p;
 }
 

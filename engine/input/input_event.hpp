@@ -48,7 +48,9 @@ struct InputEvent {
     bool is_key(int32_t key) const { return type == Type::Key && keycode == key; }
     bool is_key_press(int32_t key) const { return is_key(key) && pressed && !echo; }
     bool is_mouse_press(MouseButton b) const { return type == Type::MouseButton && pressed && button == b; }
-    bool is_mouse_release(MouseButton b) const { return type == Type::MouseButton && !pressed && button == b; }
+    bool is_mouse_release(MouseButton b) const {
+        return type == Type::MouseButton && !pressed && button == b;
+    }
     bool is_pointer() const {
         return type == Type::MouseButton || type == Type::MouseMotion || type == Type::MouseWheel ||
                type == Type::Touch || type == Type::TouchDrag;

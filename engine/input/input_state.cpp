@@ -21,15 +21,20 @@ void InputState::feed(const InputEvent& e) {
         break;
     }
     case InputEvent::Type::MouseMotion:
-    case InputEvent::Type::MouseWheel: _mouse = e.position; break;
+    case InputEvent::Type::MouseWheel:
+        _mouse = e.position;
+        break;
     case InputEvent::Type::Touch:
         if (e.pressed)
             _touches[e.finger] = e.position;
         else
             _touches.erase(e.finger);
         break;
-    case InputEvent::Type::TouchDrag: _touches[e.finger] = e.position; break;
-    case InputEvent::Type::Text: break;
+    case InputEvent::Type::TouchDrag:
+        _touches[e.finger] = e.position;
+        break;
+    case InputEvent::Type::Text:
+        break;
     }
 }
 

@@ -3,7 +3,6 @@
 // names the settings window shows ("W", "Space", "F1").
 
 #include <SDL2/SDL_keycode.h>
-
 #include <cstdint>
 #include <string>
 #include <string_view>

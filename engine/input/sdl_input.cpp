@@ -7,12 +7,18 @@ namespace {
 
 MouseButton button_of(uint8_t b) {
     switch (b) {
-    case SDL_BUTTON_LEFT: return MouseButton::Left;
-    case SDL_BUTTON_MIDDLE: return MouseButton::Middle;
-    case SDL_BUTTON_RIGHT: return MouseButton::Right;
-    case SDL_BUTTON_X1: return MouseButton::X1;
-    case SDL_BUTTON_X2: return MouseButton::X2;
-    default: return MouseButton::None;
+    case SDL_BUTTON_LEFT:
+        return MouseButton::Left;
+    case SDL_BUTTON_MIDDLE:
+        return MouseButton::Middle;
+    case SDL_BUTTON_RIGHT:
+        return MouseButton::Right;
+    case SDL_BUTTON_X1:
+        return MouseButton::X1;
+    case SDL_BUTTON_X2:
+        return MouseButton::X2;
+    default:
+        return MouseButton::None;
     }
 }
 
@@ -26,7 +32,8 @@ std::optional<InputEvent> translate_sdl_event(const SDL_Event& e, Vec2 window_si
         out = InputEvent::key(e.key.keysym.sym, e.type == SDL_KEYDOWN, e.key.keysym.mod, e.key.repeat != 0);
         out.scancode = e.key.keysym.scancode;
         return out;
-    case SDL_TEXTINPUT: return InputEvent::text_input(e.text.text);
+    case SDL_TEXTINPUT:
+        return InputEvent::text_input(e.text.text);
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
         if (e.button.which == SDL_TOUCH_MOUSEID) return std::nullopt; // the touch events carry it
@@ -46,13 +53,14 @@ std::optional<InputEvent> translate_sdl_event(const SDL_Event& e, Vec2 window_si
     }
     case SDL_FINGERDOWN:
     case SDL_FINGERUP:
-        return InputEvent::touch({ e.tfinger.x * window_size.x, e.tfinger.y * window_size.y }, int(e.tfinger.fingerId),
-                                 e.type == SDL_FINGERDOWN);
+        return InputEvent::touch({ e.tfinger.x * window_size.x, e.tfinger.y * window_size.y },
+                                 int(e.tfinger.fingerId), e.type == SDL_FINGERDOWN);
     case SDL_FINGERMOTION:
         return InputEvent::touch_drag({ e.tfinger.x * window_size.x, e.tfinger.y * window_size.y },
                                       { e.tfinger.dx * window_size.x, e.tfinger.dy * window_size.y },
                                       int(e.tfinger.fingerId));
-    default: return std::nullopt;
+    default:
+        return std::nullopt;
     }
 }
 

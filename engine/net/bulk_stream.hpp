@@ -12,7 +12,6 @@
 #include <boost/beast/core/error.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/websocket/teardown.hpp>
-
 #include <functional>
 #include <memory>
 #include <utility>
@@ -42,12 +41,14 @@ public:
 
     template <class Buffers, class Handler> auto async_read_some(const Buffers& buffers, Handler&& handler) {
         return asio::async_initiate<Handler, void(beast::error_code, size_t)>(
-            [this](auto&& h, const Buffers& b) { start_read(b, std::forward<decltype(h)>(h)); }, handler, buffers);
+            [this](auto&& h, const Buffers& b) { start_read(b, std::forward<decltype(h)>(h)); }, handler,
+            buffers);
     }
 
     template <class Buffers, class Handler> auto async_write_some(const Buffers& buffers, Handler&& handler) {
         return asio::async_initiate<Handler, void(beast::error_code, size_t)>(
-            [this](auto&& h, const Buffers& b) { start_write(b, std::forward<decltype(h)>(h)); }, handler, buffers);
+            [this](auto&& h, const Buffers& b) { start_write(b, std::forward<decltype(h)>(h)); }, handler,
+            buffers);
     }
 
     // Sends what was written since the last flush (the owner calls it at the end of each poll).
@@ -62,7 +63,8 @@ public:
         using beast::websocket::teardown;
         teardown(role, s._next, ec);
     }
-    template <class Handler> friend void async_teardown(beast::role_type role, BulkStream& s, Handler&& handler) {
+    template <class Handler>
+    friend void async_teardown(beast::role_type role, BulkStream& s, Handler&& handler) {
         auto held = std::make_shared<std::decay_t<Handler>>(std::forward<Handler>(handler));
         s.after_flush([&s, role, held] {
             using beast::websocket::async_teardown;
@@ -75,23 +77,25 @@ private:
         if (_in.size() > 0 || asio::buffer_size(b) == 0) {
             const size_t n = asio::buffer_copy(b, _in.data());
             _in.consume(n);
-            asio::post(get_executor(), beast::bind_front_handler(std::forward<Handler>(h), beast::error_code {}, n));
+            asio::post(get_executor(),
+                       beast::bind_front_handler(std::forward<Handler>(h), beast::error_code {}, n));
             return;
         }
-        _next.async_read_some(_in.prepare(READ_CHUNK),
-                              [this, b, h = std::forward<Handler>(h)](beast::error_code ec, size_t got) mutable {
-                                  // The handler holds the stream alive (the WebSocket operation
-                                  // owns it), so this is still here.
-                                  _in.commit(got);
-                                  const size_t n = asio::buffer_copy(b, _in.data());
-                                  _in.consume(n);
-                                  std::move(h)(n > 0 ? beast::error_code {} : ec, n);
-                              });
+        _next.async_read_some(_in.prepare(READ_CHUNK), [this, b, h = std::forward<Handler>(h)](
+                                                           beast::error_code ec, size_t got) mutable {
+            // The handler holds the stream alive (the WebSocket operation
+            // owns it), so this is still here.
+            _in.commit(got);
+            const size_t n = asio::buffer_copy(b, _in.data());
+            _in.consume(n);
+            std::move(h)(n > 0 ? beast::error_code {} : ec, n);
+        });
     }
 
     template <class Buffers, class Handler> void start_write(const Buffers& b, Handler&& h) {
         if (_failed) {
-            asio::post(get_executor(), beast::bind_front_handler(std::forward<Handler>(h), _failed, size_t(0)));
+            asio::post(get_executor(),
+                       beast::bind_front_handler(std::forward<Handler>(h), _failed, size_t(0)));
             return;
         }
         const size_t n = asio::buffer_size(b);
@@ -99,7 +103,8 @@ private:
         _out.commit(n);
         if (_out.size() + _sending.size() <= WRITE_BACKLOG) {
             // The writer goes on first (its next frame joins this one), then the socket write.
-            asio::post(get_executor(), beast::bind_front_handler(std::forward<Handler>(h), beast::error_code {}, n));
+            asio::post(get_executor(),
+                       beast::bind_front_handler(std::forward<Handler>(h), beast::error_code {}, n));
             flush_soon();
             return;
         }
@@ -133,9 +138,12 @@ private:
                                   w(ec);
                               // What came meanwhile waits for the owner's flush, with what is
                               // still to come in this poll; a teardown waiting goes on now.
-                              if (!ec && _out.size() > 0 && _after_flush.empty()) _flush_wanted = true;
-                              else if (!ec && _out.size() > 0) write_out();
-                              else run_after_flush();
+                              if (!ec && _out.size() > 0 && _after_flush.empty())
+                                  _flush_wanted = true;
+                              else if (!ec && _out.size() > 0)
+                                  write_out();
+                              else
+                                  run_after_flush();
                           });
     }
 

@@ -454,10 +454,6 @@ std::string WebSocketClient::close_reason() const { return _impl->st.close_reaso
 
 std::string WebSocketClient::last_error() const { return _impl->st.last_error; }
 
-
-
-
-
 void WebSocketClient::set_ca_file(std::string path) { _impl->ca_file = std::move(path); }
 
 int WebSocketClient::outbound_buffered_amount() const { return static_cast<int>(_impl->st.outbound_bytes); }

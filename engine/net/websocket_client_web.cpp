@@ -11,10 +11,9 @@
 //   as 1000;
 // - a ws:// address that a secure page may not open is refused at once.
 
-#include "engine/net/websocket_client.hpp"
-
 #include "engine/core/log.hpp"
 #include "engine/net/net_url.hpp"
+#include "engine/net/websocket_client.hpp"
 
 #include <algorithm>
 #include <deque>
@@ -29,18 +28,17 @@ constexpr int MAX_BUFFER = 64 * 1024 * 1024;
 // How far past its limits the inbound queue may grow before the connection is dropped.
 constexpr size_t FLOOD_FACTOR = 4;
 
-EM_JS(int, page_is_secure, (), {
-    return (typeof location !== "undefined" && location.protocol === "https:") ? 1 : 0;
-});
+EM_JS(int, page_is_secure, (),
+      { return (typeof location != = "undefined" && location.protocol == = "https:") ? 1 : 0; });
 
 using Limits = WebSocketClient::Limits;
 
 // What the browser reported, in order, until poll() applies it.
 struct Event {
     enum class Kind { Open, Message, Close } kind;
-    std::string data;      // the frame, or the close reason
-    int code { -1 };       // the close status
-    bool clean { false };  // the close came with a close frame
+    std::string data;     // the frame, or the close reason
+    int code { -1 };      // the close status
+    bool clean { false }; // the close came with a close frame
 };
 
 // The browser's callbacks write here (user data of the socket). A flood stops being copied in at
@@ -302,10 +300,6 @@ int WebSocketClient::close_code() const { return _impl->close_code; }
 std::string WebSocketClient::close_reason() const { return _impl->close_reason; }
 
 std::string WebSocketClient::last_error() const { return _impl->last_error; }
-
-
-
-
 
 void WebSocketClient::set_ca_file(std::string) {}
 

@@ -21,13 +21,17 @@ std::string WebSocketClient::cut_close_reason(std::string_view reason) {
     return std::string(reason.substr(0, n));
 }
 
-void WebSocketClient::set_inbound_buffer_size(int bytes) { _next_limits.inbound = std::clamp(bytes, MIN_BUFFER, MAX_BUFFER); }
+void WebSocketClient::set_inbound_buffer_size(int bytes) {
+    _next_limits.inbound = std::clamp(bytes, MIN_BUFFER, MAX_BUFFER);
+}
 
 void WebSocketClient::set_outbound_buffer_size(int bytes) {
     _next_limits.outbound = std::clamp(bytes, MIN_BUFFER, MAX_BUFFER);
 }
 
-void WebSocketClient::set_max_queued_packets(int count) { _next_limits.queued = std::clamp(count, 1, MAX_QUEUE); }
+void WebSocketClient::set_max_queued_packets(int count) {
+    _next_limits.queued = std::clamp(count, 1, MAX_QUEUE);
+}
 
 int WebSocketClient::inbound_buffer_size() const { return _next_limits.inbound; }
 

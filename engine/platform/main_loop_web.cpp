@@ -1,6 +1,5 @@
-#include "engine/platform/main_loop.hpp"
-
 #include "engine/core/log.hpp"
+#include "engine/platform/main_loop.hpp"
 
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>

@@ -6,9 +6,8 @@ namespace engine::os::detail {
 namespace {
 
 // A new tab that cannot reach back into the game's page.
-EM_JS(void, page_open_tab, (const char* url), {
-    window.open(UTF8ToString(url), "_blank", "noopener,noreferrer");
-});
+EM_JS(void, page_open_tab, (const char* url),
+      { window.open(UTF8ToString(url), "_blank", "noopener,noreferrer"); });
 
 } // namespace
 

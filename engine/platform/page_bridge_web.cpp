@@ -27,27 +27,21 @@ struct PageText {
     char* ptr;
 };
 
-EM_JS(int, page_has_window, (), { return typeof window === "object" && window !== null ? 1 : 0; });
-EM_JS(char*, page_eval, (const char* statement), {
-    return Module["vandorPage"].evaluate(UTF8ToString(statement));
-});
+EM_JS(int, page_has_window, (), { return typeof window == = "object" && window != = null ? 1 : 0; });
+EM_JS(char*, page_eval, (const char* statement),
+      { return Module["vandorPage"].evaluate(UTF8ToString(statement)); });
 EM_JS(char*, page_get, (const char* name), { return Module["vandorPage"].get(UTF8ToString(name)); });
-EM_JS(int, page_set, (const char* name, const char* value), {
-    return Module["vandorPage"].set(UTF8ToString(name), UTF8ToString(value));
-});
+EM_JS(int, page_set, (const char* name, const char* value),
+      { return Module["vandorPage"].set(UTF8ToString(name), UTF8ToString(value)); });
 EM_JS(void, page_delete, (const char* name), { Module["vandorPage"].remove(UTF8ToString(name)); });
-EM_JS(int, page_has_function, (const char* name), {
-    return Module["vandorPage"].hasFunction(UTF8ToString(name));
-});
-EM_JS(char*, page_call, (const char* name, const char* args), {
-    return Module["vandorPage"].call(UTF8ToString(name), UTF8ToString(args));
-});
-EM_JS(void, page_listen, (const char* event, int id), {
-    Module["vandorPage"].listen(UTF8ToString(event), id);
-});
-EM_JS(char*, page_storage_item, (const char* key), {
-    return Module["vandorPage"].storageItem(UTF8ToString(key));
-});
+EM_JS(int, page_has_function, (const char* name),
+      { return Module["vandorPage"].hasFunction(UTF8ToString(name)); });
+EM_JS(char*, page_call, (const char* name, const char* args),
+      { return Module["vandorPage"].call(UTF8ToString(name), UTF8ToString(args)); });
+EM_JS(void, page_listen, (const char* event, int id),
+      { Module["vandorPage"].listen(UTF8ToString(event), id); });
+EM_JS(char*, page_storage_item, (const char* key),
+      { return Module["vandorPage"].storageItem(UTF8ToString(key)); });
 EM_JS(void, page_forget, (int id), { Module["vandorPage"].forget(id); });
 
 // Callbacks handed to the page, by number. Weak: the client owns them.
@@ -112,7 +106,8 @@ std::optional<Record> outcome(const PageText& text, std::string_view what) {
     std::optional<Record> env = parse(text);
     if (!env || !env->is_object()) return std::nullopt;
     if (auto e = env->find("e"); e != env->end()) {
-        log::warn("page: " + std::string(what) + " failed: " + (e->is_string() ? e->get<std::string>() : dump(*e)));
+        log::warn("page: " + std::string(what) +
+                  " failed: " + (e->is_string() ? e->get<std::string>() : dump(*e)));
         return std::nullopt;
     }
     auto r = env->find("r");
@@ -194,7 +189,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void vandor_page_callback(int id, const char* ar
     if (!cb) return;
     std::vector<engine::Record> args;
     if (args_json) {
-        if (auto parsed = engine::parse_record_bounded(args_json, engine::MAX_DEPTH); parsed && parsed->is_array())
+        if (auto parsed = engine::parse_record_bounded(args_json, engine::MAX_DEPTH);
+            parsed && parsed->is_array())
             args.assign(parsed->begin(), parsed->end());
     }
     cb->invoke(args);

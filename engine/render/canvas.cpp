@@ -40,8 +40,8 @@ inline float texel_edge(float texel, float side) {
 // untextured one ignores the coordinates). Quads span its inner square, so that a rasteriser
 // that copies rectangles copies white; other shapes sample its centre.
 constexpr float PAGE_TEXEL = 1.0f / float(TextureAtlas::PAGE_SIDE);
-constexpr Vec2 WHITE_UV0 { TextureAtlas::WHITE_LO * PAGE_TEXEL, TextureAtlas::WHITE_LO * PAGE_TEXEL };
-constexpr Vec2 WHITE_UV1 { TextureAtlas::WHITE_HI * PAGE_TEXEL, TextureAtlas::WHITE_HI * PAGE_TEXEL };
+constexpr Vec2 WHITE_UV0 { TextureAtlas::WHITE_LO * PAGE_TEXEL, TextureAtlas::WHITE_LO* PAGE_TEXEL };
+constexpr Vec2 WHITE_UV1 { TextureAtlas::WHITE_HI * PAGE_TEXEL, TextureAtlas::WHITE_HI* PAGE_TEXEL };
 constexpr float WHITE_U = TextureAtlas::WHITE_MID * PAGE_TEXEL;
 
 inline DrawVertex flat_vertex(Vec2 s) { return { s.x, s.y, 0, 0, 0, 0, WHITE_U, WHITE_U }; }
@@ -141,8 +141,8 @@ void triangulate(std::span<const Vec2> pts, std::vector<int>& out) {
 
 } // namespace
 
-DrawVertex* Canvas::begin_batch(const Texture* tex, TextureFilter filter, size_t vertex_count, size_t index_count,
-                                int*& indices, uint32_t& base) {
+DrawVertex* Canvas::begin_batch(const Texture* tex, TextureFilter filter, size_t vertex_count,
+                                size_t index_count, int*& indices, uint32_t& base) {
     DrawList& l = *_out;
     if (!tex) filter = TextureFilter::Nearest;
     const bool clipped = !_clips.empty();
@@ -203,8 +203,8 @@ void Canvas::emit_quad(const Texture* tex, TextureFilter filter, Vec2 p0, Vec2 p
     const bool clipped = !_clips.empty();
     DrawBatch* b = l.batches.empty() ? nullptr : &l.batches.back();
     if (!b || !can_share(*b, tex, filter, clipped, clipped ? _clips.back() : ClipRect {})) {
-        l.batches.push_back({ tex, filter, clipped, clipped ? _clips.back() : ClipRect {}, uint32_t(l.vertices.size()), 0,
-                              uint32_t(l.indices.size()), 0 });
+        l.batches.push_back({ tex, filter, clipped, clipped ? _clips.back() : ClipRect {},
+                              uint32_t(l.vertices.size()), 0, uint32_t(l.indices.size()), 0 });
         b = &l.batches.back();
     } else if (!b->texture && tex) {
         b->texture = tex; // the flat shapes so far move onto the page with it
@@ -322,7 +322,8 @@ void Canvas::draw_texture_regions(const Texture* tex, std::span<const std::pair<
     for (const auto& [dest, src] : regions) {
         const float x0 = t.x.x * dest.position.x + t.origin.x, x1 = t.x.x * dest.end().x + t.origin.x;
         const float y0 = t.y.y * dest.position.y + t.origin.y, y1 = t.y.y * dest.end().y + t.origin.y;
-        const float minx = std::min(x0, x1), maxx = std::max(x0, x1), miny = std::min(y0, y1), maxy = std::max(y0, y1);
+        const float minx = std::min(x0, x1), maxx = std::max(x0, x1), miny = std::min(y0, y1),
+                    maxy = std::max(y0, y1);
         if (!std::isfinite(minx + maxx + miny + maxy)) continue;
         if (_screen.size.x > 0 && (maxx < _screen.position.x || maxy < _screen.position.y ||
                                    minx > _screen.end().x || miny > _screen.end().y))
@@ -444,7 +445,8 @@ void Canvas::draw_line(Vec2 a, Vec2 b, Color color, float width) {
     emit_quad(nullptr, TextureFilter::Nearest, a + n, b + n, b - n, a - n, {}, {}, color);
 }
 
-void Canvas::draw_polyline(std::span<const Vec2> pts, Color color, float width, bool closed, LineStyle style) {
+void Canvas::draw_polyline(std::span<const Vec2> pts, Color color, float width, bool closed,
+                           LineStyle style) {
     stroke(pts, &color, 1, width, closed, style);
 }
 
@@ -520,7 +522,8 @@ void Canvas::stroke(std::span<const Vec2> in, const Color* colors, size_t ncol, 
         int steps = curve_segments(screen_r, sweep);
         int* ix;
         uint32_t base;
-        DrawVertex* v = begin_batch(nullptr, TextureFilter::Nearest, size_t(steps) + 2, size_t(steps) * 3, ix, base);
+        DrawVertex* v =
+            begin_batch(nullptr, TextureFilter::Nearest, size_t(steps) + 2, size_t(steps) * 3, ix, base);
         Vec2 s = _xform.xform(c);
         v[0] = flat_vertex(s);
         set_color(v[0], col);
@@ -699,8 +702,8 @@ void Canvas::build_flat_line(std::span<const Vec2> in, float width, bool closed,
     for (size_t i = 0; i < segs; ++i) {
         const Sides& a = at[i];
         const Sides& e = at[(i + 1) % n];
-        out.indices.insert(out.indices.end(),
-                           { a.l_out, e.l_in, e.c, a.l_out, e.c, a.c, a.c, e.c, e.r_in, a.c, e.r_in, a.r_out });
+        out.indices.insert(out.indices.end(), { a.l_out, e.l_in, e.c, a.l_out, e.c, a.c, a.c, e.c, e.r_in,
+                                                a.c, e.r_in, a.r_out });
     }
     for (const Sides& s : at)
         if (s.bevel != 0)
@@ -722,7 +725,8 @@ void Canvas::draw_line_mesh(const LineMesh& mesh, const Color* colors, size_t co
         v[i] = tinted;
         v[i].x = sp.x;
         v[i].y = sp.y;
-        if (color_count > 1) set_color(v[i], colors[std::min<size_t>(mesh.source[i], color_count - 1)] * _modulate);
+        if (color_count > 1)
+            set_color(v[i], colors[std::min<size_t>(mesh.source[i], color_count - 1)] * _modulate);
     }
     bound(v, nv);
     const int b = int(base);
@@ -740,7 +744,8 @@ void Canvas::draw_circle(Vec2 center, float radius, Color color) {
     const int steps = std::clamp(curve_segments(sr, TAU), 8, 96);
     int* ix;
     uint32_t base;
-    DrawVertex* v = begin_batch(nullptr, TextureFilter::Nearest, size_t(steps) + 1, size_t(steps) * 3, ix, base);
+    DrawVertex* v =
+        begin_batch(nullptr, TextureFilter::Nearest, size_t(steps) + 1, size_t(steps) * 3, ix, base);
     const Color m = color * _modulate;
     v[0] = flat_vertex(sc);
     set_color(v[0], m);
@@ -773,7 +778,8 @@ void Canvas::draw_arc(Vec2 center, float radius, float start, float end, int seg
     const float r_in = std::max(radius - hw, 0.0f), r_out = radius + hw;
     int* ix;
     uint32_t base;
-    DrawVertex* v = begin_batch(nullptr, TextureFilter::Nearest, size_t(steps + 1) * 2, size_t(steps) * 6, ix, base);
+    DrawVertex* v =
+        begin_batch(nullptr, TextureFilter::Nearest, size_t(steps + 1) * 2, size_t(steps) * 6, ix, base);
     const Color m = color * _modulate;
     for (int i = 0; i <= steps; ++i) {
         Vec2 dir = Vec2::from_angle(start + sweep * float(i) / float(steps));
@@ -808,7 +814,8 @@ void Canvas::draw_string(const Font& font, Vec2 top_left, std::string_view text,
         }
     }
     const bool snap = _xform.is_axis_aligned() && _xform.x.x > 0 && _xform.y.y > 0;
-    const bool texel_per_pixel = snap && std::abs(_xform.x.x * k - 1) < 1e-4f && std::abs(_xform.y.y * k - 1) < 1e-4f;
+    const bool texel_per_pixel =
+        snap && std::abs(_xform.x.x * k - 1) < 1e-4f && std::abs(_xform.y.y * k - 1) < 1e-4f;
     const auto saved = _filter;
     _filter.reset(); // text textures carry their own (linear) filter
     Vec2 pos = top_left;
@@ -826,11 +833,13 @@ void Canvas::draw_string(const Font& font, Vec2 top_left, std::string_view text,
             }
             // Texel for pixel, glyph by glyph; resampled, the whole line as one picture (glyphs
             // stretched one by one would not land where the stretched line puts them).
-            const GlyphLine* glyphs = !_glyph_text ? nullptr
+            const GlyphLine* glyphs = !_glyph_text      ? nullptr
                                       : texel_per_pixel ? face->glyph_line(line, 0)
                                                         : face->line_image(line, 0);
             const bool outlined = style.outline_size > 0 && style.outline_color.a > 0;
-            const int o = outlined ? std::clamp(int(std::lround(float(std::min(style.outline_size, 32)) / k)), 1, 32) : 0;
+            const int o =
+                outlined ? std::clamp(int(std::lround(float(std::min(style.outline_size, 32)) / k)), 1, 32)
+                         : 0;
             // The outline always as one picture: its glyphs overlap between the letters, and
             // SDL_ttf merges overlaps its own way.
             const GlyphLine* outline = glyphs && outlined ? face->line_image(line, o) : nullptr;
@@ -840,7 +849,9 @@ void Canvas::draw_string(const Font& font, Vec2 top_left, std::string_view text,
                 const bool exact = texel_per_pixel;
                 if (style.shadow_color.a > 0)
                     emit_glyphs(*glyphs, at + style.shadow_offset, k, style.shadow_color, exact);
-                if (outline) emit_glyphs(*outline, at - Vec2 { float(o), float(o) } * k, k, style.outline_color, exact);
+                if (outline)
+                    emit_glyphs(*outline, at - Vec2 { float(o), float(o) } * k, k, style.outline_color,
+                                exact);
                 emit_glyphs(*glyphs, at, k, color, exact);
             } else {
                 draw_line_texture(*face, line, at, k, color, style);
@@ -882,7 +893,8 @@ void Canvas::draw_line_texture(const Font& face, std::string_view line, Vec2 at,
     const Vec2 size = main->size() * k;
     _out->keep_alive.push_back(main);
     if (style.shadow_color.a > 0)
-        draw_texture_region(main.get(), { at + style.shadow_offset, size }, { {}, main->size() }, style.shadow_color);
+        draw_texture_region(main.get(), { at + style.shadow_offset, size }, { {}, main->size() },
+                            style.shadow_color);
     if (style.outline_size > 0 && style.outline_color.a > 0) {
         const int o = std::clamp(int(std::lround(float(std::min(style.outline_size, 32)) / k)), 1, 32);
         TextureRef out = face.render_text(line, o);

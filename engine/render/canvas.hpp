@@ -10,8 +10,8 @@
 
 #include <optional>
 #include <span>
-#include <utility>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -105,15 +105,14 @@ private:
                             int*& indices, uint32_t& base);
     // Widens the current batch's screen rectangle over vertices just written.
     void bound(const DrawVertex* v, size_t count);
-    void emit_quad(const Texture* tex, TextureFilter filter, Vec2 p0, Vec2 p1, Vec2 p2, Vec2 p3, Vec2 uv0, Vec2 uv1,
-                   Color c);
+    void emit_quad(const Texture* tex, TextureFilter filter, Vec2 p0, Vec2 p1, Vec2 p2, Vec2 p3, Vec2 uv0,
+                   Vec2 uv1, Color c);
     void emit_glyphs(const GlyphLine& line, Vec2 at, float k, Color c, bool texel_per_pixel);
     void draw_line_texture(const Font& face, std::string_view line, Vec2 at, float k, Color color,
                            const TextStyle& style);
     void keep(const TextureRef& tex);
     void stroke(std::span<const Vec2> points, const Color* colors, size_t color_count, float width,
                 bool closed, LineStyle style);
-
 
     DrawList* _out;
     Transform2D _xform;

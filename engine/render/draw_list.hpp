@@ -45,7 +45,8 @@ struct DrawBatch {
 // Whether a draw with this texture, filter and clip can go into the batch: the same texture and
 // filter (any filter for flat shapes), or a flat shape and an atlas page, whose white corner the
 // flat shape samples, either way round.
-inline bool can_share(const DrawBatch& b, const Texture* tex, TextureFilter filter, bool clipped, const ClipRect& clip) {
+inline bool can_share(const DrawBatch& b, const Texture* tex, TextureFilter filter, bool clipped,
+                      const ClipRect& clip) {
     if (b.clipped != clipped || (clipped && !(b.clip == clip))) return false;
     if (b.texture == tex) return !tex || b.filter == filter;
     if (!tex) return b.texture->has_white_corner();
@@ -59,7 +60,7 @@ struct DrawStats {
     size_t batches { 0 };
     size_t vertices { 0 };
     size_t indices { 0 };
-    size_t uploads { 0 }; // textures uploaded this frame
+    size_t uploads { 0 };     // textures uploaded this frame
     bool presented { false }; // false: the window already showed this very picture
 };
 
@@ -98,8 +99,10 @@ public:
         return at;
     }
     void resize(size_t n) {
-        if (n > _size) grow(n - _size);
-        else _size = n;
+        if (n > _size)
+            grow(n - _size);
+        else
+            _size = n;
     }
     void push_back(const T& v) { *grow(1) = v; }
     void swap(DrawBuffer& o) {

@@ -2,7 +2,6 @@
 
 #include "engine/core/log.hpp"
 #include "engine/platform/files.hpp"
-
 #include "engine/render/texture_atlas.hpp"
 
 #include <SDL.h>
@@ -164,7 +163,9 @@ struct GlyphKey {
     bool operator==(const GlyphKey&) const = default;
 };
 struct GlyphKeyHash {
-    size_t operator()(const GlyphKey& k) const { return std::hash<const void*>()(k.face) ^ (size_t(k.cp) * 0x9E3779B1u); }
+    size_t operator()(const GlyphKey& k) const {
+        return std::hash<const void*>()(k.face) ^ (size_t(k.cp) * 0x9E3779B1u);
+    }
 };
 struct GlyphEntry {
     bool ink { false };
@@ -637,9 +638,10 @@ const GlyphLine* Font::line_image(std::string_view text, int outline) const {
         // Edge pixels repeated around it: filtered at its edges it shows what its own texture would.
         auto slot = glyph_atlas().atlas.add(img, 1, true);
         if (!slot) return false;
-        line.quads.push_back({ Rect2({}, img.size()), Rect2(float(slot->rect.x), float(slot->rect.y),
-                                                           float(slot->rect.w), float(slot->rect.h)),
-                               slot->page->get() });
+        line.quads.push_back(
+            { Rect2({}, img.size()),
+              Rect2(float(slot->rect.x), float(slot->rect.y), float(slot->rect.w), float(slot->rect.h)),
+              slot->page->get() });
         return true;
     });
 }

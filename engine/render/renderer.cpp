@@ -25,16 +25,16 @@ struct Renderer::Collector {
     struct Entry {
         CanvasItem* item;
         Transform2D xform;
-        Color modulate;      // inherited, times the item's own self_modulate
+        Color modulate; // inherited, times the item's own self_modulate
         int z;
-        int clip;            // index into clips, -1 for none
-        int8_t filter;       // -1: each texture's own
-        bool custom_draw;    // has on_draw
+        int clip;         // index into clips, -1 for none
+        int8_t filter;    // -1: each texture's own
+        bool custom_draw; // has on_draw
     };
     struct Group {
         int layer;
         uint32_t seq;
-        std::vector<Entry> entries; // tree order
+        std::vector<Entry> entries;  // tree order
         std::vector<uint32_t> order; // draw order: by z, tree order within a z
     };
     struct Ctx {
@@ -196,9 +196,10 @@ struct Renderer::Collector {
         for (size_t i = 0; i < e.size(); ++i) {
             const int z = e[i].z;
             if (z_counts[last].first != z)
-                last = size_t(std::lower_bound(z_counts.begin(), z_counts.end(), std::make_pair(z, 0u),
-                                               [](const auto& a, const auto& b) { return a.first < b.first; }) -
-                              z_counts.begin());
+                last =
+                    size_t(std::lower_bound(z_counts.begin(), z_counts.end(), std::make_pair(z, 0u),
+                                            [](const auto& a, const auto& b) { return a.first < b.first; }) -
+                           z_counts.begin());
             g.order[z_counts[last].second++] = uint32_t(i);
         }
     }
@@ -316,7 +317,8 @@ void cut_axis(Span s, float lo, float hi, float side, float guard, std::vector<S
     for (float n = first; n < last; ++n) {
         // The texel's edge on the p0 side and the one on the p1 side.
         const float e0 = rising ? n : n + 1, e1 = rising ? n + 1 : n;
-        const float a = std::clamp(p_at(e0 / side), in_lo, in_hi), b = std::clamp(p_at(e1 / side), in_lo, in_hi);
+        const float a = std::clamp(p_at(e0 / side), in_lo, in_hi),
+                    b = std::clamp(p_at(e1 / side), in_lo, in_hi);
         if (a != b) out.push_back({ a, b, texel_coordinate(e0, side), texel_coordinate(e1, side) });
     }
     if (out.empty()) out.push_back(exact);
@@ -348,7 +350,8 @@ void fit_to_target(DrawList& list, Rect2 screen) {
         DrawBatch& b = list.batches[bi];
         Rect2 target = screen;
         if (b.clipped)
-            target = target.intersection(Rect2(float(b.clip.x), float(b.clip.y), float(b.clip.w), float(b.clip.h)));
+            target = target.intersection(
+                Rect2(float(b.clip.x), float(b.clip.y), float(b.clip.w), float(b.clip.h)));
         const float lo_x = target.position.x - GUARD, hi_x = target.end().x + GUARD;
         const float lo_y = target.position.y - GUARD, hi_y = target.end().y + GUARD;
         // The batch's bounds (all its triangles) inside the guard: nothing to do.
@@ -379,32 +382,39 @@ void fit_to_target(DrawList& list, Rect2 screen) {
                 }
                 const bool beyond = !(x0 >= lo_x && x1 <= hi_x && y0 >= lo_y && y1 <= hi_y);
                 if (beyond && (x1 < target.position.x || x0 > target.end().x || y1 < target.position.y ||
-                               y0 > target.end().y || !std::isfinite(x0 + x1 + y0 + y1) || target.size.x <= 0 ||
-                               target.size.y <= 0)) {
+                               y0 > target.end().y || !std::isfinite(x0 + x1 + y0 + y1) ||
+                               target.size.x <= 0 || target.size.y <= 0)) {
                     keep = false; // shows nothing
                 } else if (beyond && quad) {
                     const DrawVertex &a = *c[0], &bb = *c[1], &cc = *c[2], &d = *c[3];
                     const auto same_colour = [](const DrawVertex& p, const DrawVertex& q) {
                         return p.r == q.r && p.g == q.g && p.b == q.b && p.a == q.a;
                     };
-                    const bool rows = a.y == bb.y && cc.y == d.y && bb.x == cc.x && d.x == a.x && a.u == d.u &&
-                                      bb.u == cc.u && a.v == bb.v && cc.v == d.v;
-                    const bool cols = a.x == bb.x && cc.x == d.x && bb.y == cc.y && d.y == a.y && a.v == d.v &&
-                                      bb.v == cc.v && a.u == bb.u && cc.u == d.u;
+                    const bool rows = a.y == bb.y && cc.y == d.y && bb.x == cc.x && d.x == a.x &&
+                                      a.u == d.u && bb.u == cc.u && a.v == bb.v && cc.v == d.v;
+                    const bool cols = a.x == bb.x && cc.x == d.x && bb.y == cc.y && d.y == a.y &&
+                                      a.v == d.v && bb.v == cc.v && a.u == bb.u && cc.u == d.u;
                     if ((rows || cols) && same_colour(a, bb) && same_colour(a, cc) && same_colour(a, d)) {
                         const auto& e = rows ? ROWS : COLS;
-                        const DrawVertex& cx0 = *c[e[0][0]], &cx1 = *c[e[1][0]], &cy0 = *c[e[2][0]], &cy1 = *c[e[3][0]];
-                        cut_axis({ cx0.x, cx1.x, cx0.u, cx1.u }, target.position.x, target.end().x, side_u, GUARD, xs);
-                        cut_axis({ cy0.y, cy1.y, cy0.v, cy1.v }, target.position.y, target.end().y, side_v, GUARD, ys);
+                        const DrawVertex &cx0 = *c[e[0][0]], &cx1 = *c[e[1][0]], &cy0 = *c[e[2][0]],
+                                         &cy1 = *c[e[3][0]];
+                        cut_axis({ cx0.x, cx1.x, cx0.u, cx1.u }, target.position.x, target.end().x, side_u,
+                                 GUARD, xs);
+                        cut_axis({ cy0.y, cy1.y, cy0.v, cy1.v }, target.position.y, target.end().y, side_v,
+                                 GUARD, ys);
                         const DrawVertex corners[4] = { a, bb, cc, d };
                         bool first = true;
                         for (const Span& sy : ys)
                             for (const Span& sx : xs) {
                                 DrawVertex q[4] = { corners[0], corners[1], corners[2], corners[3] };
-                                for (int i : e[0]) q[i].x = sx.p0, q[i].u = sx.t0;
-                                for (int i : e[1]) q[i].x = sx.p1, q[i].u = sx.t1;
-                                for (int i : e[2]) q[i].y = sy.p0, q[i].v = sy.t0;
-                                for (int i : e[3]) q[i].y = sy.p1, q[i].v = sy.t1;
+                                for (int i : e[0])
+                                    q[i].x = sx.p0, q[i].u = sx.t0;
+                                for (int i : e[1])
+                                    q[i].x = sx.p1, q[i].u = sx.t1;
+                                for (int i : e[2])
+                                    q[i].y = sy.p0, q[i].v = sy.t0;
+                                for (int i : e[3])
+                                    q[i].y = sy.p1, q[i].v = sy.t1;
                                 if (first) { // the rectangle's own corners take the first part
                                     for (int i = 0; i < 4; ++i)
                                         *c[i] = q[i];
@@ -441,7 +451,8 @@ void fit_to_target(DrawList& list, Rect2 screen) {
             std::memcpy(vertices.grow(b.vertex_count), list.vertices.data() + b.first_vertex,
                         b.vertex_count * sizeof(DrawVertex));
         if (b.index_count)
-            std::memcpy(indices.grow(b.index_count), list.indices.data() + b.first_index, b.index_count * sizeof(int));
+            std::memcpy(indices.grow(b.index_count), list.indices.data() + b.first_index,
+                        b.index_count * sizeof(int));
         for (; next < extra.size() && extra[next].batch == bi; ++next) {
             const int base = int(vertices.size() - first_vertex);
             std::memcpy(vertices.grow(4), extra[next].v, sizeof extra[next].v);
@@ -457,7 +468,8 @@ void fit_to_target(DrawList& list, Rect2 screen) {
     list.indices.swap(indices);
 }
 
-void merge_batches(DrawList& list, DrawBuffer<int>& scratch_indices, std::vector<DrawBatch>& scratch_batches) {
+void merge_batches(DrawList& list, DrawBuffer<int>& scratch_indices,
+                   std::vector<DrawBatch>& scratch_batches) {
     // A batch moves back onto the nearest earlier batch it can share, when nothing drawn between
     // them overlaps it: those are then drawn after it instead of before, which changes no pixel
     // because they do not touch. Looked for a few batches back, which is where interleaved
@@ -465,8 +477,8 @@ void merge_batches(DrawList& list, DrawBuffer<int>& scratch_indices, std::vector
     constexpr size_t REACH = 24;
     auto& in = list.batches;
     if (in.size() < 2) return;
-    static thread_local std::vector<DrawBatch> out;  // the merged batches (bounds and texture)
-    static thread_local std::vector<uint32_t> into;  // for each batch of `in`, its batch in `out`
+    static thread_local std::vector<DrawBatch> out; // the merged batches (bounds and texture)
+    static thread_local std::vector<uint32_t> into; // for each batch of `in`, its batch in `out`
     out.clear();
     into.assign(in.size(), UINT32_MAX);
     bool moved = false;

@@ -96,7 +96,8 @@ const SDL_Vertex* SdlBackend::vertices_for(const DrawList& list, const DrawBatch
     };
     for (uint32_t k = 0; k + 3 <= b.index_count;) {
         DrawVertex *a = corner(k), *bb = corner(k + 1), *c = corner(k + 2);
-        DrawVertex* d = k + 6 <= b.index_count && ix[k + 3] == ix[k] && ix[k + 4] == ix[k + 2] ? corner(k + 5) : nullptr;
+        DrawVertex* d =
+            k + 6 <= b.index_count && ix[k + 3] == ix[k] && ix[k + 4] == ix[k + 2] ? corner(k + 5) : nullptr;
         if (!a || !bb || !c || !d || a->y != bb->y || bb->x != c->x || c->y != d->y || d->x != a->x) {
             k += 3;
             continue;
@@ -197,7 +198,8 @@ SDL_Texture* SdlBackend::upload(const Texture& tex, size_t& uploads) {
         const int h = std::clamp(part->y + part->h, 0, img.height()) - y;
         if (w > 0 && h > 0) {
             const SDL_Rect r { x, y, w, h };
-            SDL_UpdateTexture(up->texture, &r, img.data().data() + (size_t(y) * size_t(img.width()) + size_t(x)) * 4,
+            SDL_UpdateTexture(up->texture, &r,
+                              img.data().data() + (size_t(y) * size_t(img.width()) + size_t(x)) * 4,
                               img.width() * 4);
         }
     } else if (!img.empty()) {
@@ -249,8 +251,8 @@ size_t SdlBackend::submit(const DrawList& list) {
                     u.scale_mode = mode;
                 }
         }
-        SDL_RenderGeometry(_renderer, t, vertices_for(list, b), int(b.vertex_count), list.indices.data() + b.first_index,
-                           int(b.index_count));
+        SDL_RenderGeometry(_renderer, t, vertices_for(list, b), int(b.vertex_count),
+                           list.indices.data() + b.first_index, int(b.index_count));
     }
     SDL_RenderSetClipRect(_renderer, nullptr);
     return uploads;

@@ -191,7 +191,8 @@ const Image& Texture::image() const {
     if (_image.empty() && _remake && _w > 0 && _h > 0) {
         _image = _remake();
         if (_image.width() != _w || _image.height() != _h) {
-            log::warn("Texture could not be made again: " + (_path.empty() ? std::string("an atlas page") : _path));
+            log::warn("Texture could not be made again: " +
+                      (_path.empty() ? std::string("an atlas page") : _path));
             _image = Image(_w, _h);
         }
     }

@@ -99,7 +99,8 @@ void TextureAtlas::write(Texture& page, const Image& img, PixelRect at, int pad,
         // the page is made again.
         Image patch(at.w + 2 * pad, at.h + 2 * pad);
         paint(patch, img, { pad, pad, at.w, at.h }, pad, extrude_edges);
-        page._patches.push_back({ page._version, { at.x - pad, at.y - pad, patch.width(), patch.height() }, std::move(patch) });
+        page._patches.push_back(
+            { page._version, { at.x - pad, at.y - pad, patch.width(), patch.height() }, std::move(patch) });
     } else {
         paint(page._image, img, at, pad, extrude_edges);
     }

@@ -80,10 +80,12 @@ void BaseButton::activate() {
 }
 
 void BaseButton::gui_input(InputEvent& e) {
-    const bool primary_press = (e.type == InputEvent::Type::MouseButton && e.button == MouseButton::Left && e.pressed) ||
-                               (e.type == InputEvent::Type::Touch && e.pressed);
-    const bool primary_release = (e.type == InputEvent::Type::MouseButton && e.button == MouseButton::Left && !e.pressed) ||
-                                 (e.type == InputEvent::Type::Touch && !e.pressed);
+    const bool primary_press =
+        (e.type == InputEvent::Type::MouseButton && e.button == MouseButton::Left && e.pressed) ||
+        (e.type == InputEvent::Type::Touch && e.pressed);
+    const bool primary_release =
+        (e.type == InputEvent::Type::MouseButton && e.button == MouseButton::Left && !e.pressed) ||
+        (e.type == InputEvent::Type::Touch && !e.pressed);
     if (primary_press) {
         e.handled = true;
         if (_disabled) return;

@@ -51,8 +51,8 @@ protected:
     void capture_lost() override { _pressing = false; }
     void exit_tree() override;
     // After `pressed` is emitted (menus open here).
-    virtual void pressed_action() { }
-    virtual void toggled_action(bool) { }
+    virtual void pressed_action() {}
+    virtual void toggled_action(bool) {}
 
 private:
     void activate();

@@ -56,8 +56,10 @@ void BoxContainer::arrange() {
             float ratio = 0, free_room = room;
             for (size_t i = 0; i < slots.size(); ++i)
                 if (slots[i].expand) {
-                    if (fixed[i]) free_room -= slots[i].min;
-                    else ratio += slots[i].ratio;
+                    if (fixed[i])
+                        free_room -= slots[i].min;
+                    else
+                        ratio += slots[i].ratio;
                 }
             if (ratio <= 0) break;
             for (size_t i = 0; i < slots.size(); ++i) {
@@ -74,15 +76,19 @@ void BoxContainer::arrange() {
     }
     float pos = 0;
     if (extra > 0) {
-        if (_alignment == BoxAlignment::Center) pos = std::floor(extra * 0.5f);
-        else if (_alignment == BoxAlignment::End) pos = extra;
+        if (_alignment == BoxAlignment::Center)
+            pos = std::floor(extra * 0.5f);
+        else if (_alignment == BoxAlignment::End)
+            pos = extra;
     }
     // Rounded edges so that neighbours meet without gaps or overlaps.
     for (size_t i = 0; i < kids.size(); ++i) {
         float start = std::round(pos);
         float end = std::round(pos + slots[i].final);
-        if (_vertical) fit_child_in_rect(kids[i], { 0, start, size().x, end - start });
-        else fit_child_in_rect(kids[i], { start, 0, end - start, size().y });
+        if (_vertical)
+            fit_child_in_rect(kids[i], { 0, start, size().x, end - start });
+        else
+            fit_child_in_rect(kids[i], { start, 0, end - start, size().y });
         pos += slots[i].final + sep;
     }
 }

@@ -17,7 +17,10 @@ public:
 
     bool vertical() const { return _vertical; }
     BoxAlignment alignment() const { return _alignment; }
-    void set_alignment(BoxAlignment a) { _alignment = a; queue_layout(); }
+    void set_alignment(BoxAlignment a) {
+        _alignment = a;
+        queue_layout();
+    }
     // Shortcut for the "separation" constant override.
     void set_separation(int px) { add_theme_constant_override("separation", px); }
     int separation() const { return theme_constant("separation"); }
@@ -36,13 +39,13 @@ private:
 class VBoxContainer : public BoxContainer {
 public:
     VBoxContainer()
-        : BoxContainer(true) { }
+        : BoxContainer(true) {}
 };
 
 class HBoxContainer : public BoxContainer {
 public:
     HBoxContainer()
-        : BoxContainer(false) { }
+        : BoxContainer(false) {}
 };
 
 } // namespace engine

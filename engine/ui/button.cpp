@@ -36,8 +36,8 @@ Vec2 Button::get_minimum_size() const {
     // text is not cut short; alone it fits whatever size the button is given.
     Vec2 icon = icon_draw_size(0);
     if (_expand_icon)
-        icon = _text.empty() ? Vec2 {}
-                             : icon_draw_size(std::max(text.y, custom_minimum_size().y - margins.y));
+        icon =
+            _text.empty() ? Vec2 {} : icon_draw_size(std::max(text.y, custom_minimum_size().y - margins.y));
     Vec2 m { text.x + icon.x, std::max(text.y, _expand_icon ? 0.0f : icon.y) };
     if (icon.x > 0 && !_text.empty()) m.x += float(theme_constant("h_separation"));
     m += margins;
@@ -46,22 +46,32 @@ Vec2 Button::get_minimum_size() const {
 
 const StyleBox* Button::state_style() const {
     switch (draw_mode()) {
-    case DrawMode::Disabled: return theme_stylebox(_flat ? "disabled_flat" : "disabled");
-    case DrawMode::Pressed: return theme_stylebox("pressed");
-    case DrawMode::HoverPressed: return theme_stylebox("hover_pressed");
-    case DrawMode::Hover: return theme_stylebox("hover");
-    case DrawMode::Normal: return _flat ? nullptr : theme_stylebox("normal");
+    case DrawMode::Disabled:
+        return theme_stylebox(_flat ? "disabled_flat" : "disabled");
+    case DrawMode::Pressed:
+        return theme_stylebox("pressed");
+    case DrawMode::HoverPressed:
+        return theme_stylebox("hover_pressed");
+    case DrawMode::Hover:
+        return theme_stylebox("hover");
+    case DrawMode::Normal:
+        return _flat ? nullptr : theme_stylebox("normal");
     }
     return nullptr;
 }
 
 Color Button::state_font_color() const {
     switch (draw_mode()) {
-    case DrawMode::Disabled: return theme_color("font_disabled_color");
-    case DrawMode::Pressed: return theme_color("font_pressed_color");
-    case DrawMode::HoverPressed: return theme_color("font_hover_pressed_color");
-    case DrawMode::Hover: return theme_color("font_hover_color");
-    case DrawMode::Normal: break;
+    case DrawMode::Disabled:
+        return theme_color("font_disabled_color");
+    case DrawMode::Pressed:
+        return theme_color("font_pressed_color");
+    case DrawMode::HoverPressed:
+        return theme_color("font_hover_pressed_color");
+    case DrawMode::Hover:
+        return theme_color("font_hover_color");
+    case DrawMode::Normal:
+        break;
     }
     return has_focus() ? theme_color("font_focus_color") : theme_color("font_color");
 }
@@ -81,8 +91,10 @@ void Button::draw_content(Canvas& canvas, Rect2 area) {
     }
     const float total = icon.x + sep + text_w;
     float x = area.position.x;
-    if (_align == HAlign::Center) x += std::floor((area.size.x - total) * 0.5f);
-    else if (_align == HAlign::Right) x += area.size.x - total;
+    if (_align == HAlign::Center)
+        x += std::floor((area.size.x - total) * 0.5f);
+    else if (_align == HAlign::Right)
+        x += area.size.x - total;
     const Color mod = disabled() ? _icon_modulate * Color { 1, 1, 1, 0.45f } : _icon_modulate;
     float icon_x = _icon_first ? x : x + text_w + sep;
     float text_x = _icon_first ? x + icon.x + sep : x;

@@ -13,7 +13,7 @@ class Button : public BaseButton {
 public:
     Button() = default;
     explicit Button(std::string text)
-        : _text(std::move(text)) { }
+        : _text(std::move(text)) {}
 
     const std::string& text() const { return _text; }
     void set_text(std::string t);
@@ -31,9 +31,15 @@ public:
     void set_icon_modulate(Color c) { _icon_modulate = c; }
     // The icon scales to the button's height (less the style margins) instead of its own size.
     bool expand_icon() const { return _expand_icon; }
-    void set_expand_icon(bool on) { _expand_icon = on; update_minimum_size(); }
+    void set_expand_icon(bool on) {
+        _expand_icon = on;
+        update_minimum_size();
+    }
     bool clip_text() const { return _clip_text; }
-    void set_clip_text(bool on) { _clip_text = on; update_minimum_size(); }
+    void set_clip_text(bool on) {
+        _clip_text = on;
+        update_minimum_size();
+    }
 
     Vec2 get_minimum_size() const override;
 

@@ -11,7 +11,10 @@ public:
 
     // When on, the container's minimum is its children's (otherwise zero, it centres in any room).
     bool use_top_left() const { return _top_left; }
-    void set_use_top_left(bool on) { _top_left = on; queue_layout(); }
+    void set_use_top_left(bool on) {
+        _top_left = on;
+        queue_layout();
+    }
 
     Vec2 get_minimum_size() const override;
 

@@ -45,7 +45,8 @@ void CheckBox::draw_control(Canvas& canvas) {
         if (radio) {
             canvas.draw_circle(b.center(), box * 0.25f, mark);
         } else {
-            Vec2 pts[3] = { b.position + Vec2 { box * 0.22f, box * 0.52f }, b.position + Vec2 { box * 0.42f, box * 0.72f },
+            Vec2 pts[3] = { b.position + Vec2 { box * 0.22f, box * 0.52f },
+                            b.position + Vec2 { box * 0.42f, box * 0.72f },
                             b.position + Vec2 { box * 0.78f, box * 0.28f } };
             canvas.draw_polyline(pts, mark, 2.2f);
         }

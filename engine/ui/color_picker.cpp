@@ -14,12 +14,18 @@ Color ColorPicker::from_hsv(float h, float s, float v) {
     float i = std::floor(h * 6), f = h * 6 - i;
     float p = v * (1 - s), q = v * (1 - f * s), t = v * (1 - (1 - f) * s);
     switch (int(i) % 6) {
-    case 0: return { v, t, p, 1 };
-    case 1: return { q, v, p, 1 };
-    case 2: return { p, v, t, 1 };
-    case 3: return { p, q, v, 1 };
-    case 4: return { t, p, v, 1 };
-    default: return { v, p, q, 1 };
+    case 0:
+        return { v, t, p, 1 };
+    case 1:
+        return { q, v, p, 1 };
+    case 2:
+        return { p, v, t, 1 };
+    case 3:
+        return { p, q, v, 1 };
+    case 4:
+        return { t, p, v, 1 };
+    default:
+        return { v, p, q, 1 };
     }
 }
 
@@ -27,10 +33,14 @@ void ColorPicker::to_hsv(Color c, float& h, float& s, float& v) {
     float mx = std::max({ c.r, c.g, c.b }), mn = std::min({ c.r, c.g, c.b }), d = mx - mn;
     v = mx;
     s = mx > 0 ? d / mx : 0;
-    if (d <= 0) h = 0;
-    else if (mx == c.r) h = std::fmod((c.g - c.b) / d + 6, 6.0f) / 6;
-    else if (mx == c.g) h = ((c.b - c.r) / d + 2) / 6;
-    else h = ((c.r - c.g) / d + 4) / 6;
+    if (d <= 0)
+        h = 0;
+    else if (mx == c.r)
+        h = std::fmod((c.g - c.b) / d + 6, 6.0f) / 6;
+    else if (mx == c.g)
+        h = ((c.b - c.r) / d + 2) / 6;
+    else
+        h = ((c.r - c.g) / d + 4) / 6;
 }
 
 void ColorPicker::set_color(Color c) {
@@ -85,7 +95,8 @@ void ColorPicker::draw_control(Canvas& canvas) {
 
     Rect2 hb = hue_rect();
     for (int i = 0; i < 6; ++i) {
-        float y0 = hb.position.y + hb.size.y * float(i) / 6, y1 = hb.position.y + hb.size.y * float(i + 1) / 6;
+        float y0 = hb.position.y + hb.size.y * float(i) / 6,
+              y1 = hb.position.y + hb.size.y * float(i + 1) / 6;
         Color a = from_hsv(float(i) / 6, 1, 1), b = from_hsv(float(i + 1) / 6 - 0.0001f, 1, 1);
         Vec2 p[4] = { { hb.position.x, y0 }, { hb.end().x, y0 }, { hb.end().x, y1 }, { hb.position.x, y1 } };
         Color c[4] = { a, a, b, b };

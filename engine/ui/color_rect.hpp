@@ -9,7 +9,7 @@ class ColorRect : public Control {
 public:
     ColorRect() = default;
     explicit ColorRect(Color c)
-        : _color(c) { }
+        : _color(c) {}
 
     Color color() const { return _color; }
     void set_color(Color c) { _color = c; }

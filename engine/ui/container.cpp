@@ -12,9 +12,12 @@ void Container::fit_child_in_rect(Control* c, Rect2 cell) {
             return;
         }
         out_size = std::min(min, size);
-        if (flags & SizeFlags::SHRINK_CENTER) out_pos = pos + std::floor((size - out_size) * 0.5f);
-        else if (flags & SizeFlags::SHRINK_END) out_pos = pos + size - out_size;
-        else out_pos = pos;
+        if (flags & SizeFlags::SHRINK_CENTER)
+            out_pos = pos + std::floor((size - out_size) * 0.5f);
+        else if (flags & SizeFlags::SHRINK_END)
+            out_pos = pos + size - out_size;
+        else
+            out_pos = pos;
     };
     axis(c->h_size_flags(), mn.x, cell.position.x, cell.size.x, r.position.x, r.size.x);
     axis(c->v_size_flags(), mn.y, cell.position.y, cell.size.y, r.position.y, r.size.y);

@@ -25,7 +25,7 @@ protected:
     std::string_view theme_type() const override { return "Container"; }
     void layout_children() override;
     // Places the children; called when the container's size or a child's minimum changes.
-    virtual void arrange() { }
+    virtual void arrange() {}
     void children_changed() override { update_minimum_size(); }
 };
 

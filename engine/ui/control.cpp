@@ -25,7 +25,9 @@ Control::~Control() = default;
 GuiRoot* Control::gui() const { return tree() ? GuiRoot::find(tree()) : nullptr; }
 
 namespace {
-Control* as_control(Node* n) { return n && n->node_kind() == NodeKind::Control ? static_cast<Control*>(n) : nullptr; }
+Control* as_control(Node* n) {
+    return n && n->node_kind() == NodeKind::Control ? static_cast<Control*>(n) : nullptr;
+}
 } // namespace
 
 Control* Control::parent_control() const { return is_inside_tree() ? _parent_ctrl : as_control(parent()); }
@@ -85,22 +87,38 @@ struct PresetAnchors {
 };
 PresetAnchors preset_anchors(LayoutPreset p) {
     switch (p) {
-    case LayoutPreset::TopLeft: return { 0, 0, 0, 0 };
-    case LayoutPreset::TopRight: return { 1, 0, 1, 0 };
-    case LayoutPreset::BottomLeft: return { 0, 1, 0, 1 };
-    case LayoutPreset::BottomRight: return { 1, 1, 1, 1 };
-    case LayoutPreset::CenterLeft: return { 0, 0.5f, 0, 0.5f };
-    case LayoutPreset::CenterTop: return { 0.5f, 0, 0.5f, 0 };
-    case LayoutPreset::CenterRight: return { 1, 0.5f, 1, 0.5f };
-    case LayoutPreset::CenterBottom: return { 0.5f, 1, 0.5f, 1 };
-    case LayoutPreset::Center: return { 0.5f, 0.5f, 0.5f, 0.5f };
-    case LayoutPreset::LeftWide: return { 0, 0, 0, 1 };
-    case LayoutPreset::TopWide: return { 0, 0, 1, 0 };
-    case LayoutPreset::RightWide: return { 1, 0, 1, 1 };
-    case LayoutPreset::BottomWide: return { 0, 1, 1, 1 };
-    case LayoutPreset::VCenterWide: return { 0.5f, 0, 0.5f, 1 };
-    case LayoutPreset::HCenterWide: return { 0, 0.5f, 1, 0.5f };
-    case LayoutPreset::FullRect: return { 0, 0, 1, 1 };
+    case LayoutPreset::TopLeft:
+        return { 0, 0, 0, 0 };
+    case LayoutPreset::TopRight:
+        return { 1, 0, 1, 0 };
+    case LayoutPreset::BottomLeft:
+        return { 0, 1, 0, 1 };
+    case LayoutPreset::BottomRight:
+        return { 1, 1, 1, 1 };
+    case LayoutPreset::CenterLeft:
+        return { 0, 0.5f, 0, 0.5f };
+    case LayoutPreset::CenterTop:
+        return { 0.5f, 0, 0.5f, 0 };
+    case LayoutPreset::CenterRight:
+        return { 1, 0.5f, 1, 0.5f };
+    case LayoutPreset::CenterBottom:
+        return { 0.5f, 1, 0.5f, 1 };
+    case LayoutPreset::Center:
+        return { 0.5f, 0.5f, 0.5f, 0.5f };
+    case LayoutPreset::LeftWide:
+        return { 0, 0, 0, 1 };
+    case LayoutPreset::TopWide:
+        return { 0, 0, 1, 0 };
+    case LayoutPreset::RightWide:
+        return { 1, 0, 1, 1 };
+    case LayoutPreset::BottomWide:
+        return { 0, 1, 1, 1 };
+    case LayoutPreset::VCenterWide:
+        return { 0.5f, 0, 0.5f, 1 };
+    case LayoutPreset::HCenterWide:
+        return { 0, 0.5f, 1, 0.5f };
+    case LayoutPreset::FullRect:
+        return { 0, 0, 1, 1 };
     }
     return { 0, 0, 0, 0 };
 }
@@ -157,8 +175,10 @@ void Control::compute_rect_from_anchors() {
         float w = z - a;
         if (w >= min) return;
         float d = min - w;
-        if (g == GrowDirection::End) z += d;
-        else if (g == GrowDirection::Begin) a -= d;
+        if (g == GrowDirection::End)
+            z += d;
+        else if (g == GrowDirection::Begin)
+            a -= d;
         else {
             a -= d * 0.5f;
             z += d * 0.5f;

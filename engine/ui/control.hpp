@@ -38,9 +38,15 @@ public:
     void set_anchors_and_offsets_preset(LayoutPreset p, float margin = 0);
     void set_full_rect(float margin = 0) { set_anchors_and_offsets_preset(LayoutPreset::FullRect, margin); }
     GrowDirection grow_horizontal() const { return _grow_h; }
-    void set_grow_horizontal(GrowDirection g) { _grow_h = g; queue_layout(); }
+    void set_grow_horizontal(GrowDirection g) {
+        _grow_h = g;
+        queue_layout();
+    }
     GrowDirection grow_vertical() const { return _grow_v; }
-    void set_grow_vertical(GrowDirection g) { _grow_v = g; queue_layout(); }
+    void set_grow_vertical(GrowDirection g) {
+        _grow_v = g;
+        queue_layout();
+    }
 
     // Position within the parent (before pivot and scale) and size.
     Vec2 position() const { return _rect_pos; }
@@ -48,7 +54,10 @@ public:
     Vec2 size() const { return _size; }
     void set_size(Vec2 s);
     Rect2 rect() const { return { _rect_pos, _size }; }
-    void set_rect(Rect2 r) { set_position(r.position); set_size(r.size); }
+    void set_rect(Rect2 r) {
+        set_position(r.position);
+        set_size(r.size);
+    }
     // The rectangle in canvas coordinates (bounding box when rotated).
     Rect2 global_rect() const;
     void set_global_position(Vec2 p);
@@ -75,9 +84,18 @@ public:
     void set_top_level(bool on);
 
     Vec2 pivot_offset() const { return _pivot; }
-    void set_pivot_offset(Vec2 p) { _pivot = p; apply_transform(); }
-    void set_scale(Vec2 s) { CanvasItem::set_scale(s); apply_transform(); }
-    void set_rotation(float r) { CanvasItem::set_rotation(r); apply_transform(); }
+    void set_pivot_offset(Vec2 p) {
+        _pivot = p;
+        apply_transform();
+    }
+    void set_scale(Vec2 s) {
+        CanvasItem::set_scale(s);
+        apply_transform();
+    }
+    void set_rotation(float r) {
+        CanvasItem::set_rotation(r);
+        apply_transform();
+    }
 
     bool clip_contents() const { return _clip_contents; }
     void set_clip_contents(bool on) { _clip_contents = on; }
@@ -137,7 +155,9 @@ public:
     std::function<bool(Vec2 at, const std::any& data)> on_can_drop_data;
     std::function<void(Vec2 at, const std::any& data)> on_drop_data;
     virtual std::any get_drag_data(Vec2 at) { return on_get_drag_data ? on_get_drag_data(at) : std::any {}; }
-    virtual bool can_drop_data(Vec2 at, const std::any& d) { return on_can_drop_data && on_can_drop_data(at, d); }
+    virtual bool can_drop_data(Vec2 at, const std::any& d) {
+        return on_can_drop_data && on_can_drop_data(at, d);
+    }
     virtual void drop_data(Vec2 at, const std::any& d) {
         if (on_drop_data) on_drop_data(at, d);
     }
@@ -184,19 +204,19 @@ protected:
     friend class Container;
 
     virtual std::string_view theme_type() const { return "Control"; }
-    virtual void gui_input(InputEvent& /*event*/) { }
-    virtual void draw_control(Canvas& /*canvas*/) { }
+    virtual void gui_input(InputEvent& /*event*/) {}
+    virtual void draw_control(Canvas& /*canvas*/) {}
     // After the size changed (before resized is emitted).
-    virtual void size_changed() { }
+    virtual void size_changed() {}
     // Lays out the children; the default places them by their anchors.
     virtual void layout_children();
-    virtual void focus_changed(bool /*focused*/) { }
-    virtual void hover_changed(bool /*hovered*/) { }
+    virtual void focus_changed(bool /*focused*/) {}
+    virtual void hover_changed(bool /*hovered*/) {}
     // The pointer capture ended without a release reaching this control (a drag began, a modal opened).
-    virtual void capture_lost() { }
-    virtual void visibility_changed_in_tree() { }
+    virtual void capture_lost() {}
+    virtual void visibility_changed_in_tree() {}
     // A theme or override changed.
-    virtual void theme_changed() { }
+    virtual void theme_changed() {}
     void enter_tree() override;
     void exit_tree() override;
 
@@ -206,8 +226,9 @@ protected:
     void place(Rect2 r);
 
 private:
-    template <class T> const T* lookup(std::string_view name, const std::map<std::string, T, std::less<>>& over,
-                                       const T* (Theme::*get)(std::string_view, std::string_view) const) const;
+    template <class T>
+    const T* lookup(std::string_view name, const std::map<std::string, T, std::less<>>& over,
+                    const T* (Theme::*get)(std::string_view, std::string_view) const) const;
     const StyleBox* find_stylebox(std::string_view name) const;
     // This control's cached theme look-ups are stale (its overrides changed, or it moved under
     // other themes); a change to a theme itself moves the process-wide generation instead.

@@ -1,7 +1,6 @@
 #include "engine/ui/cursor.hpp"
 
 #include <SDL2/SDL.h>
-
 #include <array>
 
 namespace engine::cursor {
@@ -11,15 +10,24 @@ CursorShape g_shape { CursorShape::Arrow };
 
 SDL_SystemCursor to_sdl(CursorShape s) {
     switch (s) {
-    case CursorShape::IBeam: return SDL_SYSTEM_CURSOR_IBEAM;
-    case CursorShape::PointingHand: return SDL_SYSTEM_CURSOR_HAND;
-    case CursorShape::Move: return SDL_SYSTEM_CURSOR_SIZEALL;
-    case CursorShape::ResizeH: return SDL_SYSTEM_CURSOR_SIZEWE;
-    case CursorShape::ResizeV: return SDL_SYSTEM_CURSOR_SIZENS;
-    case CursorShape::ResizeDiag: return SDL_SYSTEM_CURSOR_SIZENWSE;
-    case CursorShape::Forbidden: return SDL_SYSTEM_CURSOR_NO;
-    case CursorShape::Wait: return SDL_SYSTEM_CURSOR_WAIT;
-    case CursorShape::Arrow: break;
+    case CursorShape::IBeam:
+        return SDL_SYSTEM_CURSOR_IBEAM;
+    case CursorShape::PointingHand:
+        return SDL_SYSTEM_CURSOR_HAND;
+    case CursorShape::Move:
+        return SDL_SYSTEM_CURSOR_SIZEALL;
+    case CursorShape::ResizeH:
+        return SDL_SYSTEM_CURSOR_SIZEWE;
+    case CursorShape::ResizeV:
+        return SDL_SYSTEM_CURSOR_SIZENS;
+    case CursorShape::ResizeDiag:
+        return SDL_SYSTEM_CURSOR_SIZENWSE;
+    case CursorShape::Forbidden:
+        return SDL_SYSTEM_CURSOR_NO;
+    case CursorShape::Wait:
+        return SDL_SYSTEM_CURSOR_WAIT;
+    case CursorShape::Arrow:
+        break;
     }
     return SDL_SYSTEM_CURSOR_ARROW;
 }

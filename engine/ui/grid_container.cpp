@@ -32,8 +32,10 @@ GridContainer::Metrics GridContainer::measure() const {
 Vec2 GridContainer::get_minimum_size() const {
     Metrics m = measure();
     float w = 0, h = 0;
-    for (float v : m.col_min) w += v;
-    for (float v : m.row_min) h += v;
+    for (float v : m.col_min)
+        w += v;
+    for (float v : m.row_min)
+        h += v;
     if (!m.col_min.empty()) w += float(theme_constant("h_separation")) * float(m.col_min.size() - 1);
     if (!m.row_min.empty()) h += float(theme_constant("v_separation")) * float(m.row_min.size() - 1);
     return { w, h };

@@ -11,7 +11,10 @@ public:
     GridContainer() { set_mouse_filter(MouseFilter::Pass); }
 
     int columns() const { return _columns; }
-    void set_columns(int n) { _columns = std::max(1, n); update_minimum_size(); }
+    void set_columns(int n) {
+        _columns = std::max(1, n);
+        update_minimum_size();
+    }
     void set_separation(int h, int v) {
         add_theme_constant_override("h_separation", h);
         add_theme_constant_override("v_separation", v);

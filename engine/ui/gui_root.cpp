@@ -12,7 +12,6 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_keycode.h>
-
 #include <algorithm>
 
 namespace engine {
@@ -35,7 +34,9 @@ uint32_t button_bit(const InputEvent& e) {
     if (e.type == InputEvent::Type::Touch) return TOUCH_BIT;
     return e.button == MouseButton::None ? 0 : 1u << (uint32_t(e.button) - 1);
 }
-Control* as_control(Node* n) { return n->node_kind() == NodeKind::Control ? static_cast<Control*>(n) : nullptr; }
+Control* as_control(Node* n) {
+    return n->node_kind() == NodeKind::Control ? static_cast<Control*>(n) : nullptr;
+}
 const Control* as_control(const Node* n) { return as_control(const_cast<Node*>(n)); }
 
 // A node that a walk of what is shown enters: hidden canvas items and layers hide their subtree.
@@ -46,14 +47,17 @@ bool shown(const Node* n) {
 }
 
 bool is_primary(const InputEvent& e) {
-    return e.type == InputEvent::Type::Touch || (e.type == InputEvent::Type::MouseButton && e.button == MouseButton::Left);
+    return e.type == InputEvent::Type::Touch ||
+           (e.type == InputEvent::Type::MouseButton && e.button == MouseButton::Left);
 }
 
 } // namespace
 
 GuiRoot* gui_of(const Node* n) { return n && n->tree() ? GuiRoot::find(n->tree()) : nullptr; }
 
-GuiRoot* GuiRoot::find(const SceneTree* tree) { return tree ? static_cast<GuiRoot*>(tree->gui_root()) : nullptr; }
+GuiRoot* GuiRoot::find(const SceneTree* tree) {
+    return tree ? static_cast<GuiRoot*>(tree->gui_root()) : nullptr;
+}
 
 GuiRoot& GuiRoot::of(SceneTree& tree) {
     if (auto* g = find(&tree)) return *g;
@@ -191,7 +195,8 @@ void GuiRoot::hits_at(Vec2 window_pos, std::vector<Control*>& out) const {
                 Vec2 local = next.xf.affine_inverse().xform(window_pos);
                 const bool inside = c->has_point(local);
                 if (inside && c->mouse_filter() != MouseFilter::Ignore)
-                    hits.push_back({ const_cast<Control*>(c), ctx.layer, ctx.is_layer, ctx.seq, next.z, order++ });
+                    hits.push_back(
+                        { const_cast<Control*>(c), ctx.layer, ctx.is_layer, ctx.seq, next.z, order++ });
                 if (c->clip_contents() && !Rect2 { {}, c->size() }.has_point(local)) continue;
             }
             self(self, child, next);
@@ -260,7 +265,8 @@ bool GuiRoot::pointer_event(InputEvent& event) {
     return pointer_wheel(event, pos);
 }
 
-GuiRoot::Offer GuiRoot::offer(const std::vector<Control*>& hits, InputEvent& event, Vec2 pos, bool past_stops) {
+GuiRoot::Offer GuiRoot::offer(const std::vector<Control*>& hits, InputEvent& event, Vec2 pos,
+                              bool past_stops) {
     Offer o;
     for (Control* c : hits) {
         const NodeRef<Control> alive(c);
@@ -514,7 +520,8 @@ void GuiRoot::update_hover(const std::vector<Control*>& hits, Control* cap) {
 
 void GuiRoot::update_cursor() {
     CursorShape s = CursorShape::Arrow;
-    if (_dragging) s = _drag_target ? CursorShape::PointingHand : CursorShape::Forbidden;
+    if (_dragging)
+        s = _drag_target ? CursorShape::PointingHand : CursorShape::Forbidden;
     else if (Control* c = _capture ? _capture.get() : _hover.get())
         s = c->cursor_shape_at(c->screen_transform().affine_inverse().xform(_mouse));
     if (s != _cursor_shape) {
@@ -597,8 +604,10 @@ void GuiRoot::set_focus(Control* c) {
     }
     const bool want_text = _focus && _focus->wants_text_input();
     if (want_text != _text_input_on && SDL_WasInit(SDL_INIT_VIDEO)) {
-        if (want_text) SDL_StartTextInput();
-        else SDL_StopTextInput();
+        if (want_text)
+            SDL_StartTextInput();
+        else
+            SDL_StopTextInput();
     }
     _text_input_on = want_text;
 }
@@ -744,7 +753,9 @@ Control* GuiRoot::finger_capture(int finger) const {
 }
 
 void GuiRoot::control_hidden(Control* c) {
-    auto inside = [&](const NodeRef<Control>& r) { return r && (r.get() == c || c->is_ancestor_of(r.get())); };
+    auto inside = [&](const NodeRef<Control>& r) {
+        return r && (r.get() == c || c->is_ancestor_of(r.get()));
+    };
     if (inside(_focus)) set_focus(nullptr);
     if (inside(_hover)) _hover.reset();
     if (inside(_capture)) _capture.reset();

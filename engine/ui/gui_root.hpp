@@ -146,7 +146,7 @@ private:
     SceneTree* _tree;
     NodeRef<Control> _focus;
     NodeRef<Control> _hover;
-    NodeRef<Control> _capture; // the control that took the mouse press, gets motion and release
+    NodeRef<Control> _capture;      // the control that took the mouse press, gets motion and release
     std::map<int, Finger> _fingers; // each finger down gets its own motion and lift
     std::vector<NodeRef<Control>> _pending_layout;
     std::vector<NodeRef<Control>> _pending_subtrees;

@@ -51,7 +51,9 @@ void ItemList::set_item_icon(int i, TextureRef icon) {
 void ItemList::set_item_disabled(int i, bool on) {
     if (i >= 0 && i < item_count()) _items[size_t(i)].disabled = on;
 }
-bool ItemList::is_item_disabled(int i) const { return i >= 0 && i < item_count() && _items[size_t(i)].disabled; }
+bool ItemList::is_item_disabled(int i) const {
+    return i >= 0 && i < item_count() && _items[size_t(i)].disabled;
+}
 void ItemList::set_item_metadata(int i, std::any d) {
     if (i >= 0 && i < item_count()) _items[size_t(i)].meta = std::move(d);
 }
@@ -71,7 +73,8 @@ void ItemList::set_item_tooltip(int i, std::string t) {
 void ItemList::select(int i, bool single) {
     if (i < 0 || i >= item_count() || !_items[size_t(i)].selectable) return;
     if (single || _mode == SelectMode::Single)
-        for (auto& it : _items) it.selected = false;
+        for (auto& it : _items)
+            it.selected = false;
     _items[size_t(i)].selected = true;
     _current = i;
 }
@@ -81,7 +84,8 @@ void ItemList::deselect(int i) {
 }
 
 void ItemList::deselect_all() {
-    for (auto& it : _items) it.selected = false;
+    for (auto& it : _items)
+        it.selected = false;
 }
 
 bool ItemList::is_selected(int i) const { return i >= 0 && i < item_count() && _items[size_t(i)].selected; }
@@ -95,7 +99,8 @@ std::vector<int> ItemList::selected_items() const {
 
 float ItemList::row_height() const {
     float h = theme_font().line_height();
-    if (_icon_size.y > 0) h = std::max(h, _icon_size.y);
+    if (_icon_size.y > 0)
+        h = std::max(h, _icon_size.y);
     else
         for (auto& it : _items)
             if (it.icon) h = std::max(h, it.icon->size().y);
@@ -110,13 +115,16 @@ Rect2 ItemList::list_area() const {
 
 float ItemList::content_height() const { return row_height() * float(item_count()); }
 
-void ItemList::clamp_scroll() { _scroll = std::clamp(_scroll, 0.0f, std::max(0.0f, content_height() - list_area().size.y)); }
+void ItemList::clamp_scroll() {
+    _scroll = std::clamp(_scroll, 0.0f, std::max(0.0f, content_height() - list_area().size.y));
+}
 
 Rect2 ItemList::item_rect(int i) const {
     Rect2 a = list_area();
     const float h = row_height();
     const bool bar = content_height() > a.size.y && !_auto_height;
-    return { a.position.x, a.position.y + float(i) * h - _scroll, a.size.x - (bar ? float(theme_constant("scrollbar_width")) + 2 : 0), h };
+    return { a.position.x, a.position.y + float(i) * h - _scroll,
+             a.size.x - (bar ? float(theme_constant("scrollbar_width")) + 2 : 0), h };
 }
 
 int ItemList::item_at(Vec2 p) const {
@@ -196,7 +204,8 @@ void ItemList::gui_input(InputEvent& e) {
             if (_current >= 0) item_activated.emit(_current);
             e.handled = true;
             return;
-        } else return;
+        } else
+            return;
         e.handled = true;
         if (next != _current && next >= 0) {
             select(next, true);
@@ -227,16 +236,19 @@ void ItemList::draw_control(Canvas& canvas) {
         float x = ir.position.x + 4;
         if (it.icon) {
             Vec2 is = _icon_size.x > 0 ? _icon_size : it.icon->size();
-            canvas.draw_texture_rect(it.icon, { x, ir.position.y + std::floor((ir.size.y - is.y) * 0.5f), is.x, is.y }, false,
-                                     it.disabled ? Color { 1, 1, 1, 0.4f } : Color::white());
+            canvas.draw_texture_rect(it.icon,
+                                     { x, ir.position.y + std::floor((ir.size.y - is.y) * 0.5f), is.x, is.y },
+                                     false, it.disabled ? Color { 1, 1, 1, 0.4f } : Color::white());
             x += is.x + hs;
         }
-        Color c = it.disabled ? theme_color("font_disabled_color")
-                              : it.has_color ? it.color
-                              : it.selected ? theme_color("font_selected_color")
-                                            : theme_color("font_color");
-        std::string t = font.measure(it.text).x > ir.end().x - x ? font.ellipsize(it.text, ir.end().x - x - 2) : it.text;
-        canvas.draw_string(font, { x, ir.position.y + std::floor((ir.size.y - font.line_height()) * 0.5f) }, t, c);
+        Color c = it.disabled    ? theme_color("font_disabled_color")
+                  : it.has_color ? it.color
+                  : it.selected  ? theme_color("font_selected_color")
+                                 : theme_color("font_color");
+        std::string t =
+            font.measure(it.text).x > ir.end().x - x ? font.ellipsize(it.text, ir.end().x - x - 2) : it.text;
+        canvas.draw_string(font, { x, ir.position.y + std::floor((ir.size.y - font.line_height()) * 0.5f) },
+                           t, c);
     }
     canvas.pop_clip_rect();
     if (!_auto_height && content_height() > a.size.y && a.size.y > 0) {
@@ -246,7 +258,8 @@ void ItemList::draw_control(Canvas& canvas) {
         float len = std::max(12.0f, a.size.y * a.size.y / content_height());
         float ms = content_height() - a.size.y;
         float gy = (a.size.y - len) * _scroll / ms;
-        if (auto* g = theme_stylebox("grabber")) g->draw(canvas, { track.position.x, a.position.y + gy, bw, len });
+        if (auto* g = theme_stylebox("grabber"))
+            g->draw(canvas, { track.position.x, a.position.y + gy, bw, len });
     }
     if (has_focus())
         if (auto* f = theme_stylebox("focus")) f->draw(canvas, r);

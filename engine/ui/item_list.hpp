@@ -44,7 +44,10 @@ public:
     void set_fixed_icon_size(Vec2 s) { _icon_size = s; }
     // Grows to show every item instead of scrolling.
     bool auto_height() const { return _auto_height; }
-    void set_auto_height(bool on) { _auto_height = on; update_minimum_size(); }
+    void set_auto_height(bool on) {
+        _auto_height = on;
+        update_minimum_size();
+    }
 
     Rect2 item_rect(int index) const;
     int item_at(Vec2 local) const;

@@ -1,7 +1,7 @@
 #include "engine/ui/label.hpp"
 
-#include "engine/render/canvas.hpp"
 #include "engine/core/utf8.hpp"
+#include "engine/render/canvas.hpp"
 
 #include <cctype>
 
@@ -61,8 +61,10 @@ const std::vector<std::string>& Label::lines() const {
     _lines_width = width;
     _lines_valid = true;
     std::string text = shown_text();
-    if (_autowrap && width > 0) _lines = font.wrap(text, width);
-    else _lines = font.wrap(text, 0);
+    if (_autowrap && width > 0)
+        _lines = font.wrap(text, width);
+    else
+        _lines = font.wrap(text, 0);
     if (_max_lines > 0 && int(_lines.size()) > _max_lines) _lines.resize(size_t(_max_lines));
     return _lines;
 }
@@ -85,7 +87,8 @@ Vec2 Label::get_minimum_size() const {
     if (auto* sb = theme_stylebox("normal")) pad = sb->minimum_size();
     if (_autowrap || _overrun != TextOverrun::None) return Vec2 { 1, h } + pad;
     float w = 0;
-    for (auto& l : ls) w = std::max(w, font.measure(l).x);
+    for (auto& l : ls)
+        w = std::max(w, font.measure(l).x);
     return Vec2 { std::ceil(w), h } + pad;
 }
 
@@ -101,8 +104,10 @@ void Label::draw_control(Canvas& canvas) {
     const float lh = font.line_height() + float(theme_constant("line_spacing"));
     const float total = lh * float(ls.size());
     float y = area.position.y;
-    if (_v_align == VAlign::Center) y += std::floor((area.size.y - total) * 0.5f);
-    else if (_v_align == VAlign::Bottom) y += area.size.y - total;
+    if (_v_align == VAlign::Center)
+        y += std::floor((area.size.y - total) * 0.5f);
+    else if (_v_align == VAlign::Bottom)
+        y += area.size.y - total;
 
     TextStyle ts;
     ts.outline_size = theme_constant("outline_size");
@@ -122,8 +127,10 @@ void Label::draw_control(Canvas& canvas) {
         }
         const float w = font.measure(*text).x;
         float x = area.position.x;
-        if (_h_align == HAlign::Center) x += std::floor((area.size.x - w) * 0.5f);
-        else if (_h_align == HAlign::Right) x += area.size.x - w;
+        if (_h_align == HAlign::Center)
+            x += std::floor((area.size.x - w) * 0.5f);
+        else if (_h_align == HAlign::Right)
+            x += area.size.x - w;
         canvas.draw_string(font, { x, y }, *text, color, ts);
         y += lh;
     }

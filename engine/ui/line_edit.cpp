@@ -1,13 +1,12 @@
 #include "engine/ui/line_edit.hpp"
 
 #include "engine/core/scene_tree.hpp"
+#include "engine/core/utf8.hpp"
 #include "engine/input/input_event.hpp"
 #include "engine/render/canvas.hpp"
 #include "engine/ui/clipboard.hpp"
-#include "engine/core/utf8.hpp"
 
 #include <SDL2/SDL_keycode.h>
-
 #include <cmath>
 
 namespace engine {
@@ -46,7 +45,8 @@ void LineEdit::set_text(std::string_view t) {
     bool rejected = false;
     _text = filtered(t, _max_length > 0 ? size_t(_max_length) : size_t(-1), rejected);
     _caret = std::min(_caret, _text.size());
-    if (_caret < _text.size()) _caret = utf8::offset_of(_text, utf8::length(std::string_view(_text).substr(0, _caret)));
+    if (_caret < _text.size())
+        _caret = utf8::offset_of(_text, utf8::length(std::string_view(_text).substr(0, _caret)));
     _anchor = NO_SELECTION;
     update_minimum_size();
 }
@@ -79,7 +79,8 @@ std::string LineEdit::display_text() const {
     if (!_secret) return _text;
     std::string s;
     size_t n = utf8::length(_text);
-    for (size_t i = 0; i < n; ++i) s += _secret_char;
+    for (size_t i = 0; i < n; ++i)
+        s += _secret_char;
     return s;
 }
 
@@ -142,15 +143,19 @@ void LineEdit::move_caret(size_t to, bool extend) {
 
 size_t LineEdit::word_left(size_t from) const {
     size_t p = from;
-    while (p > 0 && _text[utf8::prev(_text, p)] == ' ') p = utf8::prev(_text, p);
-    while (p > 0 && _text[utf8::prev(_text, p)] != ' ') p = utf8::prev(_text, p);
+    while (p > 0 && _text[utf8::prev(_text, p)] == ' ')
+        p = utf8::prev(_text, p);
+    while (p > 0 && _text[utf8::prev(_text, p)] != ' ')
+        p = utf8::prev(_text, p);
     return p;
 }
 
 size_t LineEdit::word_right(size_t from) const {
     size_t p = from;
-    while (p < _text.size() && _text[p] == ' ') p = utf8::next(_text, p);
-    while (p < _text.size() && _text[p] != ' ') p = utf8::next(_text, p);
+    while (p < _text.size() && _text[p] == ' ')
+        p = utf8::next(_text, p);
+    while (p < _text.size() && _text[p] != ' ')
+        p = utf8::next(_text, p);
     return p;
 }
 
@@ -227,14 +232,17 @@ void LineEdit::gui_input(InputEvent& e) {
     if (k == SDLK_TAB) return; // focus moves on
     if (!e.pressed) {
         // Releases of keys that typed stay here too, so the world never sees half a key.
-        if (k < 0x80 || k == SDLK_BACKSPACE || k == SDLK_DELETE || k == SDLK_LEFT || k == SDLK_RIGHT) e.handled = true;
+        if (k < 0x80 || k == SDLK_BACKSPACE || k == SDLK_DELETE || k == SDLK_LEFT || k == SDLK_RIGHT)
+            e.handled = true;
         return;
     }
     const bool shift = e.shift(), ctrl = e.ctrl() || (e.mods & Mod::GUI);
     e.handled = true;
     if (ctrl && !e.alt()) {
         switch (k) {
-        case SDLK_a: select_all(); return;
+        case SDLK_a:
+            select_all();
+            return;
         case SDLK_c:
             if (has_selection() && !_secret) clipboard::set_text(selected_text());
             return;
@@ -248,38 +256,51 @@ void LineEdit::gui_input(InputEvent& e) {
         case SDLK_v:
             if (_editable) insert_text_at_caret(clipboard::text());
             return;
-        default: break;
+        default:
+            break;
         }
     }
     switch (k) {
     case SDLK_LEFT:
-        if (has_selection() && !shift) move_caret(std::min(_anchor, _caret), false);
-        else move_caret(ctrl ? word_left(_caret) : utf8::prev(_text, _caret), shift);
+        if (has_selection() && !shift)
+            move_caret(std::min(_anchor, _caret), false);
+        else
+            move_caret(ctrl ? word_left(_caret) : utf8::prev(_text, _caret), shift);
         return;
     case SDLK_RIGHT:
-        if (has_selection() && !shift) move_caret(std::max(_anchor, _caret), false);
-        else move_caret(ctrl ? word_right(_caret) : utf8::next(_text, _caret), shift);
+        if (has_selection() && !shift)
+            move_caret(std::max(_anchor, _caret), false);
+        else
+            move_caret(ctrl ? word_right(_caret) : utf8::next(_text, _caret), shift);
         return;
-    case SDLK_HOME: move_caret(0, shift); return;
-    case SDLK_END: move_caret(_text.size(), shift); return;
+    case SDLK_HOME:
+        move_caret(0, shift);
+        return;
+    case SDLK_END:
+        move_caret(_text.size(), shift);
+        return;
     case SDLK_BACKSPACE:
         if (!_editable) return;
-        if (has_selection()) erase_selection();
+        if (has_selection())
+            erase_selection();
         else if (_caret > 0) {
             size_t from = ctrl ? word_left(_caret) : utf8::prev(_text, _caret);
             _text.erase(from, _caret - from);
             _caret = from;
             _anchor = NO_SELECTION;
-        } else return;
+        } else
+            return;
         changed();
         return;
     case SDLK_DELETE:
         if (!_editable) return;
-        if (has_selection()) erase_selection();
+        if (has_selection())
+            erase_selection();
         else if (_caret < _text.size()) {
             size_t to = ctrl ? word_right(_caret) : utf8::next(_text, _caret);
             _text.erase(_caret, to - _caret);
-        } else return;
+        } else
+            return;
         changed();
         return;
     case SDLK_RETURN:
@@ -288,8 +309,11 @@ void LineEdit::gui_input(InputEvent& e) {
         text_submitted.emit(_text);
         return;
     }
-    case SDLK_ESCAPE: release_focus(); return;
-    default: break;
+    case SDLK_ESCAPE:
+        release_focus();
+        return;
+    default:
+        break;
     }
     // Keys that type or edit stay here; the rest (function keys, Up/Down) go on to the world.
     if (k >= 0x80 || ctrl || e.alt()) e.handled = k == SDLK_KP_ENTER;
@@ -317,8 +341,10 @@ void LineEdit::draw_control(Canvas& canvas) {
         if (!_placeholder.empty()) {
             float w = font.measure(_placeholder).x;
             float x = area.position.x;
-            if (_align == HAlign::Center) x += std::floor((area.size.x - w) * 0.5f);
-            else if (_align == HAlign::Right) x += area.size.x - w;
+            if (_align == HAlign::Center)
+                x += std::floor((area.size.x - w) * 0.5f);
+            else if (_align == HAlign::Right)
+                x += area.size.x - w;
             canvas.push_clip_rect(area);
             canvas.draw_string(font, { x, ty }, _placeholder, theme_color("font_placeholder_color"));
             canvas.pop_clip_rect();
@@ -329,7 +355,8 @@ void LineEdit::draw_control(Canvas& canvas) {
     const float text_w = font.measure(shown).x;
     const float cx = caret_x(_caret);
     // Keep the caret in view when the text is wider than the field.
-    if (text_w <= area.size.x) _scroll = 0;
+    if (text_w <= area.size.x)
+        _scroll = 0;
     else {
         if (cx - _scroll > area.size.x - 2) _scroll = cx - area.size.x + 2;
         if (cx - _scroll < 0) _scroll = cx;
@@ -337,8 +364,10 @@ void LineEdit::draw_control(Canvas& canvas) {
     }
     float x0 = area.position.x - _scroll;
     if (text_w <= area.size.x) {
-        if (_align == HAlign::Center) x0 += std::floor((area.size.x - text_w) * 0.5f);
-        else if (_align == HAlign::Right) x0 += area.size.x - text_w;
+        if (_align == HAlign::Center)
+            x0 += std::floor((area.size.x - text_w) * 0.5f);
+        else if (_align == HAlign::Right)
+            x0 += area.size.x - text_w;
     }
     canvas.push_clip_rect(area.grow(1));
     if (has_selection() && focused) {
@@ -346,7 +375,8 @@ void LineEdit::draw_control(Canvas& canvas) {
         canvas.draw_rect({ x0 + a, ty, b - a, font.line_height() }, theme_color("selection_color"));
     }
     if (!shown.empty())
-        canvas.draw_string(font, { x0, ty }, shown, theme_color(_editable ? "font_color" : "font_uneditable_color"));
+        canvas.draw_string(font, { x0, ty }, shown,
+                           theme_color(_editable ? "font_color" : "font_uneditable_color"));
     if (focused && _editable) {
         const double now = tree() ? tree()->real_time() : 0;
         if (std::fmod(now - _blink_start, 1.2) < 0.7)

@@ -24,7 +24,8 @@ void MarginContainer::arrange() {
     float l = float(theme_constant("margin_left")), t = float(theme_constant("margin_top"));
     float r = float(theme_constant("margin_right")), b = float(theme_constant("margin_bottom"));
     Rect2 cell { l, t, size().x - l - r, size().y - t - b };
-    for (Control* c : layout_children_list()) fit_child_in_rect(c, cell);
+    for (Control* c : layout_children_list())
+        fit_child_in_rect(c, cell);
 }
 
 } // namespace engine

@@ -14,10 +14,19 @@ public:
     NinePatchRect() { set_mouse_filter(MouseFilter::Pass); }
 
     const TextureRef& texture() const { return _texture; }
-    void set_texture(TextureRef t) { _texture = std::move(t); update_minimum_size(); }
+    void set_texture(TextureRef t) {
+        _texture = std::move(t);
+        update_minimum_size();
+    }
     float patch_margin(Side s) const { return _margin[size_t(s)]; }
-    void set_patch_margin(Side s, float v) { _margin[size_t(s)] = std::max(0.0f, v); update_minimum_size(); }
-    void set_patch_margin_all(float v) { _margin.fill(std::max(0.0f, v)); update_minimum_size(); }
+    void set_patch_margin(Side s, float v) {
+        _margin[size_t(s)] = std::max(0.0f, v);
+        update_minimum_size();
+    }
+    void set_patch_margin_all(float v) {
+        _margin.fill(std::max(0.0f, v));
+        update_minimum_size();
+    }
     Rect2 region() const { return _region; }
     void set_region(Rect2 r) { _region = r; }
     bool tile_h() const { return _tile_h; }

@@ -65,7 +65,8 @@ void OptionButton::select(int index) {
 void OptionButton::rebuild_menu() {
     _popup->clear();
     for (auto& it : _items) {
-        if (it.separator) _popup->add_separator(it.text);
+        if (it.separator)
+            _popup->add_separator(it.text);
         else {
             _popup->add_item(it.text, it.id);
             _popup->set_item_disabled(_popup->item_count() - 1, it.disabled);
@@ -82,7 +83,8 @@ Vec2 OptionButton::get_minimum_size() const {
     // Wide enough for the longest item, so choosing one does not move the layout.
     const Font& font = theme_font();
     float w = text().empty() ? 0 : font.measure(text()).x;
-    for (auto& it : _items) w = std::max(w, font.measure(it.text).x);
+    for (auto& it : _items)
+        w = std::max(w, font.measure(it.text).x);
     Vec2 m { w, font.line_height() };
     if (const StyleBox* sb = theme_stylebox("normal")) m += sb->minimum_size();
     return { std::ceil(m.x), std::ceil(m.y) };
@@ -93,7 +95,8 @@ void OptionButton::draw_control(Canvas& canvas) {
     const float m = float(theme_constant("arrow_margin"));
     const float cx = size().x - m - 5, cy = std::floor(size().y * 0.5f);
     Vec2 tri[3] = { { cx - 5, cy - 2 }, { cx + 5, cy - 2 }, { cx, cy + 4 } };
-    canvas.draw_colored_polygon(tri, disabled() ? theme_color("font_disabled_color") : theme_color("arrow_color"));
+    canvas.draw_colored_polygon(tri,
+                                disabled() ? theme_color("font_disabled_color") : theme_color("arrow_color"));
 }
 
 } // namespace engine

@@ -9,7 +9,7 @@ class Panel : public Control {
 public:
     Panel() = default;
     explicit Panel(std::string name)
-        : Control(std::move(name)) { }
+        : Control(std::move(name)) {}
 
 protected:
     std::string_view theme_type() const override { return "Panel"; }

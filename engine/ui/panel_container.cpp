@@ -11,7 +11,8 @@ Vec2 PanelContainer::get_minimum_size() const {
 void PanelContainer::arrange() {
     Rect2 cell { {}, size() };
     if (auto* sb = theme_stylebox("panel")) cell = sb->content_rect(cell);
-    for (Control* c : layout_children_list()) fit_child_in_rect(c, cell);
+    for (Control* c : layout_children_list())
+        fit_child_in_rect(c, cell);
 }
 
 void PanelContainer::draw_control(Canvas& canvas) {

@@ -9,7 +9,7 @@ class PanelContainer : public Container {
 public:
     PanelContainer() = default;
     explicit PanelContainer(std::string name)
-        : Container(std::move(name)) { }
+        : Container(std::move(name)) {}
 
     Vec2 get_minimum_size() const override;
 

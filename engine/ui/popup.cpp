@@ -60,7 +60,8 @@ void Popup::visibility_changed_in_tree() {
             reparent(home);
         }
     }
-    if (Control* f = _focus_before.get(); f && f->is_visible_in_tree() && (has_focus() || !gui() || !gui()->focus_owner()))
+    if (Control* f = _focus_before.get();
+        f && f->is_visible_in_tree() && (has_focus() || !gui() || !gui()->focus_owner()))
         f->grab_focus();
     _focus_before.reset();
     popup_hide.emit();

@@ -60,16 +60,24 @@ void PopupMenu::set_item_text(int i, std::string t) {
     update_minimum_size();
 }
 
-bool PopupMenu::is_item_disabled(int i) const { return i >= 0 && i < item_count() && _items[size_t(i)].disabled; }
+bool PopupMenu::is_item_disabled(int i) const {
+    return i >= 0 && i < item_count() && _items[size_t(i)].disabled;
+}
 void PopupMenu::set_item_disabled(int i, bool on) {
     if (i >= 0 && i < item_count()) _items[size_t(i)].disabled = on;
 }
-bool PopupMenu::is_item_checked(int i) const { return i >= 0 && i < item_count() && _items[size_t(i)].checked; }
+bool PopupMenu::is_item_checked(int i) const {
+    return i >= 0 && i < item_count() && _items[size_t(i)].checked;
+}
 void PopupMenu::set_item_checked(int i, bool on) {
     if (i >= 0 && i < item_count()) _items[size_t(i)].checked = on;
 }
-bool PopupMenu::is_separator(int i) const { return i >= 0 && i < item_count() && _items[size_t(i)].separator; }
-bool PopupMenu::selectable(int i) const { return i >= 0 && i < item_count() && !_items[size_t(i)].separator && !_items[size_t(i)].disabled; }
+bool PopupMenu::is_separator(int i) const {
+    return i >= 0 && i < item_count() && _items[size_t(i)].separator;
+}
+bool PopupMenu::selectable(int i) const {
+    return i >= 0 && i < item_count() && !_items[size_t(i)].separator && !_items[size_t(i)].disabled;
+}
 
 bool PopupMenu::any_checkable() const {
     for (auto& it : _items)
@@ -89,7 +97,8 @@ Rect2 PopupMenu::item_rect(int index) const {
     Vec2 o = sb ? sb->content_offset() : Vec2 {};
     float w = size().x - (sb ? sb->minimum_size().x : 0);
     float y = o.y;
-    for (int i = 0; i < index; ++i) y += item_height(i);
+    for (int i = 0; i < index; ++i)
+        y += item_height(i);
     return { o.x, y, w, item_height(index) };
 }
 
@@ -159,10 +168,14 @@ void PopupMenu::gui_input(InputEvent& e) {
                 }
             }
         };
-        if (e.keycode == SDLK_DOWN) step(1);
-        else if (e.keycode == SDLK_UP) step(-1);
-        else if (e.keycode == SDLK_RETURN || e.keycode == SDLK_KP_ENTER || e.keycode == SDLK_SPACE) activate_item(_hover);
-        else return;
+        if (e.keycode == SDLK_DOWN)
+            step(1);
+        else if (e.keycode == SDLK_UP)
+            step(-1);
+        else if (e.keycode == SDLK_RETURN || e.keycode == SDLK_KP_ENTER || e.keycode == SDLK_SPACE)
+            activate_item(_hover);
+        else
+            return;
         e.handled = true;
     }
 }
@@ -185,22 +198,27 @@ void PopupMenu::draw_control(Canvas& canvas) {
                 float tx = r.position.x + std::floor((r.size.x - tw) * 0.5f);
                 canvas.draw_rect({ r.position.x + 4, y, tx - r.position.x - 10, 1 }, sc);
                 canvas.draw_rect({ tx + tw + 6, y, r.end().x - tx - tw - 10, 1 }, sc);
-                canvas.draw_string(font, { tx, r.position.y + std::floor((r.size.y - font.line_height()) * 0.5f) }, it.text,
-                                   theme_color("font_separator_color"));
+                canvas.draw_string(font,
+                                   { tx, r.position.y + std::floor((r.size.y - font.line_height()) * 0.5f) },
+                                   it.text, theme_color("font_separator_color"));
             }
             continue;
         }
         if (i == _hover)
             if (auto* h = theme_stylebox("hover")) h->draw(canvas, r);
-        const Color fc = it.disabled ? theme_color("font_disabled_color")
-                                     : (i == _hover ? theme_color("font_hover_color") : theme_color("font_color"));
+        const Color fc = it.disabled
+                             ? theme_color("font_disabled_color")
+                             : (i == _hover ? theme_color("font_hover_color") : theme_color("font_color"));
         if (it.checkable) {
             Rect2 b { r.position.x + pad, r.center().y - 6, 12, 12 };
             canvas.draw_rect(b, fc, false, 1);
-            if (it.checked) canvas.draw_rect({ b.position + Vec2 { 3, 3 }, { 6, 6 } }, theme_color("check_color"));
+            if (it.checked)
+                canvas.draw_rect({ b.position + Vec2 { 3, 3 }, { 6, 6 } }, theme_color("check_color"));
         }
-        canvas.draw_string(font, { r.position.x + pad + check, r.position.y + std::floor((r.size.y - font.line_height()) * 0.5f) },
-                           it.text, fc);
+        canvas.draw_string(
+            font,
+            { r.position.x + pad + check, r.position.y + std::floor((r.size.y - font.line_height()) * 0.5f) },
+            it.text, fc);
     }
 }
 

@@ -27,12 +27,16 @@ void ProgressBar::draw_control(Canvas& canvas) {
     if (k > 0) {
         Rect2 f = r;
         switch (_fill) {
-        case FillMode::BeginToEnd: f.size.x = std::round(r.size.x * k); break;
+        case FillMode::BeginToEnd:
+            f.size.x = std::round(r.size.x * k);
+            break;
         case FillMode::EndToBegin:
             f.size.x = std::round(r.size.x * k);
             f.position.x = r.size.x - f.size.x;
             break;
-        case FillMode::TopToBottom: f.size.y = std::round(r.size.y * k); break;
+        case FillMode::TopToBottom:
+            f.size.y = std::round(r.size.y * k);
+            break;
         case FillMode::BottomToTop:
             f.size.y = std::round(r.size.y * k);
             f.position.y = r.size.y - f.size.y;
@@ -47,8 +51,9 @@ void ProgressBar::draw_control(Canvas& canvas) {
     TextStyle st;
     st.outline_size = theme_constant("outline_size");
     st.outline_color = theme_color("font_outline_color");
-    canvas.draw_string(font, { std::floor((r.size.x - ts.x) * 0.5f), std::floor((r.size.y - font.line_height()) * 0.5f) }, t,
-                       theme_color("font_color"), st);
+    canvas.draw_string(
+        font, { std::floor((r.size.x - ts.x) * 0.5f), std::floor((r.size.y - font.line_height()) * 0.5f) }, t,
+        theme_color("font_color"), st);
 }
 
 } // namespace engine

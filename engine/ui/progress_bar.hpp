@@ -18,12 +18,18 @@ public:
     }
 
     bool show_percentage() const { return _show_percentage; }
-    void set_show_percentage(bool on) { _show_percentage = on; update_minimum_size(); }
+    void set_show_percentage(bool on) {
+        _show_percentage = on;
+        update_minimum_size();
+    }
     FillMode fill_mode() const { return _fill; }
     void set_fill_mode(FillMode m) { _fill = m; }
     // A text drawn in the middle instead of the percentage ("120 / 300").
     const std::string& text() const { return _text; }
-    void set_text(std::string t) { _text = std::move(t); update_minimum_size(); }
+    void set_text(std::string t) {
+        _text = std::move(t);
+        update_minimum_size();
+    }
     std::string shown_text() const;
 
     Vec2 get_minimum_size() const override;

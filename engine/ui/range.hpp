@@ -14,13 +14,19 @@ public:
     void set_max(double v);
     // 0: no snapping.
     double step() const { return _step; }
-    void set_step(double s) { _step = s > 0 ? s : 0; set_value(_value); }
+    void set_step(double s) {
+        _step = s > 0 ? s : 0;
+        set_value(_value);
+    }
     double value() const { return _value; }
     // Clamped and snapped; emits value_changed when it changes. NaN is ignored.
     void set_value(double v);
     void set_value_no_signal(double v);
     bool rounded() const { return _rounded; }
-    void set_rounded(bool on) { _rounded = on; set_value(_value); }
+    void set_rounded(bool on) {
+        _rounded = on;
+        set_value(_value);
+    }
     // 0..1 of the way from min to max.
     double ratio() const;
     void set_ratio(double r) { set_value(_min + (_max - _min) * r); }
@@ -28,7 +34,7 @@ public:
     Signal<double> value_changed;
 
 protected:
-    virtual void value_updated() { }
+    virtual void value_updated() {}
 
 private:
     double snapped(double v) const;

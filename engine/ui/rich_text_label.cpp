@@ -1,8 +1,8 @@
 #include "engine/ui/rich_text_label.hpp"
 
+#include "engine/core/utf8.hpp"
 #include "engine/input/input_event.hpp"
 #include "engine/render/canvas.hpp"
-#include "engine/core/utf8.hpp"
 
 #include <cstdlib>
 #include <deque>
@@ -74,12 +74,23 @@ bool named_color(std::string_view n, Color& out) {
         Color c;
     };
     static const N table[] = {
-        { "red", { 1, 0.3f, 0.3f } },         { "green", { 0.35f, 0.85f, 0.4f } }, { "blue", { 0.4f, 0.55f, 1 } },
-        { "yellow", { 1, 0.9f, 0.3f } },      { "white", { 1, 1, 1 } },            { "black", { 0, 0, 0 } },
-        { "gray", { 0.6f, 0.6f, 0.6f } },     { "grey", { 0.6f, 0.6f, 0.6f } },    { "orange", { 1, 0.6f, 0.2f } },
-        { "cyan", { 0.3f, 0.9f, 0.95f } },    { "aqua", { 0.3f, 0.9f, 0.95f } },   { "magenta", { 0.95f, 0.4f, 0.9f } },
-        { "purple", { 0.7f, 0.45f, 0.95f } }, { "pink", { 1, 0.6f, 0.75f } },      { "lime", { 0.6f, 1, 0.3f } },
-        { "gold", { 1, 0.82f, 0.3f } },       { "silver", { 0.78f, 0.78f, 0.8f } },
+        { "red", { 1, 0.3f, 0.3f } },
+        { "green", { 0.35f, 0.85f, 0.4f } },
+        { "blue", { 0.4f, 0.55f, 1 } },
+        { "yellow", { 1, 0.9f, 0.3f } },
+        { "white", { 1, 1, 1 } },
+        { "black", { 0, 0, 0 } },
+        { "gray", { 0.6f, 0.6f, 0.6f } },
+        { "grey", { 0.6f, 0.6f, 0.6f } },
+        { "orange", { 1, 0.6f, 0.2f } },
+        { "cyan", { 0.3f, 0.9f, 0.95f } },
+        { "aqua", { 0.3f, 0.9f, 0.95f } },
+        { "magenta", { 0.95f, 0.4f, 0.9f } },
+        { "purple", { 0.7f, 0.45f, 0.95f } },
+        { "pink", { 1, 0.6f, 0.75f } },
+        { "lime", { 0.6f, 1, 0.3f } },
+        { "gold", { 1, 0.82f, 0.3f } },
+        { "silver", { 0.78f, 0.78f, 0.8f } },
     };
     for (auto& e : table)
         if (n == e.name) {
@@ -140,15 +151,19 @@ std::string RichTextLabel::escape(std::string_view text) {
     std::string out;
     out.reserve(text.size() + 8);
     for (char c : text) {
-        if (c == '[') out += "[lb]";
-        else if (c == ']') out += "[rb]";
-        else out += c;
+        if (c == '[')
+            out += "[lb]";
+        else if (c == ']')
+            out += "[rb]";
+        else
+            out += c;
     }
     return out;
 }
 
 void RichTextLabel::invalidate_layout() {
-    for (auto& p : _store->paras) p.layout_width = -1;
+    for (auto& p : _store->paras)
+        p.layout_width = -1;
     _height_cache = -1;
     update_minimum_size();
 }
@@ -206,7 +221,8 @@ void RichTextLabel::trim() {
     if (_max_lines <= 0) return;
     while (int(_store->paras.size()) > _max_lines) {
         _store->paras.pop_front();
-        for (auto& t : _state->stack) t.para_from = t.para_from > 0 ? t.para_from - 1 : 0;
+        for (auto& t : _state->stack)
+            t.para_from = t.para_from > 0 ? t.para_from - 1 : 0;
     }
 }
 
@@ -225,12 +241,16 @@ void RichTextLabel::parse_into(std::string_view s, bool markup) {
     auto style = [&]() {
         Span sp;
         for (auto& t : stack) {
-            if (t.name == "b") sp.bold = true;
-            else if (t.name == "i") sp.italic = true;
-            else if (t.name == "u") sp.underline = true;
+            if (t.name == "b")
+                sp.bold = true;
+            else if (t.name == "i")
+                sp.italic = true;
+            else if (t.name == "u")
+                sp.underline = true;
             else if (t.name == "color") {
                 sp.has_color = parse_color(t.value, sp.color);
-            } else if (t.name == "font_size") sp.font_size = std::atoi(t.value.c_str());
+            } else if (t.name == "font_size")
+                sp.font_size = std::atoi(t.value.c_str());
             else if (t.name == "url") {
                 sp.has_url = true;
                 sp.url = t.value;
@@ -241,8 +261,10 @@ void RichTextLabel::parse_into(std::string_view s, bool markup) {
     auto current_align = [&]() {
         HAlign a = HAlign::Left;
         for (auto& t : stack) {
-            if (t.name == "center") a = HAlign::Center;
-            else if (t.name == "right") a = HAlign::Right;
+            if (t.name == "center")
+                a = HAlign::Center;
+            else if (t.name == "right")
+                a = HAlign::Right;
         }
         return a;
     };
@@ -281,7 +303,8 @@ void RichTextLabel::parse_into(std::string_view s, bool markup) {
                 const size_t pf = std::min(stack[k].para_from, _store->paras.size() - 1);
                 for (size_t pi = pf; pi < _store->paras.size(); ++pi) {
                     auto& spans = _store->paras[pi].spans;
-                    for (size_t si = (pi == pf ? stack[k].span_from : 0); si < spans.size(); ++si) value += spans[si].text;
+                    for (size_t si = (pi == pf ? stack[k].span_from : 0); si < spans.size(); ++si)
+                        value += spans[si].text;
                 }
                 for (size_t pi = pf; pi < _store->paras.size(); ++pi) {
                     auto& spans = _store->paras[pi].spans;
@@ -310,7 +333,8 @@ void RichTextLabel::parse_into(std::string_view s, bool markup) {
         size_t eq = t.find('=');
         std::string name(t.substr(0, eq));
         std::string value = eq == std::string_view::npos ? std::string {} : std::string(t.substr(eq + 1));
-        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+            value.back() == value.front())
             value = value.substr(1, value.size() - 2);
         if (name == "b" || name == "i" || name == "u" || name == "center" || name == "right") {
             if (!value.empty()) return false;
@@ -335,7 +359,8 @@ void RichTextLabel::parse_into(std::string_view s, bool markup) {
         char c = s[i];
         if (markup && c == '[') {
             size_t j = tag_end(s, i);
-            if (j != std::string_view::npos && j - i - 1 <= MAX_TAG_LENGTH && tag(s.substr(i + 1, j - i - 1))) {
+            if (j != std::string_view::npos && j - i - 1 <= MAX_TAG_LENGTH &&
+                tag(s.substr(i + 1, j - i - 1))) {
                 i = j + 1;
                 continue;
             }
@@ -419,9 +444,11 @@ void RichTextLabel::layout_para(Para& p) const {
         while (i < t.size()) {
             // A word and the spaces after it.
             size_t w_end = i;
-            while (w_end < t.size() && t[w_end] != ' ') ++w_end;
+            while (w_end < t.size() && t[w_end] != ' ')
+                ++w_end;
             size_t s_end = w_end;
-            while (s_end < t.size() && t[s_end] == ' ') ++s_end;
+            while (s_end < t.size() && t[s_end] == ' ')
+                ++s_end;
             std::string_view word(t.data() + i, w_end - i);
             std::string_view spaces(t.data() + w_end, s_end - w_end);
             float ww = f.measure(word).x;
@@ -452,7 +479,8 @@ void RichTextLabel::layout_para(Para& p) const {
     }
     finish();
     p.height = 0;
-    for (auto& l : p.lines) p.height += l.height + float(theme_constant("line_separation"));
+    for (auto& l : p.lines)
+        p.height += l.height + float(theme_constant("line_separation"));
 }
 
 float RichTextLabel::content_height() const {
@@ -501,7 +529,8 @@ std::string RichTextLabel::get_parsed_text() const {
     std::string out;
     for (size_t i = 0; i < _store->paras.size(); ++i) {
         if (i) out += '\n';
-        for (auto& sp : _store->paras[i].spans) out += sp.text;
+        for (auto& sp : _store->paras[i].spans)
+            out += sp.text;
     }
     return out;
 }
@@ -514,13 +543,15 @@ void RichTextLabel::size_changed() {
 Vec2 RichTextLabel::get_minimum_size() const {
     Vec2 m;
     if (auto* sb = theme_stylebox("normal")) m = sb->minimum_size();
-    if (_fit) m.y += size().x > 0 ? content_height() : theme_font().line_height() * float(_store->paras.size());
+    if (_fit)
+        m.y += size().x > 0 ? content_height() : theme_font().line_height() * float(_store->paras.size());
     return m;
 }
 
 namespace {
-template <class Fn> void for_each_visible_run(const std::deque<RichTextLabel::Para>& paras, float scroll, Rect2 area,
-                                              float line_sep, Fn&& fn) {
+template <class Fn>
+void for_each_visible_run(const std::deque<RichTextLabel::Para>& paras, float scroll, Rect2 area,
+                          float line_sep, Fn&& fn) {
     float y = area.position.y - scroll;
     for (auto& p : paras) {
         if (y > area.end().y) break;
@@ -530,10 +561,13 @@ template <class Fn> void for_each_visible_run(const std::deque<RichTextLabel::Pa
         }
         for (auto& l : p.lines) {
             float off = 0;
-            if (p.align == HAlign::Center) off = std::floor((area.size.x - l.width) * 0.5f);
-            else if (p.align == HAlign::Right) off = area.size.x - l.width;
+            if (p.align == HAlign::Center)
+                off = std::floor((area.size.x - l.width) * 0.5f);
+            else if (p.align == HAlign::Right)
+                off = area.size.x - l.width;
             if (y + l.height >= area.position.y && y <= area.end().y)
-                for (auto& r : l.runs) fn(p, l, r, area.position.x + off + r.x, y);
+                for (auto& r : l.runs)
+                    fn(p, l, r, area.position.x + off + r.x, y);
             y += l.height + line_sep;
         }
     }
@@ -544,7 +578,8 @@ std::string RichTextLabel::meta_at(Vec2 local) const {
     content_height();
     std::string found;
     Rect2 area = text_area();
-    for_each_visible_run(_store->paras, std::clamp(_scroll, 0.0f, max_scroll()), area, float(theme_constant("line_separation")),
+    for_each_visible_run(_store->paras, std::clamp(_scroll, 0.0f, max_scroll()), area,
+                         float(theme_constant("line_separation")),
                          [&](const Para& p, const Line& l, const Run& r, float x, float y) {
                              const Span& sp = p.spans[r.span];
                              if (sp.has_url && Rect2 { x, y, r.w, l.height }.has_point(local)) found = sp.url;
@@ -557,7 +592,8 @@ Rect2 RichTextLabel::meta_rect(std::string_view value) const {
     Rect2 out;
     bool any = false;
     Rect2 area = text_area();
-    for_each_visible_run(_store->paras, std::clamp(_scroll, 0.0f, max_scroll()), area, float(theme_constant("line_separation")),
+    for_each_visible_run(_store->paras, std::clamp(_scroll, 0.0f, max_scroll()), area,
+                         float(theme_constant("line_separation")),
                          [&](const Para& p, const Line& l, const Run& r, float x, float y) {
                              const Span& sp = p.spans[r.span];
                              if (!sp.has_url || sp.url != value) return;
@@ -587,7 +623,8 @@ void RichTextLabel::gui_input(InputEvent& e) {
         }
         return;
     }
-    if ((e.type == InputEvent::Type::MouseButton && e.button == MouseButton::Left) || e.type == InputEvent::Type::Touch) {
+    if ((e.type == InputEvent::Type::MouseButton && e.button == MouseButton::Left) ||
+        e.type == InputEvent::Type::Touch) {
         if (!e.pressed) return;
         std::string m = meta_at(e.position);
         if (m.empty()) return;
@@ -611,16 +648,17 @@ void RichTextLabel::draw_control(Canvas& canvas) {
     ts.shadow_color = theme_color("font_shadow_color");
     Rect2 clip { area.position, { area.size.x, r.size.y - area.position.y * 2 } };
     canvas.push_clip_rect(clip);
-    for_each_visible_run(_store->paras, _scroll, clip, float(theme_constant("line_separation")),
-                         [&](const Para& p, const Line& l, const Run& run, float x, float y) {
-                             const Span& sp = p.spans[run.span];
-                             FontStyle st = sp.bold ? FontStyle::Bold : sp.italic ? FontStyle::Italic : theme_font_style();
-                             const Font& f = Font::get(sp.font_size > 0 ? sp.font_size : base_size, st);
-                             const Color c = sp.has_color ? sp.color : sp.has_url ? link : def;
-                             const float ty = y + l.ascent - f.ascent();
-                             canvas.draw_string(f, { x, ty }, run.text, c, ts);
-                             if (sp.underline || sp.has_url) canvas.draw_rect({ x, ty + f.ascent() + 1, run.w, 1 }, c);
-                         });
+    for_each_visible_run(
+        _store->paras, _scroll, clip, float(theme_constant("line_separation")),
+        [&](const Para& p, const Line& l, const Run& run, float x, float y) {
+            const Span& sp = p.spans[run.span];
+            FontStyle st = sp.bold ? FontStyle::Bold : sp.italic ? FontStyle::Italic : theme_font_style();
+            const Font& f = Font::get(sp.font_size > 0 ? sp.font_size : base_size, st);
+            const Color c = sp.has_color ? sp.color : sp.has_url ? link : def;
+            const float ty = y + l.ascent - f.ascent();
+            canvas.draw_string(f, { x, ty }, run.text, c, ts);
+            if (sp.underline || sp.has_url) canvas.draw_rect({ x, ty + f.ascent() + 1, run.w, 1 }, c);
+        });
     canvas.pop_clip_rect();
     if (_scroll_active && !_fit && ch > clip.size.y && clip.size.y > 0) {
         const float bw = float(theme_constant("scrollbar_width"));
@@ -629,7 +667,8 @@ void RichTextLabel::draw_control(Canvas& canvas) {
         float len = std::max(12.0f, track.size.y * clip.size.y / ch);
         float ms = max_scroll();
         float gy = ms > 0 ? (track.size.y - len) * _scroll / ms : 0;
-        if (auto* g = theme_stylebox("grabber")) g->draw(canvas, { track.position.x, track.position.y + gy, bw, len });
+        if (auto* g = theme_stylebox("grabber"))
+            g->draw(canvas, { track.position.x, track.position.y + gy, bw, len });
     }
 }
 

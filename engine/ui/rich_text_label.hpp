@@ -43,7 +43,10 @@ public:
     void set_scroll_active(bool on) { _scroll_active = on; }
     // The minimum height is the whole content's.
     bool fit_content() const { return _fit; }
-    void set_fit_content(bool on) { _fit = on; update_minimum_size(); }
+    void set_fit_content(bool on) {
+        _fit = on;
+        update_minimum_size();
+    }
     void scroll_to_end();
     void scroll_to_line(int line);
     float scroll_offset() const { return _scroll; }

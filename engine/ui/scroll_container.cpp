@@ -7,7 +7,9 @@ namespace engine {
 
 namespace {
 bool enabled(ScrollMode m) { return m != ScrollMode::Disabled; }
-bool shows(ScrollMode m, bool needed) { return m == ScrollMode::AlwaysShow || (m == ScrollMode::Auto && needed); }
+bool shows(ScrollMode m, bool needed) {
+    return m == ScrollMode::AlwaysShow || (m == ScrollMode::Auto && needed);
+}
 } // namespace
 
 ScrollContainer::ScrollContainer() { set_clip_contents(true); }
@@ -33,7 +35,8 @@ Vec2 ScrollContainer::view_size() const {
 
 Vec2 ScrollContainer::max_scroll() const {
     Vec2 v = view_size();
-    return { enabled(_h_mode) ? std::max(0.0f, _content.x - v.x) : 0, enabled(_v_mode) ? std::max(0.0f, _content.y - v.y) : 0 };
+    return { enabled(_h_mode) ? std::max(0.0f, _content.x - v.x) : 0,
+             enabled(_v_mode) ? std::max(0.0f, _content.y - v.y) : 0 };
 }
 
 void ScrollContainer::arrange() {
@@ -44,13 +47,15 @@ void ScrollContainer::arrange() {
     _h_bar = shows(_h_mode, c.x > size().x - (_v_bar ? bw : 0));
     if (!_v_bar) _v_bar = shows(_v_mode, c.y > size().y - (_h_bar ? bw : 0));
     Vec2 view = view_size();
-    _content = { enabled(_h_mode) ? std::max(view.x, c.x) : view.x, enabled(_v_mode) ? std::max(view.y, c.y) : view.y };
+    _content = { enabled(_h_mode) ? std::max(view.x, c.x) : view.x,
+                 enabled(_v_mode) ? std::max(view.y, c.y) : view.y };
     Vec2 ms = max_scroll();
     const Vec2 before = _scroll;
     _scroll = { std::clamp(_scroll.x, 0.0f, ms.x), std::clamp(_scroll.y, 0.0f, ms.y) };
     for (Control* ch : layout_children_list()) {
         Vec2 cm = ch->combined_minimum_size();
-        Vec2 s { (ch->h_size_flags() & SizeFlags::FILL) ? _content.x : cm.x, (ch->v_size_flags() & SizeFlags::FILL) ? _content.y : cm.y };
+        Vec2 s { (ch->h_size_flags() & SizeFlags::FILL) ? _content.x : cm.x,
+                 (ch->v_size_flags() & SizeFlags::FILL) ? _content.y : cm.y };
         fit_child_in_rect(ch, { -_scroll, s });
     }
     // Content that shrank pulls the scroll back: that is a scroll too.
@@ -62,7 +67,8 @@ void ScrollContainer::set_scroll(Vec2 s) {
     s = { std::clamp(s.x, 0.0f, ms.x), std::clamp(s.y, 0.0f, ms.y) };
     if (s == _scroll) return;
     _scroll = s;
-    for (Control* ch : layout_children_list()) fit_child_in_rect(ch, { -_scroll, ch->size() });
+    for (Control* ch : layout_children_list())
+        fit_child_in_rect(ch, { -_scroll, ch->size() });
     scrolled.emit(_scroll);
 }
 
@@ -112,9 +118,12 @@ void ScrollContainer::gui_input(InputEvent& e) {
         Vec2 ms = max_scroll();
         Vec2 before = _scroll;
         const bool sideways = e.shift() || (e.wheel.x != 0 && e.wheel.y == 0);
-        if (sideways && ms.x > 0) set_scroll_horizontal(_scroll.x - (e.wheel.x != 0 ? -e.wheel.x : e.wheel.y) * _wheel_step);
-        else if (!sideways && ms.y > 0) set_scroll_vertical(_scroll.y - e.wheel.y * _wheel_step);
-        else if (ms.y == 0 && ms.x > 0) set_scroll_horizontal(_scroll.x - e.wheel.y * _wheel_step);
+        if (sideways && ms.x > 0)
+            set_scroll_horizontal(_scroll.x - (e.wheel.x != 0 ? -e.wheel.x : e.wheel.y) * _wheel_step);
+        else if (!sideways && ms.y > 0)
+            set_scroll_vertical(_scroll.y - e.wheel.y * _wheel_step);
+        else if (ms.y == 0 && ms.x > 0)
+            set_scroll_horizontal(_scroll.x - e.wheel.y * _wheel_step);
         // A container at its end lets the wheel go on to an outer one.
         if (_scroll != before) e.handled = true;
         return;
@@ -129,13 +138,15 @@ void ScrollContainer::gui_input(InputEvent& e) {
         if (_v_bar && v_bar_rect().has_point(e.position)) {
             Rect2 g = v_grabber_rect();
             if (!g.has_point(e.position)) // a press on the track pages toward it
-                set_scroll_vertical(_scroll.y + (e.position.y < g.position.y ? -view_size().y : view_size().y));
+                set_scroll_vertical(_scroll.y +
+                                    (e.position.y < g.position.y ? -view_size().y : view_size().y));
             _drag_scroll = _scroll;
             _drag = Drag::VBar;
         } else if (_h_bar && h_bar_rect().has_point(e.position)) {
             Rect2 g = h_grabber_rect();
             if (!g.has_point(e.position))
-                set_scroll_horizontal(_scroll.x + (e.position.x < g.position.x ? -view_size().x : view_size().x));
+                set_scroll_horizontal(_scroll.x +
+                                      (e.position.x < g.position.x ? -view_size().x : view_size().x));
             _drag_scroll = _scroll;
             _drag = Drag::HBar;
         } else {
@@ -149,14 +160,16 @@ void ScrollContainer::gui_input(InputEvent& e) {
         _drag = Drag::None;
         return;
     }
-    if ((e.type == InputEvent::Type::MouseMotion || e.type == InputEvent::Type::TouchDrag) && _drag != Drag::None) {
+    if ((e.type == InputEvent::Type::MouseMotion || e.type == InputEvent::Type::TouchDrag) &&
+        _drag != Drag::None) {
         e.handled = true;
         Vec2 d = e.position - _drag_from;
         if (!_drag_moved && d.length() >= 4) {
             _drag_moved = true;
             scroll_started.emit();
         }
-        if (_drag == Drag::Content) set_scroll(_drag_scroll - d);
+        if (_drag == Drag::Content)
+            set_scroll(_drag_scroll - d);
         else if (_drag == Drag::VBar) {
             float track = v_bar_rect().size.y - v_grabber_rect().size.y;
             if (track > 0) set_scroll_vertical(_drag_scroll.y + d.y * max_scroll().y / track);
@@ -171,8 +184,10 @@ void ScrollContainer::draw_control(Canvas& canvas) {
     if (auto* sb = theme_stylebox("panel")) sb->draw(canvas, { {}, size() });
     auto bar = [&](Rect2 track, Rect2 grab, Drag which) {
         if (auto* s = theme_stylebox("scroll")) s->draw(canvas, track);
-        const char* name = _drag == which ? "grabber_pressed" : (is_hovered() ? "grabber_highlight" : "grabber");
-        if (auto* g = theme_stylebox(name)) g->draw(canvas, { grab.position + Vec2 { 1, 1 }, grab.size - Vec2 { 2, 2 } });
+        const char* name =
+            _drag == which ? "grabber_pressed" : (is_hovered() ? "grabber_highlight" : "grabber");
+        if (auto* g = theme_stylebox(name))
+            g->draw(canvas, { grab.position + Vec2 { 1, 1 }, grab.size - Vec2 { 2, 2 } });
     };
     if (_v_bar) bar(v_bar_rect(), v_grabber_rect(), Drag::VBar);
     if (_h_bar) bar(h_bar_rect(), h_grabber_rect(), Drag::HBar);

@@ -14,9 +14,15 @@ public:
     ScrollContainer();
 
     ScrollMode horizontal_scroll_mode() const { return _h_mode; }
-    void set_horizontal_scroll_mode(ScrollMode m) { _h_mode = m; update_minimum_size(); }
+    void set_horizontal_scroll_mode(ScrollMode m) {
+        _h_mode = m;
+        update_minimum_size();
+    }
     ScrollMode vertical_scroll_mode() const { return _v_mode; }
-    void set_vertical_scroll_mode(ScrollMode m) { _v_mode = m; update_minimum_size(); }
+    void set_vertical_scroll_mode(ScrollMode m) {
+        _v_mode = m;
+        update_minimum_size();
+    }
 
     Vec2 scroll() const { return _scroll; }
     float scroll_vertical() const { return _scroll.y; }

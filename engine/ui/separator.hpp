@@ -27,13 +27,13 @@ private:
 class HSeparator : public Separator {
 public:
     HSeparator()
-        : Separator(false) { }
+        : Separator(false) {}
 };
 
 class VSeparator : public Separator {
 public:
     VSeparator()
-        : Separator(true) { }
+        : Separator(true) {}
 };
 
 } // namespace engine

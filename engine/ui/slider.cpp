@@ -69,11 +69,16 @@ void Slider::gui_input(InputEvent& e) {
     }
     if (e.type == InputEvent::Type::Key && e.pressed) {
         const int32_t up = _vertical ? SDLK_UP : SDLK_RIGHT, down = _vertical ? SDLK_DOWN : SDLK_LEFT;
-        if (e.keycode == up) set_value(value() + key_step());
-        else if (e.keycode == down) set_value(value() - key_step());
-        else if (e.keycode == SDLK_HOME) set_value(min_value());
-        else if (e.keycode == SDLK_END) set_value(max_value());
-        else return;
+        if (e.keycode == up)
+            set_value(value() + key_step());
+        else if (e.keycode == down)
+            set_value(value() - key_step());
+        else if (e.keycode == SDLK_HOME)
+            set_value(min_value());
+        else if (e.keycode == SDLK_END)
+            set_value(max_value());
+        else
+            return;
         e.handled = true;
     }
 }

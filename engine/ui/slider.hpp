@@ -50,13 +50,13 @@ private:
 class HSlider : public Slider {
 public:
     HSlider()
-        : Slider(false) { }
+        : Slider(false) {}
 };
 
 class VSlider : public Slider {
 public:
     VSlider()
-        : Slider(true) { }
+        : Slider(true) {}
 };
 
 } // namespace engine

@@ -5,7 +5,6 @@
 #include "engine/ui/line_edit.hpp"
 
 #include <SDL2/SDL_keycode.h>
-
 #include <cmath>
 #include <cstdlib>
 
@@ -30,7 +29,8 @@ void SpinBox::set_editable(bool on) { _field->set_editable(on); }
 std::string SpinBox::value_text() const {
     double v = value();
     std::string num;
-    if (step() > 0 && std::floor(step()) == step() && std::abs(v) < 1e15) num = std::to_string(int64_t(std::llround(v)));
+    if (step() > 0 && std::floor(step()) == step() && std::abs(v) < 1e15)
+        num = std::to_string(int64_t(std::llround(v)));
     else {
         char buf[64];
         std::snprintf(buf, sizeof buf, "%.2f", v);
@@ -89,7 +89,8 @@ void SpinBox::gui_input(InputEvent& e) {
         set_value(value() + (e.wheel.y > 0 ? s : -s));
         return;
     }
-    if (e.type == InputEvent::Type::Key && e.pressed && editable() && (e.keycode == SDLK_UP || e.keycode == SDLK_DOWN)) {
+    if (e.type == InputEvent::Type::Key && e.pressed && editable() &&
+        (e.keycode == SDLK_UP || e.keycode == SDLK_DOWN)) {
         e.handled = true;
         apply_text();
         set_value(value() + (e.keycode == SDLK_UP ? s : -s));

@@ -16,9 +16,15 @@ public:
     SpinBox();
 
     const std::string& prefix() const { return _prefix; }
-    void set_prefix(std::string p) { _prefix = std::move(p); refresh_text(); }
+    void set_prefix(std::string p) {
+        _prefix = std::move(p);
+        refresh_text();
+    }
     const std::string& suffix() const { return _suffix; }
-    void set_suffix(std::string s) { _suffix = std::move(s); refresh_text(); }
+    void set_suffix(std::string s) {
+        _suffix = std::move(s);
+        refresh_text();
+    }
     bool editable() const;
     void set_editable(bool on);
     LineEdit* line_edit() const { return _field; }
@@ -34,7 +40,7 @@ protected:
     void gui_input(InputEvent& event) override;
     void draw_control(Canvas& canvas) override;
     void value_updated() override { refresh_text(); }
-    void hover_changed(bool) override { }
+    void hover_changed(bool) override {}
 
 private:
     void refresh_text();

@@ -31,12 +31,15 @@ uint64_t StyleBoxFlat::settings_key() const {
         std::memcpy(&bits, &f, sizeof bits);
         h = (h ^ bits) * 1099511628211ull;
     };
-    for (float f : { bg_color.r, bg_color.g, bg_color.b, bg_color.a, border_color.r, border_color.g, border_color.b,
-                     border_color.a, shadow_color.r, shadow_color.g, shadow_color.b, shadow_color.a, shadow_size,
-                     shadow_offset.x, shadow_offset.y, draw_center ? 1.0f : 0.0f })
+    for (float f :
+         { bg_color.r, bg_color.g, bg_color.b, bg_color.a, border_color.r, border_color.g, border_color.b,
+           border_color.a, shadow_color.r, shadow_color.g, shadow_color.b, shadow_color.a, shadow_size,
+           shadow_offset.x, shadow_offset.y, draw_center ? 1.0f : 0.0f })
         mix(f);
-    for (float f : border_width) mix(f);
-    for (float f : corner_radius) mix(f);
+    for (float f : border_width)
+        mix(f);
+    for (float f : corner_radius)
+        mix(f);
     return h | 1;
 }
 
@@ -89,8 +92,10 @@ void StyleBoxFlat::bake() const {
     Rect2 box { el, et, cl + 1 + cr, ct + 1 + cb };
     Rect2 inner { box.position + Vec2 { bw[0], bw[1] }, box.size - Vec2 { bw[0] + bw[2], bw[1] + bw[3] } };
     std::array<float, 4> inner_rad;
-    const float adj[4] = { std::max(bw[0], bw[1]), std::max(bw[2], bw[1]), std::max(bw[2], bw[3]), std::max(bw[0], bw[3]) };
-    for (int i = 0; i < 4; ++i) inner_rad[i] = std::max(0.0f, rad[i] - adj[i]);
+    const float adj[4] = { std::max(bw[0], bw[1]), std::max(bw[2], bw[1]), std::max(bw[2], bw[3]),
+                           std::max(bw[0], bw[3]) };
+    for (int i = 0; i < 4; ++i)
+        inner_rad[i] = std::max(0.0f, rad[i] - adj[i]);
     const bool has_border = bw[0] > 0 || bw[1] > 0 || bw[2] > 0 || bw[3] > 0;
     Rect2 shadow { box.position + so, box.size };
 
@@ -106,9 +111,11 @@ void StyleBoxFlat::bake() const {
             }
             const float outer_cov = std::clamp(0.5f - rounded_sdf(p, box, rad), 0.0f, 1.0f);
             if (outer_cov > 0) {
-                float inner_cov = has_border ? std::clamp(0.5f - rounded_sdf(p, inner, inner_rad), 0.0f, 1.0f) : outer_cov;
+                float inner_cov =
+                    has_border ? std::clamp(0.5f - rounded_sdf(p, inner, inner_rad), 0.0f, 1.0f) : outer_cov;
                 inner_cov = std::min(inner_cov, outer_cov);
-                if (draw_center && bg_color.a > 0 && inner_cov > 0) c = over(bg_color.with_alpha(bg_color.a * inner_cov), c);
+                if (draw_center && bg_color.a > 0 && inner_cov > 0)
+                    c = over(bg_color.with_alpha(bg_color.a * inner_cov), c);
                 const float border_cov = outer_cov - inner_cov;
                 if (has_border && border_cov > 0 && border_color.a > 0)
                     c = over(border_color.with_alpha(border_color.a * border_cov), c);
@@ -128,19 +135,26 @@ void StyleBoxFlat::draw(Canvas& canvas, Rect2 rect) const {
     Rect2 r { rect.position - Vec2 { expand_margin[0], expand_margin[1] },
               rect.size + Vec2 { expand_margin[0] + expand_margin[2], expand_margin[1] + expand_margin[3] } };
     if (!(r.size.x > 0) || !(r.size.y > 0)) return;
-    const bool rounded = corner_radius[0] > 0 || corner_radius[1] > 0 || corner_radius[2] > 0 || corner_radius[3] > 0;
+    const bool rounded =
+        corner_radius[0] > 0 || corner_radius[1] > 0 || corner_radius[2] > 0 || corner_radius[3] > 0;
     const bool glow = shadow_color.a > 0 && shadow_size > 0;
     if (!rounded && !glow) {
         // Square boxes are plain rectangles.
-        const bool has_border = border_width[0] > 0 || border_width[1] > 0 || border_width[2] > 0 || border_width[3] > 0;
+        const bool has_border =
+            border_width[0] > 0 || border_width[1] > 0 || border_width[2] > 0 || border_width[3] > 0;
         const float l = border_width[0], t = border_width[1], rr = border_width[2], b = border_width[3];
-        Rect2 inner_r { r.position + Vec2 { l, t }, { std::max(0.0f, r.size.x - l - rr), std::max(0.0f, r.size.y - t - b) } };
+        Rect2 inner_r { r.position + Vec2 { l, t },
+                        { std::max(0.0f, r.size.x - l - rr), std::max(0.0f, r.size.y - t - b) } };
         if (draw_center && bg_color.a > 0) canvas.draw_rect(has_border ? inner_r : r, bg_color);
         if (has_border && border_color.a > 0) {
             if (t > 0) canvas.draw_rect({ r.position, { r.size.x, t } }, border_color);
             if (b > 0) canvas.draw_rect({ { r.position.x, r.end().y - b }, { r.size.x, b } }, border_color);
-            if (l > 0) canvas.draw_rect({ { r.position.x, r.position.y + t }, { l, r.size.y - t - b } }, border_color);
-            if (rr > 0) canvas.draw_rect({ { r.end().x - rr, r.position.y + t }, { rr, r.size.y - t - b } }, border_color);
+            if (l > 0)
+                canvas.draw_rect({ { r.position.x, r.position.y + t }, { l, r.size.y - t - b } },
+                                 border_color);
+            if (rr > 0)
+                canvas.draw_rect({ { r.end().x - rr, r.position.y + t }, { rr, r.size.y - t - b } },
+                                 border_color);
         }
         return;
     }
@@ -165,8 +179,9 @@ void StyleBoxFlat::draw(Canvas& canvas, Rect2 rect) const {
     draw_nine_patch(canvas, _baked.texture, dest, {}, _baked.patch, false, false, true, Color::white());
 }
 
-void draw_nine_patch(Canvas& canvas, const TextureRef& tex, Rect2 dest, Rect2 region, const std::array<float, 4>& m,
-                     bool tile_h, bool tile_v, bool draw_center, Color modulate) {
+void draw_nine_patch(Canvas& canvas, const TextureRef& tex, Rect2 dest, Rect2 region,
+                     const std::array<float, 4>& m, bool tile_h, bool tile_v, bool draw_center,
+                     Color modulate) {
     if (!tex || dest.size.x <= 0 || dest.size.y <= 0) return;
     if (region.size.x <= 0 || region.size.y <= 0) region = { {}, tex->size() };
     // Margins larger than the destination shrink together so the corners never overlap.
@@ -181,8 +196,10 @@ void draw_nine_patch(Canvas& canvas, const TextureRef& tex, Rect2 dest, Rect2 re
         t *= k;
         b *= k;
     }
-    const float sx[4] = { region.position.x, region.position.x + m[0], region.end().x - m[2], region.end().x };
-    const float sy[4] = { region.position.y, region.position.y + m[1], region.end().y - m[3], region.end().y };
+    const float sx[4] = { region.position.x, region.position.x + m[0], region.end().x - m[2],
+                          region.end().x };
+    const float sy[4] = { region.position.y, region.position.y + m[1], region.end().y - m[3],
+                          region.end().y };
     const float dx[4] = { dest.position.x, dest.position.x + l, dest.end().x - r, dest.end().x };
     const float dy[4] = { dest.position.y, dest.position.y + t, dest.end().y - b, dest.end().y };
     for (int j = 0; j < 3; ++j) {
@@ -214,7 +231,8 @@ void StyleBoxTexture::draw(Canvas& canvas, Rect2 rect) const {
     draw_nine_patch(canvas, texture, rect, region, texture_margin, tile_h, tile_v, draw_center, modulate);
 }
 
-std::shared_ptr<StyleBoxFlat> make_flat_style(Color bg, float radius, float border, Color border_color, float margin) {
+std::shared_ptr<StyleBoxFlat> make_flat_style(Color bg, float radius, float border, Color border_color,
+                                              float margin) {
     auto s = std::make_shared<StyleBoxFlat>();
     s->bg_color = bg;
     s->set_corner_radius_all(radius);

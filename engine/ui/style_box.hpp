@@ -24,7 +24,9 @@ public:
     void set_content_margin_all(float v) { _content_margin.fill(v); }
     void set_content_margins(float l, float t, float r, float b) { _content_margin = { l, t, r, b }; }
 
-    Vec2 minimum_size() const { return { _content_margin[0] + _content_margin[2], _content_margin[1] + _content_margin[3] }; }
+    Vec2 minimum_size() const {
+        return { _content_margin[0] + _content_margin[2], _content_margin[1] + _content_margin[3] };
+    }
     Vec2 content_offset() const { return { _content_margin[0], _content_margin[1] }; }
     Rect2 content_rect(Rect2 r) const;
 
@@ -36,7 +38,7 @@ using StyleBoxRef = std::shared_ptr<StyleBox>;
 
 class StyleBoxEmpty final : public StyleBox {
 public:
-    void draw(Canvas&, Rect2) const override { }
+    void draw(Canvas&, Rect2) const override {}
 };
 
 class StyleBoxFlat final : public StyleBox {
@@ -47,8 +49,8 @@ public:
     Color bg_color { 0.1f, 0.1f, 0.12f, 0.9f };
     bool draw_center { true };
     Color border_color { 0.4f, 0.4f, 0.45f, 1 };
-    std::array<float, 4> border_width { 0, 0, 0, 0 };       // left, top, right, bottom
-    std::array<float, 4> corner_radius { 0, 0, 0, 0 };      // top-left, top-right, bottom-right, bottom-left
+    std::array<float, 4> border_width { 0, 0, 0, 0 };  // left, top, right, bottom
+    std::array<float, 4> corner_radius { 0, 0, 0, 0 }; // top-left, top-right, bottom-right, bottom-left
     int corner_detail { 6 };
     Color shadow_color { 0, 0, 0, 0 };
     float shadow_size { 0 };
@@ -80,7 +82,7 @@ public:
     void draw(Canvas& canvas, Rect2 rect) const override;
 
     TextureRef texture;
-    Rect2 region;                                      // empty: the whole texture
+    Rect2 region;                                       // empty: the whole texture
     std::array<float, 4> texture_margin { 0, 0, 0, 0 }; // left, top, right, bottom
     bool tile_h { false };
     bool tile_v { false };
@@ -89,8 +91,9 @@ public:
 };
 
 // Shared by StyleBoxTexture and NinePatchRect.
-void draw_nine_patch(Canvas& canvas, const TextureRef& tex, Rect2 dest, Rect2 region, const std::array<float, 4>& margin,
-                     bool tile_h, bool tile_v, bool draw_center, Color modulate);
+void draw_nine_patch(Canvas& canvas, const TextureRef& tex, Rect2 dest, Rect2 region,
+                     const std::array<float, 4>& margin, bool tile_h, bool tile_v, bool draw_center,
+                     Color modulate);
 
 std::shared_ptr<StyleBoxFlat> make_flat_style(Color bg, float radius = 0, float border = 0,
                                               Color border_color = Color::transparent(), float margin = 4);

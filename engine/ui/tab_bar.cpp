@@ -42,7 +42,9 @@ void TabBar::set_tab_title(int index, std::string title) {
     update_minimum_size();
 }
 
-bool TabBar::is_tab_disabled(int index) const { return index >= 0 && index < tab_count() && _tabs[size_t(index)].disabled; }
+bool TabBar::is_tab_disabled(int index) const {
+    return index >= 0 && index < tab_count() && _tabs[size_t(index)].disabled;
+}
 
 void TabBar::set_tab_disabled(int index, bool on) {
     if (index >= 0 && index < tab_count()) _tabs[size_t(index)].disabled = on;
@@ -64,7 +66,8 @@ Rect2 TabBar::tab_rect(int index) const {
     if (index < 0 || index >= tab_count()) return {};
     const float sep = float(theme_constant("h_separation"));
     float x = 0;
-    for (int i = 0; i < index; ++i) x += tab_width(i) + sep;
+    for (int i = 0; i < index; ++i)
+        x += tab_width(i) + sep;
     return { x, 0, tab_width(index), size().y };
 }
 
@@ -79,7 +82,8 @@ Vec2 TabBar::get_minimum_size() const {
     float h = theme_font().line_height() + (sb ? sb->minimum_size().y : 0);
     float w = 0;
     const float sep = float(theme_constant("h_separation"));
-    for (int i = 0; i < tab_count(); ++i) w += tab_width(i) + (i ? sep : 0);
+    for (int i = 0; i < tab_count(); ++i)
+        w += tab_width(i) + (i ? sep : 0);
     return { w, std::ceil(h) };
 }
 
@@ -116,13 +120,21 @@ void TabBar::draw_control(Canvas& canvas) {
     for (int i = 0; i < tab_count(); ++i) {
         Rect2 r = tab_rect(i);
         const bool sel = i == _current, dis = is_tab_disabled(i), hov = i == _hover && !sel && !dis;
-        const char* style = dis ? "tab_disabled" : sel ? "tab_selected" : hov ? "tab_hovered" : "tab_unselected";
-        const char* color = dis ? "font_disabled_color" : sel ? "font_selected_color" : hov ? "font_hovered_color" : "font_unselected_color";
+        const char* style = dis   ? "tab_disabled"
+                            : sel ? "tab_selected"
+                            : hov ? "tab_hovered"
+                                  : "tab_unselected";
+        const char* color = dis   ? "font_disabled_color"
+                            : sel ? "font_selected_color"
+                            : hov ? "font_hovered_color"
+                                  : "font_unselected_color";
         const StyleBox* sb = theme_stylebox(style);
         if (sb) sb->draw(canvas, r);
         Rect2 c = sb ? sb->content_rect(r) : r;
         float tw = font.measure(_tabs[size_t(i)].title).x;
-        canvas.draw_string(font, { c.position.x + std::floor((c.size.x - tw) * 0.5f), c.position.y + std::floor((c.size.y - font.line_height()) * 0.5f) },
+        canvas.draw_string(font,
+                           { c.position.x + std::floor((c.size.x - tw) * 0.5f),
+                             c.position.y + std::floor((c.size.y - font.line_height()) * 0.5f) },
                            _tabs[size_t(i)].title, theme_color(color));
     }
     if (has_focus() && _current >= 0)

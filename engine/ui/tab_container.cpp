@@ -56,8 +56,10 @@ void TabContainer::sync() {
     _syncing = true;
     auto p = pages();
     std::erase_if(_titles, [](auto& e) { return !e.first; });
-    while (_bar->tab_count() > int(p.size())) _bar->remove_tab(_bar->tab_count() - 1);
-    while (_bar->tab_count() < int(p.size())) _bar->add_tab("");
+    while (_bar->tab_count() > int(p.size()))
+        _bar->remove_tab(_bar->tab_count() - 1);
+    while (_bar->tab_count() < int(p.size()))
+        _bar->add_tab("");
     for (size_t i = 0; i < p.size(); ++i) {
         std::string title = p[i]->name();
         for (auto& [ref, t] : _titles)
@@ -87,12 +89,14 @@ void TabContainer::arrange() {
     fit_child_in_rect(_bar, { 0, 0, size().x, bh });
     Rect2 area { 0, bh, size().x, std::max(0.0f, size().y - bh) };
     if (auto* sb = theme_stylebox("panel")) area = sb->content_rect(area);
-    for (Control* c : pages()) fit_child_in_rect(c, area);
+    for (Control* c : pages())
+        fit_child_in_rect(c, area);
 }
 
 void TabContainer::draw_control(Canvas& canvas) {
     const float bh = _bar->combined_minimum_size().y;
-    if (auto* sb = theme_stylebox("panel")) sb->draw(canvas, { 0, bh, size().x, std::max(0.0f, size().y - bh) });
+    if (auto* sb = theme_stylebox("panel"))
+        sb->draw(canvas, { 0, bh, size().x, std::max(0.0f, size().y - bh) });
 }
 
 } // namespace engine

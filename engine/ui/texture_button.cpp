@@ -7,11 +7,15 @@ namespace engine {
 const TextureRef& TextureButton::current_texture() const {
     auto pick = [&](const TextureRef& t) -> const TextureRef& { return t ? t : texture_normal; };
     switch (draw_mode()) {
-    case DrawMode::Disabled: return pick(texture_disabled);
+    case DrawMode::Disabled:
+        return pick(texture_disabled);
     case DrawMode::Pressed:
-    case DrawMode::HoverPressed: return pick(texture_pressed);
-    case DrawMode::Hover: return pick(texture_hover);
-    case DrawMode::Normal: break;
+    case DrawMode::HoverPressed:
+        return pick(texture_pressed);
+    case DrawMode::Hover:
+        return pick(texture_hover);
+    case DrawMode::Normal:
+        break;
     }
     return texture_normal;
 }

@@ -18,9 +18,15 @@ public:
     TextureRef texture_disabled;
     TextureRef texture_focused;
 
-    void set_texture_normal(TextureRef t) { texture_normal = std::move(t); update_minimum_size(); }
+    void set_texture_normal(TextureRef t) {
+        texture_normal = std::move(t);
+        update_minimum_size();
+    }
     bool ignore_texture_size() const { return _ignore_size; }
-    void set_ignore_texture_size(bool on) { _ignore_size = on; update_minimum_size(); }
+    void set_ignore_texture_size(bool on) {
+        _ignore_size = on;
+        update_minimum_size();
+    }
     StretchMode stretch_mode() const { return _stretch; }
     void set_stretch_mode(StretchMode m) { _stretch = m; }
     // The texture for the current state.

@@ -42,9 +42,14 @@ void TextureRect::draw_rects(Rect2& dest, Rect2& src) const {
     if (ts.x <= 0 || ts.y <= 0) return;
     switch (_stretch) {
     case StretchMode::Scale:
-    case StretchMode::Tile: break;
-    case StretchMode::Keep: dest = { {}, ts }; break;
-    case StretchMode::KeepCentered: dest = { { std::floor((s.x - ts.x) * 0.5f), std::floor((s.y - ts.y) * 0.5f) }, ts }; break;
+    case StretchMode::Tile:
+        break;
+    case StretchMode::Keep:
+        dest = { {}, ts };
+        break;
+    case StretchMode::KeepCentered:
+        dest = { { std::floor((s.x - ts.x) * 0.5f), std::floor((s.y - ts.y) * 0.5f) }, ts };
+        break;
     case StretchMode::KeepAspect:
     case StretchMode::KeepAspectCentered: {
         float k = std::min(s.x / ts.x, s.y / ts.y);
@@ -75,7 +80,8 @@ void TextureRect::draw_control(Canvas& canvas) {
         for (float y = 0; y < dest.size.y && guard < 10000; y += ts.y)
             for (float x = 0; x < dest.size.x && guard < 10000; x += ts.x, ++guard) {
                 float w = std::min(ts.x, dest.size.x - x), h = std::min(ts.y, dest.size.y - y);
-                canvas.draw_texture_region(_texture, { x, y, w, h }, { src.position, { w, h } }, Color::white(), _flip_h, _flip_v);
+                canvas.draw_texture_region(_texture, { x, y, w, h }, { src.position, { w, h } },
+                                           Color::white(), _flip_h, _flip_v);
             }
         return;
     }

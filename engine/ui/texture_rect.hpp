@@ -6,7 +6,15 @@
 
 namespace engine {
 
-enum class StretchMode : uint8_t { Scale, Tile, Keep, KeepCentered, KeepAspect, KeepAspectCentered, KeepAspectCovered };
+enum class StretchMode : uint8_t {
+    Scale,
+    Tile,
+    Keep,
+    KeepCentered,
+    KeepAspect,
+    KeepAspectCentered,
+    KeepAspectCovered
+};
 
 class TextureRect : public Control {
 public:

@@ -33,10 +33,18 @@ public:
         std::map<std::string, std::map<std::string, T, std::less<>>, std::less<>> _items;
     };
 
-    void set_color(std::string_view type, std::string_view name, Color c) { _colors.set(type, name, c), touch(); }
-    void set_constant(std::string_view type, std::string_view name, int v) { _constants.set(type, name, v), touch(); }
-    void set_font_size(std::string_view type, std::string_view name, int v) { _font_sizes.set(type, name, v), touch(); }
-    void set_font_style(std::string_view type, std::string_view name, FontStyle s) { _fonts.set(type, name, s), touch(); }
+    void set_color(std::string_view type, std::string_view name, Color c) {
+        _colors.set(type, name, c), touch();
+    }
+    void set_constant(std::string_view type, std::string_view name, int v) {
+        _constants.set(type, name, v), touch();
+    }
+    void set_font_size(std::string_view type, std::string_view name, int v) {
+        _font_sizes.set(type, name, v), touch();
+    }
+    void set_font_style(std::string_view type, std::string_view name, FontStyle s) {
+        _fonts.set(type, name, s), touch();
+    }
     void set_stylebox(std::string_view type, std::string_view name, StyleBoxRef s) {
         _styles.set(type, name, std::move(s));
         touch();
@@ -46,10 +54,18 @@ public:
     static uint64_t generation() { return _generation; }
     static void touch() { ++_generation; }
 
-    const Color* color(std::string_view type, std::string_view name) const { return _colors.find(type, name); }
-    const int* constant(std::string_view type, std::string_view name) const { return _constants.find(type, name); }
-    const int* font_size(std::string_view type, std::string_view name) const { return _font_sizes.find(type, name); }
-    const FontStyle* font_style(std::string_view type, std::string_view name) const { return _fonts.find(type, name); }
+    const Color* color(std::string_view type, std::string_view name) const {
+        return _colors.find(type, name);
+    }
+    const int* constant(std::string_view type, std::string_view name) const {
+        return _constants.find(type, name);
+    }
+    const int* font_size(std::string_view type, std::string_view name) const {
+        return _font_sizes.find(type, name);
+    }
+    const FontStyle* font_style(std::string_view type, std::string_view name) const {
+        return _fonts.find(type, name);
+    }
     const StyleBox* stylebox(std::string_view type, std::string_view name) const {
         auto* s = _styles.find(type, name);
         return s ? s->get() : nullptr;

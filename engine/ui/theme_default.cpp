@@ -12,7 +12,8 @@ constexpr Color LINK { 0.45f, 0.75f, 1.0f, 1 };
 constexpr Color PANEL_BG { 0.07f, 0.08f, 0.11f, 0.90f };
 constexpr Color PANEL_BORDER { 0.32f, 0.36f, 0.46f, 0.85f };
 
-std::shared_ptr<StyleBoxFlat> flat(Color bg, float radius, float border, Color border_color, float mx, float my) {
+std::shared_ptr<StyleBoxFlat> flat(Color bg, float radius, float border, Color border_color, float mx,
+                                   float my) {
     auto s = std::make_shared<StyleBoxFlat>();
     s->bg_color = bg;
     s->set_corner_radius_all(radius);
@@ -22,7 +23,9 @@ std::shared_ptr<StyleBoxFlat> flat(Color bg, float radius, float border, Color b
     return s;
 }
 
-std::shared_ptr<StyleBoxFlat> copy(const std::shared_ptr<StyleBoxFlat>& s) { return std::make_shared<StyleBoxFlat>(*s); }
+std::shared_ptr<StyleBoxFlat> copy(const std::shared_ptr<StyleBoxFlat>& s) {
+    return std::make_shared<StyleBoxFlat>(*s);
+}
 
 void button_styles(Theme& t, std::string_view type) {
     auto normal = flat({ 0.17f, 0.19f, 0.25f, 0.95f }, 4, 1, { 0.30f, 0.34f, 0.44f, 1 }, 10, 5);
@@ -62,7 +65,8 @@ void build(Theme& t) {
     panel->shadow_color = { 0, 0, 0, 0.35f };
     panel->shadow_size = 6;
     panel->shadow_offset = { 0, 2 };
-    for (auto type : { "Panel", "PanelContainer" }) t.set_stylebox(type, "panel", panel);
+    for (auto type : { "Panel", "PanelContainer" })
+        t.set_stylebox(type, "panel", panel);
 
     t.set_color("Label", "font_color", TEXT);
     t.set_color("Label", "font_shadow_color", Color::transparent());
@@ -145,7 +149,8 @@ void build(Theme& t) {
     t.set_constant("HBoxContainer", "separation", 4);
     t.set_constant("GridContainer", "h_separation", 4);
     t.set_constant("GridContainer", "v_separation", 4);
-    for (auto m : { "margin_left", "margin_top", "margin_right", "margin_bottom" }) t.set_constant("MarginContainer", m, 0);
+    for (auto m : { "margin_left", "margin_top", "margin_right", "margin_bottom" })
+        t.set_constant("MarginContainer", m, 0);
 
     // Window
     auto win = flat({ 0.08f, 0.09f, 0.12f, 0.95f }, 8, 1, { 0.36f, 0.40f, 0.52f, 1 }, 8, 8);
@@ -160,7 +165,8 @@ void build(Theme& t) {
     title->expand_margin = { -1, -1, -1, 0 };
     t.set_stylebox("Window", "panel", win);
     t.set_stylebox("Window", "title_bar", title);
-    t.set_stylebox("Window", "close_hover", flat({ 0.80f, 0.25f, 0.25f, 0.85f }, 4, 0, Color::transparent(), 0, 0));
+    t.set_stylebox("Window", "close_hover",
+                   flat({ 0.80f, 0.25f, 0.25f, 0.85f }, 4, 0, Color::transparent(), 0, 0));
     t.set_constant("Window", "title_height", 30);
     t.set_constant("Window", "resize_margin", 6);
     t.set_constant("Window", "title_outline_size", 0);
@@ -198,7 +204,8 @@ void build(Theme& t) {
     t.set_font_size("PopupMenu", "font_size", 14);
 
     // Progress bar
-    t.set_stylebox("ProgressBar", "background", flat({ 0.04f, 0.05f, 0.07f, 0.88f }, 3, 1, { 0.25f, 0.27f, 0.33f, 1 }, 0, 0));
+    t.set_stylebox("ProgressBar", "background",
+                   flat({ 0.04f, 0.05f, 0.07f, 0.88f }, 3, 1, { 0.25f, 0.27f, 0.33f, 1 }, 0, 0));
     t.set_stylebox("ProgressBar", "fill", flat({ 0.25f, 0.65f, 0.35f, 1 }, 3, 0, Color::transparent(), 0, 0));
     t.set_color("ProgressBar", "font_color", TEXT);
     t.set_color("ProgressBar", "font_outline_color", Color::black());
@@ -207,8 +214,10 @@ void build(Theme& t) {
 
     // Sliders
     for (auto type : { "HSlider", "VSlider" }) {
-        t.set_stylebox(type, "slider", flat({ 0.04f, 0.05f, 0.07f, 0.9f }, 3, 1, { 0.28f, 0.31f, 0.38f, 1 }, 0, 0));
-        t.set_stylebox(type, "grabber_area", flat(ACCENT.with_alpha(0.75f), 3, 0, Color::transparent(), 0, 0));
+        t.set_stylebox(type, "slider",
+                       flat({ 0.04f, 0.05f, 0.07f, 0.9f }, 3, 1, { 0.28f, 0.31f, 0.38f, 1 }, 0, 0));
+        t.set_stylebox(type, "grabber_area",
+                       flat(ACCENT.with_alpha(0.75f), 3, 0, Color::transparent(), 0, 0));
         t.set_stylebox(type, "grabber_area_highlight", flat(ACCENT, 3, 0, Color::transparent(), 0, 0));
         t.set_color(type, "grabber_color", { 0.95f, 0.95f, 0.97f, 1 });
         t.set_color(type, "grabber_hover_color", ACCENT);
@@ -220,19 +229,28 @@ void build(Theme& t) {
     // Scrolling
     t.set_stylebox("ScrollContainer", "panel", std::make_shared<StyleBoxEmpty>());
     t.set_stylebox("ScrollContainer", "scroll", flat({ 0, 0, 0, 0.25f }, 3, 0, Color::transparent(), 0, 0));
-    t.set_stylebox("ScrollContainer", "grabber", flat({ 0.45f, 0.48f, 0.56f, 0.8f }, 3, 0, Color::transparent(), 0, 0));
-    t.set_stylebox("ScrollContainer", "grabber_highlight", flat({ 0.62f, 0.65f, 0.74f, 0.9f }, 3, 0, Color::transparent(), 0, 0));
-    t.set_stylebox("ScrollContainer", "grabber_pressed", flat(ACCENT.with_alpha(0.9f), 3, 0, Color::transparent(), 0, 0));
+    t.set_stylebox("ScrollContainer", "grabber",
+                   flat({ 0.45f, 0.48f, 0.56f, 0.8f }, 3, 0, Color::transparent(), 0, 0));
+    t.set_stylebox("ScrollContainer", "grabber_highlight",
+                   flat({ 0.62f, 0.65f, 0.74f, 0.9f }, 3, 0, Color::transparent(), 0, 0));
+    t.set_stylebox("ScrollContainer", "grabber_pressed",
+                   flat(ACCENT.with_alpha(0.9f), 3, 0, Color::transparent(), 0, 0));
     t.set_constant("ScrollContainer", "scrollbar_width", 8);
     for (auto type : { "ItemList", "RichTextLabel" }) {
-        t.set_stylebox(type, "scroll", t.stylebox("ScrollContainer", "scroll") ? flat({ 0, 0, 0, 0.25f }, 3, 0, Color::transparent(), 0, 0) : nullptr);
-        t.set_stylebox(type, "grabber", flat({ 0.45f, 0.48f, 0.56f, 0.8f }, 3, 0, Color::transparent(), 0, 0));
+        t.set_stylebox(type, "scroll",
+                       t.stylebox("ScrollContainer", "scroll")
+                           ? flat({ 0, 0, 0, 0.25f }, 3, 0, Color::transparent(), 0, 0)
+                           : nullptr);
+        t.set_stylebox(type, "grabber",
+                       flat({ 0.45f, 0.48f, 0.56f, 0.8f }, 3, 0, Color::transparent(), 0, 0));
         t.set_constant(type, "scrollbar_width", 6);
     }
 
     // Item list
-    t.set_stylebox("ItemList", "panel", flat({ 0.04f, 0.05f, 0.07f, 0.85f }, 4, 1, { 0.25f, 0.28f, 0.36f, 1 }, 4, 4));
-    t.set_stylebox("ItemList", "selected", flat(ACCENT.with_alpha(0.25f), 3, 1, ACCENT.with_alpha(0.6f), 0, 0));
+    t.set_stylebox("ItemList", "panel",
+                   flat({ 0.04f, 0.05f, 0.07f, 0.85f }, 4, 1, { 0.25f, 0.28f, 0.36f, 1 }, 4, 4));
+    t.set_stylebox("ItemList", "selected",
+                   flat(ACCENT.with_alpha(0.25f), 3, 1, ACCENT.with_alpha(0.6f), 0, 0));
     t.set_stylebox("ItemList", "hovered", flat({ 1, 1, 1, 0.07f }, 3, 0, Color::transparent(), 0, 0));
     t.set_color("ItemList", "font_color", TEXT);
     t.set_color("ItemList", "font_selected_color", Color::white());

@@ -38,7 +38,17 @@ enum class MouseFilter : uint8_t { Stop, Pass, Ignore };
 // Click: focus by pointer only. All: by pointer and by Tab.
 enum class FocusMode : uint8_t { None, Click, All };
 
-enum class CursorShape : uint8_t { Arrow, IBeam, PointingHand, Move, ResizeH, ResizeV, ResizeDiag, Forbidden, Wait };
+enum class CursorShape : uint8_t {
+    Arrow,
+    IBeam,
+    PointingHand,
+    Move,
+    ResizeH,
+    ResizeV,
+    ResizeDiag,
+    Forbidden,
+    Wait
+};
 
 namespace SizeFlags {
 constexpr int SHRINK_BEGIN = 0;

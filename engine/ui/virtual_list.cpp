@@ -40,7 +40,8 @@ Control* VirtualList::row(int index) const {
 }
 
 Vec2 VirtualList::get_minimum_size() const {
-    for (const Control* r : _rows) _widest = std::max(_widest, r->combined_minimum_size().x);
+    for (const Control* r : _rows)
+        _widest = std::max(_widest, r->combined_minimum_size().x);
     const float h = _count > 0 ? float(_count) * _row_height + float(_count - 1) * _separation : 0.0f;
     return { _widest, h };
 }
@@ -50,7 +51,8 @@ void VirtualList::arrange() { update_rows(); }
 void VirtualList::enter_tree() {
     Control::enter_tree();
     ScrollContainer* found = nullptr;
-    for (Control* c = parent_control(); c && !found; c = c->parent_control()) found = dynamic_cast<ScrollContainer*>(c);
+    for (Control* c = parent_control(); c && !found; c = c->parent_control())
+        found = dynamic_cast<ScrollContainer*>(c);
     link_scroll(found);
 }
 
@@ -89,7 +91,9 @@ void VirtualList::update_rows() {
         const Transform2D to_me = global_transform().affine_inverse() * s->global_transform();
         float top = to_me.xform(Vec2 {}).y, bottom = to_me.xform(Vec2 { 0, s->size().y }).y;
         if (!std::isfinite(top + bottom)) top = bottom = 0;
-        const auto row_at = [&](float y) { return int(std::clamp(std::floor(y / stride), -1.0f, float(_count))); };
+        const auto row_at = [&](float y) {
+            return int(std::clamp(std::floor(y / stride), -1.0f, float(_count)));
+        };
         first = std::clamp(row_at(top) - _overscan, 0, _count);
         end = std::clamp(row_at(bottom) + 1 + _overscan, first, _count);
     }
@@ -128,7 +132,8 @@ void VirtualList::scroll_to_row(int index) {
     const Transform2D to_scroll = s->global_transform().affine_inverse() * global_transform();
     const float top = to_scroll.xform(Vec2 { 0, row_top(index) }).y;
     const float bottom = top + _row_height;
-    const float view = s->size().y - (s->h_bar_visible() ? float(s->theme_constant("scrollbar_width")) : 0.0f);
+    const float view =
+        s->size().y - (s->h_bar_visible() ? float(s->theme_constant("scrollbar_width")) : 0.0f);
     float delta = 0;
     if (top < 0)
         delta = top;

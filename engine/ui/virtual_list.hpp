@@ -67,7 +67,7 @@ private:
     int _count { 0 };
     int _first { 0 };
     std::vector<Control*> _rows; // the children, for indices _first ...
-    mutable float _widest { 0 };  // the widest row built since set_count: the width stays as it scrolls
+    mutable float _widest { 0 }; // the widest row built since set_count: the width stays as it scrolls
     bool _updating { false };
     NodeRef<ScrollContainer> _scroll;
 };

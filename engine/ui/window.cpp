@@ -6,7 +6,6 @@
 #include "engine/ui/gui_root.hpp"
 
 #include <SDL2/SDL_keycode.h>
-
 #include <algorithm>
 
 namespace engine {
@@ -138,7 +137,8 @@ Vec2 Window::get_minimum_size() const {
 
 void Window::arrange() {
     Rect2 cell = content_rect();
-    for (Control* c : layout_children_list()) fit_child_in_rect(c, cell);
+    for (Control* c : layout_children_list())
+        fit_child_in_rect(c, cell);
 }
 
 int Window::resize_edges(Vec2 p) const {
@@ -229,7 +229,8 @@ void Window::gui_input(InputEvent& e) {
         }
         return;
     }
-    if (e.type == InputEvent::Type::Key && e.pressed && !e.echo && e.keycode == SDLK_ESCAPE && _close_visible) {
+    if (e.type == InputEvent::Type::Key && e.pressed && !e.echo && e.keycode == SDLK_ESCAPE &&
+        _close_visible) {
         e.handled = true;
         request_close();
     }
@@ -248,7 +249,8 @@ void Window::draw_control(Canvas& canvas) {
     TextStyle ts;
     ts.outline_size = theme_constant("title_outline_size");
     ts.outline_color = theme_color("title_outline_modulate");
-    canvas.draw_string(font, { tx, std::floor((th - font.line_height()) * 0.5f) }, _title, theme_color("title_color"), ts);
+    canvas.draw_string(font, { tx, std::floor((th - font.line_height()) * 0.5f) }, _title,
+                       theme_color("title_color"), ts);
     if (_close_visible) {
         Rect2 cb = close_button_rect();
         if (_close_hover || _mode == Mode::Close)
@@ -256,7 +258,8 @@ void Window::draw_control(Canvas& canvas) {
         const Color xc = theme_color(_close_hover ? "close_hover_color" : "close_color");
         const float in = std::floor(cb.size.x * 0.3f);
         canvas.draw_line(cb.position + Vec2 { in, in }, cb.end() - Vec2 { in, in }, xc, 2);
-        canvas.draw_line({ cb.end().x - in, cb.position.y + in }, { cb.position.x + in, cb.end().y - in }, xc, 2);
+        canvas.draw_line({ cb.end().x - in, cb.position.y + in }, { cb.position.x + in, cb.end().y - in }, xc,
+                         2);
     }
     if (_resizable) {
         const Color gc = theme_color("resize_grip_color");

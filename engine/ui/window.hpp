@@ -20,11 +20,17 @@ public:
     ~Window() override;
 
     const std::string& title() const { return _title; }
-    void set_title(std::string t) { _title = std::move(t); update_minimum_size(); }
+    void set_title(std::string t) {
+        _title = std::move(t);
+        update_minimum_size();
+    }
     bool resizable() const { return _resizable; }
     void set_resizable(bool on) { _resizable = on; }
     Vec2 min_size() const { return _min_size; }
-    void set_min_size(Vec2 s) { _min_size = s; update_minimum_size(); }
+    void set_min_size(Vec2 s) {
+        _min_size = s;
+        update_minimum_size();
+    }
     bool exclusive() const { return _exclusive; }
     void set_exclusive(bool on);
     bool close_button_visible() const { return _close_visible; }
@@ -67,7 +73,7 @@ protected:
     void capture_lost() override { _mode = Mode::None; }
     void size_changed() override { fit_to_screen(); }
     // After popup() and popup_centered() have shown and placed the window.
-    virtual void popped_up() { }
+    virtual void popped_up() {}
 
 private:
     enum class Mode : uint8_t { None, Move, Resize, Close };

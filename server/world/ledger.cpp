@@ -19,7 +19,8 @@ std::optional<int64_t> whole_number(const Record& msg, std::string_view key, int
     auto it = msg.find(key);
     if (it == msg.end()) return fallback;
     if (it->is_number_integer()) {
-        if (it->is_number_unsigned() && it->get<uint64_t>() > static_cast<uint64_t>(INT64_MAX)) return std::nullopt;
+        if (it->is_number_unsigned() && it->get<uint64_t>() > static_cast<uint64_t>(INT64_MAX))
+            return std::nullopt;
         return it->get<int64_t>();
     }
     if (it->is_number_float()) {
@@ -277,7 +278,8 @@ void Ledger::when_claims_written(int64_t character_id, std::function<void()> the
 
 void Ledger::on_drop_item(Player& p, const Record& msg, TimePoint) {
     const std::string name = rec::s(msg, "item_name");
-    if (name.empty() || name.size() > save_limits::MAX_ITEM_NAME) return _w.refuse(p, "drop", "bad item name");
+    if (name.empty() || name.size() > save_limits::MAX_ITEM_NAME)
+        return _w.refuse(p, "drop", "bad item name");
     if (!_w.content->item_by_name(name)) return _w.refuse(p, "drop", "item not in the catalogue");
     const auto index = whole_number(msg, "slot_index", -1);
     auto& rows = p.record.inventory;

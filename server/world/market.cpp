@@ -1,8 +1,7 @@
 #include "server/world/market.hpp"
 
-#include "server/char_save.hpp"
-
 #include "engine/core/utf8.hpp"
+#include "server/char_save.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -20,7 +19,8 @@ int64_t sale_fee(int64_t total) { return total * 5 / 100; }
 
 Market::Market(WorldState& w, Ledger& ledger, Inventory& inventory)
     : clock([] {
-        return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        return std::chrono::duration_cast<std::chrono::seconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
             .count();
     })
     , _w(w)
@@ -60,7 +60,8 @@ void Market::unindex(const MarketListing& l) {
         it->second.sell.erase({ l.price, l.id });
         it->second.buy.erase({ -l.price, l.id });
     }
-    if (auto a = _active.find(l.owner); a != _active.end() && a->second > 0 && --a->second == 0) _active.erase(a);
+    if (auto a = _active.find(l.owner); a != _active.end() && a->second > 0 && --a->second == 0)
+        _active.erase(a);
 }
 
 Player* Market::online(int64_t character_id) {
@@ -86,7 +87,8 @@ Record Market::mine(const Player& p) const {
     return out;
 }
 
-Record Market::search(std::string_view name_part, std::string_view side, size_t page, size_t page_size) const {
+Record Market::search(std::string_view name_part, std::string_view side, size_t page,
+                      size_t page_size) const {
     const std::string needle = engine::utf8::fold_case(name_part);
     page_size = std::clamp<size_t>(page_size, 1, PAGE_SIZE);
     page = std::clamp<size_t>(page, 1, 100000);
@@ -131,7 +133,9 @@ Record Market::search(std::string_view name_part, std::string_view side, size_t 
     Record listings = Record::array();
     for (size_t i = (page - 1) * page_size; i < ids.size() && listings.size() < page_size; ++i)
         listings.push_back(listing_record(_listings.at(ids[i])));
-    return Record { { "type", "market_search_result" }, { "listings", std::move(listings) }, { "price_stats", std::move(stats) } };
+    return Record { { "type", "market_search_result" },
+                    { "listings", std::move(listings) },
+                    { "price_stats", std::move(stats) } };
 }
 
 bool Market::admit(Player& p, const Record& msg, TimePoint now, std::string& id) {
@@ -160,7 +164,11 @@ void Market::refuse(Player& p, const std::string& request_id, std::string_view e
 }
 
 void Market::answer(Player& p, const std::string& request_id, Record data) {
-    _w.send(p, Record { { "type", "market_result" }, { "ok", true }, { "error", "" }, { "request_id", request_id }, { "data", std::move(data) } });
+    _w.send(p, Record { { "type", "market_result" },
+                        { "ok", true },
+                        { "error", "" },
+                        { "request_id", request_id },
+                        { "data", std::move(data) } });
 }
 
 void Market::notify(Player& p, std::string_view kind, const std::string& message, Record payload) {
@@ -177,7 +185,8 @@ std::string Market::deliver(Player& p, const std::string& name, int64_t qty) {
         return "inventory";
     }
     Bank& b = _ledger.bank(p);
-    auto same = std::find_if(b.items.begin(), b.items.end(), [&](const InventoryRow& r) { return r.item_name == name; });
+    auto same = std::find_if(b.items.begin(), b.items.end(),
+                             [&](const InventoryRow& r) { return r.item_name == name; });
     if (same != b.items.end()) {
         same->quantity += qty;
     } else {
@@ -196,7 +205,7 @@ std::string Market::deliver(Player& p, const std::string& name, int64_t qty) {
 
 bool Market::admit_posting(Player& p, const Record& msg, TimePoint now, std::string& id) {
     if (!admit(p, msg, now, id)) return false;
-    const char* error = new_trader(p, now)             ? "quarantine"
+    const char* error = new_trader(p, now)            ? "quarantine"
                         : _active[p.id] >= MAX_ACTIVE ? "too_many_active"
                                                       : nullptr;
     if (error) refuse(p, id, error);
@@ -216,7 +225,8 @@ void Market::acted_on(const Player& p, const std::string& request_id, MarketChan
     _requests.insert(fmt::format("{}:{}", p.id, request_id));
 }
 
-void Market::fill(std::map<int64_t, MarketListing>::iterator it, int64_t qty, int64_t total, MarketChanges& ch) {
+void Market::fill(std::map<int64_t, MarketListing>::iterator it, int64_t qty, int64_t total,
+                  MarketChanges& ch) {
     MarketListing& l = it->second;
     ch.trades.push_back({ l.item_name, total / qty, qty, now_s() });
     _trades[l.item_name].push_back(ch.trades.back());
@@ -228,7 +238,9 @@ void Market::fill(std::map<int64_t, MarketListing>::iterator it, int64_t qty, in
 }
 
 void Market::on_open(Player& p, const Record&, TimePoint) {
-    _w.send(p, Record { { "type", "market_open_result" }, { "my_listings", mine(p) }, { "current_gold", p.record.gold } });
+    _w.send(p, Record { { "type", "market_open_result" },
+                        { "my_listings", mine(p) },
+                        { "current_gold", p.record.gold } });
 }
 
 void Market::on_search(Player& p, const Record& msg, TimePoint now) {
@@ -269,7 +281,8 @@ void Market::on_instant_buy(Player& p, const Record& msg, TimePoint now) {
     const std::string item = l.item_name;
     const int64_t seller_id = l.owner;
     fill(it, *qty, total, ch);
-    const std::string message = fmt::format("Você vendeu {} x{} por {} gold (após a taxa de 5%).", item, *qty, proceeds);
+    const std::string message =
+        fmt::format("Você vendeu {} x{} por {} gold (após a taxa de 5%).", item, *qty, proceeds);
     std::vector<Player*> touched { &p };
     Player* seller = online(seller_id);
     if (seller) {
@@ -393,7 +406,8 @@ void Market::on_post_buy_order(Player& p, const Record& msg, TimePoint now) {
     std::string name = rec::s(msg, "item_name");
     name.erase(0, name.find_first_not_of(' '));
     name.erase(name.find_last_not_of(' ') + 1);
-    const ItemInfo* info = name.size() <= save_limits::MAX_ITEM_NAME ? _w.content->item_by_name(name) : nullptr;
+    const ItemInfo* info =
+        name.size() <= save_limits::MAX_ITEM_NAME ? _w.content->item_by_name(name) : nullptr;
     if (!info) return refuse(p, rid, "item_not_listable");
     if (is_equipment_type(info->config.type)) return refuse(p, rid, "item_not_generic");
     const auto qty = whole_number(msg, "quantity", 1);
@@ -427,16 +441,23 @@ void Market::post(Player& p, const std::string& rid, MarketListing l, MarketChan
         std::move(ch), all_of(std::move(undo)));
 }
 
-void Market::give_back(const MarketListing& l, MarketChanges& ch, std::vector<Player*>& touched, Record& claim_items,
-                       bool& used_bank) {
+void Market::give_back(const MarketListing& l, MarketChanges& ch, std::vector<Player*>& touched,
+                       Record& claim_items, bool& used_bank) {
     Player* owner = online(l.owner);
     if (!owner) {
         if (l.side == "sell")
-            ch.claims.push_back({ l.owner, 0, { { l.item_name, l.quantity } },
-                                  fmt::format("Sua oferta de {} terminou; {} un. voltaram para você.", l.item_name, l.quantity) });
+            ch.claims.push_back({ l.owner,
+                                  0,
+                                  { { l.item_name, l.quantity } },
+                                  fmt::format("Sua oferta de {} terminou; {} un. voltaram para você.",
+                                              l.item_name, l.quantity) });
         else
-            ch.claims.push_back({ l.owner, l.price * l.quantity, {},
-                                  fmt::format("Sua ordem de compra de {} terminou; {} gold voltaram para você.", l.item_name, l.price * l.quantity) });
+            ch.claims.push_back(
+                { l.owner,
+                  l.price * l.quantity,
+                  {},
+                  fmt::format("Sua ordem de compra de {} terminou; {} gold voltaram para você.", l.item_name,
+                              l.price * l.quantity) });
         return;
     }
     if (l.side == "sell") {
@@ -542,12 +563,18 @@ void Market::deliver_claims(Player& p) {
         if (!c.message.empty()) notes.push_back({ { "message", c.message } });
     }
     _inventory.refresh(p, false);
-    _ledger.commit({ &p }, used_bank, [this, notes, items](Player& q, bool ok) {
-        if (!ok) return;
-        // The world_enter already went out: what came is handed over like a delivery.
-        _w.send(q, Record { { "type", "market_auto_deliver" }, { "claim", { { "items", items } } }, { "current_gold", q.record.gold } });
-        if (!notes.empty()) _w.send(q, Record { { "type", "notification_backlog" }, { "notifications", notes } });
-    }, std::move(ch));
+    _ledger.commit(
+        { &p }, used_bank,
+        [this, notes, items](Player& q, bool ok) {
+            if (!ok) return;
+            // The world_enter already went out: what came is handed over like a delivery.
+            _w.send(q, Record { { "type", "market_auto_deliver" },
+                                { "claim", { { "items", items } } },
+                                { "current_gold", q.record.gold } });
+            if (!notes.empty())
+                _w.send(q, Record { { "type", "notification_backlog" }, { "notifications", notes } });
+        },
+        std::move(ch));
 }
 
 // ---- Undoing an act that was not written ----

@@ -16,10 +16,14 @@ constexpr std::string_view TRANSPORTER = "transporter";
 constexpr int64_t MAX_PRICE = 1'000'000'000;
 
 Record buy_denied(std::string_view item, std::string_view reason) {
-    return Record { { "type", "buy_denied" }, { "item", std::string(item) }, { "reason", std::string(reason) } };
+    return Record { { "type", "buy_denied" },
+                    { "item", std::string(item) },
+                    { "reason", std::string(reason) } };
 }
 Record sell_denied(std::string_view item, std::string_view reason) {
-    return Record { { "type", "sell_denied" }, { "item", std::string(item) }, { "reason", std::string(reason) } };
+    return Record { { "type", "sell_denied" },
+                    { "item", std::string(item) },
+                    { "reason", std::string(reason) } };
 }
 Record bank_denied(std::string_view reason) {
     return Record { { "type", "bank_denied" }, { "reason", std::string(reason) } };
@@ -65,13 +69,14 @@ void NpcServices::on_shop_buy(Player& p, const Record& msg, TimePoint now) {
     if (!p.actions.take(now)) return _w.send(p, buy_denied(shown, "rate_limited"));
     if (p.hp <= 0) return _w.send(p, buy_denied(shown, "dead"));
     const Record* entry = _tables->shop_entry(npc_type, name);
-    if (!_tables->npc(npc_type) || !near(p, npc_type)) return _w.send(p, buy_denied(shown, "no_npc_in_range"));
+    if (!_tables->npc(npc_type) || !near(p, npc_type))
+        return _w.send(p, buy_denied(shown, "no_npc_in_range"));
     if (name.empty() || !entry) return _w.send(p, buy_denied(shown, "item_not_in_shop"));
     const ItemInfo* info = _w.content->item_by_name(name);
     const auto qty = whole_number(msg, "qty", 1);
     if (!qty || *qty < 1 || *qty > MAX_BUY) return _w.send(p, buy_denied(shown, "invalid_quantity"));
-    const bool stackable = rec::has(*entry, "stackable") ? rec::b(*entry, "stackable")
-                                                         : (info && info->config.stackable);
+    const bool stackable =
+        rec::has(*entry, "stackable") ? rec::b(*entry, "stackable") : (info && info->config.stackable);
     if (*qty > 1 && !stackable) return _w.send(p, buy_denied(shown, "not_stackable"));
     const int64_t unit = price_of(entry, info, "buy_price");
     if (unit <= 0) return _w.send(p, buy_denied(shown, "invalid_price"));
@@ -101,14 +106,16 @@ void NpcServices::on_shop_sell(Player& p, const Record& msg, TimePoint now) {
     if (!p.actions.take(now)) return _w.send(p, sell_denied(shown, "rate_limited"));
     if (p.hp <= 0) return _w.send(p, sell_denied(shown, "dead"));
     const vandor::NpcConfig* npc = _tables->npc(npc_type);
-    if (!npc || npc->shop.empty() || !near(p, npc_type)) return _w.send(p, sell_denied(shown, "no_npc_in_range"));
+    if (!npc || npc->shop.empty() || !near(p, npc_type))
+        return _w.send(p, sell_denied(shown, "no_npc_in_range"));
     const ItemInfo* info = name.empty() ? nullptr : _w.content->item_by_name(name);
     if (!info) return _w.send(p, sell_denied(shown, "unknown_item"));
     // The catalogue's price; a sell_price in the client's item record is never read.
     const int64_t unit = price_of(nullptr, info, "sell_price");
     if (unit <= 0) return _w.send(p, sell_denied(shown, "not_sellable"));
     const auto qty = whole_number(msg, "qty", 1);
-    if (!qty || *qty < 1 || *qty > save_limits::MAX_QUANTITY) return _w.send(p, sell_denied(shown, "invalid_quantity"));
+    if (!qty || *qty < 1 || *qty > save_limits::MAX_QUANTITY)
+        return _w.send(p, sell_denied(shown, "invalid_quantity"));
     // The row sold from: one holding exactly that many, else the first holding enough.
     auto& rows = p.record.inventory;
     auto row = rows.end();
@@ -210,7 +217,8 @@ void NpcServices::on_bank_deposit_gold(Player& p, const Record& msg, TimePoint n
     if (p.hp <= 0) return _w.send(p, bank_denied("dead"));
     if (!near(p, BANKER)) return _w.send(p, bank_denied("no_npc_in_range"));
     const auto amount = whole_number(msg, "amount", 0);
-    if (!amount || *amount <= 0 || *amount > Ledger::MAX_GOLD) return _w.send(p, bank_denied("invalid_amount"));
+    if (!amount || *amount <= 0 || *amount > Ledger::MAX_GOLD)
+        return _w.send(p, bank_denied("invalid_amount"));
     if (*amount > p.record.gold) return _w.send(p, bank_denied("insufficient_gold"));
     Bank& b = _ledger.bank(p);
     if (b.gold + *amount > Ledger::MAX_GOLD) return _w.send(p, bank_denied("invalid_amount"));
@@ -224,7 +232,8 @@ void NpcServices::on_bank_withdraw_gold(Player& p, const Record& msg, TimePoint 
     if (p.hp <= 0) return _w.send(p, bank_denied("dead"));
     if (!near(p, BANKER)) return _w.send(p, bank_denied("no_npc_in_range"));
     const auto amount = whole_number(msg, "amount", 0);
-    if (!amount || *amount <= 0 || *amount > Ledger::MAX_GOLD) return _w.send(p, bank_denied("invalid_amount"));
+    if (!amount || *amount <= 0 || *amount > Ledger::MAX_GOLD)
+        return _w.send(p, bank_denied("invalid_amount"));
     Bank& b = _ledger.bank(p);
     if (*amount > b.gold) return _w.send(p, bank_denied("insufficient_bank_gold"));
     if (p.record.gold + *amount > Ledger::MAX_GOLD) return _w.send(p, bank_denied("invalid_amount"));
@@ -239,8 +248,10 @@ void NpcServices::on_bank_deposit_item(Player& p, const Record& msg, TimePoint n
     if (!near(p, BANKER)) return _w.send(p, bank_denied("no_npc_in_range"));
     const std::string name = item_name_of(msg, "item_name");
     const auto qty = whole_number(msg, "qty", 1);
-    if (!qty || *qty < 1 || *qty > save_limits::MAX_QUANTITY) return _w.send(p, bank_denied("invalid_amount"));
-    if (name.empty() || Ledger::carried(p.record, name) < *qty) return _w.send(p, bank_denied("item_not_found"));
+    if (!qty || *qty < 1 || *qty > save_limits::MAX_QUANTITY)
+        return _w.send(p, bank_denied("invalid_amount"));
+    if (name.empty() || Ledger::carried(p.record, name) < *qty)
+        return _w.send(p, bank_denied("item_not_found"));
     Bank& b = _ledger.bank(p);
     const ItemInfo* info = _w.content->item_by_name(name);
     const bool stacks = !(info && is_equipment_type(info->config.type));

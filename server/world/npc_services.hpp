@@ -14,8 +14,8 @@ namespace server::world {
 
 class NpcServices {
 public:
-    static constexpr int NPC_RANGE = 4;      // tiles on each axis from the NPC
-    static constexpr int64_t MAX_BUY = 100;  // units of one purchase
+    static constexpr int NPC_RANGE = 4;     // tiles on each axis from the NPC
+    static constexpr int64_t MAX_BUY = 100; // units of one purchase
     static constexpr size_t BANK_SLOTS = 200;
     static constexpr int ARRIVAL_SEARCH = 8; // tiles around a region's arrival point
     static constexpr size_t MAX_BUG_TEXT = 500;

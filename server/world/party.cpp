@@ -52,7 +52,8 @@ void Parties::send_update(Party& party) {
     Record members = Record::array();
     for (int64_t id : party.members)
         members.push_back(member_record(id, true));
-    const Frame f = make_frame(Record { { "type", "party_update" }, { "leader_id", party.leader }, { "members", members } });
+    const Frame f = make_frame(
+        Record { { "type", "party_update" }, { "leader_id", party.leader }, { "members", members } });
     for (int64_t id : party.members)
         if (auto it = _w.by_character.find(id); it != _w.by_character.end()) _w.send(*it->second, f);
     party.last_stats = Record(); // the next tick restates the values
@@ -76,8 +77,10 @@ void Parties::on_invite(Player& p, const Record& msg, TimePoint now) {
     // One open invitation per pair: a new one restarts its time.
     for (auto [it, end] = _invites.equal_range(t.id); it != end;)
         it = it->second.from == p.id ? _invites.erase(it) : std::next(it);
-    _invites.emplace(t.id, Invite { p.id, now + std::chrono::duration_cast<WorldClock::duration>(INVITE_TIME) });
-    _w.send(t, Record { { "type", "party_invite_received" }, { "from_name", p.name() }, { "from_id", p.id } });
+    _invites.emplace(t.id,
+                     Invite { p.id, now + std::chrono::duration_cast<WorldClock::duration>(INVITE_TIME) });
+    _w.send(t,
+            Record { { "type", "party_invite_received" }, { "from_name", p.name() }, { "from_id", p.id } });
     notice(p, fmt::format("Convite enviado para {}.", t.name()));
 }
 
@@ -137,7 +140,8 @@ void Parties::remove_member(int64_t pid, int64_t id, bool tell_leaver) {
     if (party->members.size() <= 1) {
         for (int64_t rest : party->members) {
             _member_of.erase(rest);
-            if (auto it = _w.by_character.find(rest); it != _w.by_character.end()) _w.send(*it->second, disbanded);
+            if (auto it = _w.by_character.find(rest); it != _w.by_character.end())
+                _w.send(*it->second, disbanded);
         }
         _parties.erase(pid);
         return;
@@ -174,8 +178,11 @@ void Parties::on_promote(Player& p, const Record& msg, TimePoint) {
 bool Parties::chat(Player& p, const std::string& line) {
     Party* party = find(party_of(p.id));
     if (!party) return false;
-    const Frame f = make_frame(Record {
-        { "type", "chat_message" }, { "channel", "party" }, { "sender", p.name() }, { "sender_id", p.id }, { "message", line } });
+    const Frame f = make_frame(Record { { "type", "chat_message" },
+                                        { "channel", "party" },
+                                        { "sender", p.name() },
+                                        { "sender_id", p.id },
+                                        { "message", line } });
     for (int64_t id : party->members)
         if (auto it = _w.by_character.find(id); it != _w.by_character.end()) _w.send(*it->second, f);
     return true;

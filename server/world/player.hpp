@@ -41,9 +41,9 @@ struct Cast {
 // A quest of the character's last save that the world follows (see QuestChecks).
 struct QuestWatch {
     const vandor::QuestConfig* config { nullptr }; // the quest table's record
-    int64_t progress { 0 };      // kills the world credits to it, as of `counted_kills`
-    int64_t counted_kills { 0 }; // the character's kills of the target type at that count
-    bool reached { false };      // explore: the character stood in the place
+    int64_t progress { 0 };                        // kills the world credits to it, as of `counted_kills`
+    int64_t counted_kills { 0 };                   // the character's kills of the target type at that count
+    bool reached { false };                        // explore: the character stood in the place
 };
 
 // Skull types as the client draws them.

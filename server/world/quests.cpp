@@ -1,4 +1,5 @@
 #include "server/world/quests.hpp"
+
 #include "server/world/zone.hpp"
 
 #include <algorithm>
@@ -11,8 +12,12 @@ namespace rec = engine::rec;
 namespace {
 
 std::string type_of(const vandor::QuestConfig& q) { return q.quest_type.value_or("kill"); }
-int64_t kills_needed(const vandor::QuestConfig& q) { return std::max<int64_t>(1, q.kills_needed.value_or(1)); }
-int64_t gather_needed(const vandor::QuestConfig& q) { return std::max<int64_t>(0, q.gather_needed.value_or(1)); }
+int64_t kills_needed(const vandor::QuestConfig& q) {
+    return std::max<int64_t>(1, q.kills_needed.value_or(1));
+}
+int64_t gather_needed(const vandor::QuestConfig& q) {
+    return std::max<int64_t>(0, q.gather_needed.value_or(1));
+}
 
 // The progress a quest entry claims (kill quests keep it under both keys).
 int64_t claimed_progress(const Record& q) {
@@ -89,8 +94,7 @@ void QuestChecks::check_place(Player& p) {
 bool QuestChecks::done(Player& p, const QuestWatch& w) const {
     const vandor::QuestConfig& q = *w.config;
     const std::string type = type_of(q);
-    if (type == "kill")
-        return w.progress + (kills_of(p, q.target_type) - w.counted_kills) >= kills_needed(q);
+    if (type == "kill") return w.progress + (kills_of(p, q.target_type) - w.counted_kills) >= kills_needed(q);
     if (type == "gather") return Ledger::carried(p.record, q.target_item) >= gather_needed(q);
     if (type == "explore") return w.reached || in_place(p, q);
     return false; // the client completes no other kind
@@ -129,7 +133,9 @@ void QuestChecks::on_save(Player& p, CharacterRecord& proposed) {
         if (w == p.quest_watches.end()) {
             if (p.quest_watches.size() >= MAX_WATCHED) continue;
             auto since = p.kills_at_save.find(cfg->target_type);
-            w = p.quest_watches.emplace(id, watch_of(p, *cfg, claimed, since == p.kills_at_save.end() ? 0 : since->second))
+            w = p.quest_watches
+                    .emplace(id,
+                             watch_of(p, *cfg, claimed, since == p.kills_at_save.end() ? 0 : since->second))
                     .first;
         } else {
             QuestWatch& k = w->second;

@@ -51,7 +51,8 @@ std::shared_ptr<const ServiceTables> ServiceTables::load(const std::string& cont
     }
     const vandor::WorldData world = vandor::WorldData::read(read_json(root / "data/maps/world_data.json"));
     for (const vandor::NpcPlacement& n : world.npcs)
-        if (t->spots.size() < MAX_ROWS) t->spots.push_back({ n.type, vandor::world_floor_map_id(n.floor), n.x, n.y });
+        if (t->spots.size() < MAX_ROWS)
+            t->spots.push_back({ n.type, vandor::world_floor_map_id(n.floor), n.x, n.y });
 
     // The tiers (gate and fare) and the server's table of where each region is.
     const Record tables = read_json(root / "data/maps/world_tables.json");

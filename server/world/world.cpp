@@ -130,19 +130,22 @@ void World::register_services() {
     add_handler("party_kick", std::bind(&Parties::on_kick, &_parties, _1, _2, _3));
     add_handler("party_promote", std::bind(&Parties::on_promote, &_parties, _1, _2, _3));
     // The chat commands the server serves itself and party lines come before the chat.
-    add_handler("chat_message", [this, chat = _handlers["chat_message"]](Player& p, const Record& m, TimePoint now) {
-        if (_services.on_chat_command(p, m, now)) return;
-        if (engine::rec::s(m, "channel") == "party" && _parties.party_of(p.id)) {
-            const std::string line = WorldChat::clean_line(engine::rec::s(m, "message"), WorldChat::MAX_CHARS);
-            if (line.empty()) return;
-            if (!p.chat.take(now))
-                return _state.send(p, Record { { "type", "server_notice" },
-                                               { "message", "Você está enviando mensagens rápido demais." } });
-            _parties.chat(p, line);
-            return;
-        }
-        chat(p, m, now);
-    });
+    add_handler("chat_message",
+                [this, chat = _handlers["chat_message"]](Player& p, const Record& m, TimePoint now) {
+                    if (_services.on_chat_command(p, m, now)) return;
+                    if (engine::rec::s(m, "channel") == "party" && _parties.party_of(p.id)) {
+                        const std::string line =
+                            WorldChat::clean_line(engine::rec::s(m, "message"), WorldChat::MAX_CHARS);
+                        if (line.empty()) return;
+                        if (!p.chat.take(now))
+                            return _state.send(
+                                p, Record { { "type", "server_notice" },
+                                            { "message", "Você está enviando mensagens rápido demais." } });
+                        _parties.chat(p, line);
+                        return;
+                    }
+                    chat(p, m, now);
+                });
 }
 
 std::vector<std::string> World::handled_types() const {

@@ -102,14 +102,13 @@ void WorldLoop::save(uint64_t ticket, CharacterRecord proposed,
 }
 
 void WorldLoop::may_leave(uint64_t ticket, std::function<void(bool)> done) {
-    _inbox->push(
-        { 0, now(),
-          [ticket, done = std::move(done)](World& w, TimePoint at) {
-              const bool free = w.may_leave(ticket, at);
-              w.flush_player(ticket);
-              done(free);
-          } },
-        UNLIMITED);
+    _inbox->push({ 0, now(),
+                   [ticket, done = std::move(done)](World& w, TimePoint at) {
+                       const bool free = w.may_leave(ticket, at);
+                       w.flush_player(ticket);
+                       done(free);
+                   } },
+                 UNLIMITED);
 }
 
 void WorldLoop::post(std::function<void(World&)> work) {

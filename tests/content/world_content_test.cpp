@@ -35,8 +35,12 @@ namespace {
 struct Rect {
     int x { 0 }, y { 0 }, w { 0 }, h { 0 };
     bool contains(int cx, int cy) const { return cx >= x && cy >= y && cx < x + w && cy < y + h; }
-    bool overlaps(const Rect& o) const { return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h; }
-    static Rect read(const Record& r) { return { int(rec::i(r, "x")), int(rec::i(r, "y")), int(rec::i(r, "w")), int(rec::i(r, "h")) }; }
+    bool overlaps(const Rect& o) const {
+        return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h;
+    }
+    static Rect read(const Record& r) {
+        return { int(rec::i(r, "x")), int(rec::i(r, "y")), int(rec::i(r, "w")), int(rec::i(r, "h")) };
+    }
 };
 
 // One row of the fixed-map table: size, ring, openings, stairs and the ids the map may use.
@@ -51,17 +55,66 @@ struct FixedRow {
 const std::vector<FixedRow>& fixed_table() {
     static const std::vector<FixedRow> rows = {
         { "mapa_caverna", 35, 50, 10, {}, { { T_STAIR_UP, { 8, 6 } } }, { 6, 10, 64, 86, 93, 104, 117 } },
-        { "mapa_floresta", 40, 60, 96, { { "north", { 29, 31 } }, { "south", { 28, 30 } } }, {}, { 2, 7, 43, 45, 51, 96, 97, 101, 102 } },
-        { "mapa_leste", 40, 60, 98, { { "west", { 18, 21 } }, { "east", { 18, 20 } } }, {}, { 6, 7, 10, 32, 44, 45, 47, 51, 98, 104, 105 } },
-        { "mapa_leste_profundo", 40, 60, 98, { { "west", { 19, 21 } } }, {}, { 6, 10, 32, 33, 41, 47, 98, 104, 105 } },
-        { "mapa_vandor", 60, 80, 96,
-          { { "west", { 28, 29 } }, { "east", { 28, 30 } }, { "north", { 38, 40 } }, { "south", { 38, 40 } } },
+        { "mapa_floresta",
+          40,
+          60,
+          96,
+          { { "north", { 29, 31 } }, { "south", { 28, 30 } } },
+          {},
+          { 2, 7, 43, 45, 51, 96, 97, 101, 102 } },
+        { "mapa_leste",
+          40,
+          60,
+          98,
+          { { "west", { 18, 21 } }, { "east", { 18, 20 } } },
+          {},
+          { 6, 7, 10, 32, 44, 45, 47, 51, 98, 104, 105 } },
+        { "mapa_leste_profundo",
+          40,
+          60,
+          98,
+          { { "west", { 19, 21 } } },
+          {},
+          { 6, 10, 32, 33, 41, 47, 98, 104, 105 } },
+        { "mapa_vandor",
+          60,
+          80,
+          96,
+          { { "west", { 28, 29 } },
+            { "east", { 28, 30 } },
+            { "north", { 38, 40 } },
+            { "south", { 38, 40 } } },
           { { T_STAIR_DOWN, { 40, 14 } } },
-          { 0, 2, 4, 12, 22, 42, 43, 46, 47, 72, 73, 76, 80, 81, 84, 85, 86, 91, 92, 93, 94, 95, 96, 97, 101, 116 } },
-        { "mapa_norte", 40, 60, 96, { { "north", { 28, 31 } }, { "south", { 28, 31 } } }, {}, { 2, 42, 43, 45, 51, 96, 97, 102, 104, 105 } },
-        { "mapa_oeste", 40, 60, 96, { { "west", { 18, 21 } }, { "east", { 18, 21 } } }, {}, { 1, 10, 32, 45, 47, 48, 96, 98, 102, 104 } },
-        { "mapa_oeste_profundo", 40, 60, 105, { { "east", { 18, 20 } } }, {}, { 13, 33, 45, 47, 50, 51, 80, 86, 98, 104, 105 } },
-        { "mapa_sul", 40, 60, 98, { { "north", { 28, 31 } }, { "south", { 28, 31 } } }, {}, { 43, 44, 45, 47, 48, 61, 98, 102, 104 } },
+          { 0,  2,  4,  12, 22, 42, 43, 46, 47, 72, 73, 76,  80,
+            81, 84, 85, 86, 91, 92, 93, 94, 95, 96, 97, 101, 116 } },
+        { "mapa_norte",
+          40,
+          60,
+          96,
+          { { "north", { 28, 31 } }, { "south", { 28, 31 } } },
+          {},
+          { 2, 42, 43, 45, 51, 96, 97, 102, 104, 105 } },
+        { "mapa_oeste",
+          40,
+          60,
+          96,
+          { { "west", { 18, 21 } }, { "east", { 18, 21 } } },
+          {},
+          { 1, 10, 32, 45, 47, 48, 96, 98, 102, 104 } },
+        { "mapa_oeste_profundo",
+          40,
+          60,
+          105,
+          { { "east", { 18, 20 } } },
+          {},
+          { 13, 33, 45, 47, 50, 51, 80, 86, 98, 104, 105 } },
+        { "mapa_sul",
+          40,
+          60,
+          98,
+          { { "north", { 28, 31 } }, { "south", { 28, 31 } } },
+          {},
+          { 43, 44, 45, 47, 48, 61, 98, 102, 104 } },
     };
     return rows;
 }
@@ -80,7 +133,8 @@ protected:
         engine::log::Capture log;
         _gd = std::make_unique<GameData>();
         _gd->load();
-        for (const auto& line : log.lines()) _load_log.push_back(line.text);
+        for (const auto& line : log.lines())
+            _load_log.push_back(line.text);
         auto tables = engine::files::read_text("res://data/maps/world_tables.json");
         ASSERT_TRUE(tables.has_value());
         _tables = engine::parse_record(*tables).value_or(Record::object());
@@ -93,7 +147,9 @@ protected:
             auto deco = engine::files::read_text("res://" + map_content_path(deco_file_for(m.file)));
             _decos[row.key] = parse_deco_json(deco.value_or(""));
         }
-        auto loader = [](const std::string& name) { return engine::files::read_text("res://data/maps/" + name); };
+        auto loader = [](const std::string& name) {
+            return engine::files::read_text("res://data/maps/" + name);
+        };
         for (int f = FLOOR_FILE_MIN; f <= FLOOR_FILE_MAX; ++f) {
             TileGrid g = read_floor(f, loader);
             if (!g.empty()) _grids[world_floor_map_id(f)] = g;
@@ -122,7 +178,8 @@ protected:
         return _reach[map][size_t(y) * size_t(g->w) + size_t(x)] != 0;
     }
     static bool reached_beside(const std::string& map, int x, int y) {
-        return reached(map, x + 1, y) || reached(map, x - 1, y) || reached(map, x, y + 1) || reached(map, x, y - 1);
+        return reached(map, x + 1, y) || reached(map, x - 1, y) || reached(map, x, y + 1) ||
+               reached(map, x, y - 1);
     }
     static std::vector<int> world_floors() {
         std::vector<int> out;
@@ -145,8 +202,11 @@ protected:
         }
         for (const auto& c : rec::list(gd().world_data, "connections")) {
             std::string from = world_floor_map_id(int(rec::i(c, "entry_floor")));
-            std::string to = rec::has(c, "target_map") ? rec::s(c, "target_map") : world_floor_map_id(int(rec::i(c, "target_floor")));
-            _hops[{ from, int(rec::i(c, "entry_x")), int(rec::i(c, "entry_y")) }] = { to, int(rec::i(c, "target_x")), int(rec::i(c, "target_y")) };
+            std::string to = rec::has(c, "target_map") ? rec::s(c, "target_map")
+                                                       : world_floor_map_id(int(rec::i(c, "target_floor")));
+            _hops[{ from, int(rec::i(c, "entry_x")), int(rec::i(c, "entry_y")) }] = {
+                to, int(rec::i(c, "target_x")), int(rec::i(c, "target_y"))
+            };
         }
     }
 
@@ -155,7 +215,8 @@ protected:
     static void walk() {
         find_hops();
         const auto& hops = _hops;
-        for (const auto& [id, g] : _grids) _reach[id].assign(size_t(g.w) * size_t(g.h), 0);
+        for (const auto& [id, g] : _grids)
+            _reach[id].assign(size_t(g.w) * size_t(g.h), 0);
         std::deque<std::tuple<std::string, int, int>> q;
         auto push = [&](const std::string& map, int x, int y) {
             if (!passable(map, x, y)) return;
@@ -181,9 +242,11 @@ protected:
 
     // Tiles walked from where a connection of `from` leads, never back through `from`; per
     // map, -1 where the walk does not come.
-    static std::map<std::string, std::vector<int>> walk_beyond(const std::string& from, const MapConnection& to) {
+    static std::map<std::string, std::vector<int>> walk_beyond(const std::string& from,
+                                                               const MapConnection& to) {
         std::map<std::string, std::vector<int>> tiles;
-        for (const auto& [id, g] : _grids) tiles[id].assign(size_t(g.w) * size_t(g.h), -1);
+        for (const auto& [id, g] : _grids)
+            tiles[id].assign(size_t(g.w) * size_t(g.h), -1);
         std::deque<Place> q;
         auto push = [&](const std::string& map, int x, int y, int n) {
             if (map == from || !passable(map, x, y)) return;
@@ -231,11 +294,15 @@ protected:
     static std::vector<MonsterArea> monster_areas() {
         std::vector<MonsterArea> out;
         for (const auto& sp : rec::list(_tables, "spawns"))
-            out.push_back({ world_floor_map_id(int(rec::i(sp, "floor"))), rec::s(sp, "monster"), Rect::read(sp) });
+            out.push_back(
+                { world_floor_map_id(int(rec::i(sp, "floor"))), rec::s(sp, "monster"), Rect::read(sp) });
         for (const auto& row : fixed_table())
             for (const auto& sp : rec::list(gd().map_record(row.key), "spawn_points")) {
-                const int r = int(rec::i(sp, "radius", 3)), x = int(rec::i(sp, "x")), y = int(rec::i(sp, "y"));
-                out.push_back({ row.key, rec::s(sp, "type"), { std::max(0, x - r), std::max(0, y - r), 2 * r + 1, 2 * r + 1 } });
+                const int r = int(rec::i(sp, "radius", 3)), x = int(rec::i(sp, "x")),
+                          y = int(rec::i(sp, "y"));
+                out.push_back({ row.key,
+                                rec::s(sp, "type"),
+                                { std::max(0, x - r), std::max(0, y - r), 2 * r + 1, 2 * r + 1 } });
             }
         return out;
     }
@@ -264,7 +331,9 @@ protected:
     static inline std::map<Place, Place> _hops;
 };
 
-int monster_level(const GameData& gd, const std::string& type) { return int(rec::i(gd.monster(type), "level", 0)); }
+int monster_level(const GameData& gd, const std::string& type) {
+    return int(rec::i(gd.monster(type), "level", 0));
+}
 
 } // namespace
 
@@ -283,8 +352,11 @@ TEST_F(WorldContent, FixedMapsHaveTheirSizesRingsOpeningsStairsAndIds) {
         while (std::getline(lines, line)) {
             size_t cells = 0;
             std::istringstream tokens(line);
-            for (std::string t; tokens >> t;) ++cells;
-            if (cells) { EXPECT_EQ(int(cells), row.cols) << line.substr(0, 40); }
+            for (std::string t; tokens >> t;)
+                ++cells;
+            if (cells) {
+                EXPECT_EQ(int(cells), row.cols) << line.substr(0, 40);
+            }
         }
         // The built-in grid is the same file.
         const TileGrid* packed = MapPackedData::tiles(row.key);
@@ -297,8 +369,8 @@ TEST_F(WorldContent, FixedMapsHaveTheirSizesRingsOpeningsStairsAndIds) {
         auto in_opening = [&](int x, int y) {
             for (const auto& [side, span] : row.openings) {
                 int k = side == "west" || side == "east" ? y : x;
-                bool on = (side == "west" && x == 0) || (side == "east" && x == g.w - 1) || (side == "north" && y == 0) ||
-                          (side == "south" && y == g.h - 1);
+                bool on = (side == "west" && x == 0) || (side == "east" && x == g.w - 1) ||
+                          (side == "north" && y == 0) || (side == "south" && y == g.h - 1);
                 if (on && k >= span.first && k <= span.second) return true;
             }
             return false;
@@ -315,14 +387,20 @@ TEST_F(WorldContent, FixedMapsHaveTheirSizesRingsOpeningsStairsAndIds) {
         std::set<int> used(g.ids.begin(), g.ids.end());
         EXPECT_EQ(used, row.ids);
         int stairs = 0;
-        for (int id : g.ids) stairs += is_stair_id(id);
+        for (int id : g.ids)
+            stairs += is_stair_id(id);
         EXPECT_EQ(stairs, int(row.stairs.size()));
-        for (const auto& [tile, cell] : row.stairs) { EXPECT_EQ(g.at(cell.x, cell.y), tile); }
+        for (const auto& [tile, cell] : row.stairs) {
+            EXPECT_EQ(g.at(cell.x, cell.y), tile);
+        }
         // A border connection for each side with an opening, and exits there.
-        for (const auto& [side, span] : row.openings) { EXPECT_NE(m.connection(side + "_border"), nullptr) << side; }
+        for (const auto& [side, span] : row.openings) {
+            EXPECT_NE(m.connection(side + "_border"), nullptr) << side;
+        }
         EXPECT_EQ(exit_cells(g, m).size(), [&] {
             size_t n = 0;
-            for (const auto& [side, span] : row.openings) n += size_t(span.second - span.first + 1);
+            for (const auto& [side, span] : row.openings)
+                n += size_t(span.second - span.first + 1);
             return n;
         }());
     }
@@ -347,39 +425,55 @@ TEST_F(WorldContent, EveryWayOutLeadsToAPlaceOneCanStand) {
     const MapConnection* down = gd().map_config("mapa_vandor").connection("stair_down");
     ASSERT_NE(down, nullptr);
     EXPECT_EQ(down->map, "mapa_caverna");
-    EXPECT_LE(std::abs(down->entry_pos.x - 8) + std::abs(down->entry_pos.y - 6), 1) << "beside the cave's stair up";
+    EXPECT_LE(std::abs(down->entry_pos.x - 8) + std::abs(down->entry_pos.y - 6), 1)
+        << "beside the cave's stair up";
     for (const auto& row : fixed_table())
         for (const auto& [key, c] : gd().map_config(row.key).connections) {
             SCOPED_TRACE(row.key + " " + key);
             EXPECT_TRUE(c.map.starts_with("world_floor") || gd().maps_config.contains(c.map)) << c.map;
-            EXPECT_TRUE(passable(c.map, c.entry_pos.x, c.entry_pos.y)) << c.map << " " << c.entry_pos.x << "," << c.entry_pos.y;
+            EXPECT_TRUE(passable(c.map, c.entry_pos.x, c.entry_pos.y))
+                << c.map << " " << c.entry_pos.x << "," << c.entry_pos.y;
         }
     WorldData wd = gd().world();
     int stairs_listed = 0;
     for (const auto& c : rec::list(gd().world_data, "connections")) {
         WorldConnection wc = WorldConnection::read(c);
         std::string from = world_floor_map_id(wc.entry_floor.value_or(-99));
-        SCOPED_TRACE(from + " " + std::to_string(wc.entry_x) + "," + std::to_string(wc.entry_y) + " " + wc.kind);
+        SCOPED_TRACE(from + " " + std::to_string(wc.entry_x) + "," + std::to_string(wc.entry_y) + " " +
+                     wc.kind);
         ASSERT_NE(grid(from), nullptr);
         int tile = grid(from)->at(wc.entry_x, wc.entry_y);
-        if (wc.kind == "stair_down") { EXPECT_EQ(tile, T_STAIR_DOWN); }
-        if (wc.kind == "stair_up") { EXPECT_EQ(tile, T_STAIR_UP); }
-        if (wc.kind == "teleport") { EXPECT_TRUE(is_teleport_id(tile)); }
+        if (wc.kind == "stair_down") {
+            EXPECT_EQ(tile, T_STAIR_DOWN);
+        }
+        if (wc.kind == "stair_up") {
+            EXPECT_EQ(tile, T_STAIR_UP);
+        }
+        if (wc.kind == "teleport") {
+            EXPECT_TRUE(is_teleport_id(tile));
+        }
         stairs_listed += is_stair_id(tile);
-        std::string to = rec::has(c, "target_map") ? rec::s(c, "target_map") : world_floor_map_id(int(rec::i(c, "target_floor")));
+        std::string to = rec::has(c, "target_map") ? rec::s(c, "target_map")
+                                                   : world_floor_map_id(int(rec::i(c, "target_floor")));
         EXPECT_TRUE(passable(to, int(rec::i(c, "target_x")), int(rec::i(c, "target_y")))) << to;
-        if (wc.kind == "stair_down") { EXPECT_EQ(rec::i(c, "target_floor"), *wc.entry_floor - 1); }
-        if (wc.kind == "stair_up") { EXPECT_EQ(rec::i(c, "target_floor"), *wc.entry_floor + 1); }
+        if (wc.kind == "stair_down") {
+            EXPECT_EQ(rec::i(c, "target_floor"), *wc.entry_floor - 1);
+        }
+        if (wc.kind == "stair_up") {
+            EXPECT_EQ(rec::i(c, "target_floor"), *wc.entry_floor + 1);
+        }
     }
     // Every stair tile of every floor is listed.
     int stair_tiles = 0;
     for (int f : world_floors())
-        for (int id : grid(world_floor_map_id(f))->ids) stair_tiles += is_stair_id(id);
+        for (int id : grid(world_floor_map_id(f))->ids)
+            stair_tiles += is_stair_id(id);
     EXPECT_EQ(stairs_listed, stair_tiles);
     EXPECT_GT(stair_tiles, 20);
     for (const auto& r : rec::list(_tables, "regions")) {
         SCOPED_TRACE(rec::s(r, "id"));
-        EXPECT_TRUE(passable(world_floor_map_id(int(rec::i(r, "floor"))), int(rec::i(r, "x")), int(rec::i(r, "y"))));
+        EXPECT_TRUE(
+            passable(world_floor_map_id(int(rec::i(r, "floor"))), int(rec::i(r, "x")), int(rec::i(r, "y"))));
     }
     const Record& respawn = rec::obj(_tables, "respawn");
     EXPECT_EQ(rec::i(respawn, "x"), 280);
@@ -412,7 +506,8 @@ TEST_F(WorldContent, WorldFloorsAreReadAlikeFromTheirThreeFiles) {
     EXPECT_GE(surface.h, 252);
     EXPECT_TRUE(is_passable_id(surface.at(280, 251)));
     uintmax_t total = 0;
-    for (const auto& e : fs::directory_iterator(fs::path(VANDOR_SOURCE_DIR) / "data/maps")) total += e.file_size();
+    for (const auto& e : fs::directory_iterator(fs::path(VANDOR_SOURCE_DIR) / "data/maps"))
+        total += e.file_size();
     EXPECT_LT(total, uintmax_t(12) << 20) << "data/maps must stay under 12 MiB";
 }
 
@@ -428,7 +523,9 @@ TEST_F(WorldContent, EveryPlaceOneCanEnterIsReachable) {
         EXPECT_EQ(lost, 0) << id << " first at " << first_x << "," << first_y;
     }
     WorldData wd = gd().world();
-    for (const NpcPlacement& n : wd.npcs) { EXPECT_TRUE(reached(world_floor_map_id(n.floor), n.x, n.y)) << n.type; }
+    for (const NpcPlacement& n : wd.npcs) {
+        EXPECT_TRUE(reached(world_floor_map_id(n.floor), n.x, n.y)) << n.type;
+    }
     for (const MapObject& o : wd.objects) {
         if (o.type != "chest" && o.type != "door") continue;
         std::string map = world_floor_map_id(o.floor);
@@ -442,7 +539,9 @@ TEST_F(WorldContent, EveryPlaceOneCanEnterIsReachable) {
     }
     for (const auto& row : fixed_table()) {
         MapConfig m = gd().map_config(row.key);
-        for (const NpcPlacement& n : m.npcs) { EXPECT_TRUE(reached(row.key, n.x, n.y)) << row.key << " " << n.type; }
+        for (const NpcPlacement& n : m.npcs) {
+            EXPECT_TRUE(reached(row.key, n.x, n.y)) << row.key << " " << n.type;
+        }
         for (const MapObject& o : m.objects) {
             if (o.type == "chest") {
                 EXPECT_TRUE(reached_beside(row.key, o.x.value_or(-1), o.y.value_or(-1))) << row.key;
@@ -450,7 +549,9 @@ TEST_F(WorldContent, EveryPlaceOneCanEnterIsReachable) {
                 EXPECT_TRUE(reached(row.key, o.x.value_or(-1), o.y.value_or(-1))) << row.key;
             }
         }
-        for (const ItemSpawn& s : m.item_spawns) { EXPECT_TRUE(reached(row.key, s.x, s.y)) << row.key << " " << s.item_id; }
+        for (const ItemSpawn& s : m.item_spawns) {
+            EXPECT_TRUE(reached(row.key, s.x, s.y)) << row.key << " " << s.item_id;
+        }
         for (const auto& sp : rec::list(gd().map_record(row.key), "spawn_points"))
             EXPECT_TRUE(reached(row.key, int(rec::i(sp, "x")), int(rec::i(sp, "y")))) << row.key;
     }
@@ -459,7 +560,8 @@ TEST_F(WorldContent, EveryPlaceOneCanEnterIsReachable) {
         Rect r = Rect::read(sp);
         int n = 0;
         for (int y = r.y; y < r.y + r.h; ++y)
-            for (int x = r.x; x < r.x + r.w; ++x) n += reached(map, x, y);
+            for (int x = r.x; x < r.x + r.w; ++x)
+                n += reached(map, x, y);
         EXPECT_GE(n, 4 * rec::i(sp, "count", 1)) << rec::s(sp, "monster") << " on " << map;
     }
     // Explore quests end near a place one can stand on.
@@ -470,22 +572,25 @@ TEST_F(WorldContent, EveryPlaceOneCanEnterIsReachable) {
             bool near = false;
             for (int dy = -q.target_radius; dy <= q.target_radius && !near; ++dy)
                 for (int dx = -q.target_radius; dx <= q.target_radius && !near; ++dx)
-                    near = dx * dx + dy * dy <= q.target_radius * q.target_radius && reached(map, q.target_wx + dx, q.target_wy + dy);
+                    near = dx * dx + dy * dy <= q.target_radius * q.target_radius &&
+                           reached(map, q.target_wx + dx, q.target_wy + dy);
             EXPECT_TRUE(near) << q.id;
             bool landmark = false;
             for (const auto& l : rec::list(_tables, "landmarks"))
-                landmark |= rec::s(l, "id") == q.id && rec::i(l, "x") == q.target_wx && rec::i(l, "y") == q.target_wy &&
-                            rec::i(l, "floor") == q.target_floor;
+                landmark |= rec::s(l, "id") == q.id && rec::i(l, "x") == q.target_wx &&
+                            rec::i(l, "y") == q.target_wy && rec::i(l, "floor") == q.target_floor;
             EXPECT_TRUE(landmark) << q.id << " names no landmark of the world";
         }
 }
 
 TEST_F(WorldContent, SpawnsFollowTheRegionsAndStayOutOfProtectionZones) {
     std::vector<std::pair<int, Rect>> pz;
-    for (const auto& p : rec::list(_tables, "pz")) pz.push_back({ int(rec::i(p, "floor")), Rect::read(p) });
+    for (const auto& p : rec::list(_tables, "pz"))
+        pz.push_back({ int(rec::i(p, "floor")), Rect::read(p) });
     ASSERT_FALSE(pz.empty());
     bool temple_safe = false;
-    for (const auto& [f, r] : pz) temple_safe |= f == 0 && r.contains(280, 251);
+    for (const auto& [f, r] : pz)
+        temple_safe |= f == 0 && r.contains(280, 251);
     EXPECT_TRUE(temple_safe);
     for (const auto& sp : rec::list(_tables, "spawns")) {
         std::string monster = rec::s(sp, "monster");
@@ -493,12 +598,15 @@ TEST_F(WorldContent, SpawnsFollowTheRegionsAndStayOutOfProtectionZones) {
         EXPECT_TRUE(gd().monsters.contains(monster));
         Rect r = Rect::read(sp);
         int f = int(rec::i(sp, "floor"));
-        for (const auto& [pf, p] : pz) { EXPECT_FALSE(pf == f && p.overlaps(r)) << "spawn area in a protection zone"; }
+        for (const auto& [pf, p] : pz) {
+            EXPECT_FALSE(pf == f && p.overlaps(r)) << "spawn area in a protection zone";
+        }
         EXPECT_GT(rec::i(sp, "respawn_s"), 0);
         // Danger grows with the distance from the temple.
         int nx = std::clamp(280, r.x, r.x + r.w - 1), ny = std::clamp(251, r.y, r.y + r.h - 1);
         double d = std::hypot(nx - 280.0, ny - 251.0);
-        EXPECT_LE(monster_level(gd(), monster), 8 + d / 3) << "too strong for " << d << " tiles from the temple";
+        EXPECT_LE(monster_level(gd(), monster), 8 + d / 3)
+            << "too strong for " << d << " tiles from the temple";
     }
     // Each transport region's monster lives in its area, at about the level the region asks.
     for (const RegionTier& t : gd().regions()) {
@@ -528,7 +636,8 @@ TEST_F(WorldContent, SpawnsFollowTheRegionsAndStayOutOfProtectionZones) {
                 const TileGrid& g = *grid("world_floor0");
                 int shore = 0;
                 for (int y = r.y; y < r.y + r.h; ++y)
-                    for (int x = r.x; x < r.x + r.w; ++x) shore += g.at(x, y) == T_BEACH_SAND || g.at(x, y) == T_OCEAN_SHALLOW;
+                    for (int x = r.x; x < r.x + r.w; ++x)
+                        shore += g.at(x, y) == T_BEACH_SAND || g.at(x, y) == T_OCEAN_SHALLOW;
                 EXPECT_GT(shore, 20) << special << " lives away from the sea";
             }
         }
@@ -572,8 +681,12 @@ TEST_F(WorldContent, MonstersGrowStrongerOnEveryRoadOutOfTheVillage) {
         EXPECT_LE(level, 1 + walked[i] / 4.0) << walked[i] << " tiles from the village";
         if (world_floor_of(a.map)) continue;
         ASSERT_TRUE(away.count(a.map));
-        if (away.at(a.map) == 1) { EXPECT_LE(level, 3) << "one map beyond the village"; }
-        if (away.at(a.map) == 2) { EXPECT_LE(level, 8) << "two maps beyond the village"; }
+        if (away.at(a.map) == 1) {
+            EXPECT_LE(level, 3) << "one map beyond the village";
+        }
+        if (away.at(a.map) == 2) {
+            EXPECT_LE(level, 8) << "two maps beyond the village";
+        }
     }
 }
 
@@ -582,7 +695,8 @@ TEST_F(WorldContent, MonstersGrowStrongerOnEveryRoadOutOfTheVillage) {
 TEST_F(WorldContent, TheQuestGiversFirstQuestNamesTheFirstHuntingGround) {
     const std::string village = rec::s(rec::obj(_tables, "start"), "map");
     bool in_village = false;
-    for (const NpcPlacement& n : gd().map_config(village).npcs) in_village |= n.type == "quest_giver";
+    for (const NpcPlacement& n : gd().map_config(village).npcs)
+        in_village |= n.type == "quest_giver";
     EXPECT_TRUE(in_village);
     const NpcConfig giver = NpcConfig::read("quest_giver", gd().npc("quest_giver"));
     ASSERT_FALSE(giver.quests.empty());
@@ -595,9 +709,11 @@ TEST_F(WorldContent, TheQuestGiversFirstQuestNamesTheFirstHuntingGround) {
         const MapConfig m = gd().map_config(row.key);
         if (m.name.empty() || first.description.find(m.name) == std::string::npos) continue;
         named.push_back(row.key);
-        EXPECT_EQ(away.count(row.key) ? away.at(row.key) : -1, 1) << m.name << " lies one step out of the village";
+        EXPECT_EQ(away.count(row.key) ? away.at(row.key) : -1, 1)
+            << m.name << " lies one step out of the village";
         bool holds = false;
-        for (const SpawnPoint& sp : m.spawn_points) holds |= sp.type == first.target_type;
+        for (const SpawnPoint& sp : m.spawn_points)
+            holds |= sp.type == first.target_type;
         EXPECT_TRUE(holds) << m.name << " holds no " << first.target_type;
     }
     EXPECT_EQ(named.size(), 1u) << "the quest names one hunting ground: " << first.description;
@@ -607,29 +723,43 @@ TEST_F(WorldContent, TheQuestGiversFirstQuestNamesTheFirstHuntingGround) {
 TEST_F(WorldContent, EverythingNamedExists) {
     WorldData wd = gd().world();
     std::set<std::string> placed;
-    for (const NpcPlacement& n : wd.npcs) placed.insert(n.type);
-    for (const auto& [type, npc] : gd().npcs.items()) { EXPECT_TRUE(placed.count(type)) << type << " is nowhere in the world"; }
-    for (const std::string& type : placed) { EXPECT_TRUE(gd().npcs.contains(type)) << type; }
+    for (const NpcPlacement& n : wd.npcs)
+        placed.insert(n.type);
+    for (const auto& [type, npc] : gd().npcs.items()) {
+        EXPECT_TRUE(placed.count(type)) << type << " is nowhere in the world";
+    }
+    for (const std::string& type : placed) {
+        EXPECT_TRUE(gd().npcs.contains(type)) << type;
+    }
     int in_town = 0;
-    for (const NpcPlacement& n : wd.npcs) in_town += n.floor == 0 && Rect { 236, 206, 90, 78 }.contains(n.x, n.y);
+    for (const NpcPlacement& n : wd.npcs)
+        in_town += n.floor == 0 && Rect { 236, 206, 90, 78 }.contains(n.x, n.y);
     EXPECT_GT(in_town, int(wd.npcs.size()) / 2);
     auto item_ok = [&](const std::string& id) { return gd().items.contains(id); };
     for (const auto& row : fixed_table()) {
         MapConfig m = gd().map_config(row.key);
-        for (const NpcPlacement& n : m.npcs) { EXPECT_TRUE(gd().npcs.contains(n.type)) << n.type; }
-        for (const ItemSpawn& s : m.item_spawns) { EXPECT_TRUE(item_ok(s.item_id)) << s.item_id; }
+        for (const NpcPlacement& n : m.npcs) {
+            EXPECT_TRUE(gd().npcs.contains(n.type)) << n.type;
+        }
+        for (const ItemSpawn& s : m.item_spawns) {
+            EXPECT_TRUE(item_ok(s.item_id)) << s.item_id;
+        }
         for (const auto& sp : rec::list(gd().map_record(row.key), "spawn_points"))
             EXPECT_TRUE(gd().monsters.contains(rec::s(sp, "type"))) << rec::s(sp, "type");
     }
     // Every chest's loot is in the server's table and names catalogue items.
     size_t chests = 0;
-    for (const MapObject& o : wd.objects) chests += o.type == "chest";
+    for (const MapObject& o : wd.objects)
+        chests += o.type == "chest";
     for (const auto& row : fixed_table())
-        for (const MapObject& o : gd().map_config(row.key).objects) chests += o.type == "chest";
+        for (const MapObject& o : gd().map_config(row.key).objects)
+            chests += o.type == "chest";
     EXPECT_EQ(rec::list(_tables, "chests").size(), chests);
     for (const auto& c : rec::list(_tables, "chests")) {
         EXPECT_FALSE(rec::list(c, "loot").empty());
-        for (const auto& l : rec::list(c, "loot")) { EXPECT_TRUE(item_ok(rec::s(l, "item_id"))) << rec::s(l, "item_id"); }
+        for (const auto& l : rec::list(c, "loot")) {
+            EXPECT_TRUE(item_ok(rec::s(l, "item_id"))) << rec::s(l, "item_id");
+        }
     }
 }
 
@@ -637,26 +767,30 @@ TEST_F(WorldContent, EverythingNamedExists) {
 // spawn areas outlined in red, NPCs magenta, stairs and teleports yellow, chests gold.
 TEST_F(WorldContent, DrawsAnOverviewOfEveryMap) {
     static const uint8_t COLOURS[120][3] = {
-        { 76, 76, 76 },    { 89, 67, 40 },    { 63, 153, 51 },   { 120, 90, 55 },   { 90, 90, 90 },    { 220, 190, 110 },
-        { 55, 55, 70 },    { 60, 80, 55 },    { 25, 115, 242 },  { 242, 115, 25 },  { 25, 25, 25 },    { 30, 35, 28 },
-        { 35, 25, 25 },    { 20, 20, 20 },    { 28, 28, 35 },    { 40, 35, 25 },    { 30, 30, 30 },    { 25, 35, 25 },
-        { 22, 22, 22 },    { 40, 22, 22 },    { 25, 22, 22 },    { 20, 20, 25 },    { 45, 35, 22 },    { 28, 28, 28 },
-        { 18, 18, 22 },    { 30, 38, 28 },    { 20, 55, 160 },   { 200, 80, 20 },   { 180, 220, 240 }, { 210, 175, 95 },
-        { 195, 160, 80 },  { 160, 130, 70 },  { 130, 95, 55 },   { 145, 110, 60 },  { 215, 185, 105 }, { 22, 22, 28 },
-        { 65, 85, 55 },    { 225, 235, 245 }, { 110, 100, 85 },  { 160, 145, 110 }, { 20, 20, 20 },    { 85, 85, 88 },
-        { 80, 165, 60 },   { 50, 130, 40 },   { 130, 145, 60 },  { 105, 80, 50 },   { 95, 95, 95 },    { 115, 110, 95 },
-        { 70, 55, 40 },    { 55, 50, 50 },    { 45, 42, 45 },    { 75, 150, 65 },   { 90, 170, 70 },   { 55, 125, 45 },
-        { 20, 60, 180 },   { 40, 100, 200 },  { 35, 90, 190 },   { 40, 110, 170 },  { 225, 195, 115 }, { 200, 175, 100 },
-        { 170, 155, 120 }, { 40, 70, 45 },    { 160, 195, 220 }, { 55, 100, 200 },  { 140, 110, 30 },  { 140, 110, 30 },
-        { 130, 120, 120 }, { 130, 120, 120 }, { 170, 145, 30 },  { 170, 145, 30 },  { 100, 90, 60 },   { 100, 90, 60 },
-        { 80, 55, 35 },    { 85, 60, 38 },    { 85, 60, 38 },    { 75, 55, 35 },    { 55, 40, 25 },    { 120, 100, 40 },
-        { 120, 100, 40 },  { 180, 80, 20 },   { 90, 60, 80 },    { 70, 50, 90 },    { 200, 170, 60 },  { 130, 60, 60 },
-        { 50, 110, 180 },  { 55, 100, 155 },  { 110, 75, 40 },   { 110, 75, 40 },   { 90, 70, 45 },    { 90, 70, 45 },
-        { 130, 100, 50 },  { 80, 80, 80 },    { 100, 80, 50 },   { 200, 170, 60 },  { 130, 125, 120 }, { 100, 80, 50 },
-        { 30, 80, 25 },    { 25, 65, 35 },    { 50, 45, 40 },    { 40, 110, 40 },   { 200, 220, 230 }, { 35, 100, 30 },
-        { 25, 75, 25 },    { 80, 140, 50 },   { 90, 85, 80 },    { 75, 70, 65 },    { 180, 50, 50 },   { 175, 165, 80 },
-        { 85, 170, 65 },   { 50, 130, 42 },   { 130, 145, 60 },  { 95, 175, 70 },   { 60, 100, 55 },   { 70, 140, 58 },
-        { 55, 125, 50 },   { 105, 80, 45 },   { 255, 220, 40 },  { 255, 220, 40 },  { 51, 51, 51 },    { 15, 15, 15 },
+        { 76, 76, 76 },    { 89, 67, 40 },    { 63, 153, 51 },   { 120, 90, 55 },   { 90, 90, 90 },
+        { 220, 190, 110 }, { 55, 55, 70 },    { 60, 80, 55 },    { 25, 115, 242 },  { 242, 115, 25 },
+        { 25, 25, 25 },    { 30, 35, 28 },    { 35, 25, 25 },    { 20, 20, 20 },    { 28, 28, 35 },
+        { 40, 35, 25 },    { 30, 30, 30 },    { 25, 35, 25 },    { 22, 22, 22 },    { 40, 22, 22 },
+        { 25, 22, 22 },    { 20, 20, 25 },    { 45, 35, 22 },    { 28, 28, 28 },    { 18, 18, 22 },
+        { 30, 38, 28 },    { 20, 55, 160 },   { 200, 80, 20 },   { 180, 220, 240 }, { 210, 175, 95 },
+        { 195, 160, 80 },  { 160, 130, 70 },  { 130, 95, 55 },   { 145, 110, 60 },  { 215, 185, 105 },
+        { 22, 22, 28 },    { 65, 85, 55 },    { 225, 235, 245 }, { 110, 100, 85 },  { 160, 145, 110 },
+        { 20, 20, 20 },    { 85, 85, 88 },    { 80, 165, 60 },   { 50, 130, 40 },   { 130, 145, 60 },
+        { 105, 80, 50 },   { 95, 95, 95 },    { 115, 110, 95 },  { 70, 55, 40 },    { 55, 50, 50 },
+        { 45, 42, 45 },    { 75, 150, 65 },   { 90, 170, 70 },   { 55, 125, 45 },   { 20, 60, 180 },
+        { 40, 100, 200 },  { 35, 90, 190 },   { 40, 110, 170 },  { 225, 195, 115 }, { 200, 175, 100 },
+        { 170, 155, 120 }, { 40, 70, 45 },    { 160, 195, 220 }, { 55, 100, 200 },  { 140, 110, 30 },
+        { 140, 110, 30 },  { 130, 120, 120 }, { 130, 120, 120 }, { 170, 145, 30 },  { 170, 145, 30 },
+        { 100, 90, 60 },   { 100, 90, 60 },   { 80, 55, 35 },    { 85, 60, 38 },    { 85, 60, 38 },
+        { 75, 55, 35 },    { 55, 40, 25 },    { 120, 100, 40 },  { 120, 100, 40 },  { 180, 80, 20 },
+        { 90, 60, 80 },    { 70, 50, 90 },    { 200, 170, 60 },  { 130, 60, 60 },   { 50, 110, 180 },
+        { 55, 100, 155 },  { 110, 75, 40 },   { 110, 75, 40 },   { 90, 70, 45 },    { 90, 70, 45 },
+        { 130, 100, 50 },  { 80, 80, 80 },    { 100, 80, 50 },   { 200, 170, 60 },  { 130, 125, 120 },
+        { 100, 80, 50 },   { 30, 80, 25 },    { 25, 65, 35 },    { 50, 45, 40 },    { 40, 110, 40 },
+        { 200, 220, 230 }, { 35, 100, 30 },   { 25, 75, 25 },    { 80, 140, 50 },   { 90, 85, 80 },
+        { 75, 70, 65 },    { 180, 50, 50 },   { 175, 165, 80 },  { 85, 170, 65 },   { 50, 130, 42 },
+        { 130, 145, 60 },  { 95, 175, 70 },   { 60, 100, 55 },   { 70, 140, 58 },   { 55, 125, 50 },
+        { 105, 80, 45 },   { 255, 220, 40 },  { 255, 220, 40 },  { 51, 51, 51 },    { 15, 15, 15 },
     };
     fs::path dir = fs::path(VANDOR_ARTIFACTS_DIR) / "maps";
     fs::create_directories(dir);
@@ -672,11 +806,14 @@ TEST_F(WorldContent, DrawsAnOverviewOfEveryMap) {
         };
         auto cell = [&](int x, int y, uint8_t r, uint8_t gg, uint8_t b) {
             for (int dy = 0; dy < s; ++dy)
-                for (int dx = 0; dx < s; ++dx) put(x * s + dx, y * s + dy, r, gg, b);
+                for (int dx = 0; dx < s; ++dx)
+                    put(x * s + dx, y * s + dy, r, gg, b);
         };
         auto outline = [&](const Rect& r, uint8_t cr, uint8_t cg, uint8_t cb) {
-            for (int x = r.x * s; x < (r.x + r.w) * s; ++x) put(x, r.y * s, cr, cg, cb), put(x, (r.y + r.h) * s - 1, cr, cg, cb);
-            for (int y = r.y * s; y < (r.y + r.h) * s; ++y) put(r.x * s, y, cr, cg, cb), put((r.x + r.w) * s - 1, y, cr, cg, cb);
+            for (int x = r.x * s; x < (r.x + r.w) * s; ++x)
+                put(x, r.y * s, cr, cg, cb), put(x, (r.y + r.h) * s - 1, cr, cg, cb);
+            for (int y = r.y * s; y < (r.y + r.h) * s; ++y)
+                put(r.x * s, y, cr, cg, cb), put((r.x + r.w) * s - 1, y, cr, cg, cb);
         };
         for (int y = 0; y < g.h; ++y)
             for (int x = 0; x < g.w; ++x) {
@@ -695,7 +832,8 @@ TEST_F(WorldContent, DrawsAnOverviewOfEveryMap) {
             for (const NpcPlacement& n : wd.npcs)
                 if (n.floor == *floor) cell(n.x, n.y, 255, 0, 255);
         } else {
-            for (const NpcPlacement& n : gd().map_config(id).npcs) cell(n.x, n.y, 255, 0, 255);
+            for (const NpcPlacement& n : gd().map_config(id).npcs)
+                cell(n.x, n.y, 255, 0, 255);
         }
         EXPECT_EQ(IMG_SavePNG(img, (dir / (id + ".png")).string().c_str()), 0) << SDL_GetError();
         SDL_FreeSurface(img);

@@ -1,10 +1,8 @@
 // The real executable, started the way a player or a script starts it.
-#include <gtest/gtest.h>
-
 #include <SDL2/SDL_image.h>
-
 #include <cstdlib>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -26,8 +24,9 @@ TEST(AppSmoke, HeadlessRunEndsAfterItsFramesAndWritesTheScreenshot) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     fs::path shot = dir / "frame.png";
-    ASSERT_EQ(run("--headless --fixed-step --frames 10 --size 640x360 --user-dir '" + (dir / "user").string() +
-                  "' --server ws://127.0.0.1:1/ws --screenshot '" + shot.string() + "'"),
+    ASSERT_EQ(run("--headless --fixed-step --frames 10 --size 640x360 --user-dir '" +
+                  (dir / "user").string() + "' --server ws://127.0.0.1:1/ws --screenshot '" + shot.string() +
+                  "'"),
               0);
     ASSERT_TRUE(fs::exists(shot));
     SDL_Surface* img = IMG_Load(shot.string().c_str());
@@ -35,7 +34,8 @@ TEST(AppSmoke, HeadlessRunEndsAfterItsFramesAndWritesTheScreenshot) {
     EXPECT_EQ(img->w, 640);
     EXPECT_EQ(img->h, 360);
     SDL_FreeSurface(img);
-    fs::copy_file(shot, fs::path(VANDOR_ARTIFACTS_DIR) / "app_first_screen.png", fs::copy_options::overwrite_existing);
+    fs::copy_file(shot, fs::path(VANDOR_ARTIFACTS_DIR) / "app_first_screen.png",
+                  fs::copy_options::overwrite_existing);
     fs::remove_all(dir);
 }
 

@@ -31,7 +31,8 @@ struct OtherPlayer {
     // Only the dead respawn: the character dies in the world first, and the respawn brings it to
     // the temple.
     bool enter(testkit::ServerFixture& server) {
-        if (!ws.connect(server.url()) || !testkit::register_account(ws, "bento", "senha-do-bento").ok) return false;
+        if (!ws.connect(server.url()) || !testkit::register_account(ws, "bento", "senha-do-bento").ok)
+            return false;
         auto we = testkit::create_character(ws, "Bento", "paladin");
         if (!we || !testkit::kill_in_world(server, int(rec::i(*we, "your_id", -1)))) return false;
         ws.send(msg::map_change("world_floor0", TEMPLE.x + 1, TEMPLE.y, true));
@@ -55,15 +56,17 @@ struct ChatClient {
     GameUI* ui() { return testkit::game_ui(run); }
     ChatTabs* tabs() { return ui()->chat_tabs(); }
     void say(const std::string& text) { testkit::say_in_chat(run, text); }
-    bool tab_holds(const std::string& key, const std::string& part) { return testkit::tab_holds(*tabs(), key, part); }
+    bool tab_holds(const std::string& key, const std::string& part) {
+        return testkit::tab_holds(*tabs(), key, part);
+    }
 };
 
 TEST(EndToEndChat, TwoPlayersTalkOnZoneGlobalAndWhisper) {
     testkit::ServerFixture server;
     ASSERT_TRUE(server.start());
-    ASSERT_GT(testkit::seed_character_on_the_surface(server, "peregrina", "caminho-longo", "Peregrina",
-                                                     "knight"),
-              0);
+    ASSERT_GT(
+        testkit::seed_character_on_the_surface(server, "peregrina", "caminho-longo", "Peregrina", "knight"),
+        0);
     testkit::TempDir user;
     {
         RunningApp run;

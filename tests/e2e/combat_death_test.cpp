@@ -16,7 +16,8 @@ using testkit::RunningApp;
 TEST(EndToEndCombat, KilledByMonstersThePlayerRespawnsAliveAtTheTemple) {
     testkit::ServerFixture server;
     ASSERT_TRUE(server.start());
-    const auto at = testkit::seed_character_at_the_town_exit(server, "azarada", "mordida-de-rato", "Azarada", "knight");
+    const auto at =
+        testkit::seed_character_at_the_town_exit(server, "azarada", "mordida-de-rato", "Azarada", "knight");
     const int id = at.id;
     ASSERT_GT(id, 0);
     const testkit::TownExit exit = at.exit;
@@ -45,7 +46,8 @@ TEST(EndToEndCombat, KilledByMonstersThePlayerRespawnsAliveAtTheTemple) {
         ASSERT_NE(player(), nullptr);
         EXPECT_TRUE(player()->is_dead);
         EXPECT_EQ(player()->player_hp, 0);
-        EXPECT_TRUE(testkit::read_in_world<bool>(server, id, [](auto& pl) { return pl.dead; }).value_or(false));
+        EXPECT_TRUE(
+            testkit::read_in_world<bool>(server, id, [](auto& pl) { return pl.dead; }).value_or(false));
         run.app->frame(1.0 / 60.0);
         screens::shoot_frame(*run.app->renderer(), run.tree(), "e2e_death_screen.png");
 
@@ -55,20 +57,26 @@ TEST(EndToEndCombat, KilledByMonstersThePlayerRespawnsAliveAtTheTemple) {
         run.click(respawn);
         using ServerSide = std::tuple<bool, int64_t, int, int>;
         auto server_side = [&] {
-            return testkit::read_in_world<ServerSide>(server, id,
-                                                      [](auto& pl) { return ServerSide { pl.dead, pl.hp, pl.x, pl.y }; });
+            return testkit::read_in_world<ServerSide>(server, id, [](auto& pl) {
+                return ServerSide { pl.dead, pl.hp, pl.x, pl.y };
+            });
         };
         // The client shows the temple at once; the server moves the character when the request
         // reaches its world.
-        ASSERT_TRUE(run.run_until_in_real_time([&] {
-            Player* p = player();
-            return p && !p->is_dead && p->grid_pos == engine::Vec2i(testkit::TEMPLE_X, testkit::TEMPLE_Y) &&
-                   death_screen() == nullptr && server_side() && !std::get<0>(*server_side());
-        }, 10.0)) << "back at the temple, the death screen gone";
+        ASSERT_TRUE(run.run_until_in_real_time(
+            [&] {
+                Player* p = player();
+                return p && !p->is_dead &&
+                       p->grid_pos == engine::Vec2i(testkit::TEMPLE_X, testkit::TEMPLE_Y) &&
+                       death_screen() == nullptr && server_side() && !std::get<0>(*server_side());
+            },
+            10.0))
+            << "back at the temple, the death screen gone";
         Player* p = player();
         EXPECT_GT(p->player_hp, 0);
         EXPECT_EQ(p->player_hp, p->player_max_hp);
-        EXPECT_EQ(server_side(), ServerSide(false, int64_t(p->player_max_hp), testkit::TEMPLE_X, testkit::TEMPLE_Y));
+        EXPECT_EQ(server_side(),
+                  ServerSide(false, int64_t(p->player_max_hp), testkit::TEMPLE_X, testkit::TEMPLE_Y));
         // A moment later the two still agree (no correction moves the player off the temple).
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
         run.run_until_in_real_time([&] { return std::chrono::steady_clock::now() >= until; }, 2.0);

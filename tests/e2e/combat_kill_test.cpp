@@ -48,7 +48,8 @@ GroundItem* item_on_ground(World* w, const std::string& name) {
 TEST(EndToEndCombat, APlayerKillsAMonsterAtTheTownExitAndKeepsItsSpoils) {
     testkit::ServerFixture server;
     ASSERT_TRUE(server.start());
-    const auto at = testkit::seed_character_at_the_town_exit(server, "lutadora", "primeira-luta", "Lutadora", "knight");
+    const auto at =
+        testkit::seed_character_at_the_town_exit(server, "lutadora", "primeira-luta", "Lutadora", "knight");
     const int id = at.id;
     ASSERT_GT(id, 0);
     const testkit::TownExit exit = at.exit;
@@ -72,16 +73,19 @@ TEST(EndToEndCombat, APlayerKillsAMonsterAtTheTownExitAndKeepsItsSpoils) {
 
         const int64_t rat = spawn_rat(server, rat_at.first, rat_at.second);
         ASSERT_NE(rat, 0);
-        ASSERT_TRUE(run.run_until_in_real_time([&] { return testkit::shown_enemy(w, rat) != nullptr; }, 10.0)) << "the rat is shown";
+        ASSERT_TRUE(run.run_until_in_real_time([&] { return testkit::shown_enemy(w, rat) != nullptr; }, 10.0))
+            << "the rat is shown";
         p->_on_enemy_targeted(testkit::shown_enemy(w, rat));
         ASSERT_TRUE(run.run_until_in_real_time([&] { return testkit::shown_enemy(w, rat) == nullptr; }, 20.0))
             << "the player strikes until the rat dies";
         EXPECT_NE(std::find(seen.begin(), seen.end(), "monster_die"), seen.end());
-        ASSERT_TRUE(run.run_until_in_real_time([&] { return p->player_xp > xp_before; }, 5.0)) << "experience comes";
+        ASSERT_TRUE(run.run_until_in_real_time([&] { return p->player_xp > xp_before; }, 5.0))
+            << "experience comes";
         EXPECT_EQ(p->player_xp - xp_before, 34) << "a rat's worth";
         EXPECT_GE(p->player_gold - gold_before, 1);
         EXPECT_LE(p->player_gold - gold_before, 7);
-        ASSERT_TRUE(run.run_until_in_real_time([&] { return item_on_ground(w, "Cauda de Rato") != nullptr; }, 5.0))
+        ASSERT_TRUE(
+            run.run_until_in_real_time([&] { return item_on_ground(w, "Cauda de Rato") != nullptr; }, 5.0))
             << "the rat's tail lies on the ground";
         EXPECT_LE(std::max(std::abs(item_on_ground(w, "Cauda de Rato")->grid_pos().x - p->grid_pos.x),
                            std::abs(item_on_ground(w, "Cauda de Rato")->grid_pos().y - p->grid_pos.y)),

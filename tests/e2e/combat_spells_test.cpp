@@ -20,7 +20,8 @@ TEST(EndToEndCombat, AnOffensiveSpellAndAHealAreTakenByTheServerAndCostManaOnBot
     testkit::ServerFixture server;
     ASSERT_TRUE(server.start());
     // Level 3: the heal is learnt at 3.
-    const auto at = testkit::seed_character_at_the_town_exit(server, "feiticeira", "chama-e-cura", "Feiticeira", "sorcerer", 3);
+    const auto at = testkit::seed_character_at_the_town_exit(server, "feiticeira", "chama-e-cura",
+                                                             "Feiticeira", "sorcerer", 3);
     const int id = at.id;
     ASSERT_GT(id, 0);
     const auto rat_at = at.beside;
@@ -39,13 +40,17 @@ TEST(EndToEndCombat, AnOffensiveSpellAndAHealAreTakenByTheServerAndCostManaOnBot
         net().message_received.connect(life, [&](const Record& m) { seen.push_back(m); });
         testkit::route_position_answers(life, g);
         auto count = [&](const std::string& type) {
-            return std::count_if(seen.begin(), seen.end(), [&](const Record& m) { return rec::s(m, "type") == type; });
+            return std::count_if(seen.begin(), seen.end(),
+                                 [&](const Record& m) { return rec::s(m, "type") == type; });
         };
-        auto server_mp = [&] { return testkit::read_in_world<int64_t>(server, id, [](auto& pl) { return pl.mp; }); };
+        auto server_mp = [&] {
+            return testkit::read_in_world<int64_t>(server, id, [](auto& pl) { return pl.mp; });
+        };
 
         const int64_t rat = worldnet::spawn_monster(server, "rat", rat_at.first, rat_at.second);
         ASSERT_NE(rat, 0);
-        ASSERT_TRUE(run.run_until_in_real_time([&] { return testkit::shown_enemy(w, rat) != nullptr; }, 10.0));
+        ASSERT_TRUE(
+            run.run_until_in_real_time([&] { return testkit::shown_enemy(w, rat) != nullptr; }, 10.0));
         p->_set_target(testkit::shown_enemy(w, rat));
         struct Cast {
             const char* key;
@@ -57,9 +62,11 @@ TEST(EndToEndCombat, AnOffensiveSpellAndAHealAreTakenByTheServerAndCostManaOnBot
             const int64_t server_before = server_mp().value_or(-1);
             p->cast_spell(c.key);
             EXPECT_EQ(p->player_mp, client_before - c.cost) << "the client pays at once";
-            ASSERT_TRUE(run.run_until_in_real_time([&] { return server_mp().value_or(0) < server_before; }, 5.0))
+            ASSERT_TRUE(
+                run.run_until_in_real_time([&] { return server_mp().value_or(0) < server_before; }, 5.0))
                 << "the server takes the cast and its mana";
-            EXPECT_LE(*server_mp(), server_before - c.cost + 2) << "the spell's cost, give or take a tick of regeneration";
+            EXPECT_LE(*server_mp(), server_before - c.cost + 2)
+                << "the spell's cost, give or take a tick of regeneration";
             // Past both global cooldowns (the client's and the server's clock) before the next cast.
             const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1300);
             // On a busy machine frames fall behind the wall, so the game's own clock is awaited too.

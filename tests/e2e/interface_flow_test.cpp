@@ -26,21 +26,23 @@ const std::string POTION = "Poção de Vida Pequena";
 
 // Puts `quantity` potions in the character's backpack while the server is down (and, when named,
 // the character on that tile of a fixed map).
-bool give_potions(testkit::ServerFixture& server, int64_t character_id, int quantity, const std::string& map_id = "",
-                  int x = 0, int y = 0) {
+bool give_potions(testkit::ServerFixture& server, int64_t character_id, int quantity,
+                  const std::string& map_id = "", int x = 0, int y = 0) {
     server.stop();
     sqlite3* db = nullptr;
     bool ok = sqlite3_open(server.db_path().c_str(), &db) == SQLITE_OK;
     if (ok && !map_id.empty())
-        ok = sqlite3_exec(db, ("UPDATE characters SET map_id = '" + map_id + "', pos_x = " + std::to_string(x) +
-                               ", pos_y = " + std::to_string(y) + " WHERE id = " + std::to_string(character_id))
-                                  .c_str(),
+        ok = sqlite3_exec(db,
+                          ("UPDATE characters SET map_id = '" + map_id + "', pos_x = " + std::to_string(x) +
+                           ", pos_y = " + std::to_string(y) + " WHERE id = " + std::to_string(character_id))
+                              .c_str(),
                           nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_stmt* st = nullptr;
-    ok = ok && sqlite3_prepare_v2(db,
-                                  "INSERT INTO inventory_rows (character_id, seq, slot, slot_index, item_name, "
-                                  "quantity, item_data) VALUES (?1, 1000, 'backpack', 0, ?2, ?3, ?4)",
-                                  -1, &st, nullptr) == SQLITE_OK;
+    ok = ok &&
+         sqlite3_prepare_v2(db,
+                            "INSERT INTO inventory_rows (character_id, seq, slot, slot_index, item_name, "
+                            "quantity, item_data) VALUES (?1, 1000, 'backpack', 0, ?2, ?3, ?4)",
+                            -1, &st, nullptr) == SQLITE_OK;
     if (ok) {
         const std::string data = R"({"name":")" + POTION + R"(","type":"potion","heal":60,"quantity":)" +
                                  std::to_string(quantity) + "}";
@@ -73,7 +75,8 @@ void press(RunningApp& run, int32_t key, uint16_t mods = 0) {
 TEST(EndToEndInterface, AHotbarPotionIsConsumedAndCtrlLAndDeslogarLeaveForCharacterSelection) {
     testkit::ServerFixture server;
     ASSERT_TRUE(server.start());
-    const int id = testkit::seed_character_on_the_surface(server, "boticaria", "tres-pocoes", "Boticaria", "knight");
+    const int id =
+        testkit::seed_character_on_the_surface(server, "boticaria", "tres-pocoes", "Boticaria", "knight");
     ASSERT_GT(id, 0);
     ASSERT_TRUE(give_potions(server, id, 3));
 
@@ -98,7 +101,8 @@ TEST(EndToEndInterface, AHotbarPotionIsConsumedAndCtrlLAndDeslogarLeaveForCharac
         EXPECT_GT(bar->_cd_timers[11], 0.0) << "the slot's cooldown runs";
         EXPECT_GT(p->_potion_cooldown, 0.0);
         press(run, SDLK_F12); // within the cooldown: nothing more is used
-        ASSERT_TRUE(run.run_until([&] { return !consumed.empty(); }, 5.0)) << "the server answers item_consumed";
+        ASSERT_TRUE(run.run_until([&] { return !consumed.empty(); }, 5.0))
+            << "the server answers item_consumed";
         run.run_until([] { return false; }, 0.5);
         EXPECT_EQ(consumed.size(), 1u) << "one press, one potion";
         EXPECT_EQ(rec::s(consumed.front(), "item_name"), POTION);
@@ -107,7 +111,8 @@ TEST(EndToEndInterface, AHotbarPotionIsConsumedAndCtrlLAndDeslogarLeaveForCharac
 
         // Ctrl+L: out of the game to character selection, the character there to play again.
         press(run, SDLK_l, KMOD_CTRL);
-        ASSERT_TRUE(run.run_until_in_real_time([&] { return run.scene<ClassSelect>() && run.button(" Jogar"); }, 10.0))
+        ASSERT_TRUE(run.run_until_in_real_time(
+            [&] { return run.scene<ClassSelect>() && run.button(" Jogar"); }, 10.0))
             << "Ctrl+L ends at character selection";
         run.click(run.button(" Jogar"));
         ASSERT_TRUE(run.run_until([&] {
@@ -118,10 +123,13 @@ TEST(EndToEndInterface, AHotbarPotionIsConsumedAndCtrlLAndDeslogarLeaveForCharac
 
         // "Deslogar" in the character-switch overlay: the same way out.
         run.click(run.named<engine::Button>("CharButton"));
-        ASSERT_TRUE(run.run_until([&] { return run.find<CharSelectOverlay>([](auto* o) { return o->is_visible_in_tree(); }); }, 5.0));
+        ASSERT_TRUE(run.run_until(
+            [&] { return run.find<CharSelectOverlay>([](auto* o) { return o->is_visible_in_tree(); }); },
+            5.0));
         ASSERT_TRUE(run.run_until([&] { return run.button("Deslogar") != nullptr; }, 5.0));
         run.click(run.button("Deslogar"));
-        ASSERT_TRUE(run.run_until_in_real_time([&] { return run.scene<ClassSelect>() && run.button(" Jogar"); }, 10.0))
+        ASSERT_TRUE(run.run_until_in_real_time(
+            [&] { return run.scene<ClassSelect>() && run.button(" Jogar"); }, 10.0))
             << "\"Deslogar\" ends at character selection";
         EXPECT_EQ(run.scene<Game>(), nullptr);
         // Outside the game a close request ends the run at once.
@@ -168,12 +176,15 @@ TEST(EndToEndInterface, CooldownsAreKeptAcrossAMapChange) {
     ASSERT_GT(p->_potion_cooldown, 0.0);
 
     p->_try_move({ -1, 0 });
-    ASSERT_TRUE(run.run_until([&] {
-        World* w = g->world();
-        return w && w->map_id == "mapa_caverna" && g->_world_is_ready() && g->_get_player();
-    }, 10.0)) << "the stair leads down to the cave; at " << (g->world() ? g->world()->map_id : "-") << " "
-               << (g->_get_player() ? g->_get_player()->grid_pos.x : -1) << ","
-               << (g->_get_player() ? g->_get_player()->grid_pos.y : -1) << " ready " << g->_world_is_ready();
+    ASSERT_TRUE(run.run_until(
+        [&] {
+            World* w = g->world();
+            return w && w->map_id == "mapa_caverna" && g->_world_is_ready() && g->_get_player();
+        },
+        10.0))
+        << "the stair leads down to the cave; at " << (g->world() ? g->world()->map_id : "-") << " "
+        << (g->_get_player() ? g->_get_player()->grid_pos.x : -1) << ","
+        << (g->_get_player() ? g->_get_player()->grid_pos.y : -1) << " ready " << g->_world_is_ready();
     auto* cave_bar = run.named<HotkeyBar>("LeftHotkeyBar");
     ASSERT_NE(cave_bar, nullptr);
     EXPECT_GT(cave_bar->_cd_timers[11], 0.0) << "the slot's countdown goes on";

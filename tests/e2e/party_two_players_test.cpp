@@ -12,8 +12,8 @@
 #include "client/scenes/ui/party_invite_panel.hpp"
 #include "client/scenes/ui/party_panel.hpp"
 #include "client/scenes/ui/side_panel.hpp"
-#include "client/services/named_values.hpp"
 #include "client/services/events.hpp"
+#include "client/services/named_values.hpp"
 #include "client/services/services.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/ui/button.hpp"
@@ -43,7 +43,8 @@ struct OtherPlayer {
     // A character of its own, at the temple as a respawn puts it, then in the world.
     bool enter(testkit::ServerFixture& server, const std::string& user, const std::string& name) {
         id = testkit::seed_character_on_the_surface(server, user, "senha-" + user, name, "paladin");
-        if (id <= 0 || !ws.connect(server.url()) || !testkit::login(ws, user, "senha-" + user).ok) return false;
+        if (id <= 0 || !ws.connect(server.url()) || !testkit::login(ws, user, "senha-" + user).ok)
+            return false;
         ws.send(Record { { "type", "char_select" }, { "character_id", id } });
         if (!ws.recv_type("world_enter", 5s)) return false;
         ws.send(msg::client_ready());
@@ -96,7 +97,8 @@ struct PartyScene : ::testing::Test {
 
     void SetUp() override {
         ASSERT_TRUE(server.start());
-        ASSERT_GT(testkit::seed_character_on_the_surface(server, "peregrina", "caminho-longo", "Peregrina", "knight"),
+        ASSERT_GT(testkit::seed_character_on_the_surface(server, "peregrina", "caminho-longo", "Peregrina",
+                                                         "knight"),
                   0);
         run.emplace();
         ASSERT_TRUE(run->start(server.url(), user.path()));
@@ -126,7 +128,8 @@ struct PartyScene : ::testing::Test {
         if (!j.invite) return j;
         bento.ws.send(msg::party_accept(my_id));
         j.update = bento.next("party_update");
-        EXPECT_TRUE(run->run_until([&] { return me->panel()->cards().size() == 2; }, 5.0)) << "the inviter's panel";
+        EXPECT_TRUE(run->run_until([&] { return me->panel()->cards().size() == 2; }, 5.0))
+            << "the inviter's panel";
         return j;
     }
 };
@@ -159,22 +162,24 @@ TEST_F(PartyScene, AnInvitationByChatAcceptedShowsBothMembersOnThePanelAndTheMap
     EXPECT_EQ(me->minimap()->last_marks().party.size(), 1u) << "the player is not marked as a member";
     screens::shoot_frame(*run->app->renderer(), run->tree(), "e2e_party_panel_and_minimap.png");
     me->ui()->_toggle_world_map();
-    ASSERT_TRUE(run->run_until([&] { return me->ui()->world_map() && marks_at(me->ui()->world_map()->last_marks(), at); },
-                              5.0))
+    ASSERT_TRUE(run->run_until(
+        [&] { return me->ui()->world_map() && marks_at(me->ui()->world_map()->last_marks(), at); }, 5.0))
         << "the world map marks the member";
 
     // The member steps; both maps follow the server's stats.
     Vec2i moved = at;
     for (const char* dir : { "south", "north", "east" }) {
         bento.ws.send(msg::player_move(dir, 1));
-        if (run->run_until([&] {
-                for (const auto& p : me->ui()->world_map()->last_marks().party)
-                    if (p.tile != at) {
-                        moved = p.tile;
-                        return true;
-                    }
-                return false;
-            }, 2.0))
+        if (run->run_until(
+                [&] {
+                    for (const auto& p : me->ui()->world_map()->last_marks().party)
+                        if (p.tile != at) {
+                            moved = p.tile;
+                            return true;
+                        }
+                    return false;
+                },
+                2.0))
             break;
     }
     ASSERT_NE(moved, at) << "the member's mark moves";
@@ -190,16 +195,19 @@ TEST_F(PartyScene, SairLeavesOnTheServersAnswerAndAPartyOfOneDisbands) {
     PartyPanel* panel = me->panel();
     bool answered = false;
     engine::Lifetime life;
-    net().message_received.connect(life, [&](const Record& m) { answered = answered || rec::s(m, "type") == "party_disbanded"; });
+    net().message_received.connect(
+        life, [&](const Record& m) { answered = answered || rec::s(m, "type") == "party_disbanded"; });
 
     run->click(panel->leave_button());
     EXPECT_EQ(panel->cards().size(), 2u) << "nothing changes before the server answers";
     EXPECT_TRUE(events().in_party());
     bool early = false;
-    ASSERT_TRUE(run->run_until([&] {
-        early = early || (!answered && (panel->cards().size() != 2 || !events().in_party()));
-        return panel->cards().empty();
-    }, 5.0));
+    ASSERT_TRUE(run->run_until(
+        [&] {
+            early = early || (!answered && (panel->cards().size() != 2 || !events().in_party()));
+            return panel->cards().empty();
+        },
+        5.0));
     EXPECT_TRUE(answered);
     EXPECT_FALSE(early) << "the panel followed the click, not the server";
     EXPECT_FALSE(panel->is_visible_in_tree());
@@ -216,16 +224,20 @@ TEST_F(PartyScene, SairLeavesOnTheServersAnswerAndAPartyOfOneDisbands) {
 TEST_F(PartyScene, ADeclinedOrExpiredInvitationLeavesNoPartyAndTheCardGoes) {
     PartyInvitePanel* invites = me->invites();
     bento.ws.send(msg::party_invite("Peregrina"));
-    ASSERT_TRUE(run->run_until([&] { return invites->card(bento.id) != nullptr; }, 5.0)) << "the invitation's card";
+    ASSERT_TRUE(run->run_until([&] { return invites->card(bento.id) != nullptr; }, 5.0))
+        << "the invitation's card";
     EXPECT_TRUE(invites->is_visible_in_tree());
     EXPECT_EQ(invites->cards().size(), 1u);
-    EXPECT_TRUE(testkit::tab_holds(*me->ui()->chat_tabs(), ChatTabs::TAB_LOGS, "Bento te convidou para uma party."));
+    EXPECT_TRUE(
+        testkit::tab_holds(*me->ui()->chat_tabs(), ChatTabs::TAB_LOGS, "Bento te convidou para uma party."));
 
     engine::Button* decline = run->button("Recusar");
     ASSERT_NE(decline, nullptr);
     run->click(decline);
     EXPECT_TRUE(invites->cards().empty());
-    auto refused = bento.next("server_notice", [](const Record& m) { return rec::s(m, "message") == "Peregrina recusou o convite."; });
+    auto refused = bento.next("server_notice", [](const Record& m) {
+        return rec::s(m, "message") == "Peregrina recusou o convite.";
+    });
     EXPECT_TRUE(refused) << "the server took the refusal";
     run->run_until([] { return false; }, 0.2);
     EXPECT_FALSE(invites->is_visible_in_tree());
@@ -247,7 +259,9 @@ TEST_F(PartyScene, ADeclinedOrExpiredInvitationLeavesNoPartyAndTheCardGoes) {
         run->app->frame(1.0);
     EXPECT_EQ(invites->card(bento.id), nullptr) << "the card ran out";
     EXPECT_FALSE(invites->is_visible_in_tree());
-    EXPECT_FALSE(bento.next("server_notice", [](const Record& m) { return rec::s(m, "message") == "Peregrina recusou o convite."; }, 1s))
+    EXPECT_FALSE(bento.next(
+        "server_notice",
+        [](const Record& m) { return rec::s(m, "message") == "Peregrina recusou o convite."; }, 1s))
         << "running out sends no refusal";
     run->run_until([] { return false; }, 0.3);
     EXPECT_FALSE(events().in_party());
@@ -268,19 +282,22 @@ TEST_F(PartyScene, PartyChatReachesOnlyTheMembers) {
     ASSERT_TRUE(heard) << "the member hears the party line";
     EXPECT_EQ(rec::s(*heard, "sender"), "Peregrina");
     EXPECT_EQ(rec::s(*heard, "message"), "só entre nós");
-    ASSERT_TRUE(run->run_until([&] { return testkit::tab_holds(*tabs, ChatTabs::TAB_PARTY, "só entre nós"); }, 5.0))
+    ASSERT_TRUE(
+        run->run_until([&] { return testkit::tab_holds(*tabs, ChatTabs::TAB_PARTY, "só entre nós"); }, 5.0))
         << "the line comes back into the sender's party tab";
 
     // The member answers on the party channel; the line reaches the application's party tab.
     bento.ws.send(Record { { "type", "chat_message" }, { "channel", "party" }, { "message", "entendido" } });
-    ASSERT_TRUE(run->run_until([&] { return testkit::tab_holds(*tabs, ChatTabs::TAB_PARTY, "entendido"); }, 5.0));
+    ASSERT_TRUE(
+        run->run_until([&] { return testkit::tab_holds(*tabs, ChatTabs::TAB_PARTY, "entendido"); }, 5.0));
 
     me->say("agora todos ouvem");
     auto zone = carla.next("chat_message", [](const Record& m) {
         return rec::s(m, "channel") != "zone" || rec::s(m, "message") == "agora todos ouvem";
     });
     ASSERT_TRUE(zone) << "the outsider hears the zone line";
-    EXPECT_EQ(rec::s(*zone, "channel"), "zone") << "and no party line came before it: " << rec::s(*zone, "message");
+    EXPECT_EQ(rec::s(*zone, "channel"), "zone")
+        << "and no party line came before it: " << rec::s(*zone, "message");
 }
 
 } // namespace

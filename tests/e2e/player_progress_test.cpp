@@ -69,16 +69,15 @@ Player* enter_the_game(RunningApp& run, engine::Lifetime& life, testkit::ServerF
     return g->_get_player();
 }
 
-void close(RunningApp& run) {
-    ASSERT_TRUE(run.close_window());
-}
+void close(RunningApp& run) { ASSERT_TRUE(run.close_window()); }
 
 } // namespace
 
 TEST(EndToEndPlayer, QuestProgressSurvivesARestartAndOnlyRealKillsArePaid) {
     testkit::ServerFixture server;
     ASSERT_TRUE(server.start());
-    const auto at = testkit::seed_character_at_the_town_exit(server, "cacadora", "ratos-no-porao", "Cacadora", "knight");
+    const auto at =
+        testkit::seed_character_at_the_town_exit(server, "cacadora", "ratos-no-porao", "Cacadora", "knight");
     ASSERT_GT(at.id, 0);
     testkit::TempDir user;
     {

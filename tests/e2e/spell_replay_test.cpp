@@ -70,9 +70,13 @@ TEST(EndToEndSpells, AnotherPlayersHealIsDrawnOnceAtTheCastersTile) {
         ASSERT_TRUE(named(w, "DivineHeal").empty());
         const Vec2i at = w->get_remote_player(caster_id)->grid_pos;
 
-        caster.send(Record { { "type", "zone_effect" }, { "kind", "divine_heal" }, { "x", at.x }, { "y", at.y },
+        caster.send(Record { { "type", "zone_effect" },
+                             { "kind", "divine_heal" },
+                             { "x", at.x },
+                             { "y", at.y },
                              { "tier", "basic" } });
-        ASSERT_TRUE(run.run_until([&] { return !named(w, "DivineHeal").empty(); }, 10.0)) << "the relayed heal arrives";
+        ASSERT_TRUE(run.run_until([&] { return !named(w, "DivineHeal").empty(); }, 10.0))
+            << "the relayed heal arrives";
         const auto seen = named(w, "DivineHeal");
         ASSERT_EQ(seen.size(), 1u);
         EXPECT_EQ(seen.front()->position(), cell_center(at));
@@ -83,13 +87,15 @@ TEST(EndToEndSpells, AnotherPlayersHealIsDrawnOnceAtTheCastersTile) {
         // Four seconds on both clocks: the effect ends in game time, a copy would come in wall time.
         const auto until = std::chrono::steady_clock::now() + 4s;
         int frames = 0;
-        run.run_until([&] {
-            const size_t n = named(w, "DivineHeal").size();
-            most = std::max(most, n);
-            arrivals += !shown && n > 0;
-            shown = n > 0;
-            return ++frames > 4 * 60 && std::chrono::steady_clock::now() >= until;
-        }, 20.0);
+        run.run_until(
+            [&] {
+                const size_t n = named(w, "DivineHeal").size();
+                most = std::max(most, n);
+                arrivals += !shown && n > 0;
+                shown = n > 0;
+                return ++frames > 4 * 60 && std::chrono::steady_clock::now() >= until;
+            },
+            20.0);
         EXPECT_EQ(most, 1u);
         EXPECT_EQ(arrivals, 1);
         EXPECT_FALSE(shown) << "the heal has gone";

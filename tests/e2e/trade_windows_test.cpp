@@ -12,12 +12,12 @@
 #include "client/scenes/ui/pile_inspector.hpp"
 #include "client/scenes/ui/shop_ui.hpp"
 #include "client/scenes/ui/transport_ui.hpp"
+#include "client/services/services.hpp"
 #include "engine/platform/window.hpp"
-#include "engine/ui/button.hpp"
 #include "engine/ui/box_container.hpp"
+#include "engine/ui/button.hpp"
 #include "engine/ui/line_edit.hpp"
 #include "engine/ui/spin_box.hpp"
-#include "client/services/services.hpp"
 #include "support/running_app.hpp"
 #include "support/seed_trade.hpp"
 
@@ -38,7 +38,8 @@ NPC* npc_of(RunningApp& run, const std::string& type) {
 }
 
 // Frames until the client shows what the world holds (a reply may still be on its way).
-bool holdings_agree(RunningApp& run, testkit::ServerFixture& server, int64_t id, Holdings& client, Holdings& world) {
+bool holdings_agree(RunningApp& run, testkit::ServerFixture& server, int64_t id, Holdings& client,
+                    Holdings& world) {
     return run.run_until_in_real_time(
         [&] {
             client = testkit::client_holdings(run.scene<Game>()->_get_player());
@@ -52,9 +53,7 @@ bool client_has(const Player* p, const std::string& name) {
     return testkit::client_holdings(p).backpack.contains(name);
 }
 
-void leave(RunningApp& run) {
-    ASSERT_TRUE(run.close_window());
-}
+void leave(RunningApp& run) { ASSERT_TRUE(run.close_window()); }
 
 // A fresh client logs in again: world_enter carries what the world kept.
 void expect_same_at_next_entry(testkit::ServerFixture& server, const testkit::TempDir& user,
@@ -73,7 +72,8 @@ void expect_same_at_next_entry(testkit::ServerFixture& server, const testkit::Te
 TEST(EndToEndTrade, BuyAPotionAndSellASwordAtTheShop) {
     testkit::ServerFixture server;
     ASSERT_TRUE(server.start());
-    const int id = testkit::seed_trader(server, "boticaria", "pocoes-e-pao", "Freguesa", 243, 250, 500, { { SWORD, 1 } });
+    const int id = testkit::seed_trader(server, "boticaria", "pocoes-e-pao", "Freguesa", 243, 250, 500,
+                                        { { SWORD, 1 } });
     ASSERT_GT(id, 0);
     testkit::TempDir user;
     Holdings kept;
@@ -90,7 +90,8 @@ TEST(EndToEndTrade, BuyAPotionAndSellASwordAtTheShop) {
 
         // Buy three potions: the row's quantity field, then its button.
         const auto& rows = shop->buy_rows();
-        auto row = std::find_if(rows.begin(), rows.end(), [](const ShopUI::BuyRow& r) { return r.name == POTION; });
+        auto row =
+            std::find_if(rows.begin(), rows.end(), [](const ShopUI::BuyRow& r) { return r.name == POTION; });
         ASSERT_NE(row, rows.end());
         const int64_t unit = row->unit_price;
         ASSERT_GT(unit, 0);
@@ -134,7 +135,8 @@ Holdings bank_shown(const BankUI* bank) {
 
 engine::Button* button_in(RunningApp& run, engine::Node* window, const std::string& text) {
     return run.find<engine::Button>([&](engine::Button* b) {
-        return b->is_visible_in_tree() && b->text().find(text) != std::string::npos && window->is_ancestor_of(b);
+        return b->is_visible_in_tree() && b->text().find(text) != std::string::npos &&
+               window->is_ancestor_of(b);
     });
 }
 
@@ -143,7 +145,8 @@ engine::Button* button_in(RunningApp& run, engine::Node* window, const std::stri
 TEST(EndToEndTrade, DepositAndWithdrawGoldAndASwordAtTheBank) {
     testkit::ServerFixture server;
     ASSERT_TRUE(server.start());
-    const int id = testkit::seed_trader(server, "poupadora", "cofre-forte", "Poupadora", 258, 229, 300, { { SWORD, 1 } });
+    const int id = testkit::seed_trader(server, "poupadora", "cofre-forte", "Poupadora", 258, 229, 300,
+                                        { { SWORD, 1 } });
     ASSERT_GT(id, 0);
     testkit::TempDir user;
     Holdings kept;
@@ -155,11 +158,13 @@ TEST(EndToEndTrade, DepositAndWithdrawGoldAndASwordAtTheBank) {
         ASSERT_TRUE(run.run_until_in_real_time([&] { return npc_of(run, "banqueiro") != nullptr; }, 5.0));
         npc_of(run, "banqueiro")->interact(p);
         BankUI* bank = nullptr;
-        ASSERT_TRUE(run.run_until_in_real_time([&] { return (bank = run.named<BankUI>("BankUI")) && bank->_loaded; }, 5.0));
+        ASSERT_TRUE(run.run_until_in_real_time(
+            [&] { return (bank = run.named<BankUI>("BankUI")) && bank->_loaded; }, 5.0));
         Holdings client, world;
         auto settled = [&](int64_t bank_gold, const char* what) {
             ASSERT_TRUE(run.run_until_in_real_time([&] { return !bank->_busy; }, 5.0)) << what;
-            ASSERT_TRUE(holdings_agree(run, server, id, client, world)) << what << ": " << client << " vs " << world;
+            ASSERT_TRUE(holdings_agree(run, server, id, client, world))
+                << what << ": " << client << " vs " << world;
             EXPECT_EQ(bank_shown(bank), testkit::server_bank(server, id)) << what;
             EXPECT_EQ(bank->_bank_gold, bank_gold) << what;
         };
@@ -206,26 +211,32 @@ TEST(EndToEndTrade, PickFromAGroundPileOneRowThenTheRest) {
         ASSERT_TRUE(testkit::with_player(server, id, [&](server::world::World& w, server::world::Player& sp) {
             at = { sp.x + 1, sp.y };
             for (auto [name, qty] : { std::pair { POTION, 4 }, { SWORD, 1 }, { "Maçã", 2 } })
-                w.ground_items().drop(*sp.zone, at.x, at.y,
-                                      server::world::catalogue_item(*w.state().content->item_by_name(name), qty));
+                w.ground_items().drop(
+                    *sp.zone, at.x, at.y,
+                    server::world::catalogue_item(*w.state().content->item_by_name(name), qty));
         }));
         auto* pile = run.find<PileInspector>([](PileInspector*) { return true; });
         ASSERT_NE(pile, nullptr);
-        ASSERT_TRUE(run.run_until_in_real_time([&] { return run.find<GroundItem>([&](GroundItem* g) { return g->grid_pos() == at; }); }, 5.0));
+        ASSERT_TRUE(run.run_until_in_real_time(
+            [&] { return run.find<GroundItem>([&](GroundItem* g) { return g->grid_pos() == at; }); }, 5.0));
         pile->request_pile(at.x, at.y, 0, { 400, 300 });
-        ASSERT_TRUE(run.run_until_in_real_time([&] { return !pile->is_waiting() && pile->row_count() == 3; }, 5.0));
+        ASSERT_TRUE(
+            run.run_until_in_real_time([&] { return !pile->is_waiting() && pile->row_count() == 3; }, 5.0));
 
-        auto sword = std::find_if(pile->rows().begin(), pile->rows().end(),
-                                  [](const PileInspector::Row& r) { return rec::s(r.item, "name") == SWORD; });
+        auto sword = std::find_if(pile->rows().begin(), pile->rows().end(), [](const PileInspector::Row& r) {
+            return rec::s(r.item, "name") == SWORD;
+        });
         ASSERT_NE(sword, pile->rows().end());
         run.click(sword->button);
-        ASSERT_TRUE(run.run_until_in_real_time([&] { return pile->row_count() == 2 && pile->pending_pick_count() == 0; }, 5.0));
+        ASSERT_TRUE(run.run_until_in_real_time(
+            [&] { return pile->row_count() == 2 && pile->pending_pick_count() == 0; }, 5.0));
         Holdings client, world;
         ASSERT_TRUE(holdings_agree(run, server, id, client, world)) << client << " vs " << world;
         EXPECT_EQ(client.backpack[SWORD], 1);
 
         run.click(pile->take_all_button());
-        ASSERT_TRUE(run.run_until_in_real_time([&] { return !p->backpack.empty() && client_has(p, "Maçã") && client_has(p, POTION); }, 8.0));
+        ASSERT_TRUE(run.run_until_in_real_time(
+            [&] { return !p->backpack.empty() && client_has(p, "Maçã") && client_has(p, POTION); }, 8.0));
         ASSERT_TRUE(holdings_agree(run, server, id, client, world)) << client << " vs " << world;
         EXPECT_EQ(client.backpack[POTION], 4);
         EXPECT_EQ(client.backpack["Maçã"], 2);
@@ -251,7 +262,8 @@ TEST(EndToEndTrade, TravelWithTheTransporterPaysTheFareAndArrives) {
         ASSERT_TRUE(run.run_until_in_real_time([&] { return npc_of(run, "transporter") != nullptr; }, 5.0));
         npc_of(run, "transporter")->interact(p);
         TransportUI* ui = nullptr;
-        ASSERT_TRUE(run.run_until_in_real_time([&] { return (ui = run.named<TransportUI>("TransportUI")) != nullptr; }, 2.0));
+        ASSERT_TRUE(run.run_until_in_real_time(
+            [&] { return (ui = run.named<TransportUI>("TransportUI")) != nullptr; }, 2.0));
         ASSERT_NE(ui->row_button("floresta_verde"), nullptr);
         run.click(ui->row_button("floresta_verde"));
         EXPECT_EQ(ui->pending_region(), "floresta_verde");
@@ -266,7 +278,8 @@ TEST(EndToEndTrade, TravelWithTheTransporterPaysTheFareAndArrives) {
             6.0));
         // The forest's arrival tile (or the free one nearest it), and the client stands there too.
         EXPECT_LE(std::abs(arrived.x - 205) + std::abs(arrived.y - 246), 6);
-        ASSERT_TRUE(run.run_until_in_real_time([&] { return p->grid_pos == arrived; }, 5.0)) << p->grid_pos.x << "," << p->grid_pos.y;
+        ASSERT_TRUE(run.run_until_in_real_time([&] { return p->grid_pos == arrived; }, 5.0))
+            << p->grid_pos.x << "," << p->grid_pos.y;
         Holdings client, world;
         ASSERT_TRUE(holdings_agree(run, server, id, client, world)) << client << " vs " << world;
         EXPECT_EQ(client.gold, 80);
@@ -282,7 +295,8 @@ namespace {
 MarketUI* open_market(RunningApp& run, const std::string& user, const std::string& password) {
     run.log_in_and_play(user, password);
     Player* p = run.scene<Game>()->_get_player();
-    if (!run.run_until_in_real_time([&] { return npc_of(run, "auctioneer") != nullptr; }, 5.0)) return nullptr;
+    if (!run.run_until_in_real_time([&] { return npc_of(run, "auctioneer") != nullptr; }, 5.0))
+        return nullptr;
     npc_of(run, "auctioneer")->interact(p);
     MarketUI* m = nullptr;
     run.run_until_in_real_time([&] { return (m = run.named<MarketUI>("MarketUI")) != nullptr; }, 2.0);
@@ -292,7 +306,8 @@ MarketUI* open_market(RunningApp& run, const std::string& user, const std::strin
 
 engine::Button* action_button_of(engine::Control* row) {
     std::vector<engine::Button*> out;
-    screens::collect<engine::Button>(row, [](engine::Button* b) { return b->name() == "Action"; }, out);
+    screens::collect<engine::Button>(
+        row, [](engine::Button* b) { return b->name() == "Action"; }, out);
     return out.empty() ? nullptr : out.front();
 }
 
@@ -301,8 +316,10 @@ engine::Button* action_button_of(engine::Control* row) {
 TEST(EndToEndTrade, MarketSellOfferBoughtInPartBuyOrderCancelledProceedsDelivered) {
     testkit::ServerFixture server;
     ASSERT_TRUE(server.start());
-    const int seller = testkit::seed_trader(server, "mercadora", "banca-cheia", "Mercadora", 304, 231, 20, { { POTION, 6 } }, 5);
-    const int buyer = testkit::seed_trader(server, "compradora", "bolsa-funda", "Compradora", 304, 231, 500, {}, 5);
+    const int seller = testkit::seed_trader(server, "mercadora", "banca-cheia", "Mercadora", 304, 231, 20,
+                                            { { POTION, 6 } }, 5);
+    const int buyer =
+        testkit::seed_trader(server, "compradora", "bolsa-funda", "Compradora", 304, 231, 500, {}, 5);
     ASSERT_GT(seller, 0);
     ASSERT_GT(buyer, 0);
     testkit::TempDir seller_dir, buyer_dir;
@@ -317,7 +334,8 @@ TEST(EndToEndTrade, MarketSellOfferBoughtInPartBuyOrderCancelledProceedsDelivere
         m->_switch_tab(MarketUI::TAB_TRADE);
         run.click(run.button("  Anunciar Venda"));
         run.app->frame(1.0 / 60.0);
-        auto* row = run.find<engine::Button>([&](engine::Button* b) { return m->left_list()->is_ancestor_of(b); });
+        auto* row =
+            run.find<engine::Button>([&](engine::Button* b) { return m->left_list()->is_ancestor_of(b); });
         ASSERT_NE(row, nullptr);
         run.click(row);
         m->quantity_field()->set_value(5);
@@ -349,9 +367,12 @@ TEST(EndToEndTrade, MarketSellOfferBoughtInPartBuyOrderCancelledProceedsDelivere
         answers = 0;
         run.type_into("SearchField", "Vida Pequena");
         run.click(run.button("Buscar"));
-        ASSERT_TRUE(run.run_until_in_real_time([&] { return answers == 1 && m->_search_results.size() == 1; }, 5.0));
+        ASSERT_TRUE(
+            run.run_until_in_real_time([&] { return answers == 1 && m->_search_results.size() == 1; }, 5.0));
         run.app->frame(1.0 / 60.0);
-        auto* offer = run.find<engine::Control>([&](engine::Control* c) { return c->name() == "ListingRow" && m->search_list()->is_ancestor_of(c); });
+        auto* offer = run.find<engine::Control>([&](engine::Control* c) {
+            return c->name() == "ListingRow" && m->search_list()->is_ancestor_of(c);
+        });
         ASSERT_NE(offer, nullptr);
         auto* qty = run.find<engine::SpinBox>([&](engine::SpinBox* s) { return offer->is_ancestor_of(s); });
         ASSERT_NE(qty, nullptr);
@@ -360,7 +381,11 @@ TEST(EndToEndTrade, MarketSellOfferBoughtInPartBuyOrderCancelledProceedsDelivere
         ASSERT_NE(buy, nullptr);
         EXPECT_EQ(buy->text(), "Comprar (60 g)");
         run.click(buy);
-        ASSERT_TRUE(run.run_until_in_real_time([&] { return market::pending_count() == 0 && client_has(run.scene<Game>()->_get_player(), POTION); }, 5.0));
+        ASSERT_TRUE(run.run_until_in_real_time(
+            [&] {
+                return market::pending_count() == 0 && client_has(run.scene<Game>()->_get_player(), POTION);
+            },
+            5.0));
         ASSERT_TRUE(holdings_agree(run, server, buyer, client, world)) << client << " vs " << world;
         EXPECT_EQ(client.gold, 440);
         EXPECT_EQ(client.backpack[POTION], 2);
@@ -380,7 +405,8 @@ TEST(EndToEndTrade, MarketSellOfferBoughtInPartBuyOrderCancelledProceedsDelivere
         run.click(run.button("  Cancelar"));
         // The held price comes back with the answer (the listing fee does not); the list shows the
         // cancellation at its next reload.
-        ASSERT_TRUE(run.run_until_in_real_time([&] { return run.scene<Game>()->_get_player()->player_gold == 440 - 1; }, 5.0));
+        ASSERT_TRUE(run.run_until_in_real_time(
+            [&] { return run.scene<Game>()->_get_player()->player_gold == 440 - 1; }, 5.0));
         run.click(run.button("🔄  Atualizar"));
         ASSERT_TRUE(run.run_until_in_real_time([&] { return m->_my_listings.empty(); }, 5.0));
         ASSERT_TRUE(holdings_agree(run, server, buyer, client, world)) << client << " vs " << world;

@@ -7,8 +7,6 @@
 //   5  a chunk_load message through the chunk reader and decoder
 //   6  lines of server frames into a game controller in a small world (fuzz_game.cpp)
 
-#include "fuzz_game.hpp"
-
 #include "client/services/game_data.hpp"
 #include "client/services/network_manager.hpp"
 #include "client/services/settings_data.hpp"
@@ -18,6 +16,7 @@
 #include "engine/core/lifetime.hpp"
 #include "engine/core/log.hpp"
 #include "engine/platform/files.hpp"
+#include "fuzz_game.hpp"
 
 #include <cstdint>
 #include <cstdlib>
@@ -119,7 +118,8 @@ void game_data_loader(uint8_t which, std::string_view text) {
 // Every grid a reader gives is whole: w * h ids, within the side limit.
 void check_grid(const TileGrid& g) {
     if (g.empty() != g.ids.empty()) std::abort();
-    if (!g.empty() && (g.w > MAX_GRID_SIDE || g.h > MAX_GRID_SIDE || g.ids.size() != size_t(g.w) * size_t(g.h)))
+    if (!g.empty() &&
+        (g.w > MAX_GRID_SIDE || g.h > MAX_GRID_SIDE || g.ids.size() != size_t(g.w) * size_t(g.h)))
         std::abort();
 }
 

@@ -50,28 +50,134 @@ constexpr size_t MAX_STRING = 100000; // characters of a generated long string
 
 // The fields the world's handlers read, and a few nobody reads.
 const char* const KEYS[] = {
-    "amount",       "bank_index",   "buff_type",    "buy_order_id", "channel",   "count",
-    "cx",           "cy",           "damage",       "direction",    "duration",  "element",
-    "expected_item_name", "floor",  "h",            "heal_amount",  "hp",        "id",
-    "is_respawn",   "item_name",    "kills",        "kind",         "leader_id", "listing_id",
-    "map",          "map_id",       "mark_bonus",   "mark_duration", "message",  "monster",
-    "monster_id",   "mp",           "name",         "npc_type",     "page",      "page_size",
-    "price",        "price_per_unit", "progress",   "qty",          "quantity",  "radius",
-    "region_id",    "request_id",   "resist_penetration", "seq",    "shield_amount", "shield_dur",
-    "side",         "slot",         "slot_index",   "slow_duration", "slow_percent", "source",
-    "spell_key",    "stun_duration", "target",      "target_id",    "target_name", "tick_dmg",
-    "tick_interval", "tiles",       "value",        "w",            "x",         "y",
-    "type",         "",             "__proto__",
+    "amount",
+    "bank_index",
+    "buff_type",
+    "buy_order_id",
+    "channel",
+    "count",
+    "cx",
+    "cy",
+    "damage",
+    "direction",
+    "duration",
+    "element",
+    "expected_item_name",
+    "floor",
+    "h",
+    "heal_amount",
+    "hp",
+    "id",
+    "is_respawn",
+    "item_name",
+    "kills",
+    "kind",
+    "leader_id",
+    "listing_id",
+    "map",
+    "map_id",
+    "mark_bonus",
+    "mark_duration",
+    "message",
+    "monster",
+    "monster_id",
+    "mp",
+    "name",
+    "npc_type",
+    "page",
+    "page_size",
+    "price",
+    "price_per_unit",
+    "progress",
+    "qty",
+    "quantity",
+    "radius",
+    "region_id",
+    "request_id",
+    "resist_penetration",
+    "seq",
+    "shield_amount",
+    "shield_dur",
+    "side",
+    "slot",
+    "slot_index",
+    "slow_duration",
+    "slow_percent",
+    "source",
+    "spell_key",
+    "stun_duration",
+    "target",
+    "target_id",
+    "target_name",
+    "tick_dmg",
+    "tick_interval",
+    "tiles",
+    "value",
+    "w",
+    "x",
+    "y",
+    "type",
+    "",
+    "__proto__",
 };
 constexpr size_t KEY_COUNT = sizeof(KEYS) / sizeof(KEYS[0]);
 
 const char* const WORDS[] = {
-    "north", "south", "east", "west", "up", "down", "left", "right", "northeast", "southwest",
-    "global", "party", "trade", "private", "local", "sell", "buy", "backpack", "hotbar", "weapon",
-    "shield", "head", "chest", "legs", "boots", "ring", "amulet", "melee", "ranged", "magic",
-    "physical", "fire", "ice", "energy", "poison", "holy", "speed", "haste", "shield_buff",
-    "world_floor0", "world_floor-1", "world_floor1", "mapa_vandor", "mapa_teste", "world_floor99",
-    "!help", "!online", "/bug relatório", "!spawn rato", "\xff\xfe", "ç", "  ", "-1", "1e999", "NaN",
+    "north",
+    "south",
+    "east",
+    "west",
+    "up",
+    "down",
+    "left",
+    "right",
+    "northeast",
+    "southwest",
+    "global",
+    "party",
+    "trade",
+    "private",
+    "local",
+    "sell",
+    "buy",
+    "backpack",
+    "hotbar",
+    "weapon",
+    "shield",
+    "head",
+    "chest",
+    "legs",
+    "boots",
+    "ring",
+    "amulet",
+    "melee",
+    "ranged",
+    "magic",
+    "physical",
+    "fire",
+    "ice",
+    "energy",
+    "poison",
+    "holy",
+    "speed",
+    "haste",
+    "shield_buff",
+    "world_floor0",
+    "world_floor-1",
+    "world_floor1",
+    "mapa_vandor",
+    "mapa_teste",
+    "world_floor99",
+    "!help",
+    "!online",
+    "/bug relatório",
+    "!spawn rato",
+    "\xff\xfe",
+    "ç",
+    "  ",
+    "-1",
+    "1e999",
+    "NaN",
 };
 constexpr size_t WORD_COUNT = sizeof(WORDS) / sizeof(WORDS[0]);
 
@@ -163,8 +269,10 @@ struct ScriptStore : WorldStore {
             done(ok);
     }
     void complete(std::function<void(bool)> done, bool ok) {
-        if (deferred) waiting.push_back(std::move(done));
-        else done(ok);
+        if (deferred)
+            waiting.push_back(std::move(done));
+        else
+            done(ok);
     }
     void add_opened_chest(int64_t, const server::ChestRow&, std::function<void(bool)> done) override {
         complete(std::move(done), true);
@@ -190,9 +298,10 @@ struct ScriptStore : WorldStore {
     }
     Bank load_bank(int64_t) override {
         Bank b { true, 500, {} };
-        b.items.push_back({ "bank", 0, shared().content->item_by_id(shared().item_ids[0])
-                                           ? shared().content->item_by_id(shared().item_ids[0])->config.name
-                                           : "x",
+        b.items.push_back({ "bank", 0,
+                            shared().content->item_by_id(shared().item_ids[0])
+                                ? shared().content->item_by_id(shared().item_ids[0])->config.name
+                                : "x",
                             3, Record::object() });
         return b;
     }
@@ -238,8 +347,10 @@ public:
                 _now += std::chrono::duration_cast<WorldClock::duration>(Seconds(STEPS[byte() % 8]));
                 world.tick(_now);
             } else if (op == 12) {
-                if (world.state().player(ticket)) world.leave(ticket, _now);
-                else enter(who);
+                if (world.state().player(ticket))
+                    world.leave(ticket, _now);
+                else
+                    enter(who);
             } else if (op == 13) {
                 auto work = std::move(_posted);
                 _posted.clear();
@@ -307,8 +418,10 @@ private:
         c.is_gm = i == 0 && (kit & 2);
         // A few things in the backpack and the hotbar, and a weapon in hand.
         for (int k = 0; k < 1 + kit % 6; ++k) {
-            const ItemInfo* item = sh.content->item_by_id(sh.item_ids[(kit * 7 + k * 13) % sh.item_ids.size()]);
-            if (item) c.inventory.push_back({ k % 2 ? "hotbar" : "backpack", k, item->config.name, 1 + k * 4, {} });
+            const ItemInfo* item =
+                sh.content->item_by_id(sh.item_ids[(kit * 7 + k * 13) % sh.item_ids.size()]);
+            if (item)
+                c.inventory.push_back({ k % 2 ? "hotbar" : "backpack", k, item->config.name, 1 + k * 4, {} });
         }
         for (const std::string& id : sh.item_ids) {
             const ItemInfo* item = sh.content->item_by_id(id);
@@ -323,7 +436,8 @@ private:
     // A char_save: a few of its fields, each of any kind; the inventory now and then as the
     // player holds it with one row bent.
     Record save(const Player* p) {
-        static const char* const SAVE_KEYS[] = { "gold", "level", "xp", "hp", "mp", "pos_x", "pos_y", "map_id",
+        static const char* const SAVE_KEYS[] = { "gold",        "level",        "xp",     "hp",
+                                                 "mp",          "pos_x",        "pos_y",  "map_id",
                                                  "attack_mode", "weapon_skill", "quests", "opened_chests" };
         Record msg = Record::object();
         for (size_t i = 0, n = byte() % 6; i < n && !done(); ++i)
@@ -331,8 +445,10 @@ private:
         if (byte() & 1) {
             Record rows = Record::array();
             for (const server::InventoryRow& row : p->record.inventory)
-                rows.push_back(Record { { "slot", row.slot }, { "slot_index", row.slot_index },
-                                        { "item_name", row.item_name }, { "quantity", row.quantity } });
+                rows.push_back(Record { { "slot", row.slot },
+                                        { "slot_index", row.slot_index },
+                                        { "item_name", row.item_name },
+                                        { "quantity", row.quantity } });
             if (!rows.empty()) rows.back()[KEYS[byte() % KEY_COUNT]] = value(p, 0);
             msg["inventory"] = std::move(rows);
         }
@@ -365,23 +481,49 @@ private:
         const int px = p ? p->x : 0;
         const int py = p ? p->y : 0;
         switch (byte() % 16) {
-        case 0: return nullptr;
-        case 1: return bool(byte() & 1);
-        case 2: return int64_t(int8_t(byte()));
-        case 3: return int64_t(px) + int8_t(byte()) / 8;
-        case 4: return int64_t(py) + int8_t(byte()) / 8;
-        case 5: return int64_t(quad());
+        case 0:
+            return nullptr;
+        case 1:
+            return bool(byte() & 1);
+        case 2:
+            return int64_t(int8_t(byte()));
+        case 3:
+            return int64_t(px) + int8_t(byte()) / 8;
+        case 4:
+            return int64_t(py) + int8_t(byte()) / 8;
+        case 5:
+            return int64_t(quad());
         case 6: {
-            static const int64_t EDGES[] = { std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(),
-                                             -1, 0, 1, 2147483647, -2147483648LL, 2147483648LL, 4294967296LL,
-                                             (1LL << 53) + 1, -(1LL << 53) - 1, 1LL << 62 };
+            static const int64_t EDGES[] = { std::numeric_limits<int64_t>::min(),
+                                             std::numeric_limits<int64_t>::max(),
+                                             -1,
+                                             0,
+                                             1,
+                                             2147483647,
+                                             -2147483648LL,
+                                             2147483648LL,
+                                             4294967296LL,
+                                             (1LL << 53) + 1,
+                                             -(1LL << 53) - 1,
+                                             1LL << 62 };
             return EDGES[byte() % (sizeof(EDGES) / sizeof(EDGES[0]))];
         }
-        case 7: return std::numeric_limits<uint64_t>::max() - byte();
+        case 7:
+            return std::numeric_limits<uint64_t>::max() - byte();
         case 8: {
-            static const double REALS[] = { std::nan(""), std::numeric_limits<double>::infinity(),
-                                            -std::numeric_limits<double>::infinity(), -0.0, 1e308, -1e308,
-                                            0.5, -0.5, 1e-300, 9.3e18, -9.3e18, 2147483648.5, 0.999999 };
+            static const double REALS[] = { std::nan(""),
+                                            std::numeric_limits<double>::infinity(),
+                                            -std::numeric_limits<double>::infinity(),
+                                            -0.0,
+                                            1e308,
+                                            -1e308,
+                                            0.5,
+                                            -0.5,
+                                            1e-300,
+                                            9.3e18,
+                                            -9.3e18,
+                                            2147483648.5,
+                                            0.999999 };
             return REALS[byte() % (sizeof(REALS) / sizeof(REALS[0]))];
         }
         case 9: {
@@ -395,7 +537,8 @@ private:
             if (b < 128) return std::string(WORDS[b % WORD_COUNT]);
             return pick(shared().names[b % shared().names.size()]);
         }
-        case 11: return raw(byte() % 48);
+        case 11:
+            return raw(byte() % 48);
         case 12: {
             const size_t n = std::min<size_t>(size_t(word()) * 8, MAX_STRING);
             return std::string(n, char(byte() | 1));
@@ -410,10 +553,13 @@ private:
                 return a;
             }
             const size_t n = std::min<size_t>(size_t(word()) % (MAX_LIST + 1), MAX_LIST);
-            Record one = shape % 4 == 1 ? Record::array({ px + int8_t(byte()) / 16, py + int8_t(byte()) / 16 })
-                                        : depth < MAX_DEPTH ? value(p, depth + 1) : Record(int64_t(byte()));
+            Record one = shape % 4 == 1
+                             ? Record::array({ px + int8_t(byte()) / 16, py + int8_t(byte()) / 16 })
+                         : depth < MAX_DEPTH ? value(p, depth + 1)
+                                             : Record(int64_t(byte()));
             for (size_t i = 0; i < n; ++i)
-                a.push_back(shape % 4 == 2 ? Record::array({ px + int(i % 7) - 3, py + int(i / 7 % 7) - 3 }) : one);
+                a.push_back(shape % 4 == 2 ? Record::array({ px + int(i % 7) - 3, py + int(i / 7 % 7) - 3 })
+                                           : one);
             return a;
         }
         case 14: {
@@ -423,7 +569,8 @@ private:
                 o[KEYS[byte() % KEY_COUNT]] = value(p, depth + 1);
             return o;
         }
-        default: return reference(p);
+        default:
+            return reference(p);
         }
     }
 
@@ -440,8 +587,10 @@ private:
             if (near.empty()) return int64_t(b);
             return near[byte() % near.size()];
         }
-        case 2: return int64_t(1 + byte() % 5); // a character id (one more than there are)
-        default: return int64_t(byte() % 12);   // a listing id
+        case 2:
+            return int64_t(1 + byte() % 5); // a character id (one more than there are)
+        default:
+            return int64_t(byte() % 12); // a listing id
         }
     }
 

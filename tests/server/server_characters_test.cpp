@@ -249,8 +249,8 @@ TEST_F(ServerTest, ASaveChangesOnlyTheSessionsOwnCharacter) {
     const int64_t bruno = (*testkit::create_character(*bob, "Bruno", "knight"))["your_id"];
 
     // Ids in the message are not the server's to trust.
-    auto ack =
-        save(*bob, Record { { "attack_mode", 3 }, { "character_id", ana }, { "your_id", ana }, { "id", ana } });
+    auto ack = save(
+        *bob, Record { { "attack_mode", 3 }, { "character_id", ana }, { "your_id", ana }, { "id", ana } });
     ASSERT_EQ((*ack)["type"], "save_ack");
 
     EXPECT_EQ((*select(*alice, ana))["attack_mode"], 1);

@@ -8,7 +8,10 @@ using engine::rec::i;
 namespace {
 
 Record row(const char* slot, int index, const std::string& name, int64_t qty) {
-    return Record { { "slot", slot }, { "slot_index", index }, { "item_name", name }, { "quantity", qty },
+    return Record { { "slot", slot },
+                    { "slot_index", index },
+                    { "item_name", name },
+                    { "quantity", qty },
                     { "item_data", Record::object() } };
 }
 
@@ -55,7 +58,8 @@ TEST_F(ServicesTest, ASaveSentBeforeTheBuyOkArrivedLosesNothing) {
     Hero a = create("ana");
     beside(a, SHOPKEEPER_X, SHOPKEEPER_Y);
     play(a);
-    a->send(Record { { "type", "shop_buy" }, { "npc_type", "shopkeeper" }, { "item_name", POTION }, { "qty", 3 } });
+    a->send(Record {
+        { "type", "shop_buy" }, { "npc_type", "shopkeeper" }, { "item_name", POTION }, { "qty", 3 } });
     // The client's save still holds the old gold and no potion.
     a->send(save(100, Record::array()));
     ASSERT_TRUE(expect(a, "save_ack"));
@@ -71,7 +75,9 @@ TEST_F(ServicesTest, ADroppedItemGoesToTheGround) {
     give(a, POTION, 4, 2);
     play(a);
     play(b);
-    a->send(Record { { "type", "drop_item" }, { "slot_index", 2 }, { "item_name", POTION },
+    a->send(Record { { "type", "drop_item" },
+                     { "slot_index", 2 },
+                     { "item_name", POTION },
                      { "item", { { "name", POTION }, { "quantity", 999 }, { "heal", 100000 } } } });
     auto spawn = expect(b, "ground_item_spawn");
     ASSERT_TRUE(spawn);
@@ -83,7 +89,8 @@ TEST_F(ServicesTest, ADroppedItemGoesToTheGround) {
                         Record { { "type", "drop_item" }, { "item_name", 5 }, { "slot_index", 1e300 } },
                         Record { { "type", "drop_item" }, { "item_name", "Nada" } } })
         a->send(bad);
-    EXPECT_TRUE(none_before_pile(b, "ground_item_spawn", a.we["world_x"].get<int>(), a.we["world_y"].get<int>(), 0));
+    EXPECT_TRUE(
+        none_before_pile(b, "ground_item_spawn", a.we["world_x"].get<int>(), a.we["world_y"].get<int>(), 0));
     const Record we = reenter(a);
     EXPECT_EQ(units(we).count(POTION), 0u);
 }
@@ -106,7 +113,9 @@ TEST_F(ServicesTest, TemploAndBugAreServedNotRelayed) {
     ASSERT_TRUE(expect(a, "server_notice"));
     EXPECT_TRUE(none_before_pile(b, "chat_message", SHOPKEEPER_X, SHOPKEEPER_Y, 0));
     fx.stop();
-    EXPECT_EQ(db_number(a, "SELECT COUNT(*) FROM bug_reports WHERE character_id = ?1 AND text = 'a porta some'"), 1);
+    EXPECT_EQ(
+        db_number(a, "SELECT COUNT(*) FROM bug_reports WHERE character_id = ?1 AND text = 'a porta some'"),
+        1);
 }
 
 TEST_F(ServicesTest, GameMastersAndCreatorsComeFromTheOptions) {

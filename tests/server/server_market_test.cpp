@@ -28,18 +28,23 @@ protected:
         return reply(h, { "market_result" });
     }
     Record list_sell(const std::string& name, int64_t qty, int64_t price, int index = 0) {
-        return Record { { "type", "market_list_sell" }, { "slot", "backpack" },        { "slot_index", index },
-                        { "expected_item_name", name },  { "quantity", qty },          { "price_per_unit", price } };
+        return Record { { "type", "market_list_sell" }, { "slot", "backpack" }, { "slot_index", index },
+                        { "expected_item_name", name }, { "quantity", qty },    { "price_per_unit", price } };
     }
     Record buy_order(const std::string& name, int64_t qty, int64_t price) {
-        return Record { { "type", "market_post_buy_order" }, { "item_name", name }, { "quantity", qty }, { "price_per_unit", price } };
+        return Record { { "type", "market_post_buy_order" },
+                        { "item_name", name },
+                        { "quantity", qty },
+                        { "price_per_unit", price } };
     }
     Record instant_buy(int64_t listing, int64_t qty) {
         return Record { { "type", "market_instant_buy" }, { "listing_id", listing }, { "quantity", qty } };
     }
     Record instant_sell(int64_t order, const std::string& name, int64_t qty, int index = 0) {
-        return Record { { "type", "market_instant_sell" }, { "buy_order_id", order }, { "slot", "backpack" },
-                        { "slot_index", index }, { "expected_item_name", name }, { "quantity", qty } };
+        return Record {
+            { "type", "market_instant_sell" }, { "buy_order_id", order },      { "slot", "backpack" },
+            { "slot_index", index },           { "expected_item_name", name }, { "quantity", qty }
+        };
     }
     Record my_listings(Hero& h) {
         h->send(Record { { "type", "market_my_listings" } });
@@ -48,7 +53,11 @@ protected:
     }
     Record search(Hero& h, const std::string& name, const std::string& side) {
         clock.advance(1s);
-        h->send(Record { { "type", "market_search" }, { "item_name", name }, { "side", side }, { "page", 1 }, { "page_size", 50 } });
+        h->send(Record { { "type", "market_search" },
+                         { "item_name", name },
+                         { "side", side },
+                         { "page", 1 },
+                         { "page_size", 50 } });
         auto r = expect(h, "market_search_result");
         return r ? *r : Record::object();
     }
@@ -141,7 +150,9 @@ TEST_F(MarketTest, OffersOrdersFeesAndDeliveries) {
 
 TEST_F(MarketTest, EveryRefusalHasItsCode) {
     Hero s = create("sara"), low = create("lia"), veteran = create("vera");
-    place({ { &s, "world_floor0", 280, 251 }, { &low, "world_floor0", 282, 251 }, { &veteran, "world_floor0", 281, 252 } });
+    place({ { &s, "world_floor0", 280, 251 },
+            { &low, "world_floor0", 282, 251 },
+            { &veteran, "world_floor0", 281, 252 } });
     trader(s, 100);
     give(s, POTION, 20, 0);
     give(s, "Porrete", 1, 1);
@@ -194,7 +205,8 @@ TEST_F(MarketTest, EveryRefusalHasItsCode) {
         ASSERT_EQ((*ask(s, list_sell(POTION, 1, 5)))["ok"], true) << k;
     EXPECT_EQ((*ask(s, list_sell(POTION, 1, 5)))["error"], "too_many_active");
     const int64_t offer = i(my_listings(s)[0], "id");
-    EXPECT_EQ((*ask(low, Record { { "type", "market_cancel" }, { "listing_id", offer } }))["error"], "not_owner");
+    EXPECT_EQ((*ask(low, Record { { "type", "market_cancel" }, { "listing_id", offer } }))["error"],
+              "not_owner");
     // The rate: a burst past the allowance is refused.
     int limited = 0;
     for (int k = 0; k < 12; ++k) {
@@ -206,9 +218,10 @@ TEST_F(MarketTest, EveryRefusalHasItsCode) {
     // Nothing refused took a unit or a coin: 10 offers of 1 at a fee of 1 each.
     fx.stop();
     EXPECT_EQ(db_number(s, "SELECT gold FROM characters WHERE id = ?1"), 90);
-    EXPECT_EQ(db_number(s, "SELECT SUM(quantity) FROM inventory_rows WHERE character_id = ?1 AND item_name = '" +
-                               POTION + "'"),
-              10);
+    EXPECT_EQ(
+        db_number(s, "SELECT SUM(quantity) FROM inventory_rows WHERE character_id = ?1 AND item_name = '" +
+                         POTION + "'"),
+        10);
 }
 
 TEST_F(MarketTest, AnOfflineSellerIsPaidAtItsNextEntry) {
@@ -235,7 +248,9 @@ TEST_F(MarketTest, AnOfflineSellerIsPaidAtItsNextEntry) {
 
 TEST_F(MarketTest, TwoBuyersOfTheLastUnitsOneWins) {
     Hero s = create("sara"), b1 = create("beto"), b2 = create("bia");
-    place({ { &s, "world_floor0", 280, 251 }, { &b1, "world_floor0", 282, 251 }, { &b2, "world_floor0", 283, 251 } });
+    place({ { &s, "world_floor0", 280, 251 },
+            { &b1, "world_floor0", 282, 251 },
+            { &b2, "world_floor0", 283, 251 } });
     trader(s, 100);
     trader(b1, 1000);
     trader(b2, 1000);

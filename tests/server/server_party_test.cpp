@@ -38,8 +38,10 @@ protected:
 
 TEST_F(PartyTest, InvitesAnswersLeadersAndDisbanding) {
     Hero a = create("ana"), b = create("bia"), c = create("ciro"), d = create("davi");
-    place({ { &a, "world_floor0", 280, 251 }, { &b, "world_floor0", 281, 251 },
-            { &c, "world_floor0", 282, 251 }, { &d, "world_floor0", 283, 251 } });
+    place({ { &a, "world_floor0", 280, 251 },
+            { &b, "world_floor0", 281, 251 },
+            { &c, "world_floor0", 282, 251 },
+            { &d, "world_floor0", 283, 251 } });
     play(a);
     play(b);
     play(c);

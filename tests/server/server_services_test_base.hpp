@@ -33,10 +33,11 @@ protected:
     }
     // A backpack row written straight into the database.
     void give(Hero& h, const std::string& name, int64_t qty, int index) {
-        with_db(h, { fmt::format("INSERT INTO inventory_rows (character_id, seq, slot, slot_index, item_name, "
-                                 "quantity, item_data) SELECT ?1, COALESCE(MAX(seq) + 1, 0), 'backpack', {}, '{}', "
-                                 "{}, '{{}}' FROM inventory_rows WHERE character_id = ?1",
-                                 index, name, qty) });
+        with_db(h, { fmt::format(
+                       "INSERT INTO inventory_rows (character_id, seq, slot, slot_index, item_name, "
+                       "quantity, item_data) SELECT ?1, COALESCE(MAX(seq) + 1, 0), 'backpack', {}, '{}', "
+                       "{}, '{{}}' FROM inventory_rows WHERE character_id = ?1",
+                       index, name, qty) });
     }
     // One number of the database (the first column of the first row), the hero's id as ?1.
     int64_t db_number(Hero& h, const std::string& sql) {

@@ -47,7 +47,8 @@ TEST_F(ServicesTest, ShopBuyChargesTheTablesPriceAndRefusesWithItsCodes) {
     std::vector<Case> cases = {
         { "not in this shop", Record { { "item_name", "Espada Longa" } }, "item_not_in_shop" },
         { "no such item", Record { { "item_name", "Nada" } }, "item_not_in_shop" },
-        { "another NPC, far", Record { { "npc_type", "blacksmith" }, { "item_name", "Porrete" } }, "no_npc_in_range" },
+        { "another NPC, far", Record { { "npc_type", "blacksmith" }, { "item_name", "Porrete" } },
+          "no_npc_in_range" },
         { "unknown NPC", Record { { "npc_type", "dragao" } }, "no_npc_in_range" },
         { "more than 100", Record { { "qty", 101 } }, "invalid_quantity" },
         { "more than the gold", Record { { "qty", 4 } }, "insufficient_gold" },
@@ -85,10 +86,12 @@ TEST_F(ServicesTest, AWeaponIsBoughtOneAtATime) {
     Hero a = create("ana");
     beside(a, BLACKSMITH_X, BLACKSMITH_Y);
     play(a);
-    a->send(Record { { "type", "shop_buy" }, { "npc_type", "blacksmith" }, { "item_name", "Porrete" }, { "qty", 2 } });
+    a->send(Record {
+        { "type", "shop_buy" }, { "npc_type", "blacksmith" }, { "item_name", "Porrete" }, { "qty", 2 } });
     auto r = reply(a, { "buy_ok", "buy_denied" });
     EXPECT_EQ((*r)["reason"], "not_stackable");
-    a->send(Record { { "type", "shop_buy" }, { "npc_type", "blacksmith" }, { "item_name", "Porrete" }, { "qty", 1 } });
+    a->send(Record {
+        { "type", "shop_buy" }, { "npc_type", "blacksmith" }, { "item_name", "Porrete" }, { "qty", 1 } });
     r = reply(a, { "buy_ok", "buy_denied" });
     EXPECT_EQ((*r)["type"], "buy_ok");
     EXPECT_EQ((*r)["gold"], 85);
@@ -109,7 +112,8 @@ TEST_F(ServicesTest, ShopSellPaysTheCataloguePrice) {
         return reply(a, { "sell_ok", "sell_denied" });
     };
     // A forged sell_price (in the message or its item) sells at the table's 3.
-    auto ok = sell(Record { { "qty", 2 }, { "sell_price", 100000 }, { "item", { { "sell_price", 100000 } } } });
+    auto ok =
+        sell(Record { { "qty", 2 }, { "sell_price", 100000 }, { "item", { { "sell_price", 100000 } } } });
     ASSERT_TRUE(ok);
     EXPECT_EQ((*ok)["type"], "sell_ok");
     EXPECT_EQ((*ok)["gold"], 106);
@@ -179,7 +183,10 @@ TEST_F(ServicesTest, TheBankMovesGoldAndItemsAndKeepsThem) {
     EXPECT_EQ((*r)["items"][0]["name"], POTION);
     EXPECT_EQ((*r)["items"][0]["quantity"], 3);
     EXPECT_EQ((*r)["items"][0]["bank_index"], 0);
-    r = ask(a, Record { { "type", "bank_withdraw_item" }, { "bank_index", 0 }, { "item_name", POTION }, { "qty", 1 } });
+    r = ask(a, Record { { "type", "bank_withdraw_item" },
+                        { "bank_index", 0 },
+                        { "item_name", POTION },
+                        { "qty", 1 } });
     EXPECT_EQ((*r)["type"], "bank_item_ok");
     EXPECT_EQ((*r)["dir"], "withdraw");
     EXPECT_EQ((*r)["item"]["quantity"], 1);
@@ -192,11 +199,16 @@ TEST_F(ServicesTest, TheBankMovesGoldAndItemsAndKeepsThem) {
     std::vector<Case> cases = {
         { Record { { "type", "bank_deposit_gold" }, { "amount", 51 } }, "insufficient_gold" },
         { Record { { "type", "bank_withdraw_gold" }, { "amount", 51 } }, "insufficient_bank_gold" },
-        { Record { { "type", "bank_deposit_item" }, { "item_name", POTION }, { "qty", 4 } }, "item_not_found" },
-        { Record { { "type", "bank_deposit_item" }, { "item_name", "Nada" }, { "qty", 1 } }, "item_not_found" },
-        { Record { { "type", "bank_withdraw_item" }, { "bank_index", 1 }, { "item_name", POTION } }, "item_not_found" },
-        { Record { { "type", "bank_withdraw_item" }, { "bank_index", 0 }, { "item_name", "Nada" } }, "item_not_found" },
-        { Record { { "type", "bank_withdraw_item" }, { "bank_index", 0 }, { "item_name", POTION }, { "qty", 3 } },
+        { Record { { "type", "bank_deposit_item" }, { "item_name", POTION }, { "qty", 4 } },
+          "item_not_found" },
+        { Record { { "type", "bank_deposit_item" }, { "item_name", "Nada" }, { "qty", 1 } },
+          "item_not_found" },
+        { Record { { "type", "bank_withdraw_item" }, { "bank_index", 1 }, { "item_name", POTION } },
+          "item_not_found" },
+        { Record { { "type", "bank_withdraw_item" }, { "bank_index", 0 }, { "item_name", "Nada" } },
+          "item_not_found" },
+        { Record {
+              { "type", "bank_withdraw_item" }, { "bank_index", 0 }, { "item_name", POTION }, { "qty", 3 } },
           "invalid_amount" },
     };
     for (const Record& v : hostile_numbers()) {
@@ -244,13 +256,13 @@ TEST_F(ServicesTest, TheTransporterChecksLevelAndFareThenMovesAndCharges) {
         h->send(Record { { "type", "npc_teleport" }, { "region_id", region } });
         return reply(h, { "teleport_ok", "teleport_denied" });
     };
-    for (auto [region, reason] : std::vector<std::pair<Record, const char*>> {
-             { "colinas_goblin", "level_too_low" },
-             { "atlantida", "unknown_region" },
-             { "", "unknown_region" },
-             { 42, "unknown_region" },
-             { Record::array(), "unknown_region" },
-             { std::string(10000, 'v'), "unknown_region" } }) {
+    for (auto [region, reason] :
+         std::vector<std::pair<Record, const char*>> { { "colinas_goblin", "level_too_low" },
+                                                       { "atlantida", "unknown_region" },
+                                                       { "", "unknown_region" },
+                                                       { 42, "unknown_region" },
+                                                       { Record::array(), "unknown_region" },
+                                                       { std::string(10000, 'v'), "unknown_region" } }) {
         auto d = go(a, region);
         ASSERT_TRUE(d);
         EXPECT_EQ((*d)["type"], "teleport_denied");
@@ -284,7 +296,7 @@ TEST_F(ServicesTest, NeitherTheTransporterNorTheTempleTakeOneInAFight) {
     // A lock from an attack on a player, stored with the character, ten minutes ahead.
     const int64_t until = server::world::WorldState::unix_now() + 600;
     with_db(a, { "UPDATE characters SET pvp_state = '{\"pz_lock_until\": " + std::to_string(until) +
-                     "}' WHERE id = ?1" });
+                 "}' WHERE id = ?1" });
     play(a);
     ASSERT_GT(i(a.we, "pz_lock_until"), 0);
     const int64_t x = i(a.we, "world_x"), y = i(a.we, "world_y");

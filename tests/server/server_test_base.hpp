@@ -83,11 +83,12 @@ inline void insert_rows(const std::string& db_path, int64_t character_id, const 
     sqlite3_busy_timeout(db, 10000);
     sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO inventory_rows (character_id, seq, slot, slot_index, item_name, quantity, "
-                       "item_data) SELECT ?1, COALESCE(MAX(seq) + 1, 0), ?2, ?3, ?4, ?5, ?6 FROM inventory_rows "
-                       "WHERE character_id = ?1",
-                       -1, &st, nullptr);
+    sqlite3_prepare_v2(
+        db,
+        "INSERT INTO inventory_rows (character_id, seq, slot, slot_index, item_name, quantity, "
+        "item_data) SELECT ?1, COALESCE(MAX(seq) + 1, 0), ?2, ?3, ?4, ?5, ?6 FROM inventory_rows "
+        "WHERE character_id = ?1",
+        -1, &st, nullptr);
     for (const engine::Record& r : rows) {
         const std::string slot = engine::rec::s(r, "slot", "backpack");
         const std::string name = engine::rec::s(r, "item_name");

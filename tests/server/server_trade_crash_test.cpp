@@ -19,8 +19,18 @@ using namespace std::chrono_literals;
 const std::string POTION = "Poção de Vida Pequena";
 
 std::vector<std::string> args(const std::string& db) {
-    return { "--port", "0", "--db", db, "--content", VANDOR_SOURCE_DIR, "--pbkdf2-iterations", "1000",
-             "--messages-per-second", "100000", "--message-burst", "100000" };
+    return { "--port",
+             "0",
+             "--db",
+             db,
+             "--content",
+             VANDOR_SOURCE_DIR,
+             "--pbkdf2-iterations",
+             "1000",
+             "--messages-per-second",
+             "100000",
+             "--message-burst",
+             "100000" };
 }
 
 int64_t number(const std::string& db_path, const std::string& sql) {
@@ -68,8 +78,10 @@ TEST(ServerTradeCrash, AKillAmidTradesKeepsEveryAcknowledgedTradeWhole) {
         p.signal(SIGTERM);
         p.wait();
     }
-    exec(db, fmt::format("UPDATE characters SET level = 5, gold = 100000 WHERE id IN ({}, {})", seller, buyer));
-    exec(db, fmt::format("INSERT INTO inventory_rows VALUES ({}, 0, 'backpack', 0, '{}', 1000, '{{}}')", seller, POTION));
+    exec(db,
+         fmt::format("UPDATE characters SET level = 5, gold = 100000 WHERE id IN ({}, {})", seller, buyer));
+    exec(db, fmt::format("INSERT INTO inventory_rows VALUES ({}, 0, 'backpack', 0, '{}', 1000, '{{}}')",
+                         seller, POTION));
     constexpr int64_t GOLD = 200000, UNITS = 1000, PRICE = 100;
 
     ServerProcess p(args(db));
@@ -78,8 +90,13 @@ TEST(ServerTradeCrash, AKillAmidTradesKeepsEveryAcknowledgedTradeWhole) {
     ASSERT_TRUE(s.connect(p.url()) && b.connect(p.url()));
     ASSERT_TRUE(enter(s, "sara", seller));
     ASSERT_TRUE(enter(b, "beto", buyer));
-    s.send(Record { { "type", "market_list_sell" }, { "request_id", "lista" }, { "slot", "backpack" }, { "slot_index", 0 },
-                    { "expected_item_name", POTION }, { "quantity", UNITS }, { "price_per_unit", PRICE } });
+    s.send(Record { { "type", "market_list_sell" },
+                    { "request_id", "lista" },
+                    { "slot", "backpack" },
+                    { "slot_index", 0 },
+                    { "expected_item_name", POTION },
+                    { "quantity", UNITS },
+                    { "price_per_unit", PRICE } });
     auto listed = s.recv_type("market_result", 10s);
     ASSERT_TRUE(listed && (*listed)["ok"] == true) << (listed ? listed->dump() : "");
     s.send(Record { { "type", "market_my_listings" } });
@@ -94,8 +111,10 @@ TEST(ServerTradeCrash, AKillAmidTradesKeepsEveryAcknowledgedTradeWhole) {
         int64_t sent = 0;
         while (!stop && sent < UNITS) {
             for (int k = 0; k < 4 && sent < UNITS; ++k)
-                b.send(Record { { "type", "market_instant_buy" }, { "request_id", fmt::format("c{}", ++sent) },
-                                { "listing_id", offer }, { "quantity", 1 } });
+                b.send(Record { { "type", "market_instant_buy" },
+                                { "request_id", fmt::format("c{}", ++sent) },
+                                { "listing_id", offer },
+                                { "quantity", 1 } });
             bool limited = false;
             for (int k = 0; k < 4; ++k) {
                 auto r = b.recv_type("market_result", 2s);
@@ -118,7 +137,9 @@ TEST(ServerTradeCrash, AKillAmidTradesKeepsEveryAcknowledgedTradeWhole) {
     ASSERT_GE(acked, 12);
 
     // Every acknowledged unit is the buyer's; the units and the gold add up, fees counted.
-    const int64_t bought = number(db, fmt::format("SELECT COALESCE(SUM(quantity), 0) FROM inventory_rows WHERE character_id = {}", buyer));
+    const int64_t bought = number(
+        db,
+        fmt::format("SELECT COALESCE(SUM(quantity), 0) FROM inventory_rows WHERE character_id = {}", buyer));
     EXPECT_GE(bought, acked.load());
     EXPECT_EQ(number(db, "SELECT COALESCE(SUM(quantity), 0) FROM market_trades"), bought);
     EXPECT_EQ(bought + number(db, "SELECT COALESCE(SUM(quantity), 0) FROM market_listings"), UNITS);

@@ -21,8 +21,8 @@ constexpr auto RUN_FOR = 3s;
 std::string address_of(int k) { return "127.0.3." + std::to_string(1 + k); }
 
 struct Tally {
-    int64_t shop_paid { 0 };   // gold the shop took
-    int64_t shop_gave { 0 };   // gold the shop paid
+    int64_t shop_paid { 0 };    // gold the shop took
+    int64_t shop_gave { 0 };    // gold the shop paid
     int64_t units_bought { 0 }; // from the shop
     int64_t units_sold { 0 };   // to the shop
     int64_t fees { 0 };
@@ -33,9 +33,10 @@ struct Tally {
 
 // Refusals a busy market and a moving wallet may give; anything else is a fault.
 bool expected_refusal(const std::string& code) {
-    static const std::set<std::string> ok = { "rate_limited", "insufficient_gold", "insufficient_bank_gold",
-                                              "item_not_found", "listing_gone", "insufficient_qty", "not_found",
-                                              "too_many_active", "buy_own_listing", "overweight", "backpack_full" };
+    static const std::set<std::string> ok = { "rate_limited",   "insufficient_gold", "insufficient_bank_gold",
+                                              "item_not_found", "listing_gone",      "insufficient_qty",
+                                              "not_found",      "too_many_active",   "buy_own_listing",
+                                              "overweight",     "backpack_full" };
     return ok.count(code) != 0;
 }
 
@@ -52,7 +53,8 @@ TEST_F(ServicesTest, AHundredClientsTradingConserveGoldAndUnits) {
                     h.user = "troca" + std::to_string(k);
                     WsTestClient c;
                     c.bind_to(address_of(k));
-                    if (!c.connect(fx.url()) || !testkit::register_account(c, h.user, "segredo1").ok) continue;
+                    if (!c.connect(fx.url()) || !testkit::register_account(c, h.user, "segredo1").ok)
+                        continue;
                     auto we = testkit::create_character(c, "Troca " + std::to_string(k), "knight");
                     if (we) h.id = i(*we, "your_id");
                 }
@@ -69,9 +71,11 @@ TEST_F(ServicesTest, AHundredClientsTradingConserveGoldAndUnits) {
         where.push_back({ &heroes[size_t(k)], "world_floor0", at.first, at.second });
     }
     place(where);
-    with_db(heroes[0], { fmt::format("UPDATE characters SET level = 5, gold = {}", GOLD),
-                         fmt::format("INSERT INTO inventory_rows SELECT id, 0, 'backpack', 0, '{}', {}, '{{}}' FROM characters",
-                                     POTION, UNITS) });
+    with_db(heroes[0],
+            { fmt::format("UPDATE characters SET level = 5, gold = {}", GOLD),
+              fmt::format(
+                  "INSERT INTO inventory_rows SELECT id, 0, 'backpack', 0, '{}', {}, '{{}}' FROM characters",
+                  POTION, UNITS) });
 
     std::atomic<bool> go { true };
     // The server's clock runs five times as fast as the wall's, so the allowances refill.
@@ -109,27 +113,41 @@ TEST_F(ServicesTest, AHundredClientsTradingConserveGoldAndUnits) {
                 switch (rng() % 6) {
                 case 0:
                     msg = at_bank ? Record { { "type", "bank_deposit_gold" }, { "amount", 10 } }
-                                  : Record { { "type", "shop_buy" }, { "npc_type", "shopkeeper" }, { "item_name", POTION }, { "qty", 1 } };
+                                  : Record { { "type", "shop_buy" },
+                                             { "npc_type", "shopkeeper" },
+                                             { "item_name", POTION },
+                                             { "qty", 1 } };
                     break;
                 case 1:
                     msg = at_bank ? Record { { "type", "bank_withdraw_gold" }, { "amount", 10 } }
-                                  : Record { { "type", "shop_sell" }, { "npc_type", "shopkeeper" }, { "item_name", POTION }, { "qty", 1 } };
+                                  : Record { { "type", "shop_sell" },
+                                             { "npc_type", "shopkeeper" },
+                                             { "item_name", POTION },
+                                             { "qty", 1 } };
                     break;
                 case 2:
-                    msg = at_bank ? Record { { "type", "bank_deposit_item" }, { "item_name", POTION }, { "qty", 1 } }
+                    msg = at_bank ? Record { { "type", "bank_deposit_item" },
+                                             { "item_name", POTION },
+                                             { "qty", 1 } }
                                   : Record { { "type", "market_my_listings" } };
                     break;
                 case 3:
-                    msg = at_bank ? Record { { "type", "bank_withdraw_item" }, { "bank_index", 0 }, { "item_name", POTION }, { "qty", 1 } }
+                    msg = at_bank ? Record { { "type", "bank_withdraw_item" },
+                                             { "bank_index", 0 },
+                                             { "item_name", POTION },
+                                             { "qty", 1 } }
                                   : Record { { "type", "market_open" } };
                     break;
                 case 4:
-                    msg = Record { { "type", "market_list_sell" }, { "request_id", rid }, { "slot", "backpack" }, { "slot_index", 0 },
-                                   { "expected_item_name", POTION }, { "quantity", 1 }, { "price_per_unit", PRICE } };
+                    msg = Record { { "type", "market_list_sell" },   { "request_id", rid },
+                                   { "slot", "backpack" },           { "slot_index", 0 },
+                                   { "expected_item_name", POTION }, { "quantity", 1 },
+                                   { "price_per_unit", PRICE } };
                     break;
                 default: {
                     // Buy the cheapest offer someone else has.
-                    h.ws->send(Record { { "type", "market_search" }, { "item_name", POTION }, { "side", "sell" } });
+                    h.ws->send(
+                        Record { { "type", "market_search" }, { "item_name", POTION }, { "side", "sell" } });
                     // A search beyond the market's allowance (which trades share) goes
                     // unanswered; the player looks again later.
                     auto found = h.ws->recv_type("market_search_result", 1s);
@@ -148,7 +166,10 @@ TEST_F(ServicesTest, AHundredClientsTradingConserveGoldAndUnits) {
                         std::this_thread::sleep_for(100ms);
                         continue;
                     }
-                    msg = Record { { "type", "market_instant_buy" }, { "request_id", rid }, { "listing_id", id }, { "quantity", 1 } };
+                    msg = Record { { "type", "market_instant_buy" },
+                                   { "request_id", rid },
+                                   { "listing_id", id },
+                                   { "quantity", 1 } };
                 }
                 }
                 const std::string type = s(msg, "type");
@@ -158,9 +179,10 @@ TEST_F(ServicesTest, AHundredClientsTradingConserveGoldAndUnits) {
                     r = h.ws->recv(10s);
                     if (!r) break;
                     const std::string rt = s(*r, "type");
-                    if (rt == "buy_ok" || rt == "buy_denied" || rt == "sell_ok" || rt == "sell_denied" || rt == "bank_ok" ||
-                        rt == "bank_item_ok" || rt == "bank_denied" || rt == "market_result" ||
-                        rt == "market_my_listings_result" || rt == "market_open_result")
+                    if (rt == "buy_ok" || rt == "buy_denied" || rt == "sell_ok" || rt == "sell_denied" ||
+                        rt == "bank_ok" || rt == "bank_item_ok" || rt == "bank_denied" ||
+                        rt == "market_result" || rt == "market_my_listings_result" ||
+                        rt == "market_open_result")
                         break;
                 }
                 h.ws->clear_skipped();
@@ -201,8 +223,9 @@ TEST_F(ServicesTest, AHundredClientsTradingConserveGoldAndUnits) {
         for (const std::string& u : t.unexpected)
             ADD_FAILURE() << u;
     }
-    std::cout << "[trade load] " << CLIENTS << " clients, " << all.answers << " answers, shop " << all.units_bought
-              << " bought / " << all.units_sold << " sold, market fees " << all.fees << "\n";
+    std::cout << "[trade load] " << CLIENTS << " clients, " << all.answers << " answers, shop "
+              << all.units_bought << " bought / " << all.units_sold << " sold, market fees " << all.fees
+              << "\n";
     EXPECT_GT(all.answers, CLIENTS * 5);
     EXPECT_GT(all.searches, CLIENTS) << "searches are answered within the allowance";
     for (Hero& h : heroes)

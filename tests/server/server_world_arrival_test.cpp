@@ -34,7 +34,8 @@ TEST_F(WorldSocketTest, ArrivalsPushTheFiveByFiveSquareOnBothFloors) {
     // The stair's neighbour from which the step onto it is straight.
     std::pair<int, int> from { -1, -1 };
     const char* dir = nullptr;
-    for (auto [dx, dy, d] : { std::tuple { -1, 0, "east" }, { 1, 0, "west" }, { 0, -1, "south" }, { 0, 1, "north" } })
+    for (auto [dx, dy, d] :
+         { std::tuple { -1, 0, "east" }, { 1, 0, "west" }, { 0, -1, "south" }, { 0, 1, "north" } })
         if (!dir && free_tile("world_floor0", sx + dx, sy + dy)) {
             from = { sx + dx, sy + dy };
             dir = d;

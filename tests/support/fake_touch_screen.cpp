@@ -16,7 +16,8 @@ FakeTouchScreen::FakeTouchScreen(engine::Vec2 window_size)
 
 FakeTouchScreen::~FakeTouchScreen() { engine::touch_screen::set_override(std::nullopt); }
 
-bool FakeTouchScreen::send(engine::SceneTree& tree, unsigned type, int finger, engine::Vec2 at, engine::Vec2 delta) {
+bool FakeTouchScreen::send(engine::SceneTree& tree, unsigned type, int finger, engine::Vec2 at,
+                           engine::Vec2 delta) {
     SDL_Event e {};
     e.type = type;
     e.tfinger.touchId = 1;

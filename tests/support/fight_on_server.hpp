@@ -3,9 +3,9 @@
 // character put on a tile of the surface while the server is down, and frames paced in real
 // time (the server keeps attack and spell cooldowns by its own clock).
 
-#include "server/server_world_test_base.hpp"
 #include "client/scenes/entities/enemy.hpp"
 #include "client/scenes/game/world.hpp"
+#include "server/server_world_test_base.hpp"
 #include "support/running_app.hpp"
 
 #include <chrono>
@@ -43,7 +43,8 @@ inline TownExit town_exit() {
         if (!in_town(at.first, at.second)) return { at, from[at] };
         for (auto [dx, dy] : { std::pair { 1, 0 }, { -1, 0 }, { 0, 1 }, { 0, -1 } }) {
             const std::pair<int, int> next { at.first + dx, at.second + dy };
-            if (from.contains(next) || !worldnet::free_tile("world_floor0", next.first, next.second)) continue;
+            if (from.contains(next) || !worldnet::free_tile("world_floor0", next.first, next.second))
+                continue;
             from[next] = at;
             open.push_back(next);
         }
@@ -53,10 +54,13 @@ inline TownExit town_exit() {
 }
 
 // A free tile next to (x, y) outside the town, away from `not_at` (0, 0 when there is none).
-inline std::pair<int, int> free_outside_next_to(std::pair<int, int> at, std::pair<int, int> not_at = { -1, -1 }) {
-    for (auto [dx, dy] : { std::pair { 0, 1 }, { 1, 0 }, { -1, 0 }, { 0, -1 }, { 1, 1 }, { -1, 1 }, { 1, -1 }, { -1, -1 } }) {
+inline std::pair<int, int> free_outside_next_to(std::pair<int, int> at,
+                                                std::pair<int, int> not_at = { -1, -1 }) {
+    for (auto [dx, dy] :
+         { std::pair { 0, 1 }, { 1, 0 }, { -1, 0 }, { 0, -1 }, { 1, 1 }, { -1, 1 }, { 1, -1 }, { -1, -1 } }) {
         const std::pair<int, int> t { at.first + dx, at.second + dy };
-        if (t != not_at && !in_town(t.first, t.second) && worldnet::free_tile("world_floor0", t.first, t.second))
+        if (t != not_at && !in_town(t.first, t.second) &&
+            worldnet::free_tile("world_floor0", t.first, t.second))
             return t;
     }
     ADD_FAILURE() << "no free tile outside the town next to " << at.first << "," << at.second;
@@ -70,8 +74,9 @@ inline bool place_on_surface(ServerFixture& server, int64_t character_id, int x,
     sqlite3* db = nullptr;
     bool ok = sqlite3_open(server.db_path().c_str(), &db) == SQLITE_OK;
     sqlite3_stmt* st = nullptr;
-    ok = ok && sqlite3_prepare_v2(db, "UPDATE characters SET map_id = 'world_floor0', pos_x = ?1, pos_y = ?2 WHERE id = ?3",
-                                  -1, &st, nullptr) == SQLITE_OK;
+    ok = ok && sqlite3_prepare_v2(
+                   db, "UPDATE characters SET map_id = 'world_floor0', pos_x = ?1, pos_y = ?2 WHERE id = ?3",
+                   -1, &st, nullptr) == SQLITE_OK;
     if (ok) {
         sqlite3_bind_int(st, 1, x);
         sqlite3_bind_int(st, 2, y);
@@ -80,8 +85,10 @@ inline bool place_on_surface(ServerFixture& server, int64_t character_id, int x,
     }
     sqlite3_finalize(st);
     if (ok && level > 0)
-        ok = sqlite3_exec(db, ("UPDATE characters SET level = " + std::to_string(level) +
-                               " WHERE id = " + std::to_string(character_id)).c_str(),
+        ok = sqlite3_exec(db,
+                          ("UPDATE characters SET level = " + std::to_string(level) +
+                           " WHERE id = " + std::to_string(character_id))
+                              .c_str(),
                           nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(db);
     return server.start() && ok;
@@ -95,7 +102,8 @@ std::optional<T> read_in_world(ServerFixture& server, int64_t character_id, F re
     auto got = done->get_future();
     const bool posted = server.server() && server.server()->post_to_world([=](server::world::World& w) {
         auto it = w.state().by_character.find(character_id);
-        done->set_value(it == w.state().by_character.end() ? std::nullopt : std::optional<T>(read(*it->second)));
+        done->set_value(it == w.state().by_character.end() ? std::nullopt
+                                                           : std::optional<T>(read(*it->second)));
     });
     if (!posted || got.wait_for(std::chrono::seconds(5)) != std::future_status::ready) return std::nullopt;
     return got.get();
@@ -139,8 +147,9 @@ inline int64_t spawn_on_surface(ServerFixture& fx, const vandor::MonsterConfig* 
     const bool posted = fx.server()->post_to_world([=](server::world::World& w) {
         server::world::Zone* z = w.state().zone("world_floor0");
         if (!z || !config ||
-            !w.monsters().add_spawn(*z, server::world::MonsterSpawn { config, x, y, 1, 1, 1, server::world::Seconds(600) },
-                                    w.state().now))
+            !w.monsters().add_spawn(
+                *z, server::world::MonsterSpawn { config, x, y, 1, 1, 1, server::world::Seconds(600) },
+                w.state().now))
             return made->set_value(0);
         made->set_value(z->monsters.back()->id);
     });

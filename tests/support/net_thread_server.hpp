@@ -47,7 +47,8 @@ private:
 };
 
 // "<scheme>://<host>:<port><path>", the address of one of the loopback test servers.
-inline std::string loopback_url(std::string_view scheme, std::string_view host, uint16_t port, std::string_view path) {
+inline std::string loopback_url(std::string_view scheme, std::string_view host, uint16_t port,
+                                std::string_view path) {
     return std::string(scheme) + "://" + std::string(host) + ":" + std::to_string(port) + std::string(path);
 }
 

@@ -88,7 +88,8 @@ struct WsTestServer::Impl {
                     return false;
                 }
             }
-            for (const std::string& f : options.frames_in_one_write ? std::vector<std::string> {} : reply.frames) {
+            for (const std::string& f :
+                 options.frames_in_one_write ? std::vector<std::string> {} : reply.frames) {
                 ws.text(true);
                 ws.write(asio::buffer(f), ec);
                 if (ec) {

@@ -68,7 +68,8 @@ ScreenDiff compare_to_reference(const engine::Image& frame, const std::string& n
             std::array<int, 4> lo { 255, 255, 255, 255 }, hi { 0, 0, 0, 0 };
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dx = -1; dx <= 1; ++dx) {
-                    const int nx = std::clamp(x + dx, 0, ref.width() - 1), ny = std::clamp(y + dy, 0, ref.height() - 1);
+                    const int nx = std::clamp(x + dx, 0, ref.width() - 1),
+                              ny = std::clamp(y + dy, 0, ref.height() - 1);
                     const auto n = channels(ref, nx, ny);
                     for (int c = 0; c < 4; ++c) {
                         lo[c] = std::min(lo[c], n[c]);

@@ -7,9 +7,9 @@
 #include "client/first_scene.hpp"
 #include "client/scenes/class_select/class_select.hpp"
 #include "client/scenes/main_menu/main_menu.hpp"
-#include "client/services/web_input_bridge.hpp"
 #include "client/services/network_manager.hpp"
 #include "client/services/services.hpp"
+#include "client/services/web_input_bridge.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/input/input_event.hpp"
@@ -17,6 +17,7 @@
 #include "engine/platform/files.hpp"
 #include "engine/platform/os.hpp"
 #include "engine/platform/web_bridge.hpp"
+#include "engine/render/renderer.hpp"
 #include "engine/render/texture.hpp"
 #include "engine/render/viewport.hpp"
 #include "engine/ui/button.hpp"
@@ -24,14 +25,13 @@
 #include "engine/ui/label.hpp"
 #include "engine/ui/line_edit.hpp"
 #include "engine/ui/window.hpp"
-#include "engine/render/renderer.hpp"
 #include "support/server_fixture.hpp"
 
 #include <SDL2/SDL_keycode.h>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
-#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -51,8 +51,8 @@ inline bool run_in_real_time(const std::function<void(double)>& frame, const std
     const auto deadline = start + std::chrono::duration<double>(seconds);
     double stepped = 0;
     while (!done()) {
-        const auto wall_due = start + std::chrono::duration_cast<clock::duration>(
-                                          std::chrono::duration<double>(stepped + dt));
+        const auto wall_due =
+            start + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(stepped + dt));
         if (wall_due >= deadline) return false;
         std::this_thread::sleep_until(wall_due);
         frame(dt);

@@ -105,7 +105,8 @@ inline int seed_trader(ServerFixture& server, const std::string& user, const std
             if (const auto* info = w.state().content->item_by_name(item))
                 w.inventory().grant(p, server::world::catalogue_item(*info, qty));
         w.inventory().refresh(p, false);
-        w.ledger().commit({ &p }, false, [committed](server::world::Player&, bool ok) { committed->set_value(ok); });
+        w.ledger().commit({ &p }, false,
+                          [committed](server::world::Player&, bool ok) { committed->set_value(ok); });
     }));
     EXPECT_EQ(written.wait_for(5s), std::future_status::ready);
     EXPECT_TRUE(written.valid() && written.get());

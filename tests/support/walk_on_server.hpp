@@ -30,11 +30,14 @@ inline void route_position_answers(engine::Lifetime& life, vandor::Game* g) {
     vandor::net().message_received.connect(life, [g](const engine::Record& m) {
         namespace rec = engine::rec;
         const std::string type = rec::s(m, "type");
-        auto whole = [&](const char* k, int def) { return rec::clamp_int(rec::i(m, k, def), INT32_MIN, INT32_MAX); };
+        auto whole = [&](const char* k, int def) {
+            return rec::clamp_int(rec::i(m, k, def), INT32_MIN, INT32_MAX);
+        };
         vandor::Player* pl = g->_get_player();
         if (!pl) return;
         if (type == "player_move_ack") pl->confirm_move_ack(whole("seq", 0));
-        if (type == "player_pos_auth") pl->apply_authoritative_pos(whole("x", 0), whole("y", 0), whole("floor", 0));
+        if (type == "player_pos_auth")
+            pl->apply_authoritative_pos(whole("x", 0), whole("y", 0), whole("floor", 0));
         if (type == "player_correct") pl->snap_to(whole("x", 0), whole("y", 0), whole("seq", -1));
     });
 }

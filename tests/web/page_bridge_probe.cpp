@@ -61,7 +61,8 @@ void probe_callbacks(WebBridge& page) {
     WebCallbackRef first = g_first.callback();
     page.set_property("probeCb", first);
     page.eval("window.probeCb('a', 5, {k: true})");
-    check(g_first.seen.size() == 1 && g_first.seen[0] == std::vector<Record> { "a", 5, Record { { "k", true } } },
+    check(g_first.seen.size() == 1 &&
+              g_first.seen[0] == std::vector<Record> { "a", 5, Record { { "k", true } } },
           "the page calls a callback with its arguments");
     WebCallbackRef second = g_second.callback();
     page.call("probeCallWith", { second, Record("z") });
@@ -88,7 +89,8 @@ int main() {
     probe_callbacks(page);
     // As the game does when the page is left: write the file storage back, not waiting for it.
     g_sync_done = make_web_callback([](const std::vector<Record>& args) {
-        check(args.size() == 1 && args[0].is_null(), "FS.syncfs through the bridge answered without an error");
+        check(args.size() == 1 && args[0].is_null(),
+              "FS.syncfs through the bridge answered without an error");
         probe::done();
         g_sync_done.reset();
     });

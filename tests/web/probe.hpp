@@ -6,7 +6,6 @@
 #include "engine/core/log.hpp"
 
 #include <fmt/format.h>
-
 #include <string>
 
 namespace probe {

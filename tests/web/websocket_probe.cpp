@@ -62,8 +62,10 @@ struct Probe {
         }
         const bool ok = !s.ready || s.ready();
         if (!ok && emscripten_get_now() < deadline) return true;
-        if (!ok) check(false, s.what + " (timed out)");
-        else if (s.verify) s.verify();
+        if (!ok)
+            check(false, s.what + " (timed out)");
+        else if (s.verify)
+            s.verify();
         ++at;
         started = false;
         return true;
@@ -91,9 +93,13 @@ int main(int argc, char** argv) {
           "a malformed address is refused at once");
 
     p.steps = {
-        { "open", [&] { check(p.ws->connect_to_url(p.server) == engine::NET_OK && is(State::Connecting), "connecting"); },
+        { "open",
+          [&] {
+              check(p.ws->connect_to_url(p.server) == engine::NET_OK && is(State::Connecting), "connecting");
+          },
           [] { return is(State::Open); }, [] { check(true, "open"); } },
-        { "text both ways", [&] { check(p.ws->send_text("echo:olá, mundo") == engine::NET_OK, "a frame sent"); },
+        { "text both ways",
+          [&] { check(p.ws->send_text("echo:olá, mundo") == engine::NET_OK, "a frame sent"); },
           [&] { return !p.got.empty(); },
           [&] { check(p.got.front() == "olá, mundo", "the answer arrived whole: " + p.got.front()); } },
         { "the server closes", [&] { p.ws->send_text("close"); }, [] { return is(State::Closed); },
@@ -114,7 +120,9 @@ int main(int argc, char** argv) {
               check(p.ws->send_text("late") == engine::NET_ERR_NOT_OPEN, "nothing is sent while closing");
           } },
         { "the close handshake ends", nullptr, [] { return is(State::Closed); },
-          [&] { check(p.ws->close_code() == 1000, "the close completed: " + std::to_string(p.ws->close_code())); } },
+          [&] {
+              check(p.ws->close_code() == 1000, "the close completed: " + std::to_string(p.ws->close_code()));
+          } },
         { "a frame over the inbound limit",
           [&] {
               p.fresh(1024);

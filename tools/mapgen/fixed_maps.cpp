@@ -15,10 +15,12 @@ namespace rec = engine::rec;
 using namespace vandor;
 
 std::vector<int> read_ids(const Record& list_or_name, const Record& furnishings) {
-    const Record& list = list_or_name.is_string() ? rec::list(furnishings, list_or_name.get<std::string>()) : list_or_name;
+    const Record& list =
+        list_or_name.is_string() ? rec::list(furnishings, list_or_name.get<std::string>()) : list_or_name;
     std::vector<int> out;
     if (list.is_array())
-        for (const auto& v : list) out.push_back(int(rec::as_i(v)));
+        for (const auto& v : list)
+            out.push_back(int(rec::as_i(v)));
     return out;
 }
 
@@ -30,7 +32,8 @@ RoomSpec read_room(const Record& r, const Record& furnishings) {
     std::string door = rec::s(r, "door", "s");
     s.door = door.empty() ? ' ' : door[0];
     if (r.contains("furniture")) s.furniture = read_ids(r["furniture"], furnishings);
-    for (const auto& n : rec::list(r, "npcs")) s.npcs.push_back(rec::as_s(n));
+    for (const auto& n : rec::list(r, "npcs"))
+        s.npcs.push_back(rec::as_s(n));
     return s;
 }
 
@@ -43,7 +46,8 @@ std::vector<LootItem> read_loot(const Record& list) {
 
 Record loot_record(const std::vector<LootItem>& loot) {
     Record out = Record::array();
-    for (const auto& l : loot) out.push_back({ { "item_id", l.item_id }, { "qty", l.qty } });
+    for (const auto& l : loot)
+        out.push_back({ { "item_id", l.item_id }, { "qty", l.qty } });
     return out;
 }
 
@@ -85,7 +89,8 @@ std::vector<Opening> read_openings(const Record& r) {
 }
 
 // The ring round a fixed map, open where the map leads on.
-void paint_fixed_ring(MapGrid& g, const Biome& b, int ring, const std::vector<Opening>& openings, int path, uint32_t seed) {
+void paint_fixed_ring(MapGrid& g, const Biome& b, int ring, const std::vector<Opening>& openings, int path,
+                      uint32_t seed) {
     g.frame({ 0, 0, g.w(), g.h() }, ring);
     for (int x = 0; x < g.w(); ++x)
         for (int y : { 0, g.h() - 1 })
@@ -103,7 +108,8 @@ void paint_fixed_ring(MapGrid& g, const Biome& b, int ring, const std::vector<Op
 }
 
 // The ground of a fixed map inside its ring.
-void paint_fixed(MapGrid& g, const Biome& b, int ring, const std::vector<Opening>& openings, int path, uint32_t seed) {
+void paint_fixed(MapGrid& g, const Biome& b, int ring, const std::vector<Opening>& openings, int path,
+                 uint32_t seed) {
     for (int y = 1; y < g.h() - 1; ++y)
         for (int x = 1; x < g.w() - 1; ++x)
             paint_cell(g, x, y, b, seed);
@@ -141,10 +147,12 @@ bool generate_fixed_maps(const Record& design, const Biomes& biomes, Output& out
         paint_fixed(g, bit->second, ring, mk.openings, path, s);
 
         // Paths from every opening and stair to the map's heart.
-        Cell heart = m.contains("heart") ? read_points(Record::array({ m["heart"] }))[0] : Cell { cols / 2, rows / 2 };
+        Cell heart =
+            m.contains("heart") ? read_points(Record::array({ m["heart"] }))[0] : Cell { cols / 2, rows / 2 };
         int path_w = int(rec::i(m, "path_width", 3));
         std::vector<Cell> ends;
-        for (const auto& o : mk.openings) ends.push_back(opening_mid(g, o));
+        for (const auto& o : mk.openings)
+            ends.push_back(opening_mid(g, o));
         if (m.contains("stair_down")) mk.stair_down = read_points(Record::array({ m["stair_down"] }))[0];
         if (m.contains("stair_up")) mk.stair_up = read_points(Record::array({ m["stair_up"] }))[0];
         if (rec::s(m, "layout") == "cave") {
@@ -154,12 +162,15 @@ bool generate_fixed_maps(const Record& design, const Biomes& biomes, Output& out
             carve_cave(g, { 0, 0, cols, rows }, cave, anchors, s);
         } else {
             for (const Cell& e : ends)
-                paint_road(g, { e, step_inside(g, e), heart }, path_w, path, s + uint32_t(e.x * 7 + e.y), path);
-            for (const auto& extra : rec::list(m, "paths")) paint_road(g, read_points(extra), path_w, path, s + 5, path);
+                paint_road(g, { e, step_inside(g, e), heart }, path_w, path, s + uint32_t(e.x * 7 + e.y),
+                           path);
+            for (const auto& extra : rec::list(m, "paths"))
+                paint_road(g, read_points(extra), path_w, path, s + 5, path);
             // A wiggling path may have bitten into the ring beside an opening.
             paint_fixed_ring(g, bit->second, ring, mk.openings, path, s);
         }
-        for (const auto& p : rec::list(m, "plazas")) g.fill(read_rect(p["rect"]), int(rec::i(p, "tile")));
+        for (const auto& p : rec::list(m, "plazas"))
+            g.fill(read_rect(p["rect"]), int(rec::i(p, "tile")));
         for (const auto& f : rec::list(m, "fences")) {
             Rect r = read_rect(f["rect"]);
             g.frame(r, T_WOOD_FENCE);
@@ -172,8 +183,11 @@ bool generate_fixed_maps(const Record& design, const Biomes& biomes, Output& out
             RoomSpec spec = read_room(b, furnishings);
             RoomResult rr = build_room(g, mk.placed, 0, spec, s);
             // A short walk from the door to the nearest path.
-            if (b.contains("walk_to")) paint_road(g, { rr.outside, read_points(Record::array({ b["walk_to"] }))[0] }, 1, path, s, path);
-            else g.set(rr.outside.x, rr.outside.y, path);
+            if (b.contains("walk_to"))
+                paint_road(g, { rr.outside, read_points(Record::array({ b["walk_to"] }))[0] }, 1, path, s,
+                           path);
+            else
+                g.set(rr.outside.x, rr.outside.y, path);
         }
         for (const auto& p : rec::list(m, "props")) {
             int tile = int(rec::as_i(p[0]));
@@ -183,8 +197,11 @@ bool generate_fixed_maps(const Record& design, const Biomes& biomes, Output& out
             else
                 g.set(x, y, tile);
         }
-        if (mk.stair_down.x >= 0) g.set_marker(mk.stair_down.x, mk.stair_down.y, T_STAIR_DOWN, g.ground(mk.stair_down.x, mk.stair_down.y));
-        if (mk.stair_up.x >= 0) g.set_marker(mk.stair_up.x, mk.stair_up.y, T_STAIR_UP, g.ground(mk.stair_up.x, mk.stair_up.y));
+        if (mk.stair_down.x >= 0)
+            g.set_marker(mk.stair_down.x, mk.stair_down.y, T_STAIR_DOWN,
+                         g.ground(mk.stair_down.x, mk.stair_down.y));
+        if (mk.stair_up.x >= 0)
+            g.set_marker(mk.stair_up.x, mk.stair_up.y, T_STAIR_UP, g.ground(mk.stair_up.x, mk.stair_up.y));
 
         // Chests: on the cells the design names, or spread over the cave's far corners.
         for (const auto& c : rec::list(m, "chests")) {
@@ -213,9 +230,11 @@ bool generate_fixed_maps(const Record& design, const Biomes& biomes, Output& out
                 for (int y = 1; y < rows - 1; ++y)
                     for (int x = 1; x < cols - 1; ++x) {
                         int d = std::abs(x - corners[k].x) + std::abs(y - corners[k].y);
-                        if (seen[size_t(y * cols + x)] && d < best_d && !is_stair_id(g.at(x, y))) best = { x, y }, best_d = d;
+                        if (seen[size_t(y * cols + x)] && d < best_d && !is_stair_id(g.at(x, y)))
+                            best = { x, y }, best_d = d;
                     }
-                Chest chest { 0, best, rec::s(corner[k], "type", "wood"), read_loot(rec::list(corner[k], "loot")) };
+                Chest chest { 0, best, rec::s(corner[k], "type", "wood"),
+                              read_loot(rec::list(corner[k], "loot")) };
                 g.set(best.x, best.y, chest_closed_tile(chest.chest_type));
                 mk.placed.chests.push_back(chest);
             }
@@ -223,7 +242,8 @@ bool generate_fixed_maps(const Record& design, const Biomes& biomes, Output& out
 
         // Only the ids the map may use.
         std::set<int> allowed;
-        for (const auto& v : rec::list(m, "ids")) allowed.insert(int(rec::as_i(v)));
+        for (const auto& v : rec::list(m, "ids"))
+            allowed.insert(int(rec::as_i(v)));
         for (int y = 0; y < rows; ++y)
             for (int x = 0; x < cols; ++x)
                 if (!allowed.count(g.at(x, y))) {
@@ -243,15 +263,25 @@ bool generate_fixed_maps(const Record& design, const Biomes& biomes, Output& out
         r["name"] = rec::s(m, "name", fm.id);
         Record objects = Record::array();
         for (const Door& d : mk.placed.doors)
-            objects.push_back({ { "type", "door" }, { "x", d.at.x }, { "y", d.at.y }, { "dir", d.dir }, { "open", false } });
+            objects.push_back({ { "type", "door" },
+                                { "x", d.at.x },
+                                { "y", d.at.y },
+                                { "dir", d.dir },
+                                { "open", false } });
         for (const Chest& c : mk.placed.chests)
-            objects.push_back({ { "type", "chest" }, { "x", c.at.x }, { "y", c.at.y }, { "chest_type", c.chest_type },
+            objects.push_back({ { "type", "chest" },
+                                { "x", c.at.x },
+                                { "y", c.at.y },
+                                { "chest_type", c.chest_type },
                                 { "loot", loot_record(c.loot) } });
-        for (const auto& d : rec::list(m, "decorations")) objects.push_back(d);
+        for (const auto& d : rec::list(m, "decorations"))
+            objects.push_back(d);
         r["objects"] = objects;
         Record npcs = Record::array();
-        for (const Npc& n : mk.placed.npcs) npcs.push_back({ { "type", n.type }, { "x", n.at.x }, { "y", n.at.y } });
-        for (const auto& n : rec::list(m, "npcs")) npcs.push_back(n);
+        for (const Npc& n : mk.placed.npcs)
+            npcs.push_back({ { "type", n.type }, { "x", n.at.x }, { "y", n.at.y } });
+        for (const auto& n : rec::list(m, "npcs"))
+            npcs.push_back(n);
         r["npcs"] = npcs;
         r["item_spawns"] = rec::list(m, "item_spawns");
         r["spawn_points"] = rec::list(m, "spawn_points");
@@ -273,7 +303,9 @@ bool generate_fixed_maps(const Record& design, const Biomes& biomes, Output& out
                 } else {
                     Cell stair = key == "stair_down" ? tm.stair_up : tm.stair_down;
                     // Beside the stair, on its south side, so that arriving does not climb again.
-                    if (stair.x >= 0) entry = tg->passable(stair.x, stair.y + 1) ? Cell { stair.x, stair.y + 1 } : Cell { stair.x + 1, stair.y };
+                    if (stair.x >= 0)
+                        entry = tg->passable(stair.x, stair.y + 1) ? Cell { stair.x, stair.y + 1 }
+                                                                   : Cell { stair.x + 1, stair.y };
                 }
             }
             if (entry.x < 0) {

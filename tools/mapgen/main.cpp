@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
     mapgen::Biomes biomes = mapgen::read_biomes(engine::rec::obj(*design, "biomes"));
     mapgen::Output out;
     std::string error;
-    if (!mapgen::generate_fixed_maps(*design, biomes, out, error) || !mapgen::generate_world(*design, biomes, out, error) ||
+    if (!mapgen::generate_fixed_maps(*design, biomes, out, error) ||
+        !mapgen::generate_world(*design, biomes, out, error) ||
         !mapgen::write_all(out, out_root + "/data/maps", error)) {
         std::fprintf(stderr, "mapgen: %s\n", error.c_str());
         return 1;

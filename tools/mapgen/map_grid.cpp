@@ -51,7 +51,8 @@ std::vector<char> flood(const MapGrid& g, const std::vector<Cell>& seeds) {
         s = 1;
         stack.push_back({ x, y });
     };
-    for (const Cell& c : seeds) push(c.x, c.y);
+    for (const Cell& c : seeds)
+        push(c.x, c.y);
     while (!stack.empty()) {
         Cell c = stack.back();
         stack.pop_back();

@@ -35,7 +35,7 @@ class MapGrid {
 public:
     MapGrid(int w, int h, int fill)
         : tiles(w, h, fill)
-        , deco(w, h, 0) { }
+        , deco(w, h, 0) {}
 
     int w() const { return tiles.w; }
     int h() const { return tiles.h; }

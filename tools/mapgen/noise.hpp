@@ -47,7 +47,7 @@ inline float fractal_noise(int x, int y, float scale, uint32_t seed) {
 class Rng {
 public:
     explicit Rng(uint64_t seed)
-        : _s(seed * 0x9E3779B97F4A7C15ull + 1) { }
+        : _s(seed * 0x9E3779B97F4A7C15ull + 1) {}
     uint32_t next() {
         _s ^= _s << 13;
         _s ^= _s >> 7;
@@ -55,7 +55,9 @@ public:
         return static_cast<uint32_t>(_s >> 16);
     }
     // Uniform in [lo, hi].
-    int range(int lo, int hi) { return hi <= lo ? lo : lo + static_cast<int>(next() % static_cast<uint32_t>(hi - lo + 1)); }
+    int range(int lo, int hi) {
+        return hi <= lo ? lo : lo + static_cast<int>(next() % static_cast<uint32_t>(hi - lo + 1));
+    }
     float unit() { return static_cast<float>(next() >> 8) / 16777216.0f; }
     bool chance(float p) { return unit() < p; }
 
@@ -69,7 +71,8 @@ namespace mapgen {
 // A seed from a name, so that each map or site has its own stream whatever the design's order.
 inline uint32_t hash_text(const char* s) {
     uint32_t h = 2166136261u;
-    for (; *s; ++s) h = (h ^ static_cast<uint8_t>(*s)) * 16777619u;
+    for (; *s; ++s)
+        h = (h ^ static_cast<uint8_t>(*s)) * 16777619u;
     return h;
 }
 } // namespace mapgen

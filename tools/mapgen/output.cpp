@@ -26,7 +26,8 @@ void rows_json(std::ostringstream& o, const TileGrid& g) {
     o << "[\n";
     for (int y = 0; y < g.h; ++y) {
         o << "[";
-        for (int x = 0; x < g.w; ++x) o << (x ? "," : "") << g.at(x, y);
+        for (int x = 0; x < g.w; ++x)
+            o << (x ? "," : "") << g.at(x, y);
         o << (y + 1 < g.h ? "],\n" : "]\n");
     }
     o << "]";
@@ -35,7 +36,8 @@ void rows_json(std::ostringstream& o, const TileGrid& g) {
 std::string text_grid(const TileGrid& g) {
     std::ostringstream o;
     for (int y = 0; y < g.h; ++y) {
-        for (int x = 0; x < g.w; ++x) o << (x ? " " : "") << g.at(x, y);
+        for (int x = 0; x < g.w; ++x)
+            o << (x ? " " : "") << g.at(x, y);
         o << "\n";
     }
     return o.str();
@@ -48,7 +50,8 @@ std::string rle(const TileGrid& g) {
     size_t i = 0, n = g.ids.size();
     while (i < n) {
         size_t j = i;
-        while (j < n && g.ids[j] == g.ids[i]) ++j;
+        while (j < n && g.ids[j] == g.ids[i])
+            ++j;
         o << (runs ? "," : "") << ((runs && runs % 32 == 0) ? "\n" : "") << g.ids[i] << "," << (j - i);
         ++runs;
         i = j;
@@ -58,7 +61,8 @@ std::string rle(const TileGrid& g) {
 }
 
 void pretty(std::ostringstream& o, const Record& v, int depth, const std::string& pad) {
-    bool scalars = v.is_array() && std::all_of(v.begin(), v.end(), [](const Record& e) { return e.is_primitive(); });
+    bool scalars =
+        v.is_array() && std::all_of(v.begin(), v.end(), [](const Record& e) { return e.is_primitive(); });
     if (v.is_object() && depth < 2 && !v.empty()) {
         o << "{\n";
         size_t k = 0;
@@ -70,7 +74,8 @@ void pretty(std::ostringstream& o, const Record& v, int depth, const std::string
         o << pad << "}";
     } else if (v.is_array() && !scalars && !v.empty() && depth < 3) {
         o << "[\n";
-        for (size_t k = 0; k < v.size(); ++k) o << pad << "  " << v[k].dump() << (k + 1 < v.size() ? ",\n" : "\n");
+        for (size_t k = 0; k < v.size(); ++k)
+            o << pad << "  " << v[k].dump() << (k + 1 < v.size() ? ",\n" : "\n");
         o << pad << "]";
     } else {
         o << v.dump();
@@ -117,29 +122,53 @@ bool write_all(const Output& out, const std::string& dir_s, std::string& error) 
     const Placed& p = out.world.placed;
     Record objects = Record::array();
     for (const Door& d : p.doors)
-        objects.push_back({ { "type", "door" }, { "x", d.at.x }, { "y", d.at.y }, { "floor", d.floor }, { "dir", d.dir }, { "open", false } });
+        objects.push_back({ { "type", "door" },
+                            { "x", d.at.x },
+                            { "y", d.at.y },
+                            { "floor", d.floor },
+                            { "dir", d.dir },
+                            { "open", false } });
     for (const Chest& c : p.chests)
-        objects.push_back({ { "type", "chest" }, { "x", c.at.x }, { "y", c.at.y }, { "floor", c.floor },
-                            { "chest_type", c.chest_type }, { "loot", loot_record(c.loot) } });
-    for (const auto& o : out.world_objects) objects.push_back(o);
+        objects.push_back({ { "type", "chest" },
+                            { "x", c.at.x },
+                            { "y", c.at.y },
+                            { "floor", c.floor },
+                            { "chest_type", c.chest_type },
+                            { "loot", loot_record(c.loot) } });
+    for (const auto& o : out.world_objects)
+        objects.push_back(o);
     Record npcs = Record::array();
-    for (const Npc& n : p.npcs) npcs.push_back({ { "type", n.type }, { "x", n.at.x }, { "y", n.at.y }, { "floor", n.floor } });
+    for (const Npc& n : p.npcs)
+        npcs.push_back({ { "type", n.type }, { "x", n.at.x }, { "y", n.at.y }, { "floor", n.floor } });
     Record conns = Record::array();
     for (const Stair& s : p.stairs)
-        conns.push_back({ { "kind", s.tile == vandor::T_STAIR_DOWN ? "stair_down" : "stair_up" }, { "entry_x", s.at.x },
-                          { "entry_y", s.at.y }, { "entry_floor", s.floor }, { "target_x", s.to.x }, { "target_y", s.to.y },
+        conns.push_back({ { "kind", s.tile == vandor::T_STAIR_DOWN ? "stair_down" : "stair_up" },
+                          { "entry_x", s.at.x },
+                          { "entry_y", s.at.y },
+                          { "entry_floor", s.floor },
+                          { "target_x", s.to.x },
+                          { "target_y", s.to.y },
                           { "target_floor", s.to_floor } });
     for (const auto& t : out.tables["portals"])
-        conns.push_back({ { "kind", "teleport" }, { "entry_x", t["x"] }, { "entry_y", t["y"] }, { "entry_floor", t["floor"] },
-                          { "target_map", t["map"] }, { "target_x", t["to_x"] }, { "target_y", t["to_y"] } });
+        conns.push_back({ { "kind", "teleport" },
+                          { "entry_x", t["x"] },
+                          { "entry_y", t["y"] },
+                          { "entry_floor", t["floor"] },
+                          { "target_map", t["map"] },
+                          { "target_x", t["to_x"] },
+                          { "target_y", t["to_y"] } });
     Record wd = { { "objects", objects }, { "npcs", npcs }, { "connections", conns } };
     if (!write_file(dir / "world_data.json", pretty_json(wd), error)) return false;
     Record tables = out.tables;
     tables["stairs"] = Record::array();
     for (const Stair& s : p.stairs)
-        tables["stairs"].push_back({ { "floor", s.floor }, { "x", s.at.x }, { "y", s.at.y },
+        tables["stairs"].push_back({ { "floor", s.floor },
+                                     { "x", s.at.x },
+                                     { "y", s.at.y },
                                      { "kind", s.tile == vandor::T_STAIR_DOWN ? "stair_down" : "stair_up" },
-                                     { "to_floor", s.to_floor }, { "to_x", s.to.x }, { "to_y", s.to.y } });
+                                     { "to_floor", s.to_floor },
+                                     { "to_x", s.to.x },
+                                     { "to_y", s.to.y } });
     return write_file(dir / "world_tables.json", pretty_json(tables), error);
 }
 

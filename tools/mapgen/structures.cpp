@@ -24,12 +24,16 @@ void put(MapGrid& g, int x, int y, int id, int ground) {
 std::vector<Cell> ring_cells(const Rect& r) {
     std::vector<Cell> out;
     if (r.w <= 0 || r.h <= 0) return out;
-    for (int x = r.x; x < r.right(); ++x) out.push_back({ x, r.y });
-    for (int y = r.y + 1; y < r.bottom(); ++y) out.push_back({ r.right() - 1, y });
+    for (int x = r.x; x < r.right(); ++x)
+        out.push_back({ x, r.y });
+    for (int y = r.y + 1; y < r.bottom(); ++y)
+        out.push_back({ r.right() - 1, y });
     if (r.h > 1)
-        for (int x = r.right() - 2; x >= r.x; --x) out.push_back({ x, r.bottom() - 1 });
+        for (int x = r.right() - 2; x >= r.x; --x)
+            out.push_back({ x, r.bottom() - 1 });
     if (r.w > 1)
-        for (int y = r.bottom() - 2; y > r.y; --y) out.push_back({ r.x, y });
+        for (int y = r.bottom() - 2; y > r.y; --y)
+            out.push_back({ r.x, y });
     return out;
 }
 
@@ -57,10 +61,14 @@ void corridor(const std::function<void(int, int)>& open, Cell a, Cell b, bool ho
 Cell room_corner(const Rect& r, int corner) {
     int x0 = r.x + 1, y0 = r.y + 1, x1 = r.right() - 2, y1 = r.bottom() - 2;
     switch (corner & 3) {
-    case 0: return { x0, y0 };
-    case 1: return { x1, y0 };
-    case 2: return { x1, y1 };
-    default: return { x0, y1 };
+    case 0:
+        return { x0, y0 };
+    case 1:
+        return { x1, y0 };
+    case 2:
+        return { x1, y1 };
+    default:
+        return { x0, y1 };
     }
 }
 
@@ -75,13 +83,20 @@ RoomResult build_room(MapGrid& g, Placed& out, int floor, const RoomSpec& spec, 
     if (spec.door != ' ') {
         std::string dir = "v";
         switch (spec.door) {
-        case 'n': res.door = { r.cx(), r.y }, res.outside = { r.cx(), r.y - 1 }, inner = { r.cx(), r.y + 1 }; break;
-        case 's':
-            res.door = { r.cx(), r.bottom() - 1 }, res.outside = { r.cx(), r.bottom() }, inner = { r.cx(), r.bottom() - 2 };
+        case 'n':
+            res.door = { r.cx(), r.y }, res.outside = { r.cx(), r.y - 1 }, inner = { r.cx(), r.y + 1 };
             break;
-        case 'w': res.door = { r.x, r.cy() }, res.outside = { r.x - 1, r.cy() }, inner = { r.x + 1, r.cy() }, dir = "h"; break;
+        case 's':
+            res.door = { r.cx(), r.bottom() - 1 }, res.outside = { r.cx(), r.bottom() },
+            inner = { r.cx(), r.bottom() - 2 };
+            break;
+        case 'w':
+            res.door = { r.x, r.cy() }, res.outside = { r.x - 1, r.cy() }, inner = { r.x + 1, r.cy() },
+            dir = "h";
+            break;
         default:
-            res.door = { r.right() - 1, r.cy() }, res.outside = { r.right(), r.cy() }, inner = { r.right() - 2, r.cy() };
+            res.door = { r.right() - 1, r.cy() }, res.outside = { r.right(), r.cy() },
+            inner = { r.right() - 2, r.cy() };
             dir = "h";
             break;
         }
@@ -91,7 +106,8 @@ RoomResult build_room(MapGrid& g, Placed& out, int floor, const RoomSpec& spec, 
 
     // Cells that stay free: around the door's inner cell and around the stair corners.
     std::vector<Cell> keep { inner };
-    for (int c : spec.stair_corners) keep.push_back(room_corner(r, c));
+    for (int c : spec.stair_corners)
+        keep.push_back(room_corner(r, c));
     auto reserved = [&](Cell c) {
         for (const Cell& k : keep)
             if (chebyshev(c, k) <= 1) return true;
@@ -119,10 +135,12 @@ RoomResult build_room(MapGrid& g, Placed& out, int floor, const RoomSpec& spec, 
         for (int x = mid.x; x < mid.right(); ++x)
             if (g.passable(x, y) && !reserved({ x, y })) spots.push_back({ x, y });
     Cell centre { in.cx(), in.cy() };
-    std::stable_sort(spots.begin(), spots.end(), [&](Cell a, Cell b) { return chebyshev(a, centre) < chebyshev(b, centre); });
+    std::stable_sort(spots.begin(), spots.end(),
+                     [&](Cell a, Cell b) { return chebyshev(a, centre) < chebyshev(b, centre); });
     for (const std::string& type : spec.npcs) {
         for (const Cell& s : spots) {
-            bool free = std::none_of(res.npcs.begin(), res.npcs.end(), [&](Cell n) { return chebyshev(n, s) < 2; });
+            bool free =
+                std::none_of(res.npcs.begin(), res.npcs.end(), [&](Cell n) { return chebyshev(n, s) < 2; });
             if (!free) continue;
             res.npcs.push_back(s);
             out.npcs.push_back({ type, floor, s });
@@ -146,7 +164,8 @@ void link_stairs(Floors& fl, int upper, Cell c) {
 }
 
 bool resolve_stairs(Floors& fl, std::string& error) {
-    static const Cell ORDER[] = { { 0, 1 }, { 1, 0 }, { -1, 0 }, { 0, -1 }, { 1, 1 }, { -1, 1 }, { 1, -1 }, { -1, -1 } };
+    static const Cell ORDER[] = { { 0, 1 }, { 1, 0 },  { -1, 0 }, { 0, -1 },
+                                  { 1, 1 }, { -1, 1 }, { 1, -1 }, { -1, -1 } };
     for (Stair& s : fl.placed.stairs) {
         const MapGrid& g = fl.at(s.to_floor);
         bool found = false;
@@ -167,7 +186,8 @@ bool resolve_stairs(Floors& fl, std::string& error) {
     return true;
 }
 
-void carve_cave(MapGrid& g, const Rect& r, const CaveStyle& style, const std::vector<Cell>& anchors, uint32_t seed) {
+void carve_cave(MapGrid& g, const Rect& r, const CaveStyle& style, const std::vector<Cell>& anchors,
+                uint32_t seed) {
     Rng rng(seed);
     auto idx = [&](int x, int y) { return size_t(y - r.y) * size_t(r.w) + size_t(x - r.x); };
     std::vector<char> open(size_t(r.w) * size_t(r.h), 0), keep(open.size(), 0);
@@ -290,7 +310,8 @@ void paint_lake(MapGrid& g, Cell c, int radius, int water, uint32_t seed) {
         }
 }
 
-Cell build_maze(MapGrid& g, const Rect& r, int wall, const Biome& floor, const std::string& openings, uint32_t seed) {
+Cell build_maze(MapGrid& g, const Rect& r, int wall, const Biome& floor, const std::string& openings,
+                uint32_t seed) {
     Rng rng(seed);
     const int step = 3;
     int mx = (r.w - 1) / step, my = (r.h - 1) / step;
@@ -313,7 +334,8 @@ Cell build_maze(MapGrid& g, const Rect& r, int wall, const Biome& floor, const s
         std::vector<Cell> next;
         const Cell nb[] = { { c.x + 1, c.y }, { c.x - 1, c.y }, { c.x, c.y + 1 }, { c.x, c.y - 1 } };
         for (const Cell& n : nb)
-            if (n.x >= 0 && n.y >= 0 && n.x < mx && n.y < my && !seen[size_t(n.y * mx + n.x)]) next.push_back(n);
+            if (n.x >= 0 && n.y >= 0 && n.x < mx && n.y < my && !seen[size_t(n.y * mx + n.x)])
+                next.push_back(n);
         if (next.empty()) {
             stack.pop_back();
             continue;
@@ -358,9 +380,10 @@ void build_graveyard(MapGrid& g, const Rect& r, const std::string& gates, uint32
         if (r.contains(x, y)) g.set(x, y, T_ANCIENT_STONE);
     };
     for (char side : gates) {
-        Cell gate = side == 'n' ? Cell { c.x, r.y } : side == 's' ? Cell { c.x, r.bottom() - 1 }
-                                  : side == 'w'   ? Cell { r.x, c.y }
-                                                  : Cell { r.right() - 1, c.y };
+        Cell gate = side == 'n'   ? Cell { c.x, r.y }
+                    : side == 's' ? Cell { c.x, r.bottom() - 1 }
+                    : side == 'w' ? Cell { r.x, c.y }
+                                  : Cell { r.right() - 1, c.y };
         trace_line({ gate, c }, 3, seed, 0, path);
     }
     for (int y = r.y + 3; y < r.bottom() - 2; y += 3)
@@ -392,8 +415,10 @@ void build_ruin(MapGrid& g, const Rect& r, int wall, uint32_t seed) {
         g.set(p.x, p.y, 93);
     }
     for (int k = 0; k < r.w * r.h / 40; ++k) {
-        int x = in.x + int(hash3(k, 1, seed) % uint32_t(in.w)), y = in.y + int(hash3(k, 2, seed) % uint32_t(in.h));
-        if (std::abs(x - r.cx()) > 1 && std::abs(y - r.cy()) > 1) g.set_marker(x, y, T_ROCK_SMALL, g.ground(x, y));
+        int x = in.x + int(hash3(k, 1, seed) % uint32_t(in.w)),
+            y = in.y + int(hash3(k, 2, seed) % uint32_t(in.h));
+        if (std::abs(x - r.cx()) > 1 && std::abs(y - r.cy()) > 1)
+            g.set_marker(x, y, T_ROCK_SMALL, g.ground(x, y));
     }
     g.set(r.cx(), r.cy() - 1, T_STATUE);
 }

@@ -49,7 +49,8 @@ struct CaveStyle {
 };
 
 // A natural cave inside r on grid g, joined up so that every anchor reaches the first.
-void carve_cave(MapGrid& g, const Rect& r, const CaveStyle& style, const std::vector<Cell>& anchors, uint32_t seed);
+void carve_cave(MapGrid& g, const Rect& r, const CaveStyle& style, const std::vector<Cell>& anchors,
+                uint32_t seed);
 // Rooms and corridors inside r; every anchor is joined to them.
 void carve_dungeon(MapGrid& g, const Rect& r, int wall, const Biome& floor, const std::vector<Cell>& anchors,
                    uint32_t seed);
@@ -58,7 +59,8 @@ void paint_lake(MapGrid& g, Cell c, int radius, int water, uint32_t seed);
 
 // A labyrinth of corridors two cells wide, with an opening in the middle of each listed side
 // and a hall at its centre; returns the hall's centre.
-Cell build_maze(MapGrid& g, const Rect& r, int wall, const Biome& floor, const std::string& openings, uint32_t seed);
+Cell build_maze(MapGrid& g, const Rect& r, int wall, const Biome& floor, const std::string& openings,
+                uint32_t seed);
 // A fenced graveyard with rows of headstones and a gate on each listed side.
 void build_graveyard(MapGrid& g, const Rect& r, const std::string& gates, uint32_t seed);
 // Broken walls around a mossy floor, fallen pillars and a statue.

@@ -28,7 +28,8 @@ Biome Biome::read(const Record& r) {
     b.patch_scale = float(rec::f(r, "patch_scale", 7));
     b.scatter = read_weighted(rec::list(r, "scatter"));
     for (const auto& e : rec::list(r, "blobs"))
-        b.blobs.push_back({ int(rec::i(e, "id")), float(rec::f(e, "threshold", 1)), float(rec::f(e, "scale", 8)) });
+        b.blobs.push_back(
+            { int(rec::i(e, "id")), float(rec::f(e, "threshold", 1)), float(rec::f(e, "scale", 8)) });
     return b;
 }
 
@@ -42,7 +43,8 @@ Biomes read_biomes(const Record& r) {
 int Biome::ground_at(int x, int y, uint32_t seed) const {
     if (ground.empty()) return T_GRASS;
     float total = 0;
-    for (const auto& g : ground) total += g.weight;
+    for (const auto& g : ground)
+        total += g.weight;
     // Broad patches, with a sprinkle of single cells of the other grounds for texture.
     float n = fractal_noise(x, y, patch_scale, seed);
     n = std::clamp((n - 0.2f) / 0.6f, 0.0f, 0.999f);

@@ -27,7 +27,7 @@ struct Blob {
 };
 
 struct Biome {
-    std::vector<Weighted> ground;  // patches, picked by a noise field
+    std::vector<Weighted> ground; // patches, picked by a noise field
     float patch_scale { 7 };
     std::vector<Weighted> scatter; // markers, weight = chance per cell
     std::vector<Blob> blobs;

@@ -37,11 +37,14 @@ void close_cell(MapGrid& g, int x, int y, int floor) {
     }
     int ground = g.ground(x, y);
     int marker = T_ROCK_LARGE;
-    if (ground == T_SNOW || ground == T_ICE_FLOOR) marker = T_TREE_SNOW;
-    else if (ground == T_SAND || ground == T_CRACKED_SAND || ground == T_DESERT_CRACKED || ground == T_BEACH_SAND)
+    if (ground == T_SNOW || ground == T_ICE_FLOOR)
+        marker = T_TREE_SNOW;
+    else if (ground == T_SAND || ground == T_CRACKED_SAND || ground == T_DESERT_CRACKED ||
+             ground == T_BEACH_SAND)
         marker = T_ROCK_SMALL;
-    else if ((ground >= T_GRASS_LIGHT && ground <= T_GRASS_DRY) || (ground >= T_GRASS_FRESH && ground <= T_GRASS_SCORCHED) ||
-             ground == T_GRASS || ground == T_TALL_GRASS || ground == T_FLOWER_FIELD)
+    else if ((ground >= T_GRASS_LIGHT && ground <= T_GRASS_DRY) ||
+             (ground >= T_GRASS_FRESH && ground <= T_GRASS_SCORCHED) || ground == T_GRASS ||
+             ground == T_TALL_GRASS || ground == T_FLOWER_FIELD)
         marker = T_BUSH_GREEN;
     g.set_marker(x, y, marker, is_passable_id(ground) ? ground : T_GRASS);
 }
@@ -53,7 +56,7 @@ public:
         , _furnishings(rec::obj(design, "furnishings"))
         , _biomes(biomes)
         , _out(out)
-        , _seed(uint32_t(rec::i(design, "seed", 1))) { }
+        , _seed(uint32_t(rec::i(design, "seed", 1))) {}
 
     bool run(std::string& error) {
         if (!make_floors(error)) return false;
@@ -114,14 +117,16 @@ private:
             }
         if (_d.contains("coast")) {
             const Record& c = _d["coast"];
-            _coast = { int(rec::i(c, "x")), int(rec::i(c, "y0")), int(rec::i(c, "amp", 6)), int(rec::i(c, "beach", 5)) };
+            _coast = { int(rec::i(c, "x")), int(rec::i(c, "y0")), int(rec::i(c, "amp", 6)),
+                       int(rec::i(c, "beach", 5)) };
             paint_coast(g, _coast, biome(rec::s(c, "biome", "beach")), _seed);
         }
         for (const auto& r : rec::list(_d, "rivers"))
-            paint_river(g, read_points(r["points"]), int(rec::i(r, "width", 3)), _seed + uint32_t(rec::i(r, "seed", 0)));
+            paint_river(g, read_points(r["points"]), int(rec::i(r, "width", 3)),
+                        _seed + uint32_t(rec::i(r, "seed", 0)));
         for (const auto& r : rec::list(_d, "roads"))
-            paint_road(g, read_points(r["points"]), int(rec::i(r, "width", 3)), int(rec::i(r, "tile", T_DIRT_PATH)),
-                       _seed + uint32_t(rec::i(r, "seed", 0)));
+            paint_road(g, read_points(r["points"]), int(rec::i(r, "width", 3)),
+                       int(rec::i(r, "tile", T_DIRT_PATH)), _seed + uint32_t(rec::i(r, "seed", 0)));
     }
 
     // A building with optional cellar and storeys above; the stairs sit in its corners.
@@ -177,11 +182,14 @@ private:
         if (kind == "town") {
             const Biome& ground = biome(rec::s(s, "biome", "town"));
             for (int y = r.y; y < r.bottom(); ++y)
-                for (int x = r.x; x < r.right(); ++x) paint_cell(g, x, y, ground, seed);
+                for (int x = r.x; x < r.right(); ++x)
+                    paint_cell(g, x, y, ground, seed);
             g.frame(r, int(rec::i(s, "wall", T_STONE_BRICK)));
-            for (const auto& p : rec::list(s, "plazas")) g.fill(read_rect(p["rect"]), int(rec::i(p, "tile", T_COBBLESTONE)));
+            for (const auto& p : rec::list(s, "plazas"))
+                g.fill(read_rect(p["rect"]), int(rec::i(p, "tile", T_COBBLESTONE)));
             for (const auto& st : rec::list(s, "streets"))
-                paint_road(g, read_points(st["points"]), int(rec::i(st, "width", 3)), int(rec::i(st, "tile", T_COBBLESTONE_ROAD)), seed);
+                paint_road(g, read_points(st["points"]), int(rec::i(st, "width", 3)),
+                           int(rec::i(st, "tile", T_COBBLESTONE_ROAD)), seed);
             for (const auto& b : rec::list(s, "buildings")) {
                 Rect br = read_rect(b["rect"]);
                 RoomResult rr = building(b, f, seed + uint32_t(br.x * 31 + br.y));
@@ -220,15 +228,19 @@ private:
             }
         } else if (kind == "cave" || kind == "dungeon") {
             std::vector<Cell> anchors;
-            for (const auto& a : rec::list(s, "entrances")) anchors.push_back(read_cell(a));
-            for (const auto& a : rec::list(s, "exits")) anchors.push_back(read_cell(a));
+            for (const auto& a : rec::list(s, "entrances"))
+                anchors.push_back(read_cell(a));
+            for (const auto& a : rec::list(s, "exits"))
+                anchors.push_back(read_cell(a));
             int wall = int(rec::i(s, "wall", T_CAVE_WALL_DARK));
             if (kind == "cave")
-                carve_cave(g, r, { wall, biome(rec::s(s, "biome", "cave")), float(rec::f(s, "open", 0.56)) }, anchors, seed);
+                carve_cave(g, r, { wall, biome(rec::s(s, "biome", "cave")), float(rec::f(s, "open", 0.56)) },
+                           anchors, seed);
             else
                 carve_dungeon(g, r, wall, biome(rec::s(s, "biome", "crypt")), anchors, seed);
             for (const auto& l : rec::list(s, "lakes"))
-                paint_lake(g, read_cell(l["at"]), int(rec::i(l, "radius", 5)), int(rec::i(l, "water", T_WATER_DEEP)), seed);
+                paint_lake(g, read_cell(l["at"]), int(rec::i(l, "radius", 5)),
+                           int(rec::i(l, "water", T_WATER_DEEP)), seed);
             for (const auto& a : rec::list(s, "entrances")) {
                 if (!_out.world.has(f + 1)) {
                     error = "site " + rec::s(s, "name") + " has no floor above";
@@ -245,8 +257,11 @@ private:
         for (const auto& p : rec::list(s, "props")) {
             int tile = int(rec::as_i(p[0]));
             Cell c { int(rec::as_i(p[1])), int(rec::as_i(p[2])) };
-            if (is_marker_id(tile)) g.set_marker(c.x, c.y, tile, is_passable_id(g.ground(c.x, c.y)) ? g.ground(c.x, c.y) : T_GRAVEL);
-            else g.set(c.x, c.y, tile);
+            if (is_marker_id(tile))
+                g.set_marker(c.x, c.y, tile,
+                             is_passable_id(g.ground(c.x, c.y)) ? g.ground(c.x, c.y) : T_GRAVEL);
+            else
+                g.set(c.x, c.y, tile);
         }
         return true;
     }
@@ -308,7 +323,8 @@ private:
 
     void reach_all() {
         _reach.clear();
-        for (const auto& [f, g] : _out.world.grids) _reach[f].assign(size_t(g.w()) * size_t(g.h()), 0);
+        for (const auto& [f, g] : _out.world.grids)
+            _reach[f].assign(size_t(g.w()) * size_t(g.h()), 0);
         std::map<std::tuple<int, int, int>, Cell> hops;
         std::map<std::tuple<int, int, int>, int> hop_floor;
         for (const Stair& s : _out.world.placed.stairs) {
@@ -325,7 +341,8 @@ private:
             q.push_back({ f, c });
         };
         push(0, read_cell(_d["temple"]));
-        for (const auto& e : rec::list(_d, "entries")) push(0, read_cell(e));
+        for (const auto& e : rec::list(_d, "entries"))
+            push(0, read_cell(e));
         while (!q.empty()) {
             auto [f, c] = q.front();
             q.pop_front();
@@ -349,7 +366,9 @@ private:
     }
 
     bool check(std::string& error) {
-        auto where = [](int f, Cell c) { return std::to_string(c.x) + "," + std::to_string(c.y) + " floor " + std::to_string(f); };
+        auto where = [](int f, Cell c) {
+            return std::to_string(c.x) + "," + std::to_string(c.y) + " floor " + std::to_string(f);
+        };
         for (const Npc& n : _out.world.placed.npcs)
             if (!reached(n.floor, n.at)) {
                 error = "NPC " + n.type + " at " + where(n.floor, n.at) + " cannot be reached";
@@ -365,10 +384,11 @@ private:
             Rect r = read_rect(sp["rect"]);
             int n = 0;
             for (int y = r.y; y < r.bottom(); ++y)
-                for (int x = r.x; x < r.right(); ++x) n += reached(f, { x, y });
+                for (int x = r.x; x < r.right(); ++x)
+                    n += reached(f, { x, y });
             if (n < 4 * int(rec::i(sp, "count", 1))) {
-                error = "spawn area of " + rec::s(sp, "monster") + " at " + where(f, { r.x, r.y }) + " has only " +
-                        std::to_string(n) + " cells one can reach";
+                error = "spawn area of " + rec::s(sp, "monster") + " at " + where(f, { r.x, r.y }) +
+                        " has only " + std::to_string(n) + " cells one can reach";
                 return false;
             }
         }
@@ -392,7 +412,8 @@ private:
         t["start"] = rec::obj(_d, "start");
         Record floors = Record::array();
         for (const auto& [f, g] : _out.world.grids)
-            floors.push_back({ { "floor", f }, { "w", g.w() }, { "h", g.h() }, { "name", floor_display_name(f) } });
+            floors.push_back(
+                { { "floor", f }, { "w", g.w() }, { "h", g.h() }, { "name", floor_display_name(f) } });
         t["floors"] = floors;
         Record pz = Record::array();
         for (const auto& p : rec::list(_d, "pz")) {
@@ -404,7 +425,9 @@ private:
         t["pz"] = pz;
         Record spawns = Record::array();
         for (const auto& sp : rec::list(_d, "spawns")) {
-            Record e = { { "monster", rec::s(sp, "monster") }, { "count", rec::i(sp, "count", 1) }, { "floor", rec::i(sp, "floor") } };
+            Record e = { { "monster", rec::s(sp, "monster") },
+                         { "count", rec::i(sp, "count", 1) },
+                         { "floor", rec::i(sp, "floor") } };
             e.update(rect_record(read_rect(sp["rect"])));
             e["respawn_s"] = rec::i(sp, "respawn", 60);
             spawns.push_back(e);
@@ -413,7 +436,10 @@ private:
         Record regions = Record::array();
         for (const auto& [id, reg] : rec::obj(_d, "regions").items()) {
             Cell a = read_cell(reg["arrival"]);
-            regions.push_back({ { "id", id }, { "floor", rec::i(reg, "floor") }, { "x", a.x }, { "y", a.y },
+            regions.push_back({ { "id", id },
+                                { "floor", rec::i(reg, "floor") },
+                                { "x", a.x },
+                                { "y", a.y },
                                 { "area", rect_record(read_rect(reg["area"])) } });
         }
         t["regions"] = regions;
@@ -421,24 +447,39 @@ private:
         for (const FixedMap& fm : _out.fixed)
             for (const auto& o : fm.record["objects"])
                 if (rec::s(o, "type") == "chest")
-                    chests.push_back({ { "map", fm.id }, { "floor", 0 }, { "x", o["x"] }, { "y", o["y"] },
-                                       { "chest_type", o["chest_type"] }, { "loot", o["loot"] } });
+                    chests.push_back({ { "map", fm.id },
+                                       { "floor", 0 },
+                                       { "x", o["x"] },
+                                       { "y", o["y"] },
+                                       { "chest_type", o["chest_type"] },
+                                       { "loot", o["loot"] } });
         for (const Chest& c : _out.world.placed.chests)
-            chests.push_back({ { "map", world_floor_map_id(c.floor) }, { "floor", c.floor }, { "x", c.at.x }, { "y", c.at.y },
-                               { "chest_type", c.chest_type }, { "loot", loot_record(c.loot) } });
+            chests.push_back({ { "map", world_floor_map_id(c.floor) },
+                               { "floor", c.floor },
+                               { "x", c.at.x },
+                               { "y", c.at.y },
+                               { "chest_type", c.chest_type },
+                               { "loot", loot_record(c.loot) } });
         t["chests"] = chests;
         Record portals = Record::array();
         for (const auto& p : rec::list(_d, "portals")) {
             Cell at = read_cell(p["at"]), to = read_cell(p["entry"]);
-            portals.push_back({ { "floor", rec::i(p, "floor") }, { "x", at.x }, { "y", at.y }, { "map", rec::s(p, "map") },
-                                { "to_x", to.x }, { "to_y", to.y } });
+            portals.push_back({ { "floor", rec::i(p, "floor") },
+                                { "x", at.x },
+                                { "y", at.y },
+                                { "map", rec::s(p, "map") },
+                                { "to_x", to.x },
+                                { "to_y", to.y } });
         }
         t["portals"] = portals;
         Record landmarks = Record::array();
         for (const auto& l : rec::list(_d, "landmarks")) {
             Cell at = read_cell(l["at"]);
-            landmarks.push_back({ { "id", rec::s(l, "id") }, { "name", rec::s(l, "name") }, { "floor", rec::i(l, "floor") },
-                                  { "x", at.x }, { "y", at.y } });
+            landmarks.push_back({ { "id", rec::s(l, "id") },
+                                  { "name", rec::s(l, "name") },
+                                  { "floor", rec::i(l, "floor") },
+                                  { "x", at.x },
+                                  { "y", at.y } });
         }
         t["landmarks"] = landmarks;
         _out.tables = t;

@@ -29,7 +29,7 @@ engine::Task leave_later(BootstrapScene* self, double seconds, std::function<voi
 } // namespace
 
 BootstrapScene::BootstrapScene()
-    : engine::Control("BootstrapScene") { }
+    : engine::Control("BootstrapScene") {}
 
 const std::string& BootstrapScene::status_text() const {
     static const std::string none;

@@ -8,11 +8,10 @@
 #include "engine/platform/files.hpp"
 #include "engine/platform/os.hpp"
 
-#include <fmt/printf.h>
-
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fmt/printf.h>
 #include <vector>
 
 namespace vandor {
@@ -77,7 +76,7 @@ void remove_file(const char* path) {
 } // namespace
 
 UpdateChecker::UpdateChecker()
-    : engine::Node("UpdateChecker") { }
+    : engine::Node("UpdateChecker") {}
 
 UpdateChecker::~UpdateChecker() = default;
 
@@ -98,7 +97,9 @@ int UpdateChecker::_cmp_ver(std::string_view a, std::string_view b) {
     return 0;
 }
 
-std::string UpdateChecker::sha256_file(const std::string& os_path) { return engine::sha256_file(os_path, CHUNK); }
+std::string UpdateChecker::sha256_file(const std::string& os_path) {
+    return engine::sha256_file(os_path, CHUNK);
+}
 
 void UpdateChecker::check() {
     if (!_http) _http = std::make_unique<engine::HttpClient>();
@@ -124,7 +125,8 @@ void UpdateChecker::process(double) {
         int64_t total = _dl->total_bytes();
         if (_dl->busy()) {
             if (total > 0)
-                download_progress.emit(std::clamp(double(_dl->bytes_received()) / double(total) * 100.0, 0.0, 100.0));
+                download_progress.emit(
+                    std::clamp(double(_dl->bytes_received()) / double(total) * 100.0, 0.0, 100.0));
         } else {
             on_download_end();
         }
@@ -218,7 +220,8 @@ void UpdateChecker::on_download_end() {
     std::string expected = lower(engine::rec::s(_meta, "pck_sha256"));
     std::string actual = sha256_file(*partial);
     if (actual != expected) {
-        engine::log::warn(fmt::sprintf("[UpdateChecker] SHA256 não confere: %s != %s — descartando", actual, expected));
+        engine::log::warn(
+            fmt::sprintf("[UpdateChecker] SHA256 não confere: %s != %s — descartando", actual, expected));
         fail_download();
         return;
     }

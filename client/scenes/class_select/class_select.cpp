@@ -340,8 +340,10 @@ std::unique_ptr<Control> ClassSelect::_make_class_card(const ClassConfig& cfg) {
         kit::add_label(*r, value, 13, value_colour)->add_theme_font_override("font", FontStyle::Bold);
     };
     // The card shows 0 for a value the table leaves out.
-    auto stats = [&](std::optional<int> hp, std::optional<int> mana, std::optional<int> dmg, const char* format) {
-        stat_row("res://assets/UI/icons/icon_hp_heart.png", "HP", fmt::sprintf(format, hp.value_or(0)), HP_RED);
+    auto stats = [&](std::optional<int> hp, std::optional<int> mana, std::optional<int> dmg,
+                     const char* format) {
+        stat_row("res://assets/UI/icons/icon_hp_heart.png", "HP", fmt::sprintf(format, hp.value_or(0)),
+                 HP_RED);
         stat_row("res://assets/UI/icons/icon_mana_star.png", "Mana", fmt::sprintf(format, mana.value_or(0)),
                  MANA_BLUE);
         stat_row("res://assets/UI/icons/icon_damage_sword.png", "Dano", fmt::sprintf(format, dmg.value_or(0)),

@@ -56,7 +56,8 @@ void step_camera_shake(ShakeFields self, engine::SceneTree* tree) {
     const double f = 1.0 - double(now - self.start_ms) / double(self.duration_ms);
     engine::Random& rng = engine::rng();
     const double u = rng.randf_range(-1, 1), v = rng.randf_range(-1, 1);
-    cam->set_offset(self.orig_offset + engine::Vec2 { float(u * self.magnitude * f), float(v * self.magnitude * f) });
+    cam->set_offset(self.orig_offset +
+                    engine::Vec2 { float(u * self.magnitude * f), float(v * self.magnitude * f) });
 }
 
 void end_camera_shake(ShakeFields self) {

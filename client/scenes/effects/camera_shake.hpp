@@ -34,7 +34,7 @@ struct ShakeFields {
 };
 
 template <class C> ShakeFields shake_fields(C& c) {
-    return { c._shake_cam,         c._shake_until_ms, c._shake_start_ms,
+    return { c._shake_cam,         c._shake_until_ms,  c._shake_start_ms,
              c._shake_duration_ms, c._shake_magnitude, c._shake_orig_offset };
 }
 

@@ -9,7 +9,6 @@
 #include "engine/render/particles_2d.hpp"
 #include "engine/render/polygon_2d.hpp"
 
-
 namespace vandor::fx {
 
 namespace {

@@ -7,7 +7,6 @@
 #include "engine/render/node_2d.hpp"
 #include "engine/render/polygon_2d.hpp"
 
-
 namespace vandor::fx {
 
 void earthquake(const FxFamily& fam, Vec2 center, float radius_px, double stun_dur) {
@@ -64,13 +63,14 @@ void stun_marker(engine::Node2D* target, double duration) {
     if (!target || !target->is_inside_tree() || target->is_queued_for_deletion()) return;
     duration = bounded("stun_duration", duration);
     engine::Node2D* n = holder(*target, { 0, -16 }, 14, "StunMarker");
-    engine::Polygon2D* bolt =
-        polygon(*n, { { -1, -5 }, { 2.5f, -1 }, { 0.7f, -1 }, { 2, 5 }, { -2.5f, 1 }, { -0.7f, 1 }, { -2, -5 } },
-                { 1.0f, 0.92f, 0.3f });
+    engine::Polygon2D* bolt = polygon(
+        *n, { { -1, -5 }, { 2.5f, -1 }, { 0.7f, -1 }, { 2, 5 }, { -2.5f, 1 }, { -0.7f, 1 }, { -2, -5 } },
+        { 1.0f, 0.92f, 0.3f });
     engine::Line2D* turning = ring(*n, 7, 12, 0.9f, { 1.0f, 0.95f, 0.55f, 0.85f });
     // Both repeat for the marker's whole life; the marker's timer cuts them off.
     auto& spin = turning->create_tween().set_loops(int(duration / 1.0) + 1);
-    spin.tween_method<float>([turning](const float& a) { turning->set_rotation(a); }, 0.0f, float(2 * PI_D), 1.0);
+    spin.tween_method<float>([turning](const float& a) { turning->set_rotation(a); }, 0.0f, float(2 * PI_D),
+                             1.0);
     auto& pulse = bolt->create_tween().set_loops(int(duration / 0.4) + 1);
     const auto get = [bolt] { return bolt->scale(); };
     const auto set = [bolt](const Vec2& s) { bolt->set_scale(s); };

@@ -31,7 +31,8 @@ bool FxFamily::valid(int t) const {
     return !local || container() != nullptr;
 }
 
-void FxFamily::burst(Vec2 pos, const std::string& element, const std::string& type, double radius_tiles) const {
+void FxFamily::burst(Vec2 pos, const std::string& element, const std::string& type,
+                     double radius_tiles) const {
     if (local) {
         events().spell_effect_spawned.emit(pos, element, type, radius_tiles);
         return;
@@ -79,7 +80,8 @@ std::vector<engine::Node2D*> FxFamily::group_within(std::string_view group, Vec2
     if (!box) return out;
     for (const auto& child : box->children()) {
         auto* n2 = dynamic_cast<engine::Node2D*>(child.get());
-        if (n2 && n2->is_in_group(group) && !n2->is_queued_for_deletion() && n2->global_position().distance_to(c) <= r)
+        if (n2 && n2->is_in_group(group) && !n2->is_queued_for_deletion() &&
+            n2->global_position().distance_to(c) <= r)
             out.push_back(n2);
     }
     return out;
@@ -91,12 +93,8 @@ double bounded(std::string_view field, double value) {
     return std::isfinite(value) ? value : 0.0;
 }
 
-int bounded_count(std::string_view field, int64_t value) {
-    return int(bounded(field, double(value)));
-}
+int bounded_count(std::string_view field, int64_t value) { return int(bounded(field, double(value))); }
 
-float bounded_radius_px(double radius_px) {
-    return float(bounded("radius", radius_px / 16.0) * 16.0);
-}
+float bounded_radius_px(double radius_px) { return float(bounded("radius", radius_px / 16.0) * 16.0); }
 
 } // namespace vandor

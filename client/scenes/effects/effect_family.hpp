@@ -39,7 +39,8 @@ struct FxFamily {
     bool valid(int token) const;
     // One element burst at a world point: the local copy asks through the event bus, the replay
     // copy asks the world directly.
-    void burst(engine::Vec2 pos, const std::string& element, const std::string& type, double radius_tiles) const;
+    void burst(engine::Vec2 pos, const std::string& element, const std::string& type,
+               double radius_tiles) const;
     // Runs fn after `seconds` of game time (at once for 0), unless the container goes first.
     void after(double seconds, std::function<void()> fn) const;
     // The same, and only if the session check holds for `token` when it falls due.

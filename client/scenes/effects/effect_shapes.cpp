@@ -95,8 +95,8 @@ std::shared_ptr<const engine::ColorRamp> shared_ramp(Color from, Color to) {
 
 } // namespace
 
-Emitter particles_of(int amount, double lifetime, float explosiveness, Vec2 direction, float spread, Vec2 gravity,
-                     Vec2 speed, Vec2 size, Color from, Color to) {
+Emitter particles_of(int amount, double lifetime, float explosiveness, Vec2 direction, float spread,
+                     Vec2 gravity, Vec2 speed, Vec2 size, Color from, Color to) {
     Emitter e;
     e.amount = amount;
     e.lifetime = lifetime;
@@ -130,7 +130,8 @@ engine::Particles2D* emitter(engine::Node& parent, const Emitter& e) {
         p->set_emission_shape(engine::EmissionShape::Circle);
         p->set_emission_radius(e.emission_radius);
     }
-    if (e.tangential_min != 0 || e.tangential_max != 0) p->set_tangential_accel(e.tangential_min, e.tangential_max);
+    if (e.tangential_min != 0 || e.tangential_max != 0)
+        p->set_tangential_accel(e.tangential_min, e.tangential_max);
     p->set_emitting(true);
     return p;
 }
@@ -145,8 +146,7 @@ Anim::Anim(CanvasItem& node)
 
 Anim& Anim::scale(Vec2 to, double t, double delay, Trans trans, Ease ease) {
     CanvasItem* n = _node;
-    _tween
-        ->tween_property<Vec2>([n] { return n->scale(); }, [n](const Vec2& s) { n->set_scale(s); }, to, t)
+    _tween->tween_property<Vec2>([n] { return n->scale(); }, [n](const Vec2& s) { n->set_scale(s); }, to, t)
         .set_delay(delay)
         .set_trans(trans)
         .set_ease(ease);
@@ -156,14 +156,13 @@ Anim& Anim::scale(Vec2 to, double t, double delay, Trans trans, Ease ease) {
 Anim& Anim::opacity(float to, double t, double delay) {
     CanvasItem* n = _node;
     _tween
-        ->tween_property<float>(
-            [n] { return n->modulate().a; },
-            [n](const float& a) {
-                Color m = n->modulate();
-                m.a = a;
-                n->set_modulate(m);
-            },
-            to, t)
+        ->tween_property<float>([n] { return n->modulate().a; },
+                                [n](const float& a) {
+                                    Color m = n->modulate();
+                                    m.a = a;
+                                    n->set_modulate(m);
+                                },
+                                to, t)
         .set_delay(delay)
         .set_trans(Trans::Linear);
     return *this;
@@ -181,14 +180,17 @@ Anim& Anim::colour_alpha(float to, double t, double delay) {
     } else {
         return opacity(to, t, delay);
     }
-    _tween->tween_property<float>(std::move(get), std::move(set), to, t).set_delay(delay).set_trans(Trans::Linear);
+    _tween->tween_property<float>(std::move(get), std::move(set), to, t)
+        .set_delay(delay)
+        .set_trans(Trans::Linear);
     return *this;
 }
 
 Anim& Anim::rotation(float to, double t, double delay) {
     CanvasItem* n = _node;
     _tween
-        ->tween_property<float>([n] { return n->rotation(); }, [n](const float& r) { n->set_rotation(r); }, to, t)
+        ->tween_property<float>([n] { return n->rotation(); }, [n](const float& r) { n->set_rotation(r); },
+                                to, t)
         .set_delay(delay)
         .set_trans(Trans::Linear);
     return *this;

@@ -75,8 +75,8 @@ struct Emitter {
 };
 // The settings as the effects list them: amount, lifetime, explosiveness, direction and spread,
 // gravity, speed range and size range ({min, max}), and the colour ramp; one-shot.
-Emitter particles_of(int amount, double lifetime, float explosiveness, Vec2 direction, float spread, Vec2 gravity,
-                     Vec2 speed, Vec2 size, Color from, Color to);
+Emitter particles_of(int amount, double lifetime, float explosiveness, Vec2 direction, float spread,
+                     Vec2 gravity, Vec2 speed, Vec2 size, Color from, Color to);
 // The same emitter emitting for as long as it lives.
 inline Emitter continuous(Emitter e) {
     e.one_shot = false;

@@ -10,7 +10,6 @@
 #include "engine/render/node_2d.hpp"
 #include "engine/render/polygon_2d.hpp"
 
-
 namespace vandor::fx {
 
 void fire_vortex(const FxFamily& fam, Vec2 center, float radius_px, int pillar_count) {
@@ -20,7 +19,9 @@ void fire_vortex(const FxFamily& fam, Vec2 center, float radius_px, int pillar_c
     pillar_count = bounded_count("pillar_count", pillar_count);
     radius_ring(fam, center, r, 0.85);
     engine::Node2D* vortex = holder(*box, center, 12, "FireVortex");
-    const Color flame[3] = { { 1.0f, 0.45f, 0.1f, 0.85f }, { 1.0f, 0.65f, 0.18f, 0.8f }, { 1.0f, 0.92f, 0.3f, 0.75f } };
+    const Color flame[3] = { { 1.0f, 0.45f, 0.1f, 0.85f },
+                             { 1.0f, 0.65f, 0.18f, 0.8f },
+                             { 1.0f, 0.92f, 0.3f, 0.75f } };
     for (int s = 0; s < 3; ++s)
         for (int i = 0; i < 6; ++i) {
             const Vec2 d = at_angle(i * 2 * PI_D / 6 + s * PI_D / 9), p = perp(d);
@@ -41,8 +42,8 @@ void fire_vortex(const FxFamily& fam, Vec2 center, float radius_px, int pillar_c
     }
 
     engine::Node2D* embers = holder(*box, center, 13, "VortexEmbers");
-    emitter(*embers, particles_of(32, 1.1, 0.75f, { 0, -1 }, 80, { 0, -38 }, { 0.5f * r, 0.9f * r }, { 1.4f, 2.8f },
-                                  { 1.0f, 0.85f, 0.3f, 1.0f }, { 0.7f, 0.2f, 0.05f, 0.0f }));
+    emitter(*embers, particles_of(32, 1.1, 0.75f, { 0, -1 }, 80, { 0, -38 }, { 0.5f * r, 0.9f * r },
+                                  { 1.4f, 2.8f }, { 1.0f, 0.85f, 0.3f, 1.0f }, { 0.7f, 0.2f, 0.05f, 0.0f }));
     free_after_lifetime(*embers, 1.5);
 }
 
@@ -50,12 +51,13 @@ void fire_pillar(const FxFamily& fam, Vec2 ground) {
     engine::Node2D* box = fam.container();
     if (!box) return;
     engine::Node2D* n = holder(*box, ground, 12, "FirePillar");
-    engine::Polygon2D* outer =
-        polygon(*n, { { -7, 4 }, { 7, 4 }, { 5, -22 }, { 0, -32 }, { -5, -22 } }, { 1.0f, 0.4f, 0.1f, 0.85f });
-    engine::Polygon2D* middle =
-        polygon(*n, { { -4, 3 }, { 4, 3 }, { 2.5f, -18 }, { 0, -26 }, { -2.5f, -18 } }, { 1.0f, 0.68f, 0.22f, 0.9f });
-    engine::Polygon2D* core = polygon(*n, { { -1.5f, 2 }, { 1.5f, 2 }, { 0.8f, -14 }, { 0, -20 }, { -0.8f, -14 } },
-                                      { 1.0f, 1.0f, 0.55f, 0.95f });
+    engine::Polygon2D* outer = polygon(*n, { { -7, 4 }, { 7, 4 }, { 5, -22 }, { 0, -32 }, { -5, -22 } },
+                                       { 1.0f, 0.4f, 0.1f, 0.85f });
+    engine::Polygon2D* middle = polygon(
+        *n, { { -4, 3 }, { 4, 3 }, { 2.5f, -18 }, { 0, -26 }, { -2.5f, -18 } }, { 1.0f, 0.68f, 0.22f, 0.9f });
+    engine::Polygon2D* core =
+        polygon(*n, { { -1.5f, 2 }, { 1.5f, 2 }, { 0.8f, -14 }, { 0, -20 }, { -0.8f, -14 } },
+                { 1.0f, 1.0f, 0.55f, 0.95f });
     // Sparks.
     emitter(*n, particles_of(8, 0.55, 0, { 0, -1 }, 18, { 0, -30 }, { 14, 32 }, { 1.2f, 2.2f },
                              { 1.0f, 0.92f, 0.45f, 1.0f }, { 1.0f, 0.3f, 0.05f, 0.0f }));
@@ -75,7 +77,8 @@ std::vector<Vec2i> wall_tiles(const engine::Record& list) {
     for (const engine::Record& t : list) {
         if (out.size() >= MAX_EFFECT_TILES) break;
         if (!t.is_array() || t.size() != 2 || !t[0].is_number() || !t[1].is_number()) continue;
-        out.push_back({ rec::clamp_int(rec::as_i(t[0]), -FAR, FAR), rec::clamp_int(rec::as_i(t[1]), -FAR, FAR) });
+        out.push_back(
+            { rec::clamp_int(rec::as_i(t[0]), -FAR, FAR), rec::clamp_int(rec::as_i(t[1]), -FAR, FAR) });
     }
     return out;
 }

@@ -7,7 +7,6 @@
 #include "engine/render/node_2d.hpp"
 #include "engine/render/polygon_2d.hpp"
 
-
 namespace vandor::fx {
 
 namespace {
@@ -45,9 +44,10 @@ engine::Node2D* ring_burst(engine::Node2D& box, Vec2 center, const RingBurst& b)
     return n;
 }
 
-Emitter rising(int amount, double lifetime, float explosiveness, float spread, float gravity, Vec2 speed, Vec2 size,
-               Color from, Color to) {
-    return particles_of(amount, lifetime, explosiveness, { 0, -1 }, spread, { 0, gravity }, speed, size, from, to);
+Emitter rising(int amount, double lifetime, float explosiveness, float spread, float gravity, Vec2 speed,
+               Vec2 size, Color from, Color to) {
+    return particles_of(amount, lifetime, explosiveness, { 0, -1 }, spread, { 0, gravity }, speed, size, from,
+                        to);
 }
 
 bool can_carry(const engine::Node2D* n) { return n && n->is_inside_tree() && !n->is_queued_for_deletion(); }
@@ -59,8 +59,20 @@ void vital_heal(const FxFamily& fam, Vec2 center) {
     if (!box) return;
     const Color warm { 1.0f, 0.78f, 0.3f, 0.95f };
     engine::Node2D* n = ring_burst(*box, center,
-                                   { "VitalHeal", 12, 10, 18, { 1.0f, 0.55f, 0.3f, 0.85f }, 1.5f, true, 3, 6, 2.0f,
-                                     { warm, { 1.0f, 0.42f, 0.25f, 0.85f }, warm }, 0.06, 2.6f, 0.5 });
+                                   { "VitalHeal",
+                                     12,
+                                     10,
+                                     18,
+                                     { 1.0f, 0.55f, 0.3f, 0.85f },
+                                     1.5f,
+                                     true,
+                                     3,
+                                     6,
+                                     2.0f,
+                                     { warm, { 1.0f, 0.42f, 0.25f, 0.85f }, warm },
+                                     0.06,
+                                     2.6f,
+                                     0.5 });
     emitter(*n, rising(16, 1.1, 0.2f, 35, -22, { 14, 38 }, { 1.6f, 3.2f }, { 1.0f, 0.85f, 0.4f, 1.0f },
                        { 1.0f, 0.4f, 0.2f, 0.0f }));
     free_after_lifetime(*n, 1.4);
@@ -71,11 +83,24 @@ void energy_heal(const FxFamily& fam, Vec2 center) {
     if (!box) return;
     const Color cyan { 0.45f, 0.95f, 1.0f, 0.95f };
     engine::Node2D* n = ring_burst(*box, center,
-                                   { "EnergyHeal", 12, 9, 18, { 0.55f, 0.95f, 1.0f, 0.9f }, 1.5f, true, 3, 5, 1.8f,
-                                     { cyan, cyan, cyan }, 0.07, 2.6f, 0.5 });
+                                   { "EnergyHeal",
+                                     12,
+                                     9,
+                                     18,
+                                     { 0.55f, 0.95f, 1.0f, 0.9f },
+                                     1.5f,
+                                     true,
+                                     3,
+                                     5,
+                                     1.8f,
+                                     { cyan, cyan, cyan },
+                                     0.07,
+                                     2.6f,
+                                     0.5 });
     for (int i = 0; i < 8; ++i) {
         const Vec2 d = at_angle(i * 2 * PI_D / 8 + rand_range(0, 0.2));
-        engine::Line2D* spark = bar(*n, d * 4, d * float(10 + rand_range(0, 4)), 1.2f, { 0.85f, 1.0f, 1.0f, 0.95f });
+        engine::Line2D* spark =
+            bar(*n, d * 4, d * float(10 + rand_range(0, 4)), 1.2f, { 0.85f, 1.0f, 1.0f, 0.95f });
         Anim(*spark).opacity(0, 0.3, 0.02 * i);
     }
     emitter(*n, rising(14, 1.0, 0.3f, 40, -25, { 14, 32 }, { 1.4f, 2.8f }, { 0.55f, 0.95f, 1.0f, 1.0f },
@@ -88,8 +113,20 @@ void conjure_burst(const FxFamily& fam, Vec2 pos) {
     if (!box) return;
     const Color green { 0.55f, 0.95f, 0.45f, 0.95f };
     engine::Node2D* n = ring_burst(*box, pos,
-                                   { "ConjureBurst", 13, 7, 16, { 1.0f, 0.95f, 0.55f, 0.85f }, 1.5f, false, 1, 6, 1.8f,
-                                     { green, green, green }, 0, 2.5f, 0.4 });
+                                   { "ConjureBurst",
+                                     13,
+                                     7,
+                                     16,
+                                     { 1.0f, 0.95f, 0.55f, 0.85f },
+                                     1.5f,
+                                     false,
+                                     1,
+                                     6,
+                                     1.8f,
+                                     { green, green, green },
+                                     0,
+                                     2.5f,
+                                     0.4 });
     emitter(*n, rising(18, 0.65, 0.85f, 180, 8, { 18, 42 }, { 1.4f, 2.6f }, { 1.0f, 0.98f, 0.55f, 1.0f },
                        { 0.45f, 0.85f, 0.35f, 0.0f }));
     free_after_lifetime(*n, 0.85);
@@ -100,8 +137,20 @@ void nature_burst(const FxFamily& fam, Vec2 pos) {
     if (!box) return;
     const Color green { 0.4f, 1.0f, 0.45f, 0.95f };
     engine::Node2D* n = ring_burst(*box, pos,
-                                   { "NatureBurst", 13, 7, 16, { 0.85f, 1.0f, 0.85f, 0.9f }, 1.6f, false, 1, 5, 2.2f,
-                                     { green, green, green }, 0, 2.6f, 0.4 });
+                                   { "NatureBurst",
+                                     13,
+                                     7,
+                                     16,
+                                     { 0.85f, 1.0f, 0.85f, 0.9f },
+                                     1.6f,
+                                     false,
+                                     1,
+                                     5,
+                                     2.2f,
+                                     { green, green, green },
+                                     0,
+                                     2.6f,
+                                     0.4 });
     // Gone with its last tween, the ring's.
     free_after_lifetime(*n, 0.4);
 }
@@ -115,12 +164,13 @@ void divine_heal(const FxFamily& fam, Vec2 center, const std::string& tier) {
     engine::Polygon2D* halo = disc(*n, h, 24, { 1.0f, 0.92f, 0.45f, 0.55f });
     engine::Polygon2D* core = disc(*n, 0.55f * h, 16, { 1.0f, 1.0f, 0.92f, 0.95f });
     const Color cross { 1.0f, 0.96f, 0.65f, 0.9f };
-    engine::Polygon2D* vertical = polygon(*n, { { -1.5f, -c }, { 1.5f, -c }, { 1.5f, c }, { -1.5f, c } }, cross);
-    engine::Polygon2D* horizontal =
-        polygon(*n, { { -0.7f * c, -1.5f }, { 0.7f * c, -1.5f }, { 0.7f * c, 1.5f }, { -0.7f * c, 1.5f } }, cross);
+    engine::Polygon2D* vertical =
+        polygon(*n, { { -1.5f, -c }, { 1.5f, -c }, { 1.5f, c }, { -1.5f, c } }, cross);
+    engine::Polygon2D* horizontal = polygon(
+        *n, { { -0.7f * c, -1.5f }, { 0.7f * c, -1.5f }, { 0.7f * c, 1.5f }, { -0.7f * c, 1.5f } }, cross);
     engine::Line2D* halo_ring = ring(*n, h, 32, 1.4f, { 1.0f, 0.95f, 0.55f, 0.95f });
-    emitter(*n, rising(grand ? 18 : 12, 1.1, 0.2f, 30, -28, { 16, 38 }, { 1.4f, 2.8f }, { 1.0f, 0.96f, 0.55f, 1.0f },
-                       { 1.0f, 0.85f, 0.3f, 0.0f }));
+    emitter(*n, rising(grand ? 18 : 12, 1.1, 0.2f, 30, -28, { 16, 38 }, { 1.4f, 2.8f },
+                       { 1.0f, 0.96f, 0.55f, 1.0f }, { 1.0f, 0.85f, 0.3f, 0.0f }));
     pop_in(*n, 0.5f, 0.18);
     expand_and_fade(*halo_ring, 1.8f, 0.45);
     Anim(*halo).colour_alpha(0, 0.32, 0.08);
@@ -160,10 +210,16 @@ void divine_heal(const FxFamily& fam, Vec2 center, const std::string& tier) {
         const float to_y = center.y - 4;
         const float to_x = at.x + float(rand_range(-6, 6));
         Anim(*feather)
-            .progress([feather, y0 = at.y, to_y](float q) { feather->set_position({ feather->position().x, y0 + (to_y - y0) * q }); },
-                      0.28 + rand_range(0, 0.08))
-            .progress([feather, x0 = at.x, to_x](float q) { feather->set_position({ x0 + (to_x - x0) * q, feather->position().y }); },
-                      0.28)
+            .progress(
+                [feather, y0 = at.y, to_y](float q) {
+                    feather->set_position({ feather->position().x, y0 + (to_y - y0) * q });
+                },
+                0.28 + rand_range(0, 0.08))
+            .progress(
+                [feather, x0 = at.x, to_x](float q) {
+                    feather->set_position({ x0 + (to_x - x0) * q, feather->position().y });
+                },
+                0.28)
             .rotation(a + float(rand_range(-0.8, 0.8)), 0.28)
             .opacity(0, 0.18, 0.1)
             .then_free();
@@ -176,7 +232,8 @@ void armor_ring(engine::Node2D* target, double duration) {
     engine::Node2D* n = holder(*target, {}, 11, "ArmorRing");
     for (int i = 0; i < 6; ++i) {
         const Vec2 d = at_angle(i * 2 * PI_D / 6), p = perp(d);
-        polygon(*n, { d * 12 + p * 3, d * 16 + p * 4.5f, d * 16 - p * 4.5f, d * 12 - p * 3 }, { 0.78f, 0.62f, 0.3f, 0.85f });
+        polygon(*n, { d * 12 + p * 3, d * 16 + p * 4.5f, d * 16 - p * 4.5f, d * 12 - p * 3 },
+                { 0.78f, 0.62f, 0.3f, 0.85f });
         bar(*n, d * 16 + p * 4.5f, d * 16 - p * 4.5f, 0.9f, { 1.0f, 0.95f, 0.65f, 0.95f });
     }
     for (int i = 0; i < 6; ++i)

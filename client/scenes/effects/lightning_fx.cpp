@@ -8,7 +8,6 @@
 #include "engine/render/node_2d.hpp"
 #include "engine/render/polygon_2d.hpp"
 
-
 namespace vandor::fx {
 
 namespace {

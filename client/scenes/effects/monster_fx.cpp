@@ -82,10 +82,10 @@ void fireball(const FxFamily& fam, Vec2 from, Vec2 to) {
     engine::Line2D* tail = polyline(*ball, { {} }, 6.0f, { 1.0f, 0.18f, 0.0f, 0.45f }, 11);
     // The pulse outlasts any flight; it belongs to the glow and goes with the ball.
     auto& pulse = glow->create_tween().set_loops(999);
-    pulse.tween_property<Vec2>([glow] { return glow->scale(); }, [glow](const Vec2& s) { glow->set_scale(s); },
-                               { 1.18f, 1.18f }, 0.08);
-    pulse.tween_property<Vec2>([glow] { return glow->scale(); }, [glow](const Vec2& s) { glow->set_scale(s); },
-                               { 0.88f, 0.88f }, 0.08);
+    pulse.tween_property<Vec2>([glow] { return glow->scale(); },
+                               [glow](const Vec2& s) { glow->set_scale(s); }, { 1.18f, 1.18f }, 0.08);
+    pulse.tween_property<Vec2>([glow] { return glow->scale(); },
+                               [glow](const Vec2& s) { glow->set_scale(s); }, { 0.88f, 0.88f }, 0.08);
     ball->start_task(aim_tail(ball, tail, from));
     Anim(*ball).position(to, travel, 0, Trans::Linear, Ease::InOut).then([fam, ball, to] {
         ball->queue_free();
@@ -146,7 +146,8 @@ void fire_wave(const FxFamily& fam, int from_x, int from_y, const std::string& d
     for (int d = 1; d <= depth; ++d) {
         std::vector<Vec2> row;
         for (int w = -half; w <= half; ++w)
-            row.push_back(cell_center({ from_x + d * forward.x + w * side.x, from_y + d * forward.y + w * side.y }));
+            row.push_back(
+                cell_center({ from_x + d * forward.x + w * side.x, from_y + d * forward.y + w * side.y }));
         fam.after((d - 1) * 0.1, [fam, row = std::move(row), glow, core, element] {
             engine::Node2D* box = fam.container();
             if (!box) return;

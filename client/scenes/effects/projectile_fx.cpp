@@ -29,7 +29,8 @@ Shot launch(engine::Node2D& box, Vec2 from, Vec2 to, int z) {
 }
 
 // A continuous trail of particles streaming back from the shot.
-Emitter trail(int amount, double lifetime, Vec2 dir, float spread, Vec2 speed, Vec2 size, Color from, Color to) {
+Emitter trail(int amount, double lifetime, Vec2 dir, float spread, Vec2 speed, Vec2 size, Color from,
+              Color to) {
     return continuous(particles_of(amount, lifetime, 0, dir, spread, {}, speed, size, from, to));
 }
 
@@ -75,10 +76,10 @@ void magic_bolt(engine::Node2D& box, Vec2 from, Vec2 to) {
 
 std::optional<Projectile> projectile_named(std::string_view name) {
     static const std::pair<std::string_view, Projectile> names[] = {
-        { "arrow", Projectile::Arrow },           { "magic_bolt", Projectile::MagicBolt },
-        { "fire_bolt", Projectile::FireBolt },    { "holy_arrow", Projectile::HolyArrow },
-        { "purify_ray", Projectile::PurifyRay },  { "ice_bolt", Projectile::IceBolt },
-        { "death_bolt", Projectile::DeathBolt },  { "nature_blast", Projectile::NatureBlast },
+        { "arrow", Projectile::Arrow },          { "magic_bolt", Projectile::MagicBolt },
+        { "fire_bolt", Projectile::FireBolt },   { "holy_arrow", Projectile::HolyArrow },
+        { "purify_ray", Projectile::PurifyRay }, { "ice_bolt", Projectile::IceBolt },
+        { "death_bolt", Projectile::DeathBolt }, { "nature_blast", Projectile::NatureBlast },
     };
     for (const auto& [n, kind] : names)
         if (n == name) return kind;
@@ -90,8 +91,12 @@ void projectile(const FxFamily& fam, Projectile kind, Vec2 from, Vec2 to) {
     if (!box) return;
     const int token = fam.token();
     switch (kind) {
-    case Projectile::Arrow: arrow(*box, from, to); return;
-    case Projectile::MagicBolt: magic_bolt(*box, from, to); return;
+    case Projectile::Arrow:
+        arrow(*box, from, to);
+        return;
+    case Projectile::MagicBolt:
+        magic_bolt(*box, from, to);
+        return;
     case Projectile::FireBolt: {
         Shot s = launch(*box, from, to, 12);
         bolt_body(s, 7, 12, { 1.0f, 0.3f, 0.0f, 0.35f }, 4, 12, { 1.0f, 0.55f, 0.0f }, 12, 3.5f,
@@ -173,8 +178,8 @@ void projectile(const FxFamily& fam, Projectile kind, Vec2 from, Vec2 to) {
         orbit.emission_radius = 6;
         emitter(*s.node, orbit);
         if (fam.local)
-            emitter(*s.node, trail(6, 0.25, -s.d, 15, { 20, 40 }, { 1.0f, 2.0f }, { 0.15f, 0.85f, 0.3f, 0.8f },
-                                   { 0.05f, 0.5f, 0.1f, 0.0f }));
+            emitter(*s.node, trail(6, 0.25, -s.d, 15, { 20, 40 }, { 1.0f, 2.0f },
+                                   { 0.15f, 0.85f, 0.3f, 0.8f }, { 0.05f, 0.5f, 0.1f, 0.0f }));
         fly(s, to, 320, [fam, to] { fam.burst(to, "nature", "attack_impact", 0); });
         return;
     }
@@ -214,7 +219,8 @@ void ice_shatter(const FxFamily& fam, Vec2 q) {
     for (int i = 0; i < 8; ++i) {
         const Vec2 e = at_angle(TAU_D * i / 8 + 0.3 * rand01());
         const Vec2 p = perp(e);
-        engine::Polygon2D* crystal = polygon(*box, { e * 4, p * 1.5f, e * -2, p * -1.5f }, { 0.75f, 0.95f, 1.0f, 0.95f }, 12);
+        engine::Polygon2D* crystal =
+            polygon(*box, { e * 4, p * 1.5f, e * -2, p * -1.5f }, { 0.75f, 0.95f, 1.0f, 0.95f }, 12);
         crystal->set_name("Crystal");
         crystal->set_position(q);
         Anim(*crystal)
@@ -233,8 +239,8 @@ void death_burst(const FxFamily& fam, Vec2 q) {
     expand_and_fade(*ring(*n, 6, 32, 2.4f, { 0.45f, 0.15f, 0.65f, 0.95f }), 2.8f, 0.45);
     for (int i = 0; i < 8; ++i) {
         const Vec2 e = at_angle(TAU_D * i / 8 + 0.3 * rand01());
-        engine::Polygon2D* frag =
-            polygon(*n, { e * 3, e.rotated(2.4f) * 2.5f, e.rotated(-2.4f) * 2.5f }, { 0.85f, 0.78f, 0.65f, 0.95f }, 13);
+        engine::Polygon2D* frag = polygon(*n, { e * 3, e.rotated(2.4f) * 2.5f, e.rotated(-2.4f) * 2.5f },
+                                          { 0.85f, 0.78f, 0.65f, 0.95f }, 13);
         Anim(*frag)
             .position(e * float(16 + 10 * rand01()), 0.5, 0, Trans::Quad, Ease::Out)
             .rotation(float(rand01() * 2 * TAU_D), 0.5)

@@ -8,7 +8,6 @@
 #include "engine/render/node_2d.hpp"
 #include "engine/render/polygon_2d.hpp"
 
-
 namespace vandor::fx {
 
 void slash_aoe(const FxFamily& fam, Vec2 center, float radius_px, const std::string& element) {
@@ -37,7 +36,8 @@ void slash_aoe(const FxFamily& fam, Vec2 center, float radius_px, const std::str
         bar(*n, d * (0.45f * r), d * (0.85f * r), 1.6f, main);
     }
     // Dust.
-    emitter(*n, particles_of(26, 0.55, 0.85f, { 1, 0 }, 180, {}, { r, 1.5f * r }, { 1.4f, 3.0f }, dust0, dust1));
+    emitter(*n,
+            particles_of(26, 0.55, 0.85f, { 1, 0 }, 180, {}, { r, 1.5f * r }, { 1.4f, 3.0f }, dust0, dust1));
     const float theta = float(rand01() * 2 * PI_D);
     n->set_scale({ 0.7f, 0.7f });
     n->set_rotation(theta);
@@ -54,7 +54,8 @@ void blessed_strike(const FxFamily& fam, Vec2 center, float radius_px) {
     const float r = bounded_radius_px(radius_px);
     radius_ring(fam, center, r, 0.8);
     engine::Node2D* sword = holder(*box, center + Vec2 { 0, -90 }, 14, "BlessedSword");
-    polygon(*sword, { { -5, 4 }, { 5, 4 }, { 5, -28 }, { 0, -38 }, { -5, -28 } }, { 1.0f, 0.85f, 0.4f, 0.5f });
+    polygon(*sword, { { -5, 4 }, { 5, 4 }, { 5, -28 }, { 0, -38 }, { -5, -28 } },
+            { 1.0f, 0.85f, 0.4f, 0.5f });
     polygon(*sword, { { -2, 4 }, { 2, 4 }, { 2, -28 }, { 0, -34 }, { -2, -28 } }, { 1.0f, 0.96f, 0.7f });
     polygon(*sword, { { -7, 3 }, { 7, 3 }, { 7, 6 }, { -7, 6 } }, { 0.92f, 0.78f, 0.4f });
     polygon(*sword, { { -1.5f, 6 }, { 1.5f, 6 }, { 1.5f, 12 }, { -1.5f, 12 } }, { 0.55f, 0.4f, 0.2f });
@@ -89,7 +90,8 @@ void taunt_burst(const FxFamily& fam, Vec2 center, float radius_px, double durat
     engine::Line2D* inner = ring(*n, 6, 32, 1.6f, { 1.0f, 0.65f, 0.2f, 0.85f });
     for (int i = 0; i < 8; ++i) {
         const Vec2 d = at_angle(2 * PI_D * i / 8 + rand01() * 0.15), p = perp(d);
-        engine::Polygon2D* head = polygon(*n, { d * 6, d * 14 + p * 2.5f, d * 14 - p * 2.5f }, { 1.0f, 0.35f, 0.18f, 0.9f });
+        engine::Polygon2D* head =
+            polygon(*n, { d * 6, d * 14 + p * 2.5f, d * 14 - p * 2.5f }, { 1.0f, 0.35f, 0.18f, 0.9f });
         Anim(*head).position(d * (r - 14), 0.4, 0, Trans::Quad, Ease::Out).opacity(0, 0.4);
     }
     // Fury.

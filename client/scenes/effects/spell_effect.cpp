@@ -82,8 +82,10 @@ void SpellEffect::ring(Color c, float radius, double time) {
 }
 
 void SpellEffect::particles(int amount, double lifetime, float explosiveness, Vec2 direction, float spread,
-                            Vec2 gravity, Vec2 speed, Vec2 size, Color from, Color to, float emission_radius) {
-    fx::Emitter e = fx::particles_of(amount, lifetime, explosiveness, direction, spread, gravity, speed, size, from, to);
+                            Vec2 gravity, Vec2 speed, Vec2 size, Color from, Color to,
+                            float emission_radius) {
+    fx::Emitter e =
+        fx::particles_of(amount, lifetime, explosiveness, direction, spread, gravity, speed, size, from, to);
     e.emission_radius = emission_radius;
     fx::emitter(*this, e);
 }
@@ -100,20 +102,20 @@ void SpellEffect::setup(const std::string& element, const std::string& effect_ty
     } else if (effect_type == "aoe_damage") {
         flash(P, std::min(r * 0.45f, 22.0f), 0.4);
         ring(P, r, 0.58);
-        particles(int(std::clamp(r * 0.9f, 20.0f, 55.0f)), 0.88, 0.96f, up, 180, { 0, g }, { r * 0.35f, r * 0.78f },
-                  { 2.2f, 5.0f }, P, with_alpha(P, 0));
+        particles(int(std::clamp(r * 0.9f, 20.0f, 55.0f)), 0.88, 0.96f, up, 180, { 0, g },
+                  { r * 0.35f, r * 0.78f }, { 2.2f, 5.0f }, P, with_alpha(P, 0));
         particles(int(std::clamp(r * 0.45f, 10.0f, 28.0f)), 1.35, 0.88f, up, 180, { 0, 1.5f * g },
                   { r * 0.12f, r * 0.38f }, { 1.2f, 2.8f }, S, with_alpha(S, 0));
         // One extra emitter by element: embers, divine rays, a swirl.
         if (element == "fire")
-            particles(18, 2.1, 0.7f, up, 90, { 0, 65 }, { 22, 62 }, { 1.0f, 2.2f }, { 1.0f, 0.5f, 0.0f, 1.0f },
-                      { 0.3f, 0.1f, 0.0f, 0.0f });
+            particles(18, 2.1, 0.7f, up, 90, { 0, 65 }, { 22, 62 }, { 1.0f, 2.2f },
+                      { 1.0f, 0.5f, 0.0f, 1.0f }, { 0.3f, 0.1f, 0.0f, 0.0f });
         else if (element == "holy")
             particles(14, 1.6, 0.5f, up, 25, { 0, -48 }, { r * 0.22f, r * 0.52f }, { 1.5f, 2.8f },
                       { 1.0f, 1.0f, 0.6f, 1.0f }, { 1.0f, 1.0f, 1.0f, 0.0f });
         else if (element == "magic")
-            particles(20, 1.2, 0.65f, up, 72, { 0, -18 }, { 10, 26 }, { 1.5f, 3.2f }, { 0.8f, 0.4f, 1.0f, 1.0f },
-                      { 0.3f, 0.3f, 1.0f, 0.0f }, r * 0.5f);
+            particles(20, 1.2, 0.65f, up, 72, { 0, -18 }, { 10, 26 }, { 1.5f, 3.2f },
+                      { 0.8f, 0.4f, 1.0f, 1.0f }, { 0.3f, 0.3f, 1.0f, 0.0f }, r * 0.5f);
     } else if (effect_type == "attack_impact") {
         flash(P, 7, 0.28);
         particles(12, 0.55, 0.98f, up, 180, { 0, g }, { 20, 50 }, { 1.5f, 3.2f }, P, with_alpha(P, 0));

@@ -33,8 +33,8 @@ private:
     void ring(engine::Color c, float radius, double time);
     // A one-shot emitter of the burst's, emitting at once.
     void particles(int amount, double lifetime, float explosiveness, engine::Vec2 direction, float spread,
-                   engine::Vec2 gravity, engine::Vec2 speed, engine::Vec2 size, engine::Color from, engine::Color to,
-                   float emission_radius = 0);
+                   engine::Vec2 gravity, engine::Vec2 speed, engine::Vec2 size, engine::Color from,
+                   engine::Color to, float emission_radius = 0);
 };
 
 } // namespace vandor

@@ -8,7 +8,6 @@
 #include "engine/render/node_2d.hpp"
 #include "engine/render/polygon_2d.hpp"
 
-
 namespace vandor::fx {
 
 void arrow_volley(const FxFamily& fam, Vec2 origin, float radius_px, int count) {
@@ -58,7 +57,8 @@ void light_rain(const FxFamily& fam, Vec2 center, float radius_px, int count) {
 void telegraph_then_beam(const FxFamily& fam, Vec2 ground) {
     engine::Node2D* box = fam.container();
     if (!box) return;
-    engine::NodeRef<engine::Node2D> rune(static_cast<engine::Node2D*>(box->add_child(make_telegraph_rune(ground))));
+    engine::NodeRef<engine::Node2D> rune(
+        static_cast<engine::Node2D*>(box->add_child(make_telegraph_rune(ground))));
     const int token = fam.token();
     fam.after(0.16, [fam, rune, token, ground] {
         if (engine::Node2D* r = rune.get()) r->queue_free();

@@ -2,9 +2,9 @@
 
 #include "client/scenes/entities/nameplate.hpp"
 #include "engine/core/tween.hpp"
+#include "engine/core/utf8.hpp"
 #include "engine/render/label_2d.hpp"
 #include "engine/render/node_2d.hpp"
-#include "engine/core/utf8.hpp"
 
 #include <algorithm>
 #include <memory>

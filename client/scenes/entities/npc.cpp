@@ -203,8 +203,7 @@ void NPC::_open_service() {
 void NPC::_rest_at_inn(Player* player) {
     if (!player) return;
     if (player->player_gold < REST_PRICE) {
-        battle_log(
-            fmt::sprintf("[%s] Uma noite custa %dg. Volte quando tiver gold!", npc_name, REST_PRICE));
+        battle_log(fmt::sprintf("[%s] Uma noite custa %dg. Volte quando tiver gold!", npc_name, REST_PRICE));
         return;
     }
     // Decided here; the gold reaches the server with the next character save.

@@ -123,7 +123,8 @@ void Player::_connect_events() {
     ev.spell_cast_by_name.connect(*this, [this](const std::string& key) { cast_spell(key); });
     ev.player_health_changed.connect(*this, [this](int, int) { _update_hp_bar(); });
     ev.player_mana_changed.connect(*this, [this](int, int) { _update_mp_bar(); });
-    ev.enemy_targeted.connect(*this, [this](engine::Node* n) { _on_enemy_targeted(dynamic_cast<Enemy*>(n)); });
+    ev.enemy_targeted.connect(*this,
+                              [this](engine::Node* n) { _on_enemy_targeted(dynamic_cast<Enemy*>(n)); });
     ev.pvp_player_targeted.connect(
         *this, [this](engine::Node* n) { _on_pvp_player_targeted(dynamic_cast<RemotePlayer*>(n)); });
     ev.attack_mode_changed.connect(*this, [this](int mode) { attack_mode = mode; });

@@ -394,7 +394,6 @@ public:
     int64_t _hold_last_update_ms { 0 };
     bool _hold_active { false };
 
-
     // Child nodes the rest of the client reaches.
     engine::Sprite2D* sprite() const { return _sprite; }
     engine::Timer* anim_timer() const { return _anim_timer; }
@@ -454,7 +453,8 @@ public:
     void _spawn_nature_companion_heal(engine::Vec2 from_pos, engine::Node2D* target);
     void _spawn_floating_leaf(engine::Node* parent, engine::Vec2 from_pos, engine::Node2D* target);
     void _spawn_nature_burst(engine::Node* parent, engine::Vec2 pos);
-    void _spawn_chain_lightning(engine::Vec2 caster_pos, float radius_px, const std::vector<engine::Vec2>& targets);
+    void _spawn_chain_lightning(engine::Vec2 caster_pos, float radius_px,
+                                const std::vector<engine::Vec2>& targets);
     void _spawn_lightning_arc(engine::Node* parent, engine::Vec2 from_pos, engine::Vec2 to_pos, float width,
                               engine::Color outer_color, engine::Color core_color);
     void _spawn_electric_burst(engine::Node* parent, engine::Vec2 pos);

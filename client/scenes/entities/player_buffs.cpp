@@ -33,10 +33,18 @@ struct AuraLook {
     float amplitude;
 };
 
-constexpr AuraLook SHIELD_BLUE { { 0.3f, 0.6f, 1.0f, 0.2f }, { 0.3f, 0.6f, 1.0f, 0.08f }, 12.0f, 1.5, 0.12f, 0.08f };
-constexpr AuraLook SHIELD_VIOLET { { 0.55f, 0.3f, 0.9f, 0.2f }, { 0.55f, 0.3f, 0.9f, 0.08f }, 12.0f, 1.5, 0.12f, 0.08f };
-constexpr AuraLook BERSERKER { { 1.0f, 0.2f, 0.15f, 0.25f }, { 1.0f, 0.2f, 0.15f, 0.1f }, 10.0f, 0.8, 0.15f, 0.1f };
-constexpr AuraLook HASTE { { 0.2f, 0.9f, 0.6f, 0.22f }, { 0.2f, 0.9f, 0.6f, 0.08f }, 11.0f, 0.6, 0.14f, 0.1f };
+constexpr AuraLook SHIELD_BLUE {
+    { 0.3f, 0.6f, 1.0f, 0.2f }, { 0.3f, 0.6f, 1.0f, 0.08f }, 12.0f, 1.5, 0.12f, 0.08f
+};
+constexpr AuraLook SHIELD_VIOLET {
+    { 0.55f, 0.3f, 0.9f, 0.2f }, { 0.55f, 0.3f, 0.9f, 0.08f }, 12.0f, 1.5, 0.12f, 0.08f
+};
+constexpr AuraLook BERSERKER {
+    { 1.0f, 0.2f, 0.15f, 0.25f }, { 1.0f, 0.2f, 0.15f, 0.1f }, 10.0f, 0.8, 0.15f, 0.1f
+};
+constexpr AuraLook HASTE {
+    { 0.2f, 0.9f, 0.6f, 0.22f }, { 0.2f, 0.9f, 0.6f, 0.08f }, 11.0f, 0.6, 0.14f, 0.1f
+};
 
 // The application's running time, the one clock every pulse follows.
 double running_seconds() { return double(World::now_us()) / 1e6; }
@@ -92,7 +100,8 @@ void Player::_update_buff_auras() {
         AuraNode* aura = ref.get();
         if (wanted && !aura) {
             // Made now; it pulses from the next frame on.
-            ref.reset(static_cast<AuraNode*>(add_child(_create_aura_node(look.inner, look.outer, look.radius))));
+            ref.reset(
+                static_cast<AuraNode*>(add_child(_create_aura_node(look.inner, look.outer, look.radius))));
         } else if (!wanted && aura) {
             aura->queue_free();
             ref.reset();

@@ -74,9 +74,15 @@ void Player::try_attack() {
     Enemy* target = _target_enemy.get();
     if (!target) return;
     switch (attack_mode) {
-    case 2: _dodge_step(); break;
-    case 3: _ranged_step(); break;
-    case 1: _attack_or_walk_to_target(); break;
+    case 2:
+        _dodge_step();
+        break;
+    case 3:
+        _ranged_step();
+        break;
+    case 1:
+        _attack_or_walk_to_target();
+        break;
     default:
         if (tile_distance(grid_pos, target->grid_pos) <= _atk_range && _attack_cooldown->is_stopped())
             _do_attack_enemy(target);
@@ -206,7 +212,8 @@ void Player::_do_attack_enemy(Enemy* m) {
     const Vec2i t = drawn_tile(*m);
     const Vec2 p = m->global_position();
     const int damage = _attack_damage();
-    net().send(msg::monster_attack(_attack_source(), m->server_id, damage, _is_magic && !_is_ranged ? "magic" : "physical"));
+    net().send(msg::monster_attack(_attack_source(), m->server_id, damage,
+                                   _is_magic && !_is_ranged ? "magic" : "physical"));
     _attack_visuals(p, t);
 }
 
@@ -294,8 +301,8 @@ void Player::_dodge_step(std::optional<Vec2i> centre) {
     const World* w = world_ref.get();
     if (!centre && _target_enemy) centre = _target_enemy->grid_pos;
     if (!w || !centre) return;
-    if (auto tile = keep_distance_tile(*w, monster_cells(tree()), grid_pos, *centre, DODGE_DIST, DODGE_HALF_WIDTH,
-                                       false))
+    if (auto tile = keep_distance_tile(*w, monster_cells(tree()), grid_pos, *centre, DODGE_DIST,
+                                       DODGE_HALF_WIDTH, false))
         _walk_path = _bfs_path(grid_pos, *tile, true);
 }
 

@@ -84,7 +84,8 @@ int Player::_calc_ranged_damage() {
     const double b = double(_equip_bonus("damage_bonus"));
     const int level = skill_level(distance_skill);
     const double raw = double(player_damage) + w + b + level;
-    return with_critical(cut_to_int(raw * (1.0 + level * RANGED_SCALE_PER_LEVEL)), _equip_bonus("crit_bonus"));
+    return with_critical(cut_to_int(raw * (1.0 + level * RANGED_SCALE_PER_LEVEL)),
+                         _equip_bonus("crit_bonus"));
 }
 
 int Player::_calc_magic_damage() {
@@ -97,7 +98,8 @@ int Player::_calc_magic_damage() {
 
 void Player::apply_pvp_hit(int hp_remaining, int known_damage) {
     // Reported numbers may be anything: the difference is taken where it cannot overflow.
-    const int64_t shown = known_damage >= 0 ? known_damage : std::max<int64_t>(0, int64_t(player_hp) - hp_remaining);
+    const int64_t shown =
+        known_damage >= 0 ? known_damage : std::max<int64_t>(0, int64_t(player_hp) - hp_remaining);
     player_hp = std::max(0, hp_remaining);
     events().player_health_changed.emit(player_hp, player_max_hp);
     if (shown > 0) events().damage_float_spawned.emit(global_position(), std::to_string(shown), HIT_NUMBER);
@@ -112,8 +114,7 @@ void Player::apply_pvp_stun(double duration) {
     // release may come while the stunned character hears nothing.
     _walk_path.clear();
     _cancel_hold();
-    battle_log(
-        fmt::sprintf("[color=#ff4444]Voce foi atordoado por %.1fs![/color]", _stun_timer));
+    battle_log(fmt::sprintf("[color=#ff4444]Voce foi atordoado por %.1fs![/color]", _stun_timer));
 }
 
 void Player::_sync_hp_to_server() {

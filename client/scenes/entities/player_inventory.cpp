@@ -137,12 +137,14 @@ void Player::use_hotbar(int idx) {
         return;
     }
     if (heal > 0) {
-        player_hp = int(std::min<int64_t>(int64_t(player_hp) + std::min<int64_t>(heal, INT32_MAX), player_max_hp));
+        player_hp =
+            int(std::min<int64_t>(int64_t(player_hp) + std::min<int64_t>(heal, INT32_MAX), player_max_hp));
         ev.player_health_changed.emit(player_hp, player_max_hp);
         _sync_hp_to_server(); // before the mana of the same item: it carries the mana before the use
     }
     if (mana > 0) {
-        player_mp = int(std::min<int64_t>(int64_t(player_mp) + std::min<int64_t>(mana, INT32_MAX), player_max_mp));
+        player_mp =
+            int(std::min<int64_t>(int64_t(player_mp) + std::min<int64_t>(mana, INT32_MAX), player_max_mp));
         ev.player_mana_changed.emit(player_mp, player_max_mp);
     }
     std::string line = fmt::sprintf("Usou %s.", engine::RichTextLabel::escape(name));
@@ -161,8 +163,7 @@ void Player::use_hotbar(int idx) {
 void Player::_try_feed_with_item(int) {
     if (!can_act()) return;
     if (!COMPANION_SYSTEM_ENABLED) {
-        battle_log(
-            "[color=#aaaaaa]Sistema de domesticação está temporariamente desativado.[/color]");
+        battle_log("[color=#aaaaaa]Sistema de domesticação está temporariamente desativado.[/color]");
         return;
     }
 }

@@ -27,7 +27,9 @@ using engine::Vec2i;
 
 namespace {
 
-std::string spell_name(const SpellConfig& s) { return engine::RichTextLabel::escape(s.name.value_or("magia")); }
+std::string spell_name(const SpellConfig& s) {
+    return engine::RichTextLabel::escape(s.name.value_or("magia"));
+}
 
 float px(double tiles) { return float(tiles * Player::TILE_SIZE); }
 
@@ -35,9 +37,11 @@ Vec2i drawn_tile(const engine::Node2D& n) { return pixel_to_cell(n.global_positi
 
 // Every monster, then every player, of the area: one hit each.
 void send_area_hits(const Player::AreaTargets& area, const SpellConfig& s, const std::string& key, int damage,
-                    const Record& monster_extra = Record::object(), std::optional<double> stun = std::nullopt) {
+                    const Record& monster_extra = Record::object(),
+                    std::optional<double> stun = std::nullopt) {
     for (const Enemy* m : area.monsters)
-        net().send(msg::spell_monster_attack(key, m->server_id, damage, s.element, s.mana_cost, monster_extra));
+        net().send(
+            msg::spell_monster_attack(key, m->server_id, damage, s.element, s.mana_cost, monster_extra));
     for (const RemotePlayer* p : area.players)
         net().send(msg::spell_pvp_attack(key, p->char_id, damage, stun));
 }
@@ -162,8 +166,7 @@ void Player::_effect_targeted_damage_mark(const SpellConfig& s, const std::strin
         const Record extra { { "mark_bonus", s.mark_bonus }, { "mark_duration", s.mark_duration } };
         net().send(msg::spell_monster_attack(key, monster->server_id, damage, s.element, s.mana_cost, extra));
         battle_log(fmt::sprintf("Marcou %s! Próximo hit faz +%.0f%% dano!",
-                                                      engine::RichTextLabel::escape(monster->enemy_name),
-                                                      s.mark_bonus * 100.0));
+                                engine::RichTextLabel::escape(monster->enemy_name), s.mark_bonus * 100.0));
     } else {
         net().send(msg::spell_pvp_attack(key, player->char_id, damage));
     }
@@ -173,7 +176,8 @@ void Player::_effect_targeted_damage_mark(const SpellConfig& s, const std::strin
         _spawn_nature_blast(at);
     else
         _spawn_holy_arrow(at);
-    _broadcast_effect(msg::zone_effect_proj(blast ? "nature_blast" : "holy_arrow", grid_pos, drawn_tile(*target)));
+    _broadcast_effect(
+        msg::zone_effect_proj(blast ? "nature_blast" : "holy_arrow", grid_pos, drawn_tile(*target)));
 }
 
 void Player::_effect_aoe_stun(const SpellConfig& s, const std::string& key) {
@@ -196,8 +200,7 @@ void Player::_effect_aoe_dot(const SpellConfig& s, const std::string& key) {
     const double r = s.radius;
     send_area_hits(_area_targets(r), s, key, damage);
     net().send(msg::ground_dot(key, grid_pos, int(r), tick, s.element, s.duration, s.tick_interval));
-    battle_log(
-        fmt::sprintf("CATACLISMO! %d dano + %d/s por %.0fs!", damage, tick, s.duration));
+    battle_log(fmt::sprintf("CATACLISMO! %d dano + %d/s por %.0fs!", damage, tick, s.duration));
     if (s.chosen_visual() == "visual_lightning_rain") {
         _spawn_lightning_rain(global_position(), px(r), s.lightning_count, s.duration);
         _broadcast_effect(msg::zone_effect_lightning_rain(grid_pos, r, s.lightning_count, s.duration));
@@ -210,16 +213,14 @@ void Player::_effect_dot_aoe(const SpellConfig& s, const std::string& key) {
     const int tick = _magic_scaled(s.tick_damage);
     const double r = s.radius;
     net().send(msg::ground_dot(key, grid_pos, int(r), tick, s.element, s.duration, s.tick_interval));
-    battle_log(
-        fmt::sprintf("Inferno! %d dano/s por %.0fs em %d tiles!", tick, s.duration, int(r)));
+    battle_log(fmt::sprintf("Inferno! %d dano/s por %.0fs em %d tiles!", tick, s.duration, int(r)));
     _fallback_visual(s.element, "aoe_damage", r);
 }
 
 void Player::_effect_taunt(const SpellConfig& s, const std::string& key) {
     const double r = s.radius;
     net().send(msg::player_taunt(key, r, s.duration));
-    battle_log(
-        fmt::sprintf("Provocou monstros em %d tiles por %.0fs!", int(r), s.duration));
+    battle_log(fmt::sprintf("Provocou monstros em %d tiles por %.0fs!", int(r), s.duration));
     if (s.chosen_visual() == "visual_taunt") {
         _spawn_taunt_burst(global_position(), px(r), s.duration);
         _broadcast_effect(msg::zone_effect_taunt(grid_pos, r, s.duration));

@@ -36,7 +36,8 @@ std::string title_of(const Record& q) { return escaped(rec::s(q, "title", "?"));
 int64_t count_items(const Record& backpack, const std::string& name) {
     int64_t have = 0;
     for (const Record& item : backpack)
-        if (rec::s(item, "name") == name) have = std::min<int64_t>(have + std::max<int64_t>(0, rec::i(item, "quantity", 1)), INT32_MAX);
+        if (rec::s(item, "name") == name)
+            have = std::min<int64_t>(have + std::max<int64_t>(0, rec::i(item, "quantity", 1)), INT32_MAX);
     return have;
 }
 
@@ -59,8 +60,8 @@ void Player::_on_quest_offered(const Record& q) {
     const std::string type = rec::s(q, "quest_type", "kill");
     if (type == "gather") {
         const int n = int_of(q, "gather_needed", 1);
-        battle_log(
-            fmt::sprintf("[color=cyan]Reúna %d %s. (0/%d)[/color]", n, escaped(rec::s(q, "target_name", "?")), n));
+        battle_log(fmt::sprintf("[color=cyan]Reúna %d %s. (0/%d)[/color]", n,
+                                escaped(rec::s(q, "target_name", "?")), n));
         _check_gather_progress();
     } else if (type == "explore") {
         battle_log(
@@ -68,8 +69,8 @@ void Player::_on_quest_offered(const Record& q) {
         _check_explore_progress();
     } else {
         const int n = int_of(q, "kills_needed", 1);
-        battle_log(
-            fmt::sprintf("[color=cyan]Mate %d %s(s). (0/%d)[/color]", n, escaped(rec::s(q, "target_name", "?")), n));
+        battle_log(fmt::sprintf("[color=cyan]Mate %d %s(s). (0/%d)[/color]", n,
+                                escaped(rec::s(q, "target_name", "?")), n));
     }
 }
 
@@ -80,14 +81,15 @@ void Player::_on_quest_kill(const std::string& monster_type) {
     for (auto it = _active_quests.begin(); it != _active_quests.end(); ++it) {
         Record& q = it.value();
         if (rec::s(q, "quest_type", "kill") != "kill" || rec::s(q, "target_type") != monster_type) continue;
-        const int count = int(std::min<int64_t>(rec::i(q, "progress", rec::i(q, "kills", 0)), INT32_MAX - 1)) + 1;
+        const int count =
+            int(std::min<int64_t>(rec::i(q, "progress", rec::i(q, "kills", 0)), INT32_MAX - 1)) + 1;
         q["progress"] = count;
         q["kills"] = count;
         const int needed = int_of(q, "kills_needed", 1);
         const std::string target = rec::s(q, "target_name", "?");
         ev.quest_progress_updated.emit(it.key(), count, needed, target);
-        battle_log(
-            fmt::sprintf("[color=cyan]Quest [%s]: %s %d/%d[/color]", title_of(q), escaped(target), count, needed));
+        battle_log(fmt::sprintf("[color=cyan]Quest [%s]: %s %d/%d[/color]", title_of(q), escaped(target),
+                                count, needed));
         if (count >= needed) done.push_back(it.key());
     }
     _publish_quests();
@@ -113,8 +115,8 @@ void Player::_check_gather_progress() {
             const std::string target = rec::s(q, "target_name", item);
             ev.quest_progress_updated.emit(it.key(), c, needed, target);
             if (c > prev)
-                battle_log(
-                    fmt::sprintf("[color=cyan]Quest [%s]: %s %d/%d[/color]", title_of(q), escaped(target), c, needed));
+                battle_log(fmt::sprintf("[color=cyan]Quest [%s]: %s %d/%d[/color]", title_of(q),
+                                        escaped(target), c, needed));
         }
         if (c >= needed) done.push_back(it.key());
     }
@@ -169,8 +171,8 @@ void Player::_complete_quest(const std::string& quest_id) {
     player_gold = total;
     ev.player_gold_changed.emit(player_gold);
     gain_xp(xp);
-    battle_log(fmt::sprintf("[color=gold]Quest completa: %s! +%d gold, +%d XP[/color]",
-                                            title_of(entry), gold, xp));
+    battle_log(
+        fmt::sprintf("[color=gold]Quest completa: %s! +%d gold, +%d XP[/color]", title_of(entry), gold, xp));
     ev.quest_completed.emit(entry);
 }
 

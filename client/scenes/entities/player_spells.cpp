@@ -60,7 +60,7 @@ void Player::cast_spell(const std::string& spell_key) {
     }
     if (const std::optional<int> needed = cls.spell_level(spell_key); needed && player_level < *needed) {
         battle_log(fmt::sprintf("Você precisa ser nível %d para usar %s.", *needed,
-                                                engine::RichTextLabel::escape(s.display_name())));
+                                engine::RichTextLabel::escape(s.display_name())));
         return;
     }
     if (_global_spell_cd > 0) {

@@ -41,7 +41,8 @@ void Player::_self_heal(int amount) {
     _sync_hp_to_server();
 }
 
-void Player::_write_own_buff(const std::string& type, double value, double duration, std::optional<double> max_value) {
+void Player::_write_own_buff(const std::string& type, double value, double duration,
+                             std::optional<double> max_value) {
     if (!_active_buffs.is_object()) _active_buffs = Record::object();
     Record entry { { "value", value } };
     if (max_value) entry["max_value"] = *max_value;
@@ -51,7 +52,8 @@ void Player::_write_own_buff(const std::string& type, double value, double durat
 }
 
 void Player::_effect_heal(const SpellConfig& s) {
-    const int amount = heal_amount(player_max_hp, s.base_heal_percent, skill_level(magic_skill), s.heal_scale_per_level);
+    const int amount =
+        heal_amount(player_max_hp, s.base_heal_percent, skill_level(magic_skill), s.heal_scale_per_level);
     _self_heal(amount);
     battle_log(fmt::sprintf("Recuperou %d de HP.", amount));
     const Vec2 me = global_position();
@@ -76,7 +78,8 @@ void Player::_effect_heal_companion(const SpellConfig& s) {
         battle_log("Você não tem um companheiro.");
         return;
     }
-    const int amount = heal_amount(pet->max_hp, s.base_heal_percent, skill_level(magic_skill), s.heal_scale_per_level);
+    const int amount =
+        heal_amount(pet->max_hp, s.base_heal_percent, skill_level(magic_skill), s.heal_scale_per_level);
     pet->current_hp = int(std::min<int64_t>(int64_t(pet->current_hp) + amount, pet->max_hp));
     pet->_update_hp_bar();
     battle_log(fmt::sprintf("Curou %s em %d HP.", escaped(pet->enemy_name), amount));
@@ -87,12 +90,13 @@ void Player::_effect_heal_companion(const SpellConfig& s) {
 }
 
 void Player::_effect_conjure_food(const SpellConfig& s) {
-    _add_to_backpack(Record { { "id", "monster_food" },
-                              { "name", "Alimento Mágico" },
-                              { "type", "food" },
-                              { "quantity", s.quantity },
-                              { "icon", "res://assets/alimento-magico.png" },
-                              { "description", "Alimento mágico. Use perto de uma criatura para tentar domesticá-la." } });
+    _add_to_backpack(
+        Record { { "id", "monster_food" },
+                 { "name", "Alimento Mágico" },
+                 { "type", "food" },
+                 { "quantity", s.quantity },
+                 { "icon", "res://assets/alimento-magico.png" },
+                 { "description", "Alimento mágico. Use perto de uma criatura para tentar domesticá-la." } });
     battle_log(fmt::sprintf("Conjurou %d Alimento(s) Mágico(s).", s.quantity));
     if (s.visuals.conjure_burst) {
         _spawn_conjure_burst(global_position());
@@ -114,7 +118,8 @@ void Player::_effect_haste(const SpellConfig& s) {
 void Player::_effect_targeted_heal(const SpellConfig& s, const std::string& key) {
     RemotePlayer* ally = _target_player.get();
     if (!ally) return;
-    const int amount = heal_amount(ally->max_hp, s.base_heal_percent, skill_level(magic_skill), s.heal_scale_per_level);
+    const int amount =
+        heal_amount(ally->max_hp, s.base_heal_percent, skill_level(magic_skill), s.heal_scale_per_level);
     net().send(msg::player_heal_ally(key, ally->char_id, amount));
     battle_log(fmt::sprintf("Curou %s em %d HP!", escaped(ally->char_name), amount));
     const Vec2 at = ally->global_position();
@@ -124,15 +129,14 @@ void Player::_effect_targeted_heal(const SpellConfig& s, const std::string& key)
 }
 
 void Player::_effect_buff_shield(const SpellConfig& s, const std::string& key) {
-    const double shield =
-        double(int64_t(player_level) * s.base_per_level + int64_t(skill_level(shielding_skill)) * s.bonus_per_skill_level);
+    const double shield = double(int64_t(player_level) * s.base_per_level +
+                                 int64_t(skill_level(shielding_skill)) * s.bonus_per_skill_level);
     const double t = s.duration;
     _write_own_buff("shield", shield, t, shield);
     net().send(msg::cast_buff(key, "shield", shield, t, s.mana_cost));
     events().buff_applied.emit(0, "shield", shield, t);
     events().shield_value_changed.emit(shield, shield);
-    battle_log(
-        fmt::sprintf("Escudo ativado! Absorve %d de dano por %.0fs.", int64_t(shield), t));
+    battle_log(fmt::sprintf("Escudo ativado! Absorve %d de dano por %.0fs.", int64_t(shield), t));
     _fallback_visual(s.element, "aoe_damage", 1.0);
 }
 
@@ -142,8 +146,7 @@ void Player::_effect_buff_mana_shield(const SpellConfig& s, const std::string& k
     _write_own_buff("mana_shield", f, t);
     net().send(msg::cast_buff(key, "mana_shield", f, t, s.mana_cost));
     events().buff_applied.emit(0, "mana_shield", f, t);
-    battle_log(
-        fmt::sprintf("Escudo de Mana: %.0f%% do dano redirecionado por %.0fs!", f * 100.0, t));
+    battle_log(fmt::sprintf("Escudo de Mana: %.0f%% do dano redirecionado por %.0fs!", f * 100.0, t));
     _fallback_visual(s.element, "aoe_damage", 1.0);
 }
 
@@ -158,7 +161,8 @@ void Player::_effect_buff_berserker(const SpellConfig& s, const std::string& key
 }
 
 void Player::_effect_heal_armor(const SpellConfig& s, const std::string& key) {
-    const int heal = heal_amount(player_max_hp, s.base_heal_percent, skill_level(magic_skill), s.heal_scale_per_level);
+    const int heal =
+        heal_amount(player_max_hp, s.base_heal_percent, skill_level(magic_skill), s.heal_scale_per_level);
     _self_heal(heal);
     const double armor = s.armor_buff;
     const double t = s.duration;
@@ -187,8 +191,7 @@ void Player::_effect_buff_group_shield(const SpellConfig& s, const std::string& 
     const double t = s.duration;
     // Who receives it is the server's choice: the caster's own shield comes back as buff_applied.
     net().send(msg::cast_buff(key, "shield", shield, t, s.mana_cost, Record { { "radius", int(r) } }));
-    battle_log(
-        fmt::sprintf("Escudo em grupo: %.0f de absorção em aliados por %.0fs!", shield, t));
+    battle_log(fmt::sprintf("Escudo em grupo: %.0f de absorção em aliados por %.0fs!", shield, t));
     if (s.visuals.aegis) {
         _spawn_aegis_burst(global_position(), float(r * TILE_SIZE));
         _broadcast_effect(msg::zone_effect_aegis(grid_pos, r));
@@ -198,13 +201,13 @@ void Player::_effect_buff_group_shield(const SpellConfig& s, const std::string& 
 }
 
 void Player::_effect_aoe_heal_shield(const SpellConfig& s, const std::string& key) {
-    const int heal = heal_amount(player_max_hp, s.heal_percent, skill_level(magic_skill), s.heal_scale_per_level);
+    const int heal =
+        heal_amount(player_max_hp, s.heal_percent, skill_level(magic_skill), s.heal_scale_per_level);
     const double shield = double(player_max_hp) * s.shield_percent;
     const double r = s.radius;
     _self_heal(heal);
     net().send(msg::aoe_heal_shield(key, heal, shield, s.duration, int(r), s.mana_cost));
-    battle_log(
-        fmt::sprintf("Restauração divina! Curou %d HP + %.0f shield em aliados!", heal, shield));
+    battle_log(fmt::sprintf("Restauração divina! Curou %d HP + %.0f shield em aliados!", heal, shield));
     if (s.visuals.cathedral) {
         _spawn_cathedral_of_light(global_position(), float(r * TILE_SIZE));
         _broadcast_effect(msg::zone_effect_cathedral(grid_pos, r));

@@ -73,10 +73,17 @@ void Player::_act_on_target_by_mode() {
     Enemy* target = _target_enemy.get();
     if (!target) return;
     switch (attack_mode) {
-    case 2: _dodge_step(target->grid_pos); break;
-    case 3: _ranged_step(target->grid_pos); break;
-    case 1: _attack_or_walk_to_target(); break;
-    default: break;
+    case 2:
+        _dodge_step(target->grid_pos);
+        break;
+    case 3:
+        _ranged_step(target->grid_pos);
+        break;
+    case 1:
+        _attack_or_walk_to_target();
+        break;
+    default:
+        break;
     }
 }
 
@@ -94,15 +101,20 @@ void Player::_set_pvp_target(RemotePlayer* player) {
     _walk_path.clear();
     _drop_pending_interact();
     switch (attack_mode) {
-    case 2: _dodge_step(player->grid_pos); break;
-    case 3: _ranged_step(player->grid_pos); break;
+    case 2:
+        _dodge_step(player->grid_pos);
+        break;
+    case 3:
+        _ranged_step(player->grid_pos);
+        break;
     case 1:
         if (_is_ranged || _is_magic)
             _walk_to_attack_range(player->grid_pos);
         else
             _walk_to_approach_tile(player->grid_pos);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -232,15 +244,28 @@ void Player::_on_player_menu_choice(int id, RemotePlayer* player) {
     switch (id) {
     case 0:
         battle_log(fmt::sprintf("[b]%s[/b] — Classe: %s", escaped(player->char_name),
-                                                      escaped(readable_class_name(player->char_class))));
+                                escaped(readable_class_name(player->char_class))));
         break;
-    case 1: _set_follow_player(player); break;
-    case 2: _set_pvp_target(player); break;
-    case 3: events().chat_whisper_target_set.emit(player->char_name); break;
-    case 4: net().send(msg::party_invite(player->char_name)); break;
-    case 5: net().send(msg::party_kick(player->char_id)); break;
-    case 6: net().send(msg::party_promote(player->char_id)); break;
-    default: break;
+    case 1:
+        _set_follow_player(player);
+        break;
+    case 2:
+        _set_pvp_target(player);
+        break;
+    case 3:
+        events().chat_whisper_target_set.emit(player->char_name);
+        break;
+    case 4:
+        net().send(msg::party_invite(player->char_name));
+        break;
+    case 5:
+        net().send(msg::party_kick(player->char_id));
+        break;
+    case 6:
+        net().send(msg::party_promote(player->char_id));
+        break;
+    default:
+        break;
     }
 }
 

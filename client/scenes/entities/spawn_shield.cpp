@@ -43,7 +43,7 @@ std::vector<Vec2> ring_line(int n, float radius) {
 class RuneCarrier : public engine::Node2D {
 public:
     RuneCarrier()
-        : Node2D("Runes") { }
+        : Node2D("Runes") {}
 
     void draw(engine::Canvas& canvas) override {
         for (int i = 0; i < SpawnShield::RUNES; ++i) {

@@ -43,7 +43,9 @@ private:
         std::vector<uint64_t> walls;
     };
     static int64_t key(engine::Vec2i c) { return (int64_t(c.x) << 32) ^ int64_t(uint32_t(c.y)); }
-    static size_t slot(engine::Vec2i c) { return (size_t(uint32_t(c.y) & 63) << 6) | size_t(uint32_t(c.x) & 63); }
+    static size_t slot(engine::Vec2i c) {
+        return (size_t(uint32_t(c.y) & 63) << 6) | size_t(uint32_t(c.x) & 63);
+    }
     bool in_hash(engine::Vec2i cell) const;
     // The cell's reasons, made (and counted) when it had none.
     Reasons& reasons_of(engine::Vec2i cell);

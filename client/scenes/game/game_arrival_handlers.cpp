@@ -174,8 +174,7 @@ void Game::_on_switch_refused(const std::string& reason, bool to_battle_log) {
     ++_char_switch_serial;
     engine::log::warn("[switch] troca de personagem recusada: " + reason);
     if (to_battle_log && !reason.empty())
-        battle_log("[color=#ff8866]" + engine::RichTextLabel::escape(reason) +
-                                         "[/color]");
+        battle_log("[color=#ff8866]" + engine::RichTextLabel::escape(reason) + "[/color]");
 }
 
 } // namespace vandor

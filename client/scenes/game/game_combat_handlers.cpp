@@ -151,7 +151,7 @@ void Game::_on_pvp_hit(const Record& msg) {
     float_number(victim->global_position(), damage, OTHER_PLAYER_FLOAT);
     if (attacker_id == _own_id())
         battle_log(fmt::sprintf("Você atacou [b]%s[/b] com %d de dano!",
-                                 RichTextLabel::escape(victim->char_name), damage));
+                                RichTextLabel::escape(victim->char_name), damage));
 }
 
 void Game::_on_dot_tick(const Record& msg) {
@@ -206,7 +206,7 @@ void Game::_on_pvp_killed(const Record& msg) {
         }
     }
     battle_log(fmt::sprintf("Você foi morto por %s!%s",
-                             RichTextLabel::escape(rec::s(msg, "attacker", "outro jogador")), suffix));
+                            RichTextLabel::escape(rec::s(msg, "attacker", "outro jogador")), suffix));
     // A lethal hit before this report has started the death already; this shows its screen again.
     _on_player_died();
 }
@@ -223,7 +223,7 @@ void Game::_on_player_killed_by_monster(const Record& msg) {
     }
     // The death itself starts from the player's own hit points reaching 0.
     battle_log(fmt::sprintf("Você foi morto por um %s!%s",
-                             RichTextLabel::escape(rec::s(msg, "monster", "monstro")), suffix));
+                            RichTextLabel::escape(rec::s(msg, "monster", "monstro")), suffix));
 }
 
 void Game::_on_skull_locked(const Record& msg) {

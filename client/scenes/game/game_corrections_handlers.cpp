@@ -84,7 +84,7 @@ void Game::_on_spawn_protection(const Record& msg) {
     const double duration = rec::f(msg, "duration", 5.0);
     if (Player* p = _get_player()) p->enable_spawn_protection(duration);
     battle_log(fmt::sprintf("[color=#aaddff]Proteção de entrada ativa por %ds.[/color]",
-                             int(std::clamp(duration, -1.0e9, 1.0e9))));
+                            int(std::clamp(duration, -1.0e9, 1.0e9))));
 }
 
 } // namespace vandor

@@ -91,7 +91,7 @@ void Game::_handle_notification_backlog(const Record& msg) {
     const Record& list = rec::list(msg, "notifications");
     if (list.empty()) return;
     battle_log(fmt::sprintf("[color=#aaddff]Você tem %d notificações pendentes do mercado[/color]",
-                             int(list.size())));
+                            int(list.size())));
     for (const Record& n : list)
         if (n.is_object()) battle_log(market_line(rec::s(n, "message")));
 }

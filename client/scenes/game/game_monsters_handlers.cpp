@@ -97,7 +97,7 @@ void Game::_on_companion_died(const Record& msg) {
     if (World* w = _world.get(); w && monster_id >= 0)
         if (Enemy* e = w->get_server_monster(monster_id)) e->release_companion();
     battle_log(fmt::sprintf("[color=red]%s foi liberado/morreu em combate.[/color]",
-                             RichTextLabel::escape(rec::s(msg, "monster_type", "companheiro"))));
+                            RichTextLabel::escape(rec::s(msg, "monster_type", "companheiro"))));
 }
 
 } // namespace vandor

@@ -29,7 +29,7 @@ void Game::_on_party_invite_received(const Record& msg) {
     const std::string from_name = rec::s(msg, "from_name", "???");
     events().party_invite_received.emit(from_name, read_int(msg, "from_id", 0));
     battle_log(fmt::sprintf("[color=#cc77ff]%s te convidou para uma party.[/color]",
-                             RichTextLabel::escape(from_name)));
+                            RichTextLabel::escape(from_name)));
 }
 
 void Game::_on_party_update(const Record& msg) {
@@ -80,7 +80,7 @@ void Game::_on_party_xp_share(const Record& msg) {
     const int count = read_int(msg, "member_count", 0);
     events().party_xp_share.emit(amount, killer, count);
     battle_log(fmt::sprintf("[color=#cccc55]Party: +%d XP (kill de %s, %d membros).[/color]", amount,
-                             RichTextLabel::escape(killer), count));
+                            RichTextLabel::escape(killer), count));
 }
 
 } // namespace vandor

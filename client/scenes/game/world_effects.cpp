@@ -65,11 +65,7 @@ void World::_on_damage_float(Vec2 pos, const std::string& text, Color color) {
             label->set_position(start + Vec2 { 0, -dy });
         },
         0.0f, 16.0f, 0.8);
-    tw.tween_method<float>(
-        [label](const float& a) {
-            label->set_modulate({ 1, 1, 1, a });
-        },
-        1.0f, 0.0f, 0.8);
+    tw.tween_method<float>([label](const float& a) { label->set_modulate({ 1, 1, 1, a }); }, 1.0f, 0.0f, 0.8);
     tw.chain().tween_callback([label] { label->queue_free(); });
 }
 
@@ -117,7 +113,7 @@ namespace {
 class ZoneFields {
 public:
     explicit ZoneFields(const engine::Record& d)
-        : _d(d) { }
+        : _d(d) {}
     bool ok() const { return _ok; }
     int coord(const char* key) {
         const int64_t v = rec::i(_d, key, 0);
@@ -330,11 +326,20 @@ void World::spawn_monster_attack_effect(Vec2 from_pos, Vec2 to_pos, const std::s
         return;
     const float distance = (to_pos - from_pos).length() / float(TILE_SIZE);
     switch (monster_attack_fx(mtype, element, distance)) {
-    case MonsterAttackFx::Arrow: _fx_grey_arrow(from_pos, to_pos); break;
-    case MonsterAttackFx::FireExplosion: _fx_fireball(from_pos, to_pos); break;
-    case MonsterAttackFx::StaffBolt: _fx_staff_bolt(from_pos, to_pos, element); break;
-    case MonsterAttackFx::TentacleSlam: _fx_tentacle_slam(from_pos, to_pos); break;
-    case MonsterAttackFx::None: break;
+    case MonsterAttackFx::Arrow:
+        _fx_grey_arrow(from_pos, to_pos);
+        break;
+    case MonsterAttackFx::FireExplosion:
+        _fx_fireball(from_pos, to_pos);
+        break;
+    case MonsterAttackFx::StaffBolt:
+        _fx_staff_bolt(from_pos, to_pos, element);
+        break;
+    case MonsterAttackFx::TentacleSlam:
+        _fx_tentacle_slam(from_pos, to_pos);
+        break;
+    case MonsterAttackFx::None:
+        break;
     }
 }
 
@@ -368,7 +373,9 @@ engine::Node2D* World::_find_player_at(Vec2 pos, float tolerance_px) const {
 void World::_fx_aoe_radius_ring(Vec2 center, float radius_px, double lifetime) {
     fx::radius_ring(_replay_fx(), center, radius_px, lifetime);
 }
-void World::_fx_proj_arrow(Vec2 from, Vec2 to) { fx::projectile(_replay_fx(), fx::Projectile::Arrow, from, to); }
+void World::_fx_proj_arrow(Vec2 from, Vec2 to) {
+    fx::projectile(_replay_fx(), fx::Projectile::Arrow, from, to);
+}
 void World::_fx_proj_magic_bolt(Vec2 from, Vec2 to) {
     fx::projectile(_replay_fx(), fx::Projectile::MagicBolt, from, to);
 }
@@ -381,7 +388,9 @@ void World::_fx_proj_holy_arrow(Vec2 from, Vec2 to) {
 void World::_fx_proj_purify_ray(Vec2 from, Vec2 to) {
     fx::projectile(_replay_fx(), fx::Projectile::PurifyRay, from, to);
 }
-void World::_fx_proj_ice_bolt(Vec2 from, Vec2 to) { fx::projectile(_replay_fx(), fx::Projectile::IceBolt, from, to); }
+void World::_fx_proj_ice_bolt(Vec2 from, Vec2 to) {
+    fx::projectile(_replay_fx(), fx::Projectile::IceBolt, from, to);
+}
 void World::_fx_proj_death_bolt(Vec2 from, Vec2 to) {
     fx::projectile(_replay_fx(), fx::Projectile::DeathBolt, from, to);
 }
@@ -417,16 +426,22 @@ void World::_fx_light_rain(Vec2 center, float radius_px, int count) {
     fx::light_rain(_replay_fx(), center, radius_px, count);
 }
 void World::_fx_telegraph_then_beam(Vec2 ground) { fx::telegraph_then_beam(_replay_fx(), ground); }
-std::unique_ptr<engine::Node2D> World::_fx_make_telegraph_rune(Vec2 pos) { return fx::make_telegraph_rune(pos); }
+std::unique_ptr<engine::Node2D> World::_fx_make_telegraph_rune(Vec2 pos) {
+    return fx::make_telegraph_rune(pos);
+}
 void World::_fx_strike_light_beam(Vec2 ground) { fx::strike_light_beam(_replay_fx(), ground); }
 
 void World::_fx_cathedral_of_light(Vec2 center, float radius_px) {
     fx::cathedral_of_light(_replay_fx(), center, radius_px);
 }
 void World::_fx_cathedral_pillar(Vec2 pos) { fx::cathedral_pillar(_replay_fx(), pos); }
-void World::_fx_cathedral_rays(Vec2 center, float radius_px) { fx::cathedral_rays(_replay_fx(), center, radius_px); }
+void World::_fx_cathedral_rays(Vec2 center, float radius_px) {
+    fx::cathedral_rays(_replay_fx(), center, radius_px);
+}
 void World::_fx_ally_dome(engine::Node2D* ally) { fx::ally_dome(ally); }
-void World::_fx_aegis_burst(Vec2 center, float radius_px) { fx::aegis_burst(_replay_fx(), center, radius_px); }
+void World::_fx_aegis_burst(Vec2 center, float radius_px) {
+    fx::aegis_burst(_replay_fx(), center, radius_px);
+}
 void World::_fx_aegis_shockwave(Vec2 center, float radius_px) {
     fx::aegis_shockwave(_replay_fx(), center, radius_px);
 }
@@ -435,8 +450,12 @@ void World::_fx_hex_shield(engine::Node2D* ally) { fx::hex_shield(ally); }
 void World::_fx_slash_aoe(Vec2 center, float radius_px, const std::string& element) {
     fx::slash_aoe(_replay_fx(), center, radius_px, element);
 }
-void World::_fx_blessed_strike(Vec2 center, float radius_px) { fx::blessed_strike(_replay_fx(), center, radius_px); }
-void World::_fx_blessed_impact(Vec2 center, float radius_px) { fx::blessed_impact(_replay_fx(), center, radius_px); }
+void World::_fx_blessed_strike(Vec2 center, float radius_px) {
+    fx::blessed_strike(_replay_fx(), center, radius_px);
+}
+void World::_fx_blessed_impact(Vec2 center, float radius_px) {
+    fx::blessed_impact(_replay_fx(), center, radius_px);
+}
 void World::_fx_taunt_burst(Vec2 center, float radius_px, double duration) {
     fx::taunt_burst(_replay_fx(), center, radius_px, duration);
 }
@@ -453,7 +472,9 @@ void World::_fx_stun_marker(engine::Node2D* target, double duration) { fx::stun_
 
 void World::_fx_vital_heal(Vec2 center) { fx::vital_heal(_replay_fx(), center); }
 void World::_fx_armor_ring(engine::Node2D* target, double duration) { fx::armor_ring(target, duration); }
-void World::_fx_divine_heal(Vec2 center, const std::string& tier) { fx::divine_heal(_replay_fx(), center, tier); }
+void World::_fx_divine_heal(Vec2 center, const std::string& tier) {
+    fx::divine_heal(_replay_fx(), center, tier);
+}
 void World::_fx_energy_heal(Vec2 center) { fx::energy_heal(_replay_fx(), center); }
 void World::_fx_conjure_burst(Vec2 pos) { fx::conjure_burst(_replay_fx(), pos); }
 

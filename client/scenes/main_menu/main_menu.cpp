@@ -5,8 +5,8 @@
 #include "client/scenes/ui/settings_window.hpp"
 #include "client/services/game_settings.hpp"
 #include "client/services/named_values.hpp"
-#include "client/services/screens.hpp"
 #include "client/services/network_manager.hpp"
+#include "client/services/screens.hpp"
 #include "client/services/services.hpp"
 #include "client/services/sound_manager.hpp"
 #include "client/services/web_input_bridge.hpp"
@@ -345,7 +345,8 @@ void MainMenu::_submit() {
     }
 }
 
-bool MainMenu::_begin_web_submission(FormMode mode, const std::string& username, const std::string& password) {
+bool MainMenu::_begin_web_submission(FormMode mode, const std::string& username,
+                                     const std::string& password) {
     _mode = mode;
     WebInputBridge& page = web_input_bridge();
     if (!net().is_connected_to_server()) {
@@ -403,7 +404,8 @@ void MainMenu::_on_auth_ok(const Record&) {
 // auth_error and error.
 void MainMenu::_on_auth_error(const Record& msg) {
     std::string text = rec::s(msg, "message");
-    if (text.empty()) text = rec::s(msg, "type") == "auth_error" ? "Erro de autenticação" : "Erro desconhecido";
+    if (text.empty())
+        text = rec::s(msg, "type") == "auth_error" ? "Erro de autenticação" : "Erro desconhecido";
     _set_error(text);
     _enable_submit();
 }

@@ -29,7 +29,7 @@ public:
     static constexpr const char* NET_CONFIG_PATH = "user://network_config.cfg";
     static constexpr const char* NET_CONFIG_DEFAULT = server_address::PRODUCTION;
     static constexpr const char* NET_URL_LOCALHOST = server_address::LOCALHOST;
-    static constexpr double SWITCH_PAUSE = 0.5;   // between dropping the old server and calling the new
+    static constexpr double SWITCH_PAUSE = 0.5; // between dropping the old server and calling the new
     static constexpr int DEFAULT_MASTER_VOLUME = 80;
     static constexpr const char* MENU_MUSIC = "Where_the_River_Bends";
 

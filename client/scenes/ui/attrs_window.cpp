@@ -42,7 +42,9 @@ int64_t saturate(long double v) {
     return int64_t(v);
 }
 
-int64_t sat_add(int64_t a, int64_t b) { return saturate(static_cast<long double>(a) + static_cast<long double>(b)); }
+int64_t sat_add(int64_t a, int64_t b) {
+    return saturate(static_cast<long double>(a) + static_cast<long double>(b));
+}
 
 struct SkillRow {
     const char* key;
@@ -133,7 +135,8 @@ std::string AttrsWindow::skill_detail(int64_t x) {
     const int64_t l = Player::skill_level(x);
     const int64_t lo = saturate(50.0L * l * l);
     const int64_t hi = saturate(50.0L * (l + 1) * (l + 1));
-    return fmt::sprintf("  %d / %d XP  (%.0f%%)", std::max<int64_t>(0, saturate(static_cast<long double>(x) - lo)),
+    return fmt::sprintf("  %d / %d XP  (%.0f%%)",
+                        std::max<int64_t>(0, saturate(static_cast<long double>(x) - lo)),
                         saturate(static_cast<long double>(hi) - lo), skill_progress(x) * 100.0);
 }
 
@@ -186,7 +189,8 @@ void AttrsWindow::setup(const CharAttrs& attrs, std::function<void()> refill) {
         cls->set_horizontal_alignment(engine::HAlign::Center);
     }
     screen_kit::add_label(*col, fmt::sprintf("Nivel: %d", attrs.level), 0, std::nullopt);
-    screen_kit::add_label(*col, fmt::sprintf("XP: %d/%d", attrs.xp, attrs.xp_max), 0, std::nullopt)->set_name("XpLabel");
+    screen_kit::add_label(*col, fmt::sprintf("XP: %d/%d", attrs.xp, attrs.xp_max), 0, std::nullopt)
+        ->set_name("XpLabel");
     add_bar(*col, double(std::max<int64_t>(attrs.xp_max, 1)), double(attrs.xp), 10, { 0.7f, 0.55f, 0.0f },
             std::nullopt)
         ->set_name("XpBar");
@@ -214,8 +218,8 @@ void AttrsWindow::setup(const CharAttrs& attrs, std::function<void()> refill) {
     ev.inventory_weight_changed.connect(*this, [this](int, int) { _refresh_attrs_capacity(); });
 }
 
-void AttrsWindow::add_skill_block(engine::VBoxContainer& column, const std::string& key, const std::string& title,
-                                  Color primary_color) {
+void AttrsWindow::add_skill_block(engine::VBoxContainer& column, const std::string& key,
+                                  const std::string& title, Color primary_color) {
     const Color c = _attrs->is_primary(key) ? primary_color : GREY;
     const int64_t x = _attrs->counter(key);
     auto* row = column.add<engine::HBoxContainer>();
@@ -305,7 +309,8 @@ void AttrsWindow::_render_attrs_equip() {
     auto sub = [&](const std::string& text, Color c) { screen_kit::add_label(box, text, 12, c); };
     auto stat = [&](const std::string& name, const std::string& value, Color c) {
         auto* row = box.add<engine::HBoxContainer>();
-        screen_kit::add_label(*row, "  " + name, 11, STAT_NAME)->set_h_size_flags(engine::SizeFlags::EXPAND_FILL);
+        screen_kit::add_label(*row, "  " + name, 11, STAT_NAME)
+            ->set_h_size_flags(engine::SizeFlags::EXPAND_FILL);
         screen_kit::add_label(*row, value, 11, c)->set_name("StatValue");
         row->set_name("Stat_" + name);
         ++rows;
@@ -316,7 +321,8 @@ void AttrsWindow::_render_attrs_equip() {
     if (armor > 0) stat("Armadura", fmt::sprintf("%d", armor), STAT_VALUE);
     if (block_base > 0) {
         const int64_t ls = Player::skill_level(a.shielding);
-        std::string v = fmt::sprintf("%d", saturate(static_cast<long double>(block_base) * (1.0L + 0.05L * ls)));
+        std::string v =
+            fmt::sprintf("%d", saturate(static_cast<long double>(block_base) * (1.0L + 0.05L * ls)));
         if (5 * ls > 0) v += fmt::sprintf("  (base %d +%d%% pelo escudo nv %d)", block_base, 5 * ls, ls);
         stat("Bloqueio", v, STAT_VALUE);
     }
@@ -325,7 +331,8 @@ void AttrsWindow::_render_attrs_equip() {
     if (!a.class_key.empty() && game_data().class_configs().contains(a.class_key)) {
         const ClassConfig& c = game_data().class_config(a.class_key);
         base = sat_add(c.base_damage.value_or(0),
-                   saturate(static_cast<long double>(std::max<int64_t>(0, a.level - 1)) * c.damage_per_level.value_or(0)));
+                       saturate(static_cast<long double>(std::max<int64_t>(0, a.level - 1)) *
+                                c.damage_per_level.value_or(0)));
     }
     const int64_t weapon_dmg = rec::i(eq, "weapon_dmg"), bonus = rec::i(eq, "damage_bonus"),
                   crit = rec::i(eq, "crit_bonus");
@@ -339,8 +346,7 @@ void AttrsWindow::_render_attrs_equip() {
         const bool scales = ranged || !magic;
         const int64_t l = scales ? Player::skill_level(ranged ? a.distance : a.weapon) : 0;
         const char* skill_name = ranged ? "distância" : "combate";
-        const int64_t dmg =
-            scales ? saturate((static_cast<long double>(raw) + l) * (1.0L + 0.01L * l)) : raw;
+        const int64_t dmg = scales ? saturate((static_cast<long double>(raw) + l) * (1.0L + 0.01L * l)) : raw;
         std::string v = fmt::sprintf("%d", dmg);
         if (scales && l > 0)
             v += fmt::sprintf("  (%s, +%d flat e +%d%% pela %s nv %d)", breakdown, l, l, skill_name, l);
@@ -352,7 +358,8 @@ void AttrsWindow::_render_attrs_equip() {
     }
     if (magic) {
         const int64_t lm = Player::skill_level(a.magic);
-        stat("Magias", lm > 0 ? fmt::sprintf("+%d%% pela magia nv %d", 5 * lm, lm) : std::string("nv 0"), STAT_VALUE);
+        stat("Magias", lm > 0 ? fmt::sprintf("+%d%% pela magia nv %d", 5 * lm, lm) : std::string("nv 0"),
+             STAT_VALUE);
     }
     if (crit > 0) stat("Chance crítico", fmt::sprintf("+%d%%", crit), { 1.0f, 0.7f, 0.7f });
 

@@ -192,16 +192,20 @@ void BankUI::draw_lists() {
 std::vector<std::string> BankUI::backpack_rows() const {
     std::vector<std::string> out;
     for (auto& c : _bag_list->children())
-        if (auto* b = dynamic_cast<Button*>(c.get())) out.push_back(b->text());
-        else if (auto* l = dynamic_cast<Label*>(c.get())) out.push_back(l->text());
+        if (auto* b = dynamic_cast<Button*>(c.get()))
+            out.push_back(b->text());
+        else if (auto* l = dynamic_cast<Label*>(c.get()))
+            out.push_back(l->text());
     return out;
 }
 
 std::vector<std::string> BankUI::bank_rows() const {
     std::vector<std::string> out;
     for (auto& c : _bank_list->children())
-        if (auto* b = dynamic_cast<Button*>(c.get())) out.push_back(b->text());
-        else if (auto* l = dynamic_cast<Label*>(c.get())) out.push_back(l->text());
+        if (auto* b = dynamic_cast<Button*>(c.get()))
+            out.push_back(b->text());
+        else if (auto* l = dynamic_cast<Label*>(c.get()))
+            out.push_back(l->text());
     return out;
 }
 
@@ -269,7 +273,8 @@ void BankUI::_on_backpack_row(size_t row) {
     const BagRow& r = _bag_rows[row];
     // The row moves only the entry it was made for; the backpack changed under it otherwise.
     if (!ItemActions::entry_still_at(*_player, r.idx, r.entry)) return draw_lists();
-    request(msg::bank_deposit_item(rec::s(r.entry, "name"), std::max<int64_t>(1, rec::i(r.entry, "quantity", 1))));
+    request(msg::bank_deposit_item(rec::s(r.entry, "name"),
+                                   std::max<int64_t>(1, rec::i(r.entry, "quantity", 1))));
 }
 
 void BankUI::_on_bank_row(size_t row) {
@@ -324,8 +329,8 @@ void BankUI::apply_bank_ok(int64_t bank_gold, int64_t carried_gold) {
     draw_gold();
 }
 
-void BankUI::apply_bank_item_ok(const std::string& dir, const Record& item, const std::string& item_name, int qty,
-                                int64_t bank_gold, int64_t carried_gold, const Record& items) {
+void BankUI::apply_bank_item_ok(const std::string& dir, const Record& item, const std::string& item_name,
+                                int qty, int64_t bank_gold, int64_t carried_gold, const Record& items) {
     take_rows(items);
     if (_player) {
         if (dir == "withdraw" && is_handed_item(item)) {

@@ -33,10 +33,11 @@ public:
 
     void setup(const engine::Record& npc_cfg);
 
-    void apply_bank_state(int64_t bank_gold, int64_t carried_gold, int max_slots, const engine::Record& items);
+    void apply_bank_state(int64_t bank_gold, int64_t carried_gold, int max_slots,
+                          const engine::Record& items);
     void apply_bank_ok(int64_t bank_gold, int64_t carried_gold);
-    void apply_bank_item_ok(const std::string& dir, const engine::Record& item, const std::string& item_name, int qty,
-                            int64_t bank_gold, int64_t carried_gold, const engine::Record& items);
+    void apply_bank_item_ok(const std::string& dir, const engine::Record& item, const std::string& item_name,
+                            int qty, int64_t bank_gold, int64_t carried_gold, const engine::Record& items);
     void apply_bank_denied(const std::string& reason);
 
     // The text after "Banco: " for a refusal code; a code outside the table is shown as it came.

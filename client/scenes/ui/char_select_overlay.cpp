@@ -66,8 +66,8 @@ void CharSelectOverlay::ready() {
     panel->set_anchor(engine::Side::Right, 0.72f);
     panel->set_anchor(engine::Side::Top, 0.06f);
     panel->set_anchor(engine::Side::Bottom, 0.94f);
-    panel->add_theme_stylebox_override(
-        "panel", engine::make_flat_style({ 0.05f, 0.05f, 0.09f, 0.95f }, 12, 1, { 0.6f, 0.45f, 0.1f, 0.5f }, 0));
+    panel->add_theme_stylebox_override("panel", engine::make_flat_style({ 0.05f, 0.05f, 0.09f, 0.95f }, 12, 1,
+                                                                        { 0.6f, 0.45f, 0.1f, 0.5f }, 0));
     auto* box = panel->add<engine::VBoxContainer>();
     box->set_separation(0);
 

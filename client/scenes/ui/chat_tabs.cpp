@@ -221,11 +221,11 @@ void ChatTabs::refresh_buttons() {
         const bool selected = key == _active_tab;
         const bool marked = tab.unread > 0 && !selected;
         tab.btn->set_text(tab_text(tab, marked));
-        auto style = engine::make_flat_style(selected ? darkened(tab.color, 0.55f)
-                                             : marked ? Color { 0.16f, 0.13f, 0.08f, 0.95f }
-                                                      : Color { 0.1f, 0.11f, 0.16f, 0.95f },
-                                             0, 0,
-                                             selected || marked ? tab.color : Color { 0.22f, 0.24f, 0.32f, 0.85f }, 0);
+        auto style = engine::make_flat_style(
+            selected ? darkened(tab.color, 0.55f)
+            : marked ? Color { 0.16f, 0.13f, 0.08f, 0.95f }
+                     : Color { 0.1f, 0.11f, 0.16f, 0.95f },
+            0, 0, selected || marked ? tab.color : Color { 0.22f, 0.24f, 0.32f, 0.85f }, 0);
         style->border_width = { 1, selected ? 2.0f : 1.0f, 1, 0 };
         style->corner_radius = { 5, 5, 0, 0 };
         style->set_content_margins(TAB_MARGIN_X, 2, TAB_MARGIN_X, 2);
@@ -278,7 +278,8 @@ void ChatTabs::cycle_to_next_sendable_tab() {
         if (key != TAB_LOGS && _tabs.at(key).btn->visible()) candidates.push_back(key);
     if (candidates.empty()) return;
     auto it = std::find(candidates.begin(), candidates.end(), _active_tab);
-    const std::string next = it == candidates.end() || it + 1 == candidates.end() ? candidates.front() : *(it + 1);
+    const std::string next =
+        it == candidates.end() || it + 1 == candidates.end() ? candidates.front() : *(it + 1);
     select_tab(next);
     if (const ChatTab& t = _tabs.at(next); t.is_whisper) whisper_tab_activated.emit(t.peer_name);
 }

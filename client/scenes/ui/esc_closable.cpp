@@ -5,6 +5,8 @@
 
 namespace vandor {
 
-bool EscClosable::closes_on(const engine::InputEvent& key) const { return key.keycode == engine::keys::ESCAPE; }
+bool EscClosable::closes_on(const engine::InputEvent& key) const {
+    return key.keycode == engine::keys::ESCAPE;
+}
 
 } // namespace vandor

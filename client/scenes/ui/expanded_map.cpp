@@ -35,8 +35,8 @@ constexpr Color LABEL_OTHER { 1.0f, 1.0f, 0.5f };
 constexpr Color LABEL_CURRENT { 0.85f, 0.85f, 0.85f };
 // The hover coordinates end 8 px left of the zoom buttons (28 px wide, 6 px from the edge).
 constexpr float HOVER_RIGHT = 6 + 28 + 8;
-constexpr const char* HINT =
-    "Clique para mover  |  Scroll / +/-: zoom  |  ◎: centrar no personagem  |  Arraste: pan  |  M / Esc: fechar";
+constexpr const char* HINT = "Clique para mover  |  Scroll / +/-: zoom  |  ◎: centrar no personagem  |  "
+                             "Arraste: pan  |  M / Esc: fechar";
 
 engine::Button* icon_button(engine::Node& parent, const char* icon, Vec2 size, int icon_width) {
     auto* b = parent.add<engine::Button>();
@@ -69,7 +69,8 @@ void ExpandedMap::reset_shared_cache() {
 ExpandedMap::ExpandedMap()
     : PanelContainer("ExpandedMap") {
     set_mouse_filter(engine::MouseFilter::Stop);
-    auto panel = engine::make_flat_style({ 0.07f, 0.07f, 0.1f, 0.96f }, 8, 2, { 0.45f, 0.45f, 0.62f, 0.95f }, 8);
+    auto panel =
+        engine::make_flat_style({ 0.07f, 0.07f, 0.1f, 0.96f }, 8, 2, { 0.45f, 0.45f, 0.62f, 0.95f }, 8);
     add_theme_stylebox_override("panel", panel);
 }
 
@@ -119,7 +120,8 @@ void ExpandedMap::_build_zoom_buttons() {
     engine::Button* made[3] {};
     for (int i = 0; i < 3; ++i) {
         engine::Button* b = icon_button(*_canvas, icons[i], { 28, 34 }, 22);
-        for (engine::Side s : { engine::Side::Left, engine::Side::Right, engine::Side::Top, engine::Side::Bottom })
+        for (engine::Side s :
+             { engine::Side::Left, engine::Side::Right, engine::Side::Top, engine::Side::Bottom })
             b->set_anchor(s, 1);
         b->set_offset(engine::Side::Left, -34);
         b->set_offset(engine::Side::Right, -6);
@@ -163,8 +165,7 @@ void ExpandedMap::enter_tree() {
         centre_after_frame();
     });
     _current_floor = _viewed_floor = current_floor;
-    if (Player* player = local_player(*this))
-        _player_pos = player->grid_pos;
+    if (Player* player = local_player(*this)) _player_pos = player->grid_pos;
     _load_floor(_current_floor);
 }
 
@@ -189,7 +190,8 @@ void ExpandedMap::_zoom_step(double delta) {
 
 void ExpandedMap::_center_on_player_view() {
     _pan_offset = {};
-    if (_map_width <= 0 || _map_height <= 0 || _viewed_floor != _current_floor || _player_pos.x < 0 || !_canvas)
+    if (_map_width <= 0 || _map_height <= 0 || _viewed_floor != _current_floor || _player_pos.x < 0 ||
+        !_canvas)
         return;
     const map_view::Params p = _calc_draw_params();
     _pan_offset = _canvas->size() * 0.5f - p.tile_centre(_player_pos);
@@ -216,7 +218,8 @@ void ExpandedMap::_change_floor(int delta) {
 void ExpandedMap::_update_floor_label() {
     if (!_floor_label) return;
     _floor_label->set_text(map_view::world_map_floor_name(_viewed_floor));
-    _floor_label->add_theme_color_override("font_color", _viewed_floor != _current_floor ? LABEL_OTHER : LABEL_CURRENT);
+    _floor_label->add_theme_color_override("font_color",
+                                           _viewed_floor != _current_floor ? LABEL_OTHER : LABEL_CURRENT);
     const bool range = max_known_floor > min_known_floor;
     _btn_floor_up->set_visible(range && _viewed_floor < max_known_floor);
     _btn_floor_down->set_visible(range && _viewed_floor > min_known_floor);
@@ -230,9 +233,10 @@ void ExpandedMap::_on_player_moved(Vec2i grid_pos) {
 map_view::Params ExpandedMap::_calc_draw_params() const {
     if (!_canvas || _map_width <= 0 || _map_height <= 0) return {};
     const Vec2 area = _canvas->size();
-    const Vec2i ref =
-        map_view::reference_size(_viewed_floor == _current_floor, { _map_width, _map_height }, { max_ref_w, max_ref_h });
-    map_view::Params p = map_view::centred(area, { _map_width, _map_height }, map_view::cell_size(area, ref, float(_zoom)));
+    const Vec2i ref = map_view::reference_size(_viewed_floor == _current_floor, { _map_width, _map_height },
+                                               { max_ref_w, max_ref_h });
+    map_view::Params p =
+        map_view::centred(area, { _map_width, _map_height }, map_view::cell_size(area, ref, float(_zoom)));
     p.ox += _pan_offset.x;
     p.oy += _pan_offset.y;
     return p;
@@ -270,12 +274,15 @@ void ExpandedMap::_on_canvas_input(engine::InputEvent& e) {
         return;
     }
     if (e.type == T::MouseWheel) {
-        if (e.wheel.y > 0) _zoom_step(ZOOM_STEP);
-        else if (e.wheel.y < 0) _zoom_step(-ZOOM_STEP);
+        if (e.wheel.y > 0)
+            _zoom_step(ZOOM_STEP);
+        else if (e.wheel.y < 0)
+            _zoom_step(-ZOOM_STEP);
         e.handled = true;
         return;
     }
-    const bool drag_button = e.button == engine::MouseButton::Middle || e.button == engine::MouseButton::Right;
+    const bool drag_button =
+        e.button == engine::MouseButton::Middle || e.button == engine::MouseButton::Right;
     if (e.type == T::MouseButton && !e.pressed) {
         if (drag_button) _panning = false;
         return;
@@ -333,7 +340,8 @@ void ExpandedMap::_on_canvas_draw(engine::Canvas& canvas) {
         const engine::Font& font = engine::Font::get(11);
         const float w = font.measure(hover).x;
         // Left of the zoom buttons' column, which covers the canvas's bottom-right corner.
-        canvas.draw_string(font, { area.x - HOVER_RIGHT - w, area.y - 8 - font.ascent() }, hover, HOVER_COLOR);
+        canvas.draw_string(font, { area.x - HOVER_RIGHT - w, area.y - 8 - font.ascent() }, hover,
+                           HOVER_COLOR);
     }
     canvas.pop_clip_rect();
 }

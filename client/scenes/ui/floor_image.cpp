@@ -83,10 +83,12 @@ engine::Image bake_map_image(const TileGrid& tiles, int w, int h, const TileGrid
     const int dw = std::min(w, deco.w), dh = std::min(rows, deco.h);
     for (int y = 0; y < dh; ++y)
         for (int x = 0; x < dw; ++x)
-            if (const int id = deco.at(x, y, 0); id > 0) put(rgb, size_t(y) * size_t(w) + size_t(x), deco_color(id));
+            if (const int id = deco.at(x, y, 0); id > 0)
+                put(rgb, size_t(y) * size_t(w) + size_t(x), deco_color(id));
     for (const MapObject& o : objects) {
         const int x = o.x.value_or(-1), y = o.y.value_or(-1);
-        if (x >= 0 && y >= 0 && x < w && y < rows) put(rgb, size_t(y) * size_t(w) + size_t(x), object_color(o.type));
+        if (x >= 0 && y >= 0 && x < w && y < rows)
+            put(rgb, size_t(y) * size_t(w) + size_t(x), object_color(o.type));
     }
     return engine::Image::from_rgb(w, rows, rgb);
 }

@@ -21,8 +21,8 @@
 #include "engine/input/input_event.hpp"
 #include "engine/input/keys.hpp"
 #include "engine/input/touch_screen.hpp"
-#include "engine/render/viewport.hpp"
 #include "engine/render/texture.hpp"
+#include "engine/render/viewport.hpp"
 #include "engine/ui/box_container.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/label.hpp"
@@ -248,8 +248,9 @@ void GameUI::refresh_stats() {
     if (n.is_connected_to_server()) {
         const int ms = n.latency_ms();
         _latency_label->set_text(fmt::sprintf("Ping: %d ms", ms));
-        _latency_label->add_theme_color_override("font_color",
-                                                 ms < 80 ? PING_GOOD : ms < 150 ? PING_FAIR : PING_BAD);
+        _latency_label->add_theme_color_override("font_color", ms < 80    ? PING_GOOD
+                                                               : ms < 150 ? PING_FAIR
+                                                                          : PING_BAD);
     } else {
         _latency_label->set_text("Ping: -- ms");
         _latency_label->add_theme_color_override("font_color", PING_NONE);
@@ -263,8 +264,8 @@ void GameUI::_apply_hotbar_layout(double scale) {
     if (_battle_log) _battle_log->set_offset(Side::Left, left);
     if (_chat_tabs) _chat_tabs->set_offset(Side::Left, left);
     if (_stats_overlay) {
-        const float width =
-            std::max(STATS_MIN_WIDTH, _stats_overlay->offset(Side::Right) - _stats_overlay->offset(Side::Left));
+        const float width = std::max(STATS_MIN_WIDTH, _stats_overlay->offset(Side::Right) -
+                                                          _stats_overlay->offset(Side::Left));
         _stats_overlay->set_offset(Side::Left, left);
         _stats_overlay->set_offset(Side::Right, left + width);
     }
@@ -330,9 +331,11 @@ void GameUI::_on_map_name(const std::string& name) {
     _map_name_label->set_text(name);
     _map_name_label->set_modulate(Color { 1, 1, 1, 1 });
     engine::Label* label = _map_name_label;
-    label->create_tween().tween_property<float>(
-        [label] { return label->modulate().a; },
-        [label](const float& a) { label->set_modulate(Color { 1, 1, 1, a }); }, 0.0f, MAP_NAME_FADE);
+    label->create_tween().tween_property<float>([label] { return label->modulate().a; },
+                                                [label](const float& a) {
+                                                    label->set_modulate(Color { 1, 1, 1, a });
+                                                },
+                                                0.0f, MAP_NAME_FADE);
 }
 
 MiniMap* GameUI::minimap() const { return _side_panel ? _side_panel->minimap() : nullptr; }

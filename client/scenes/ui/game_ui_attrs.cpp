@@ -23,7 +23,8 @@ void GameUI::connect_attrs() {
     });
     ev.player_gold_changed.connect(*this, [this](int64_t gold) { _attrs.gold = gold; });
     ev.player_level_up.connect(*this, [this](int level) { _on_attrs_level_up(level); });
-    ev.player_class_changed.connect(*this, [this](const std::string& key, int level) { _on_class_changed(key, level); });
+    ev.player_class_changed.connect(
+        *this, [this](const std::string& key, int level) { _on_class_changed(key, level); });
     ev.player_skills_changed.connect(*this, [this](int weapon, int shielding, int magic, int distance) {
         _attrs.weapon = weapon;
         _attrs.shielding = shielding;
@@ -54,7 +55,8 @@ void GameUI::_sync_attrs_from_player() {
 }
 
 void GameUI::_refresh_attrs_equip_live() {
-    if (auto* w = dynamic_cast<AttrsWindow*>(live_child(AttrsWindow::NODE_NAME))) w->_refresh_attrs_equip_live();
+    if (auto* w = dynamic_cast<AttrsWindow*>(live_child(AttrsWindow::NODE_NAME)))
+        w->_refresh_attrs_equip_live();
 }
 
 void GameUI::_on_attrs_level_up(int level) {
@@ -108,7 +110,10 @@ void GameUI::_show_level_up_message(int level) {
         },
         0.0f, 60.0f, 2.0);
     tw.tween_property<float>([label] { return label->modulate().a; },
-                             [label](const float& a) { label->set_modulate(Color { 1, 1, 1, a }); }, 0.0f, 2.0)
+                             [label](const float& a) {
+                                 label->set_modulate(Color { 1, 1, 1, a });
+                             },
+                             0.0f, 2.0)
         .set_delay(0.8);
     tw.set_parallel(false);
     tw.tween_callback([label] { label->queue_free(); });

@@ -4,8 +4,8 @@
 #include "client/net/interface_messages.hpp"
 #include "client/net/party_messages.hpp"
 #include "client/scenes/ui/chat_tabs.hpp"
-#include "client/scenes/ui/mobile_controls.hpp"
 #include "client/scenes/ui/game_ui.hpp"
+#include "client/scenes/ui/mobile_controls.hpp"
 #include "client/services/battle_log.hpp"
 #include "client/services/events.hpp"
 #include "client/services/game_data.hpp"
@@ -14,13 +14,13 @@
 #include "common/content_records.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/core/task.hpp"
+#include "engine/core/utf8.hpp"
 #include "engine/input/input_event.hpp"
 #include "engine/ui/box_container.hpp"
 #include "engine/ui/label.hpp"
-#include "engine/ui/panel_container.hpp"
 #include "engine/ui/line_edit.hpp"
+#include "engine/ui/panel_container.hpp"
 #include "engine/ui/rich_text_label.hpp"
-#include "engine/core/utf8.hpp"
 
 #include <SDL2/SDL_keycode.h>
 #include <algorithm>
@@ -35,8 +35,8 @@ namespace {
 constexpr const char* USAGE_WHISPER = "[color=#ff6655]Uso: /w nome mensagem[/color]";
 constexpr const char* NO_WHISPER_TARGET =
     "[color=#ff6655]Nenhum alvo de whisper. Clique num nome no chat ou use /w nome msg.[/color]";
-constexpr const char* PARTY_HELP =
-    "[color=#cc77ff]Comandos: /party invite Nome | /party leave | /party kick Nome | /party promote Nome[/color]";
+constexpr const char* PARTY_HELP = "[color=#cc77ff]Comandos: /party invite Nome | /party leave | /party kick "
+                                   "Nome | /party promote Nome[/color]";
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
@@ -72,7 +72,8 @@ std::string esc(std::string_view s) { return engine::RichTextLabel::escape(s); }
 int member_id(const std::string& name) {
     const std::string want = lower(name);
     for (const Record& m : rec::list(events().party_state, "members"))
-        if (lower(rec::s(m, "name")) == want) return std::max<int64_t>(0, rec::i(m, "id", 0)) > 0 ? int(rec::i(m, "id", 0)) : 0;
+        if (lower(rec::s(m, "name")) == want)
+            return std::max<int64_t>(0, rec::i(m, "id", 0)) > 0 ? int(rec::i(m, "id", 0)) : 0;
     return 0;
 }
 
@@ -119,9 +120,10 @@ void GameUI::build_mobile_chat_bar() {
     _mobile_chat_label->set_h_size_flags(engine::SizeFlags::EXPAND_FILL);
     _mobile_chat_label->set_mouse_filter(engine::MouseFilter::Ignore);
     bar->gui_input_event.connect(*this, [this](engine::InputEvent& e) {
-        const bool press = e.pressed && ((e.type == engine::InputEvent::Type::MouseButton &&
-                                          e.button == engine::MouseButton::Left) ||
-                                         e.type == engine::InputEvent::Type::Touch);
+        const bool press =
+            e.pressed &&
+            ((e.type == engine::InputEvent::Type::MouseButton && e.button == engine::MouseButton::Left) ||
+             e.type == engine::InputEvent::Type::Touch);
         if (!press) return;
         e.handled = true;
         _open_chat();
@@ -131,7 +133,8 @@ void GameUI::build_mobile_chat_bar() {
         if (const std::string p = chat_preview(line); !p.empty()) _mobile_chat_label->set_text(p);
     };
     events().battle_log_message.connect(*this, preview);
-    events().chat_channel_message.connect(*this, [preview](const std::string&, const std::string& l) { preview(l); });
+    events().chat_channel_message.connect(
+        *this, [preview](const std::string&, const std::string& l) { preview(l); });
 }
 
 // On a touch screen the chat tabs show only while the chat is open, and the touch controls and
@@ -341,15 +344,18 @@ void GameUI::send_chat(const std::string& channel, const std::string& text, cons
     // Shown to the player alone; what was typed is escaped so it shows as typed.
     const std::string t = esc(text);
     if (channel == "global")
-        events().chat_channel_message.emit("global", "[color=#ffcc00][Global][/color] [color=#ffffff]Você[/color]: " + t);
+        events().chat_channel_message.emit(
+            "global", "[color=#ffcc00][Global][/color] [color=#ffffff]Você[/color]: " + t);
     else if (channel == "party")
-        events().chat_channel_message.emit("party", "[color=#66ddaa][Party][/color] [color=#ffffff]Você[/color]: " + t);
+        events().chat_channel_message.emit(
+            "party", "[color=#66ddaa][Party][/color] [color=#ffffff]Você[/color]: " + t);
     else if (channel == "whisper")
         events().chat_channel_message.emit(
             std::string(ChatTabs::WHISPER_PREFIX) + target,
             fmt::sprintf("[color=#cc77ff][Whisper] Para %s[/color]: %s", esc(target), t));
     else
-        events().chat_channel_message.emit("zone", "[color=#aaddff][Zona][/color] [color=#ffffff]Você[/color]: " + t);
+        events().chat_channel_message.emit("zone",
+                                           "[color=#aaddff][Zona][/color] [color=#ffffff]Você[/color]: " + t);
 }
 
 } // namespace vandor

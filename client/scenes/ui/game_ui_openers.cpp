@@ -135,11 +135,9 @@ void GameUI::_open_quest_dialog(const Record& quests, const std::string& npc_nam
         const bool is_active = active.is_object() && active.contains(id);
         auto* card = column->add<engine::PanelContainer>();
         card->set_name("QuestCard");
-        auto style = engine::make_flat_style(is_active ? Color { 0.1f, 0.22f, 0.1f } : Color { 0.13f, 0.13f, 0.2f },
-                                             4, 0,
-                                             is_active ? Color { 0.25f, 0.75f, 0.25f }
-                                                       : Color { 0.45f, 0.45f, 0.65f, 0.7f },
-                                             8);
+        auto style = engine::make_flat_style(
+            is_active ? Color { 0.1f, 0.22f, 0.1f } : Color { 0.13f, 0.13f, 0.2f }, 4, 0,
+            is_active ? Color { 0.25f, 0.75f, 0.25f } : Color { 0.45f, 0.45f, 0.65f, 0.7f }, 8);
         style->border_width = { 2, 0, 0, 0 };
         card->add_theme_stylebox_override("panel", style);
         auto* box = card->add<engine::VBoxContainer>();
@@ -165,8 +163,8 @@ void GameUI::_open_quest_dialog(const Record& quests, const std::string& npc_nam
             bar->set_value(double(done));
             bar->set_show_percentage(false);
             bar->set_custom_minimum_size({ 0, 14 });
-            box->add<engine::Label>(fmt::sprintf("Progresso: %d / %d  %s", done, req.needed,
-                                                 rec::s(q, "target_name", "")));
+            box->add<engine::Label>(
+                fmt::sprintf("Progresso: %d / %d  %s", done, req.needed, rec::s(q, "target_name", "")));
             auto* abandon = box->add<engine::Button>("Abandonar Quest");
             abandon->add_theme_color_override("font_color", Color { 1.0f, 0.4f, 0.4f });
             abandon->pressed.connect(*dlg, [dlg, id] {

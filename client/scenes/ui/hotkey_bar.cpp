@@ -63,9 +63,13 @@ int HotkeyBar::panel_width_for_scale(double scale) {
     return int(std::lround(56.0 * (std::isfinite(scale) ? scale : 1.0))) + 8;
 }
 
-int HotkeyBar::slot_width_for_scale(double scale) { return round_half_away(SLOT_W_BASE * finite_or(scale, 1.0)); }
+int HotkeyBar::slot_width_for_scale(double scale) {
+    return round_half_away(SLOT_W_BASE * finite_or(scale, 1.0));
+}
 
-int HotkeyBar::slot_height_for_scale(double scale) { return round_half_away(SLOT_H_BASE * finite_or(scale, 1.0)); }
+int HotkeyBar::slot_height_for_scale(double scale) {
+    return round_half_away(SLOT_H_BASE * finite_or(scale, 1.0));
+}
 
 int HotkeyBar::column_height_for_scale(double scale) {
     scale = finite_or(scale, 1.0);
@@ -91,7 +95,8 @@ int HotkeyBar::panel_width_on_screen(double scale) {
 HotkeyBar::HotkeyBar() {
     set_name("LeftHotkeyBar");
     set_mouse_filter(engine::MouseFilter::Ignore);
-    add_theme_stylebox_override("panel", engine::make_flat_style({ 0.04f, 0.05f, 0.08f, 0.55f }, 6, 0, {}, 0));
+    add_theme_stylebox_override("panel",
+                                engine::make_flat_style({ 0.04f, 0.05f, 0.08f, 0.55f }, 6, 0, {}, 0));
     _scale = finite_or(rec::f(settings().ui, "hotbar_scale", 1.0), 1.0);
     _shown = fitted_scale(_scale, engine::viewport().size().y);
     set_anchor(Side::Left, 0);
@@ -149,8 +154,8 @@ void HotkeyBar::build() {
         slot->set_name("Slot" + std::to_string(i + 1));
         slot->set_custom_minimum_size({ sw, sh });
         slot->set_mouse_filter(engine::MouseFilter::Ignore);
-        slot->add_theme_stylebox_override("panel",
-                                          engine::make_flat_style({ 0.1f, 0.1f, 0.14f, 0.95f }, 3, 1, BORDER_EMPTY, 0));
+        slot->add_theme_stylebox_override(
+            "panel", engine::make_flat_style({ 0.1f, 0.1f, 0.14f, 0.95f }, 3, 1, BORDER_EMPTY, 0));
         auto* veil = slot->add<engine::ColorRect>(Color { 0, 0, 0, 0.55f });
         veil->set_name("CDOverlay");
         veil->set_full_rect();
@@ -197,7 +202,9 @@ void HotkeyBar::build() {
             }
         });
         btn->on_get_drag_data = [this, i](engine::Vec2) { return _get_drag_data_slot(i); };
-        btn->on_can_drop_data = [this, i](engine::Vec2, const std::any& d) { return _can_drop_data_slot(i, d); };
+        btn->on_can_drop_data = [this, i](engine::Vec2, const std::any& d) {
+            return _can_drop_data_slot(i, d);
+        };
         btn->on_drop_data = [this, i](engine::Vec2, const std::any& d) { _drop_data_slot(i, d); };
         _slots.push_back(slot);
         _overlays.push_back(veil);
@@ -215,7 +222,8 @@ void HotkeyBar::enter_tree() {
             Player* p = player();
             if (!p || !(duration > 0)) return;
             for (int i = 0; i < NUM_SLOTS; ++i) {
-                if (rec::s(p->hotbar[size_t(i)], "type") != "spell" || _cd_timers[size_t(i)] >= duration) continue;
+                if (rec::s(p->hotbar[size_t(i)], "type") != "spell" || _cd_timers[size_t(i)] >= duration)
+                    continue;
                 _cd_timers[size_t(i)] = duration;
                 show_cooldown(i);
             }
@@ -294,10 +302,12 @@ void HotkeyBar::_refresh_slot(int idx) {
                 break;
             }
         qty->set_text(fmt::sprintf("x%d", count));
-        qty->add_theme_color_override("font_color", count == 0 ? Color { 1.0f, 0.3f, 0.3f } : Color { 1.0f, 1.0f, 0.6f });
+        qty->add_theme_color_override("font_color",
+                                      count == 0 ? Color { 1.0f, 0.3f, 0.3f } : Color { 1.0f, 1.0f, 0.6f });
         qty->show();
     }
-    panel->add_theme_stylebox_override("panel", engine::make_flat_style({ 0.1f, 0.1f, 0.14f, 0.95f }, 3, 1, border, 0));
+    panel->add_theme_stylebox_override(
+        "panel", engine::make_flat_style({ 0.1f, 0.1f, 0.14f, 0.95f }, 3, 1, border, 0));
 }
 
 // --- using a slot ---
@@ -316,7 +326,8 @@ void HotkeyBar::_activate_slot(int idx) {
     const Record slot = p->hotbar[size_t(idx)];
     const std::string type = rec::s(slot, "type");
     if (type == "spell") {
-        if (const std::string key = rec::s(slot, "spell_key"); !key.empty()) events().spell_cast_by_name.emit(key);
+        if (const std::string key = rec::s(slot, "spell_key"); !key.empty())
+            events().spell_cast_by_name.emit(key);
     } else if (type == "item") {
         _use_hotbar_item(idx, *p, slot);
     }
@@ -427,8 +438,9 @@ bool HotkeyBar::overlay_shown(int slot) const {
 }
 
 std::string HotkeyBar::cooldown_text(int slot) const {
-    return slot >= 0 && slot < int(_labels.size()) && _labels[size_t(slot)]->visible() ? _labels[size_t(slot)]->text()
-                                                                                      : "";
+    return slot >= 0 && slot < int(_labels.size()) && _labels[size_t(slot)]->visible()
+               ? _labels[size_t(slot)]->text()
+               : "";
 }
 
 } // namespace vandor

@@ -146,8 +146,9 @@ void HotkeyBar::_prompt_assign_spell(int idx) {
                                 "Magias da sua classe:", list);
     for (const std::string& key : spells) {
         const Record& s = game_data().spell(key);
-        auto* b = list->add<engine::Button>(fmt::sprintf("%s   (%d mp  cd %.1fs)", rec::s(s, "name", key),
-                                                         rec::i(s, "mana_cost", 0), rec::f(s, "cooldown", 0.0)));
+        auto* b =
+            list->add<engine::Button>(fmt::sprintf("%s   (%d mp  cd %.1fs)", rec::s(s, "name", key),
+                                                   rec::i(s, "mana_cost", 0), rec::f(s, "cooldown", 0.0)));
         b->set_alignment(engine::HAlign::Left);
         b->set_clip_text(true); // the window keeps its width
         b->pressed.connect(*w, [this, w, idx, key] {
@@ -176,8 +177,10 @@ void HotkeyBar::_prompt_assign_item(int idx) {
         if (rec::s(full, "type") == "food") {
             detail = " [Domesticar]";
         } else {
-            if (const int64_t heal = rec::i(full, "heal", 0); heal > 0) detail += fmt::sprintf(" +%dHP", heal);
-            if (const int64_t mana = rec::i(full, "mana", 0); mana > 0) detail += fmt::sprintf(" +%dMP", mana);
+            if (const int64_t heal = rec::i(full, "heal", 0); heal > 0)
+                detail += fmt::sprintf(" +%dHP", heal);
+            if (const int64_t mana = rec::i(full, "mana", 0); mana > 0)
+                detail += fmt::sprintf(" +%dMP", mana);
         }
         auto* b = list->add<engine::Button>(
             fmt::sprintf("%s x%d%s", rec::s(item, "name", "?"), rec::i(item, "quantity", 1), detail));
@@ -202,12 +205,13 @@ std::any HotkeyBar::_get_drag_data_slot(int idx) {
     if (!p || idx < 0 || idx >= NUM_SLOTS) return {};
     const Record& slot = p->hotbar[size_t(idx)];
     if (slot.empty()) return {};
-    std::string shown = rec::s(slot, "type") == "item" ? rec::s(rec::obj(slot, "item"), "name")
-                      : rec::s(slot, "type") == "spell" ? rec::s(slot, "spell_key")
-                                                         : "";
+    std::string shown = rec::s(slot, "type") == "item"    ? rec::s(rec::obj(slot, "item"), "name")
+                        : rec::s(slot, "type") == "spell" ? rec::s(slot, "spell_key")
+                                                          : "";
     if (shown.empty()) shown = fmt::sprintf("F%d", idx + 1);
     auto preview = std::make_unique<engine::Label>(" " + shown + " ");
-    if (engine::GuiRoot* gui = tree() ? &engine::GuiRoot::of(*tree()) : nullptr) gui->set_drag_preview(std::move(preview));
+    if (engine::GuiRoot* gui = tree() ? &engine::GuiRoot::of(*tree()) : nullptr)
+        gui->set_drag_preview(std::move(preview));
     return Record { { "type", "hotkey_slot" }, { "idx", idx }, { "data", slot } };
 }
 

@@ -66,7 +66,7 @@ bool is_filled(const Record& piece) { return piece.is_object() && !piece.empty()
 
 int InventoryUI::sort_type_priority(const std::string& type) {
     static constexpr std::pair<std::string_view, int> TABLE[] = {
-        { "weapon", 0 }, { "shield", 1 }, { "head", 2 },    { "chest", 3 },   { "legs", 4 }, { "boots", 5 },
+        { "weapon", 0 }, { "shield", 1 }, { "head", 2 },    { "chest", 3 },  { "legs", 4 },  { "boots", 5 },
         { "amulet", 6 }, { "ring", 7 },   { "utility", 8 }, { "potion", 9 }, { "food", 10 },
     };
     for (const auto& [t, p] : TABLE)
@@ -282,18 +282,28 @@ std::vector<int> InventoryUI::view_order() const {
                          rec::i(full, "sell_price", 0), rec::f(full, "weight", 0.0) });
     }
     const auto by = [&](auto less) {
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return less(keys[size_t(a)], keys[size_t(b)]); });
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return less(keys[size_t(a)], keys[size_t(b)]); });
     };
     switch (_sort_mode) {
     case SortMode::TYPE:
-        by([](const Key& a, const Key& b) { return a.priority != b.priority ? a.priority < b.priority : a.name < b.name; });
+        by([](const Key& a, const Key& b) {
+            return a.priority != b.priority ? a.priority < b.priority : a.name < b.name;
+        });
         break;
     case SortMode::RARITY:
-        by([](const Key& a, const Key& b) { return a.price != b.price ? a.price > b.price : a.name < b.name; });
+        by([](const Key& a, const Key& b) {
+            return a.price != b.price ? a.price > b.price : a.name < b.name;
+        });
         break;
-    case SortMode::WEIGHT: by([](const Key& a, const Key& b) { return a.weight > b.weight; }); break;
-    case SortMode::NAME: by([](const Key& a, const Key& b) { return a.name < b.name; }); break;
-    case SortMode::DEFAULT: break;
+    case SortMode::WEIGHT:
+        by([](const Key& a, const Key& b) { return a.weight > b.weight; });
+        break;
+    case SortMode::NAME:
+        by([](const Key& a, const Key& b) { return a.name < b.name; });
+        break;
+    case SortMode::DEFAULT:
+        break;
     }
     return order;
 }
@@ -323,8 +333,10 @@ void InventoryUI::redraw_backpack() {
         std::string icon = game_data().icon_path(name);
         if (icon.empty()) icon = rec::s(cell.entry, "icon");
         cell.picture->set_texture(ItemActions::load_tex(icon));
-        cell.label->set_text((name.empty() ? std::string("?") : name) + (qty > 1 ? fmt::sprintf(" %dx", qty) : ""));
-        cell.label->add_theme_color_override("font_color", ItemActions::type_color(type.empty() ? "misc" : type));
+        cell.label->set_text((name.empty() ? std::string("?") : name) +
+                             (qty > 1 ? fmt::sprintf(" %dx", qty) : ""));
+        cell.label->add_theme_color_override("font_color",
+                                             ItemActions::type_color(type.empty() ? "misc" : type));
     }
     apply_highlights();
 }
@@ -343,7 +355,8 @@ void InventoryUI::redraw_equipment() {
 
 void InventoryUI::apply_highlights() {
     const std::string kind = rec::s(_active_drag, "type");
-    const std::string target = kind == "bag_item" ? ItemActions::slot_of_type(rec::s(rec::obj(_active_drag, "item"), "type")) : "";
+    const std::string target =
+        kind == "bag_item" ? ItemActions::slot_of_type(rec::s(rec::obj(_active_drag, "item"), "type")) : "";
     for (BagCell& cell : _bag_cells)
         cell.style->border_color = kind == "equip_item" ? DRAG_VALID_BORDER : BAG_BORDER_DEFAULT;
     for (auto& [slot, cell] : _slot_panels) {
@@ -541,7 +554,8 @@ void InventoryUI::close_detail() {
 
 void InventoryUI::show_detail(const Record& item, Vec2 global_at) {
     close_detail();
-    _detail_popup = NodeRef<PanelContainer>(ItemActions::open_detail_panel(*this, item, global_at - global_rect().position));
+    _detail_popup = NodeRef<PanelContainer>(
+        ItemActions::open_detail_panel(*this, item, global_at - global_rect().position));
 }
 
 const InventoryUI::EquipCell* InventoryUI::equip_cell(const std::string& slot) const {

@@ -34,8 +34,9 @@ public:
     static constexpr int LONG_PRESS_MS = 500;
     static constexpr float WIDTH = 600;
     static constexpr float HEIGHT = 440;
-    static constexpr const char* BODY_LAYOUT[12] = { "amulet", "head", "backpack", "shield", "chest", "weapon",
-                                                     "ring",   "legs", "utility",  "",       "boots", "" };
+    static constexpr const char* BODY_LAYOUT[12] = { "amulet",  "head",   "backpack", "shield",
+                                                     "chest",   "weapon", "ring",     "legs",
+                                                     "utility", "",       "boots",    "" };
     static constexpr engine::Color EQUIP_BORDER_EMPTY { 0.3f, 0.3f, 0.4f };
     static constexpr engine::Color EQUIP_BORDER_FILLED { 0.7f, 0.6f, 0.2f };
     static constexpr engine::Color BAG_BORDER_DEFAULT { 0.35f, 0.35f, 0.45f };

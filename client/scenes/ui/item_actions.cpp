@@ -8,8 +8,8 @@
 #include "client/services/network_manager.hpp"
 #include "client/services/services.hpp"
 #include "common/content_records.hpp"
-#include "engine/platform/files.hpp"
 #include "engine/core/scene_tree.hpp"
+#include "engine/platform/files.hpp"
 #include "engine/ui/box_container.hpp"
 #include "engine/ui/grid_container.hpp"
 #include "engine/ui/label.hpp"
@@ -71,9 +71,15 @@ struct StatLine {
     std::string_view label;
 };
 constexpr StatLine TOOLTIP_STATS[] = {
-    { "damage", "Dano" },         { "armor", "Armadura" },     { "hp_bonus", "HP" },
-    { "mp_bonus", "Mana" },       { "damage_bonus", "Bonus de dano" }, { "crit_bonus", "Critico" },
-    { "hp_regen", "Regen HP/s" }, { "mp_regen", "Regen MP/s" }, { "heal", "Cura" },
+    { "damage", "Dano" },
+    { "armor", "Armadura" },
+    { "hp_bonus", "HP" },
+    { "mp_bonus", "Mana" },
+    { "damage_bonus", "Bonus de dano" },
+    { "crit_bonus", "Critico" },
+    { "hp_regen", "Regen HP/s" },
+    { "mp_regen", "Regen MP/s" },
+    { "heal", "Cura" },
     { "mana", "Restaura mana" },
 };
 
@@ -109,12 +115,16 @@ void ItemActions::equip(Player& player, int64_t idx) {
     if (slot.empty()) return battle_log(fmt::sprintf("Não pode equipar: %s", shown_name(full, "item")));
     const int64_t level_req = stat(full, "level_req");
     if (level_req > 0 && player.player_level < level_req)
-        return battle_log(fmt::sprintf("Nível %d necessário para equipar %s.", level_req, shown_name(full, "item")));
+        return battle_log(
+            fmt::sprintf("Nível %d necessário para equipar %s.", level_req, shown_name(full, "item")));
     const std::string& cls = player.player_class;
     const std::string subtype = rec::s(full, "subtype");
-    if (rec::s(full, "type") == "staff" && cls != "sorcerer") return battle_log("Apenas Magos podem usar cajados.");
-    if (subtype == "melee" && cls != "knight") return battle_log("Apenas Gladiadoras podem usar armas corpo-a-corpo.");
-    if (subtype == "ranged" && cls != "paladin") return battle_log("Apenas Arqueiros podem usar armas à distância.");
+    if (rec::s(full, "type") == "staff" && cls != "sorcerer")
+        return battle_log("Apenas Magos podem usar cajados.");
+    if (subtype == "melee" && cls != "knight")
+        return battle_log("Apenas Gladiadoras podem usar armas corpo-a-corpo.");
+    if (subtype == "ranged" && cls != "paladin")
+        return battle_log("Apenas Arqueiros podem usar armas à distância.");
 
     if (!player.equipment.is_object()) player.equipment = Record::object();
     const Record old = rec::obj(player.equipment, slot);
@@ -168,28 +178,33 @@ std::string ItemActions::rich_tooltip(const Record& item, const Record& equipped
     const Record eq = compare ? item_full_data(equipped_item) : Record::object();
     std::vector<std::string> lines;
     lines.push_back(rec::s(full, "name", "?").empty() ? "?" : rec::s(full, "name", "?"));
-    if (const std::string t = rec::s(full, "type"); !t.empty()) lines.push_back(fmt::sprintf("(%s)", type_label(t)));
-    if (const int64_t lv = stat(full, "level_req"); lv > 0) lines.push_back(fmt::sprintf("Requer nivel: %d", lv));
+    if (const std::string t = rec::s(full, "type"); !t.empty())
+        lines.push_back(fmt::sprintf("(%s)", type_label(t)));
+    if (const int64_t lv = stat(full, "level_req"); lv > 0)
+        lines.push_back(fmt::sprintf("Requer nivel: %d", lv));
     bool any_stat = false;
     for (const StatLine& s : TOOLTIP_STATS) {
         const int64_t mine = stat(full, s.key);
         const int64_t theirs = compare ? stat(eq, s.key) : 0;
         if (mine == 0 && theirs == 0) continue;
         any_stat = true;
-        std::string line = fmt::sprintf("%s: %d%s", std::string(s.label), mine, s.key == "crit_bonus" ? "%" : "");
+        std::string line =
+            fmt::sprintf("%s: %d%s", std::string(s.label), mine, s.key == "crit_bonus" ? "%" : "");
         if (compare) {
             // Saturated: a huge stat from outside must not wrap into the other sign.
-            const int64_t d = mine >= 0 && theirs < 0 && mine > INT64_MAX + theirs ? INT64_MAX
-                            : mine < 0 && theirs > 0 && mine < INT64_MIN + theirs ? INT64_MIN
-                                                                                  : mine - theirs;
+            const int64_t d = mine >= 0 && theirs < 0 && mine > INT64_MAX + theirs  ? INT64_MAX
+                              : mine < 0 && theirs > 0 && mine < INT64_MIN + theirs ? INT64_MIN
+                                                                                    : mine - theirs;
             if (d > 0) line += fmt::sprintf("  (+%d)", d);
             if (d < 0) line += fmt::sprintf("  (%d)", d);
         }
         lines.push_back(std::move(line));
     }
     if (const double w = rec::f(full, "weight", 0.0); w > 0) lines.push_back(fmt::sprintf("Peso: %.1f", w));
-    if (const int64_t p = stat(full, "sell_price"); p > 0) lines.push_back(fmt::sprintf("Preco de venda: %dg", p));
-    if (const int64_t q = rec::i(item, "quantity", 1); q > 1) lines.push_back(fmt::sprintf("Quantidade: %d", q));
+    if (const int64_t p = stat(full, "sell_price"); p > 0)
+        lines.push_back(fmt::sprintf("Preco de venda: %dg", p));
+    if (const int64_t q = rec::i(item, "quantity", 1); q > 1)
+        lines.push_back(fmt::sprintf("Quantidade: %d", q));
     if (compare && any_stat) {
         lines.emplace_back();
         const std::string n = rec::s(eq, "name");
@@ -251,16 +266,20 @@ std::unique_ptr<engine::PanelContainer> ItemActions::build_detail_panel(const Re
     when("fire_resist", "Res. Fogo", "%d%%");
     when("level_req", "Nível mín.", "%d");
     const std::string subtype = rec::s(full, "subtype");
-    if (type == "staff") row("Classe", "Mago");
-    else if (subtype == "melee") row("Classe", "Gladiadora");
-    else if (subtype == "ranged") row("Classe", "Arqueiro");
+    if (type == "staff")
+        row("Classe", "Mago");
+    else if (subtype == "melee")
+        row("Classe", "Gladiadora");
+    else if (subtype == "ranged")
+        row("Classe", "Arqueiro");
     if (const double w = rec::f(full, "weight", 0.0); w > 0) row("Peso", fmt::sprintf("%.1f", w));
     when("sell_price", "Venda", "%d G");
     when("buy_price", "Compra", "%d G");
     return panel;
 }
 
-engine::PanelContainer* ItemActions::open_detail_panel(engine::Control& host, const Record& item, engine::Vec2 at) {
+engine::PanelContainer* ItemActions::open_detail_panel(engine::Control& host, const Record& item,
+                                                       engine::Vec2 at) {
     auto* panel = static_cast<engine::PanelContainer*>(host.add_child(build_detail_panel(item)));
     panel->set_position(at);
     engine::Control* h = &host;
@@ -286,9 +305,9 @@ Color ItemActions::type_color(std::string_view t) {
 
 std::string ItemActions::type_label(std::string_view t) {
     static const std::map<std::string, std::string, std::less<>> LABELS = {
-        { "weapon", "Arma" },     { "staff", "Cajado" },  { "shield", "Escudo" }, { "potion", "Poção" },
-        { "armor", "Armadura" },  { "chest", "Armadura" }, { "head", "Capacete" }, { "legs", "Calça" },
-        { "boots", "Botas" },     { "ring", "Anel" },     { "amulet", "Amuleto" }, { "food", "Alimento" },
+        { "weapon", "Arma" },     { "staff", "Cajado" },   { "shield", "Escudo" },  { "potion", "Poção" },
+        { "armor", "Armadura" },  { "chest", "Armadura" }, { "head", "Capacete" },  { "legs", "Calça" },
+        { "boots", "Botas" },     { "ring", "Anel" },      { "amulet", "Amuleto" }, { "food", "Alimento" },
         { "misc", "Miscelâneo" },
     };
     auto it = LABELS.find(t);
@@ -297,9 +316,10 @@ std::string ItemActions::type_label(std::string_view t) {
 
 std::string ItemActions::slot_label(std::string_view key) {
     static const std::map<std::string, std::string, std::less<>> LABELS = {
-        { "weapon", "Arma" },  { "shield", "Escudo" }, { "head", "Capacete" }, { "chest", "Torso" },
-        { "legs", "Calça" },   { "boots", "Botas" },   { "ring", "Anel" },     { "amulet", "Amuleto" },
-        { "backpack", "Mochila" }, { "utility", "Utilitários" },
+        { "weapon", "Arma" },         { "shield", "Escudo" },  { "head", "Capacete" },
+        { "chest", "Torso" },         { "legs", "Calça" },     { "boots", "Botas" },
+        { "ring", "Anel" },           { "amulet", "Amuleto" }, { "backpack", "Mochila" },
+        { "utility", "Utilitários" },
     };
     auto it = LABELS.find(key);
     return it == LABELS.end() ? std::string(key) : it->second;

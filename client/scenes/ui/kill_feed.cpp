@@ -62,8 +62,10 @@ void KillFeed::push(const std::string& killer, const std::string& victim) {
     engine::Tween& tw = line->create_tween();
     tw.tween_interval(KILL_FEED_DURATION);
     tw.tween_property<float>([line] { return line->modulate().a; },
-                             [line](const float& a) { line->set_modulate(Color { 1, 1, 1, a }); }, 0.0f,
-                             KILL_FEED_FADE);
+                             [line](const float& a) {
+                                 line->set_modulate(Color { 1, 1, 1, a });
+                             },
+                             0.0f, KILL_FEED_FADE);
     tw.tween_callback([line] { line->queue_free(); });
 }
 

@@ -51,7 +51,8 @@ void square(engine::Canvas& canvas, Vec2 centre, float d, Color c, Vec2 area) {
 }
 
 bool outside(Vec2 centre, float reach, Vec2 area) {
-    return centre.x + reach < 0 || centre.y + reach < 0 || centre.x - reach > area.x || centre.y - reach > area.y;
+    return centre.x + reach < 0 || centre.y + reach < 0 || centre.x - reach > area.x ||
+           centre.y - reach > area.y;
 }
 
 // One entry of the party or of the game masters' list that a map shows on the viewed floor:
@@ -65,10 +66,10 @@ Vec2i person_tile(const engine::Record& e) { return { whole(rec::i(e, "x", 0)), 
 
 } // namespace
 
-const Style MINIMAP_STYLE { 1.8f, 3.0f, 1.0f, 2.0f, 1.0f, 4.0f, false, 2.0f, 1.0f, 0.9f, 4.0f,
-                            1.1f, 6.0f, 1.0f, 28,   1.2f, false };
-const Style WORLD_MAP_STYLE { 1.8f, 4.5f, 0.7f, 3.0f, 0.9f, 5.0f, true, 3.0f, 2.0f, 0.9f, 6.0f,
-                              1.0f, 8.0f, 1.5f, 32,   1.6f, true };
+const Style MINIMAP_STYLE { 1.8f, 3.0f, 1.0f, 2.0f, 1.0f, 4.0f, false, 2.0f, 1.0f,
+                            0.9f, 4.0f, 1.1f, 6.0f, 1.0f, 28,   1.2f,  false };
+const Style WORLD_MAP_STYLE { 1.8f, 4.5f, 0.7f, 3.0f, 0.9f, 5.0f, true, 3.0f, 2.0f,
+                              0.9f, 6.0f, 1.0f, 8.0f, 1.5f, 32,   1.6f, true };
 
 Vec2i reference_size(bool viewing_current, Vec2i drawn, Vec2i largest) {
     if (!viewing_current) return drawn;
@@ -106,7 +107,9 @@ std::optional<Vec2i> tile_at(Vec2 point, const Params& p, Vec2i map_size) {
 Region visible_region(const Params& p, Vec2 area, Vec2i image_size) {
     if (!(p.cell > 0)) return {};
     auto first = [&](float o) { return int(std::clamp(std::trunc(-o / p.cell), -1e9f, 1e9f)); };
-    auto last = [&](float o, float extent) { return int(std::clamp(std::trunc((extent - o) / p.cell), -1e9f, 1e9f)) + 1; };
+    auto last = [&](float o, float extent) {
+        return int(std::clamp(std::trunc((extent - o) / p.cell), -1e9f, 1e9f)) + 1;
+    };
     Region r;
     r.x0 = std::max(0, first(p.ox));
     r.x1 = std::min(image_size.x, last(p.ox, area.x));
@@ -142,7 +145,9 @@ std::string world_map_floor_name(int floor) {
     return fmt::sprintf("Andar %d", floor);
 }
 
-double stepped_zoom(double zoom, double delta, double lo, double hi) { return std::clamp(zoom + delta, lo, hi); }
+double stepped_zoom(double zoom, double delta, double lo, double hi) {
+    return std::clamp(zoom + delta, lo, hi);
+}
 
 namespace {
 
@@ -152,7 +157,8 @@ namespace {
 void find_units(engine::Node& n, bool units, bool want_player, Marks& out, engine::Node*& player) {
     for (const std::string& g : n.groups()) {
         if (units && g == "enemies") {
-            if (auto* e = dynamic_cast<Enemy*>(&n); e && !e->is_companion) out.monsters.push_back(e->grid_pos);
+            if (auto* e = dynamic_cast<Enemy*>(&n); e && !e->is_companion)
+                out.monsters.push_back(e->grid_pos);
         } else if (units && g == "companions") {
             if (auto* e = dynamic_cast<Enemy*>(&n)) out.companions.push_back(e->grid_pos);
         } else if (units && g == "interactables") {
@@ -181,7 +187,8 @@ void gather(Marks& out, engine::SceneTree* tree, const Scene& scene, bool names)
     out.party.clear();
     if (scene.world_floors)
         for (const WorldConnection& c : game_data().world().connections)
-            if (c.entry_floor.value_or(-99) == scene.viewed_floor && (c.kind == "stair_down" || c.kind == "stair_up"))
+            if (c.entry_floor.value_or(-99) == scene.viewed_floor &&
+                (c.kind == "stair_down" || c.kind == "stair_up"))
                 out.stairs.push_back({ c.entry_x, c.entry_y });
     if (!tree) return;
     engine::Node* first_player = nullptr;
@@ -199,7 +206,8 @@ void gather(Marks& out, engine::SceneTree* tree, const Scene& scene, bool names)
     if (player && player->is_gm && ev.gm_players.is_array())
         for (const engine::Record& e : ev.gm_players) {
             if (out.gms.size() >= MAX_GM_MARKS) break;
-            if (!shown_person(e, own_id, scene.viewed_floor) || ev.is_party_member(whole(rec::i(e, "id", 0)))) continue;
+            if (!shown_person(e, own_id, scene.viewed_floor) || ev.is_party_member(whole(rec::i(e, "id", 0))))
+                continue;
             out.gms.push_back({ person_tile(e), names ? shown_name(rec::s(e, "name")) : std::string() });
         }
     if (ev.in_party())
@@ -219,7 +227,8 @@ void draw_marks(engine::Canvas& canvas, const Marks& marks, const Style& s, cons
         square(canvas, p.tile_centre(t), stair, STAIR_COLOR, area);
     for (Vec2i t : marks.exits) {
         const Vec2 at = p.tile_origin(t);
-        if (!outside(at + Vec2 { cell, cell } * 0.5f, cell, area)) canvas.draw_rect({ at.x, at.y, cell, cell }, EXIT_COLOR);
+        if (!outside(at + Vec2 { cell, cell } * 0.5f, cell, area))
+            canvas.draw_rect({ at.x, at.y, cell, cell }, EXIT_COLOR);
     }
     const float unit = std::max(s.unit_k * cell, s.unit_min);
     for (Vec2i t : marks.monsters)
@@ -264,7 +273,8 @@ void draw_marks(engine::Canvas& canvas, const Marks& marks, const Style& s, cons
         if (outside(c, ring + s.ring_width, area)) continue;
         canvas.draw_circle(c, pd * 0.5f + s.halo, HALO_COLOR);
         canvas.draw_circle(c, pd * 0.5f, PARTY_COLOR);
-        canvas.draw_arc(c, ring, 0.0f, 2.0f * std::numbers::pi_v<float>, s.ring_points, ring_color, s.ring_width);
+        canvas.draw_arc(c, ring, 0.0f, 2.0f * std::numbers::pi_v<float>, s.ring_points, ring_color,
+                        s.ring_width);
     }
 }
 

@@ -37,7 +37,9 @@ struct Params {
     float oy { 0.0f };
 
     Vec2 tile_origin(Vec2i t) const { return { ox + float(t.x) * cell, oy + float(t.y) * cell }; }
-    Vec2 tile_centre(Vec2i t) const { return { ox + (float(t.x) + 0.5f) * cell, oy + (float(t.y) + 0.5f) * cell }; }
+    Vec2 tile_centre(Vec2i t) const {
+        return { ox + (float(t.x) + 0.5f) * cell, oy + (float(t.y) + 0.5f) * cell };
+    }
 };
 
 // The size the scale refers to: on the current floor, per axis the larger of what is drawn and
@@ -128,15 +130,15 @@ void gather(Marks& out, engine::SceneTree* tree, const Scene& scene, bool names)
 
 // The sizes of the marks, which differ between the two maps; d is each mark's side or diameter.
 struct Style {
-    float stair_k, stair_min;   // d = max(stair_k × cell, stair_min)
-    float unit_k, unit_min;     // monsters, companions, NPCs
+    float stair_k, stair_min; // d = max(stair_k × cell, stair_min)
+    float unit_k, unit_min;   // monsters, companions, NPCs
     float player_k, player_min;
-    bool player_backing;        // a dark square 2 px larger behind the player
-    float target_min;           // the X's arm: max(0.6 × cell, target_min)
+    bool player_backing; // a dark square 2 px larger behind the player
+    float target_min;    // the X's arm: max(0.6 × cell, target_min)
     float target_width;
     float gm_k, gm_min;
     float party_k, party_min;
-    float halo;                 // the dark disc around a person is this much larger
+    float halo; // the dark disc around a person is this much larger
     int ring_points;
     float ring_width;
     bool gm_names;

@@ -55,8 +55,10 @@ void MarketUI::_render_my_listings() {
     }
     int shown = 0;
     for (const Record& listing : _my_listings) {
-        if (!listing.is_object() || !_item_matches_category(rec::s(listing, "item_name"), _my_category)) continue;
-        auto* row = static_cast<PanelContainer*>(_offers_list->add_child(_make_listing_row(listing, false, shown++)));
+        if (!listing.is_object() || !_item_matches_category(rec::s(listing, "item_name"), _my_category))
+            continue;
+        auto* row =
+            static_cast<PanelContainer*>(_offers_list->add_child(_make_listing_row(listing, false, shown++)));
         auto* h = dynamic_cast<HBoxContainer*>(row->child(0));
         if (!h) continue;
         auto* cancel = h->add<Button>("  Cancelar");
@@ -69,9 +71,12 @@ void MarketUI::_render_my_listings() {
         cancel->pressed.connect(*this, [this, id] { _cancel_listing(id); });
     }
     if (shown == 0)
-        _offers_list->add_child(_empty_state(fmt::sprintf("Sem ofertas suas em %s.", category_label(_my_category))));
+        _offers_list->add_child(
+            _empty_state(fmt::sprintf("Sem ofertas suas em %s.", category_label(_my_category))));
 }
 
-void MarketUI::_cancel_listing(int64_t listing_id) { net().send(msg::market_cancel(_new_request_id(), listing_id)); }
+void MarketUI::_cancel_listing(int64_t listing_id) {
+    net().send(msg::market_cancel(_new_request_id(), listing_id));
+}
 
 } // namespace vandor

@@ -34,7 +34,9 @@ using namespace engine;
 namespace {
 
 int64_t quantity_of(const Record& listing) { return std::max<int64_t>(0, rec::i(listing, "quantity", 1)); }
-int64_t unit_price(const Record& listing) { return std::max<int64_t>(0, rec::i(listing, "price_per_unit", 0)); }
+int64_t unit_price(const Record& listing) {
+    return std::max<int64_t>(0, rec::i(listing, "price_per_unit", 0));
+}
 
 } // namespace
 
@@ -58,7 +60,8 @@ void MarketUI::build_search_tab(VBoxContainer& page) {
     go->set_custom_minimum_size({ 90, 0 });
     style_button(*go, Look::Primary);
     go->pressed.connect(*this, [this] { _do_search(); });
-    category_bar(page, 36, 30, _search_cat_buttons, [this](const std::string& key) { set_search_category(key); });
+    category_bar(page, 36, 30, _search_cat_buttons,
+                 [this](const std::string& key) { set_search_category(key); });
     auto* scroll = page.add<ScrollContainer>();
     scroll->set_v_size_flags(SizeFlags::EXPAND_FILL);
     scroll->set_horizontal_scroll_mode(ScrollMode::Disabled);
@@ -77,7 +80,8 @@ void MarketUI::set_search_category(const std::string& key) {
 void MarketUI::_do_search() {
     static constexpr const char* SIDES[] = { "", "sell", "buy" };
     const int side = _side_list ? std::clamp(_side_list->selected(), 0, 2) : 0;
-    net().send(msg::market_search(_search_field ? _search_field->text() : "", SIDES[side], 1, LISTINGS_PER_PAGE));
+    net().send(
+        msg::market_search(_search_field ? _search_field->text() : "", SIDES[side], 1, LISTINGS_PER_PAGE));
 }
 
 void MarketUI::_render_search_results() {
@@ -94,7 +98,8 @@ void MarketUI::_render_search_results() {
             _search_shown.push_back(i);
     }
     if (_search_shown.empty()) {
-        _search_list->add_child(_empty_state(fmt::sprintf("Nenhuma oferta em %s.", category_label(_search_category))));
+        _search_list->add_child(
+            _empty_state(fmt::sprintf("Nenhuma oferta em %s.", category_label(_search_category))));
         return;
     }
     // A thousand rows of controls take tens of milliseconds to build and lay out: only the rows
@@ -104,7 +109,8 @@ void MarketUI::_render_search_results() {
     rows->set_row_height(LISTING_ROW_HEIGHT);
     rows->set_separation(4);
     rows->set_row_maker([this](int shown) -> std::unique_ptr<Control> {
-        if (shown < 0 || size_t(shown) >= _search_shown.size() || _search_shown[size_t(shown)] >= _search_results.size())
+        if (shown < 0 || size_t(shown) >= _search_shown.size() ||
+            _search_shown[size_t(shown)] >= _search_results.size())
             return nullptr;
         return _make_listing_row(_search_results[_search_shown[size_t(shown)]], true, shown);
     });
@@ -115,20 +121,22 @@ VirtualList* MarketUI::search_rows() const {
     return _search_list ? _search_list->find_child_as<VirtualList>("SearchRows") : nullptr;
 }
 
-std::unique_ptr<Control> MarketUI::_make_listing_row(const Record& listing, bool can_interact, int idx_for_color) {
+std::unique_ptr<Control> MarketUI::_make_listing_row(const Record& listing, bool can_interact,
+                                                     int idx_for_color) {
     const bool sell = rec::s(listing, "side", "sell") == "sell";
     const std::string name = rec::s(listing, "item_name");
     auto row = std::make_unique<PanelContainer>("ListingRow");
     row->set_custom_minimum_size({ 0, LISTING_ROW_HEIGHT });
-    row->add_theme_stylebox_override("panel", make_flat_style(idx_for_color % 2 == 0 ? ROW_BG : ROW_BG_ALT, 4, 0,
-                                                              Color::transparent(), 6));
+    row->add_theme_stylebox_override("panel", make_flat_style(idx_for_color % 2 == 0 ? ROW_BG : ROW_BG_ALT, 4,
+                                                              0, Color::transparent(), 6));
     auto* h = row->add<HBoxContainer>();
     h->set_separation(10);
     const Color side_colour = sell ? SELL_COLOR : BUY_COLOR;
     auto* badge = h->add<PanelContainer>();
     badge->set_custom_minimum_size({ 62, 32 });
     badge->set_v_size_flags(SizeFlags::SHRINK_CENTER);
-    badge->add_theme_stylebox_override("panel", make_flat_style(side_colour.with_alpha(0.25f), 4, 1, side_colour, 2));
+    badge->add_theme_stylebox_override("panel",
+                                       make_flat_style(side_colour.with_alpha(0.25f), 4, 1, side_colour, 2));
     auto* badge_text = screen_kit::add_label(*badge, sell ? "VENDA" : "COMPRA", 12, side_colour);
     badge_text->set_horizontal_alignment(HAlign::Center);
     badge_text->set_vertical_alignment(VAlign::Center);
@@ -138,14 +146,20 @@ std::unique_ptr<Control> MarketUI::_make_listing_row(const Record& listing, bool
     name_box->set_h_size_flags(SizeFlags::EXPAND_FILL);
     name_box->set_separation(0);
     screen_kit::add_label(*name_box, name.empty() ? "?" : name, 14, GOLD_BRIGHT)->set_clip_text(true);
-    screen_kit::add_label(*name_box, fmt::sprintf("Quantidade: %d", rec::i(listing, "quantity", 1)), 12, MUTED_COLOR);
+    screen_kit::add_label(*name_box, fmt::sprintf("Quantidade: %d", rec::i(listing, "quantity", 1)), 12,
+                          MUTED_COLOR);
     auto* price_box = h->add<VBoxContainer>();
     price_box->set_custom_minimum_size({ 150, 0 });
     price_box->set_separation(0);
-    screen_kit::add_label(*price_box, fmt::sprintf("%s g/un", _format_gold(rec::i(listing, "price_per_unit", 0))), 14, PRICE_COLOR);
-    screen_kit::add_label(*price_box, fmt::sprintf("total %s g", _format_gold(rec::i(listing, "total_price", 0))), 12, MUTED_COLOR);
+    screen_kit::add_label(*price_box,
+                          fmt::sprintf("%s g/un", _format_gold(rec::i(listing, "price_per_unit", 0))), 14,
+                          PRICE_COLOR);
+    screen_kit::add_label(*price_box,
+                          fmt::sprintf("total %s g", _format_gold(rec::i(listing, "total_price", 0))), 12,
+                          MUTED_COLOR);
     if (const int64_t avg = avg_of(name); avg > 0) {
-        auto* a = screen_kit::add_label(*h, fmt::sprintf("média 7d\n%s g", _format_gold(avg)), 12, SUCCESS_COLOR);
+        auto* a =
+            screen_kit::add_label(*h, fmt::sprintf("média 7d\n%s g", _format_gold(avg)), 12, SUCCESS_COLOR);
         a->set_name("Average");
         a->set_custom_minimum_size({ 90, 0 });
     }
@@ -168,7 +182,8 @@ std::unique_ptr<Control> MarketUI::_make_listing_row(const Record& listing, bool
         const int64_t unit = unit_price(listing);
         const auto label = [act, qty, verb, unit] {
             const int64_t n = int64_t(std::llround(qty->value()));
-            act->set_text(fmt::sprintf("%s (%s g)", verb, _format_gold(ItemActions::saturating_mul(n, unit))));
+            act->set_text(
+                fmt::sprintf("%s (%s g)", verb, _format_gold(ItemActions::saturating_mul(n, unit))));
         };
         label();
         qty->value_changed.connect(*act, [label](double) { label(); });
@@ -204,8 +219,8 @@ void MarketUI::_instant_sell_prompt_qty(const Record& listing, int64_t requested
                 break;
             }
     if (index < 0) {
-        battle_log(
-            fmt::sprintf("[color=#ff8888]Você não tem %s no inventário[/color]", RichTextLabel::escape(name)));
+        battle_log(fmt::sprintf("[color=#ff8888]Você não tem %s no inventário[/color]",
+                                RichTextLabel::escape(name)));
         return;
     }
     const int64_t amount = std::min({ have, requested_qty, quantity_of(listing) });

@@ -11,6 +11,7 @@
 #include "client/services/game_data.hpp"
 #include "client/services/network_manager.hpp"
 #include "client/services/services.hpp"
+#include "engine/core/utf8.hpp"
 #include "engine/platform/files.hpp"
 #include "engine/ui/box_container.hpp"
 #include "engine/ui/button.hpp"
@@ -25,7 +26,6 @@
 #include "engine/ui/spin_box.hpp"
 #include "engine/ui/style_box.hpp"
 #include "engine/ui/texture_rect.hpp"
-#include "engine/core/utf8.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -44,8 +44,10 @@ constexpr size_t MAX_CATALOG_ROWS = 1000;
 
 std::string trimmed(const std::string& s) {
     size_t a = 0, b = s.size();
-    while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
-    while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
+    while (a < b && std::isspace(static_cast<unsigned char>(s[a])))
+        ++a;
+    while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1])))
+        --b;
     return s.substr(a, b - a);
 }
 
@@ -81,7 +83,9 @@ SpinBox* add_number(Control& parent, double lo, double hi, double value) {
 
 } // namespace
 
-int64_t MarketUI::field_value(const SpinBox* box) const { return box ? int64_t(std::llround(box->value())) : 0; }
+int64_t MarketUI::field_value(const SpinBox* box) const {
+    return box ? int64_t(std::llround(box->value())) : 0;
+}
 
 void MarketUI::build_trade_tab(VBoxContainer& page) {
     auto* modes = page.add<HBoxContainer>();
@@ -95,7 +99,8 @@ void MarketUI::build_trade_tab(VBoxContainer& page) {
         b->set_button_group(mode_group);
         b->set_h_size_flags(SizeFlags::EXPAND_FILL);
         b->set_custom_minimum_size({ 0, 36 });
-        b->set_icon(ItemActions::load_tex(std::string(ICONS) + (i == 0 ? "icon_sell_out.png" : "icon_buy_in.png")));
+        b->set_icon(
+            ItemActions::load_tex(std::string(ICONS) + (i == 0 ? "icon_sell_out.png" : "icon_buy_in.png")));
         b->set_expand_icon(true);
         b->pressed.connect(*this, [this, i] { _set_sell_mode(i == 0 ? "sell" : "buy"); });
         _mode_buttons.push_back(b);
@@ -115,7 +120,8 @@ void MarketUI::build_trade_tab(VBoxContainer& page) {
         _sell_mode == "buy" ? _render_catalog_into_list() : _refresh_inventory_list();
     });
     auto* catalog_holder = left->add<VBoxContainer>();
-    category_bar(*catalog_holder, 34, 28, _catalog_cat_buttons, [this](const std::string& key) { set_catalog_category(key); });
+    category_bar(*catalog_holder, 34, 28, _catalog_cat_buttons,
+                 [this](const std::string& key) { set_catalog_category(key); });
     _catalog_bar = catalog_holder;
     _state_label = screen_kit::add_label(*left, "", 13, MUTED_COLOR);
     _state_label->set_name("State");
@@ -175,7 +181,8 @@ void MarketUI::build_trade_tab(VBoxContainer& page) {
     _avg_button->set_visible(false);
     _avg_button->pressed.connect(*this, [this] { _use_avg_price(); });
     auto* fee_panel = form->add<PanelContainer>();
-    fee_panel->add_theme_stylebox_override("panel", make_flat_style({ 0.1f, 0.1f, 0.16f, 0.9f }, 6, 1, GOLD_DIM, 8));
+    fee_panel->add_theme_stylebox_override("panel",
+                                           make_flat_style({ 0.1f, 0.1f, 0.16f, 0.9f }, 6, 1, GOLD_DIM, 8));
     _fee_label = screen_kit::add_label(*fee_panel, "", 12, GOLD_BRIGHT);
     _fee_label->set_name("Fees");
     _fee_label->set_autowrap(true);
@@ -252,7 +259,8 @@ void MarketUI::_refresh_inventory_list() {
         const std::string name = rec::s(entry, "name");
         if (!entry.is_object() || name.empty() || lower(name).find(filter) == std::string::npos) continue;
         ++shown;
-        const bool chosen = !_sell_slot_ref.empty() && rec::i(_sell_slot_ref, "slot_index", -1) == int64_t(i) &&
+        const bool chosen = !_sell_slot_ref.empty() &&
+                            rec::i(_sell_slot_ref, "slot_index", -1) == int64_t(i) &&
                             rec::s(_sell_slot_ref, "name") == name;
         auto* b = _left_list->add<Button>();
         b->set_flat(true);
@@ -267,7 +275,8 @@ void MarketUI::_refresh_inventory_list() {
         h->set_separation(8);
         h->add_child(_make_item_icon(name));
         const int64_t qty = rec::i(entry, "quantity", 1);
-        auto* l = screen_kit::add_label(*h, qty > 1 ? fmt::sprintf("%s x%d", name, qty) : name, 13, chosen ? GOLD_BRIGHT : Color::white());
+        auto* l = screen_kit::add_label(*h, qty > 1 ? fmt::sprintf("%s x%d", name, qty) : name, 13,
+                                        chosen ? GOLD_BRIGHT : Color::white());
         l->set_v_size_flags(SizeFlags::SHRINK_CENTER);
         l->set_mouse_filter(MouseFilter::Ignore);
         const int index = int(i);
@@ -280,7 +289,9 @@ void MarketUI::_refresh_inventory_list() {
 
 void MarketUI::_select_inventory_item(const Record& item, int slot_index) {
     const int64_t qty = std::max<int64_t>(1, rec::i(item, "quantity", 1));
-    _sell_slot_ref = Record { { "slot", "backpack" }, { "slot_index", slot_index }, { "name", rec::s(item, "name") },
+    _sell_slot_ref = Record { { "slot", "backpack" },
+                              { "slot_index", slot_index },
+                              { "name", rec::s(item, "name") },
                               { "quantity", qty } };
     _qty_field->set_max(double(std::min(qty, MAX_QUANTITY)));
     _qty_field->set_value(double(std::min(qty, MAX_QUANTITY)));
@@ -292,7 +303,8 @@ void MarketUI::_select_inventory_item(const Record& item, int slot_index) {
 void MarketUI::_refresh_sell_form() {
     if (!_chosen_line) return;
     if (!_sell_slot_ref.empty()) {
-        _chosen_line->set_text(fmt::sprintf("✔  %s x %d", rec::s(_sell_slot_ref, "name"), rec::i(_sell_slot_ref, "quantity", 1)));
+        _chosen_line->set_text(fmt::sprintf("✔  %s x %d", rec::s(_sell_slot_ref, "name"),
+                                            rec::i(_sell_slot_ref, "quantity", 1)));
         _chosen_line->add_theme_color_override("font_color", SUCCESS_COLOR);
     } else {
         _chosen_line->set_text("(clique em um item ao lado)");
@@ -305,7 +317,8 @@ void MarketUI::_update_avg_hint() {
     if (!_avg_hint) return;
     _avg_hint->set_text("");
     _avg_button->set_visible(false);
-    const std::string item = _sell_mode == "sell" ? rec::s(_sell_slot_ref, "name") : trimmed(_buy_name->text());
+    const std::string item =
+        _sell_mode == "sell" ? rec::s(_sell_slot_ref, "name") : trimmed(_buy_name->text());
     const int64_t avg = avg_of(item);
     if (avg <= 0) return;
     _avg_hint->set_text(fmt::sprintf("📈 Média 7d: %s g/un", _format_gold(avg)));
@@ -313,7 +326,8 @@ void MarketUI::_update_avg_hint() {
 }
 
 void MarketUI::_use_avg_price() {
-    const std::string item = _sell_mode == "sell" ? rec::s(_sell_slot_ref, "name") : trimmed(_buy_name->text());
+    const std::string item =
+        _sell_mode == "sell" ? rec::s(_sell_slot_ref, "name") : trimmed(_buy_name->text());
     if (const int64_t avg = avg_of(item); avg > 0) _price_field->set_value(double(std::min(avg, MAX_PRICE)));
 }
 
@@ -323,14 +337,16 @@ void MarketUI::_update_fee_preview() {
     const int64_t listing_fee = std::max<int64_t>(1, total / 100);
     if (_sell_mode == "sell") {
         const int64_t success_fee = ItemActions::saturating_mul(total, 5) / 100;
-        _fee_label->set_text(fmt::sprintf(
-            "💰 Total: %s g   •   Taxa de listagem: %s g (não reembolsável)   •   Ao vender: você recebe %s g (após 5%% "
-            "taxa de sucesso = %s g)",
-            _format_gold(total), _format_gold(listing_fee), _format_gold(total - success_fee), _format_gold(success_fee)));
+        _fee_label->set_text(fmt::sprintf("💰 Total: %s g   •   Taxa de listagem: %s g (não reembolsável)   • "
+                                          "  Ao vender: você recebe %s g (após 5%% "
+                                          "taxa de sucesso = %s g)",
+                                          _format_gold(total), _format_gold(listing_fee),
+                                          _format_gold(total - success_fee), _format_gold(success_fee)));
     } else {
-        _fee_label->set_text(fmt::sprintf(
-            "🔒 Gold a ser reservado agora: %s g (preço %s + taxa listagem %s). Devolvido via correio se cancelar/expirar.",
-            _format_gold(ItemActions::saturating_add(total, listing_fee)), _format_gold(total), _format_gold(listing_fee)));
+        _fee_label->set_text(fmt::sprintf("🔒 Gold a ser reservado agora: %s g (preço %s + taxa listagem %s). "
+                                          "Devolvido via correio se cancelar/expirar.",
+                                          _format_gold(ItemActions::saturating_add(total, listing_fee)),
+                                          _format_gold(total), _format_gold(listing_fee)));
     }
     _update_avg_hint();
 }
@@ -393,8 +409,10 @@ void MarketUI::_render_catalog_into_list() {
             b->pressed.connect(*this, [this, name] { _on_catalog_item_picked(name); });
         }
     std::string text;
-    if (!items.is_object()) text = "Catálogo vazio.";
-    else if (shown == 0) text = filter.empty() ? "Sem itens nessa categoria." : "Nenhum item com \"" + filter + "\".";
+    if (!items.is_object())
+        text = "Catálogo vazio.";
+    else if (shown == 0)
+        text = filter.empty() ? "Sem itens nessa categoria." : "Nenhum item com \"" + filter + "\".";
     _state_label->set_text(text);
     _state_label->set_visible(!text.empty());
 }
@@ -472,7 +490,8 @@ void MarketUI::_show_item_picker(std::function<void(const std::string&)> on_sele
     _picker_search->set_placeholder("Buscar item...");
     _picker_search->text_changed.connect(*this, [this](const std::string&) { _refresh_picker_list(); });
     _picker_cat_buttons.clear();
-    category_bar(*box, 36, 30, _picker_cat_buttons, [this](const std::string& key) { set_picker_category(key); });
+    category_bar(*box, 36, 30, _picker_cat_buttons,
+                 [this](const std::string& key) { set_picker_category(key); });
     auto* scroll = box->add<ScrollContainer>();
     scroll->set_v_size_flags(SizeFlags::EXPAND_FILL);
     scroll->set_horizontal_scroll_mode(ScrollMode::Disabled);

@@ -83,7 +83,8 @@ std::string new_request_id() {
 void add_pending(const std::string& request_id, const MarketPendingAction& action) {
     Record& s = store();
     if (s.size() >= MAX_PENDING) s.erase(s.begin());
-    s[request_id] = Record { { "kind", action.kind }, { "name", action.name }, { "quantity", action.quantity } };
+    s[request_id] =
+        Record { { "kind", action.kind }, { "name", action.name }, { "quantity", action.quantity } };
 }
 
 bool has_pending(const std::string& request_id) {
@@ -106,10 +107,12 @@ ResultOutcome apply_result(Player* player, const Record& msg) {
     if (has_pending(request_id)) {
         const Record entry = store()[request_id];
         store().erase(request_id);
-        MarketPendingAction action { rec::s(entry, "kind"), rec::s(entry, "name"), rec::i(entry, "quantity", 0) };
+        MarketPendingAction action { rec::s(entry, "kind"), rec::s(entry, "name"),
+                                     rec::i(entry, "quantity", 0) };
         if (out.ok && player) {
             if (action.kind == "instant_buy") {
-                if (delivery_of(data) == "inventory") add_catalogue_item(*player, action.name, action.quantity);
+                if (delivery_of(data) == "inventory")
+                    add_catalogue_item(*player, action.name, action.quantity);
             } else if (action.kind == "instant_sell" || action.kind == "sell_list") {
                 remove_from_backpack_by_name(*player, action.name, action.quantity);
             }
@@ -117,8 +120,7 @@ ResultOutcome apply_result(Player* player, const Record& msg) {
         out.action = action;
     }
     if (!out.ok) {
-        battle_log(
-            fmt::sprintf("[color=#ff8888]Market: %s[/color]", translate_error(rec::s(msg, "error"))));
+        battle_log(fmt::sprintf("[color=#ff8888]Market: %s[/color]", translate_error(rec::s(msg, "error"))));
         return out;
     }
     if (rec::has(data, "current_gold"))

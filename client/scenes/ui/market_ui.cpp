@@ -50,7 +50,7 @@ Record bounded_list(const Record& msg, std::string_view key) {
 
 const std::vector<MarketUI::Category>& MarketUI::ITEM_CATEGORIES() {
     static const std::vector<Category> table = {
-        { "all", "Todos", "icon_cat_all.png" },         { "weapon", "Armas", "icon_cat_weapons.png" },
+        { "all", "Todos", "icon_cat_all.png" },          { "weapon", "Armas", "icon_cat_weapons.png" },
         { "shield", "Escudos", "icon_cat_shields.png" }, { "helmet", "Cabeça", "icon_cat_helmet.png" },
         { "head", "Capacete", "icon_cat_head.png" },     { "chest", "Torso", "icon_cat_chest.png" },
         { "legs", "Pernas", "icon_cat_legs.png" },       { "boots", "Botas", "icon_cat_boots.png" },
@@ -146,7 +146,8 @@ void MarketUI::exit_tree() {
 void MarketUI::build_header(VBoxContainer& box) {
     auto* header = box.add<HBoxContainer>();
     header->set_separation(8);
-    auto* icon = header->add<TextureRect>(ItemActions::load_tex(std::string(ICONS) + "icon_market_scroll.png"));
+    auto* icon =
+        header->add<TextureRect>(ItemActions::load_tex(std::string(ICONS) + "icon_market_scroll.png"));
     icon->set_custom_minimum_size({ 28, 28 });
     icon->set_expand(true);
     icon->set_stretch_mode(StretchMode::KeepAspectCentered);
@@ -169,8 +170,9 @@ void MarketUI::_switch_tab(int idx) {
         _tab_pages[size_t(i)]->set_visible(i == idx);
         Button* b = _tab_buttons[size_t(i)];
         const bool active = i == idx;
-        auto style = make_flat_style(active ? Color { 0.24f, 0.19f, 0.1f, 0.95f } : Color { 0.12f, 0.12f, 0.18f, 0.95f },
-                                     6, active ? 2.0f : 1.0f, active ? GOLD_BRIGHT : Color { 0.3f, 0.3f, 0.4f }, 6);
+        auto style = make_flat_style(
+            active ? Color { 0.24f, 0.19f, 0.1f, 0.95f } : Color { 0.12f, 0.12f, 0.18f, 0.95f }, 6,
+            active ? 2.0f : 1.0f, active ? GOLD_BRIGHT : Color { 0.3f, 0.3f, 0.4f }, 6);
         b->add_theme_stylebox_override("normal", style);
         b->add_theme_color_override("font_color", active ? GOLD_BRIGHT : MUTED_COLOR);
     }
@@ -257,10 +259,10 @@ bool MarketUI::_item_matches_category(const std::string& item_name, const std::s
 
 std::string MarketUI::_translate_item_type(const std::string& type) {
     static const std::map<std::string, std::string, std::less<>> LABELS = {
-        { "weapon", "Arma" }, { "shield", "Escudo" }, { "helmet", "Capacete" }, { "head", "Cabeça" },
-        { "chest", "Torso" }, { "legs", "Pernas" },   { "boots", "Botas" },     { "ring", "Anel" },
-        { "amulet", "Amuleto" }, { "staff", "Cajado" }, { "bow", "Arco" },      { "potion", "Poção" },
-        { "food", "Comida" }, { "misc", "Diverso" },
+        { "weapon", "Arma" },    { "shield", "Escudo" }, { "helmet", "Capacete" }, { "head", "Cabeça" },
+        { "chest", "Torso" },    { "legs", "Pernas" },   { "boots", "Botas" },     { "ring", "Anel" },
+        { "amulet", "Amuleto" }, { "staff", "Cajado" },  { "bow", "Arco" },        { "potion", "Poção" },
+        { "food", "Comida" },    { "misc", "Diverso" },
     };
     if (type.empty()) return "";
     if (auto it = LABELS.find(type); it != LABELS.end()) return it->second;
@@ -337,7 +339,8 @@ void MarketUI::style_button(Button& b, Look look) {
 }
 
 HBoxContainer* MarketUI::category_bar(VBoxContainer& parent, float height, float button_height,
-                                      std::vector<Button*>& buttons, std::function<void(const std::string&)> on_pick) {
+                                      std::vector<Button*>& buttons,
+                                      std::function<void(const std::string&)> on_pick) {
     auto* scroll = parent.add<ScrollContainer>();
     scroll->set_custom_minimum_size({ 0, height });
     scroll->set_vertical_scroll_mode(ScrollMode::Disabled);

@@ -49,7 +49,8 @@ public:
     static constexpr int LISTINGS_PER_PAGE = 50; // (PAGE_SIZE is a macro of the browser's C library)
     static constexpr int64_t MAX_QUANTITY = 9999;
     static constexpr int64_t MAX_PRICE = 1000000;
-    static constexpr float LISTING_ROW_HEIGHT = 48; // every listing row is this tall (the search list relies on it)
+    static constexpr float LISTING_ROW_HEIGHT =
+        48; // every listing row is this tall (the search list relies on it)
     static constexpr int CATEGORY_ICON_MAX_WIDTH = 18;
     static constexpr int CANCEL_ICON_MAX_WIDTH = 14;
 
@@ -82,7 +83,9 @@ public:
     void handle_server_message(const engine::Record& msg);
 
     // A trade waiting for its market_result (what a press records; the controller's tests use it).
-    void note_pending(const std::string& request_id, PendingAction action) { market::add_pending(request_id, action); }
+    void note_pending(const std::string& request_id, PendingAction action) {
+        market::add_pending(request_id, action);
+    }
     size_t pending_count() const { return market::pending_count(); }
 
     // --- shared pieces ---
@@ -123,7 +126,8 @@ public:
     void _refresh_picker_list();
     void _close_item_picker();
     void _render_catalog_into_list();
-    std::unique_ptr<engine::Control> _make_catalog_row(const std::string& item_name, const engine::Record& item_data);
+    std::unique_ptr<engine::Control> _make_catalog_row(const std::string& item_name,
+                                                       const engine::Record& item_data);
     void _on_catalog_item_picked(const std::string& item_name);
     engine::SpinBox* quantity_field() const { return _qty_field; }
     engine::SpinBox* price_field() const { return _price_field; }

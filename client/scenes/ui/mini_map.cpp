@@ -211,7 +211,8 @@ void MiniMap::hand_single_map_to_world_map() {
     // under this map's marks. Fresh tables: this world's minimap keeps its own.
     if (_in_world_mode || !_map_texture) return;
     ExpandedMap::floor_textures = std::make_shared<FloorTextures>(FloorTextures { { 0, _map_texture } });
-    ExpandedMap::floor_map_dims = std::make_shared<FloorDims>(FloorDims { { 0, { _map_width, _map_height } } });
+    ExpandedMap::floor_map_dims =
+        std::make_shared<FloorDims>(FloorDims { { 0, { _map_width, _map_height } } });
     ExpandedMap::max_ref_w = _map_width;
     ExpandedMap::max_ref_h = _map_height;
     ExpandedMap::min_known_floor = ExpandedMap::max_known_floor = 0;

@@ -1,7 +1,6 @@
 // The minimap's view: its buttons (follow, zoom, floors), the view parameters, the drawing of the
 // image and the marks, the wheel zoom and the click that walks the player.
 #include "client/scenes/ui/mini_map.hpp"
-
 #include "client/services/events.hpp"
 #include "client/services/services.hpp"
 #include "engine/core/scene_tree.hpp"
@@ -100,7 +99,8 @@ void MiniMap::enter_tree() {
     Control::enter_tree();
     Events& ev = events();
     ev.minimap_floor_changed.connect(*this, [this](int floor) { _on_floor_changed(floor); });
-    ev.minimap_loaded.connect(*this, [this](const engine::Record& m, int w, int h) { _on_map_loaded(m, w, h); });
+    ev.minimap_loaded.connect(*this,
+                              [this](const engine::Record& m, int w, int h) { _on_map_loaded(m, w, h); });
     ev.minimap_deco_loaded.connect(*this, [this](const engine::Record& d) { _on_deco_loaded(d); });
     ev.minimap_objects_loaded.connect(*this, [this](const engine::Record& o) { _on_objects_loaded(o); });
     ev.minimap_exits_loaded.connect(*this, [this](const engine::Record& e) { _on_exits_loaded(e); });
@@ -126,7 +126,7 @@ void MiniMap::exit_tree() {
 
 // The engine draws every frame, so the 0.5 s redraw and the party's per-frame redraw (its pulse,
 // its members' positions) need nothing here.
-void MiniMap::process(double) { }
+void MiniMap::process(double) {}
 
 void MiniMap::_toggle_follow_player() {
     _follow_player = !_follow_player;
@@ -158,7 +158,8 @@ void MiniMap::_on_player_moved(Vec2i grid_pos) {
 
 map_view::Params MiniMap::_calc_params() const {
     const bool current = _viewed_floor == _current_floor;
-    const Vec2i ref = map_view::reference_size(current, { _map_width, _map_height }, { _max_ref_w, _max_ref_h });
+    const Vec2i ref =
+        map_view::reference_size(current, { _map_width, _map_height }, { _max_ref_w, _max_ref_h });
     const float cell = map_view::cell_size(size(), ref, float(_zoom));
     if (_follow_player && current && _player_pos.x >= 0)
         return { cell, size().x * 0.5f - (float(_player_pos.x) + 0.5f) * cell,
@@ -173,9 +174,12 @@ std::optional<Vec2i> MiniMap::tile_at(Vec2 local) const {
 
 void MiniMap::gui_input(engine::InputEvent& e) {
     if (e.type == engine::InputEvent::Type::MouseWheel) {
-        if (e.wheel.y > 0) _zoom_step(ZOOM_STEP);
-        else if (e.wheel.y < 0) _zoom_step(-ZOOM_STEP);
-        else return;
+        if (e.wheel.y > 0)
+            _zoom_step(ZOOM_STEP);
+        else if (e.wheel.y < 0)
+            _zoom_step(-ZOOM_STEP);
+        else
+            return;
         e.handled = true;
         return;
     }

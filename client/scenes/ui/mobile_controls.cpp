@@ -21,7 +21,7 @@ using engine::Side;
 namespace {
 
 constexpr Color BUTTON_FILL { 0.1f, 0.1f, 0.13f, 0.8f };
-constexpr Color BUTTON_BORDER { 0.675f, 0.2625f, 0.1875f }; // the red 0.9, 0.35, 0.25 darkened by a quarter
+constexpr Color BUTTON_BORDER { 0.675f, 0.2625f, 0.1875f };  // the red 0.9, 0.35, 0.25 darkened by a quarter
 constexpr Color BUTTON_PRESSED { 0.405f, 0.1575f, 0.1125f }; // the red darkened by 0.55
 
 // Anchored to one bottom corner (x_anchor 0 left, 1 right) with the given offsets.

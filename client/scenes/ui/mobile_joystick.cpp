@@ -37,7 +37,9 @@ MobileJoystick::MobileJoystick()
 }
 
 int MobileJoystick::joy_size_for(double scale) { return int(std::lround(BASE_JOY_SIZE * clamped(scale))); }
-int MobileJoystick::stick_size_for(double scale) { return int(std::lround(BASE_STICK_SIZE * clamped(scale))); }
+int MobileJoystick::stick_size_for(double scale) {
+    return int(std::lround(BASE_STICK_SIZE * clamped(scale)));
+}
 
 void MobileJoystick::set_sizes(double scale) {
     joy_size = joy_size_for(scale);
@@ -80,14 +82,22 @@ Vec2i MobileJoystick::direction_for(Vec2 offset, float travel) {
     // falling short in floating point: a half rounds away from zero.
     const int sector = int(std::round((degrees + std::copysign(1e-4, degrees)) / 45.0));
     switch (sector) {
-    case 0: return { 1, 0 };
-    case 1: return { 1, 1 };
-    case 2: return { 0, 1 };
-    case 3: return { -1, 1 };
-    case -1: return { 1, -1 };
-    case -2: return { 0, -1 };
-    case -3: return { -1, -1 };
-    default: return { -1, 0 }; // 4 and -4: pure left, whichever sign the angle has
+    case 0:
+        return { 1, 0 };
+    case 1:
+        return { 1, 1 };
+    case 2:
+        return { 0, 1 };
+    case 3:
+        return { -1, 1 };
+    case -1:
+        return { 1, -1 };
+    case -2:
+        return { 0, -1 };
+    case -3:
+        return { -1, -1 };
+    default:
+        return { -1, 0 }; // 4 and -4: pure left, whichever sign the angle has
     }
 }
 
@@ -147,7 +157,8 @@ void MobileJoystick::gui_input(engine::InputEvent& e) {
             e.handled = true;
         }
         return;
-    default: return;
+    default:
+        return;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "client/scenes/entities/player.hpp"
 #include "client/services/game_data.hpp"
 #include "client/services/services.hpp"
+#include "engine/core/utf8.hpp"
 #include "engine/input/input_event.hpp"
 #include "engine/input/keys.hpp"
 #include "engine/render/label_2d.hpp"
@@ -15,7 +16,6 @@
 #include "engine/ui/margin_container.hpp"
 #include "engine/ui/separator.hpp"
 #include "engine/ui/texture_rect.hpp"
-#include "engine/core/utf8.hpp"
 #include "engine/ui/window.hpp"
 
 #include <fmt/printf.h>
@@ -89,7 +89,8 @@ void OutfitMenu::open_examine(Player* player) {
 
 void OutfitMenu::_build_examine_ui(engine::VBoxContainer& box) {
     Player* p = _player.get();
-    auto* name = label(box, p->player_name.empty() ? "Desconhecido" : p->player_name, { 1.0f, 0.85f, 0.3f }, 16);
+    auto* name =
+        label(box, p->player_name.empty() ? "Desconhecido" : p->player_name, { 1.0f, 0.85f, 0.3f }, 16);
     name->set_horizontal_alignment(engine::HAlign::Center);
     auto* level = label(box, fmt::sprintf("Nível %d  ·  %s", p->player_level, class_name(p->player_class)),
                         { 0.75f, 0.75f, 0.75f });
@@ -135,7 +136,8 @@ void OutfitMenu::_build_skin_ui(engine::VBoxContainer& box) {
     auto* row = box.add<engine::HBoxContainer>();
     row->set_separation(8);
     auto it = p->outfit_colors.find("skin");
-    _skin_picker = row->add<engine::ColorPickerButton>(it == p->outfit_colors.end() ? Color::white() : it->second);
+    _skin_picker =
+        row->add<engine::ColorPickerButton>(it == p->outfit_colors.end() ? Color::white() : it->second);
     _skin_picker->set_h_size_flags(engine::SizeFlags::EXPAND_FILL);
     _skin_picker->set_custom_minimum_size({ 0, 32 });
     // Every colour the picker reports is on the character at once.

@@ -25,7 +25,9 @@ using engine::Color;
 
 namespace {
 
-std::string seconds_text(double left) { return fmt::sprintf("%ds", int(std::ceil(std::clamp(left, 0.0, 1e6)))); }
+std::string seconds_text(double left) {
+    return fmt::sprintf("%ds", int(std::ceil(std::clamp(left, 0.0, 1e6))));
+}
 
 } // namespace
 
@@ -51,7 +53,8 @@ PartyInvitePanel::PartyInvitePanel() {
 void PartyInvitePanel::enter_tree() {
     VBoxContainer::enter_tree();
     Events& ev = events();
-    ev.party_invite_received.connect(*this, [this](const std::string& n, int id) { _on_invite_received(n, id); });
+    ev.party_invite_received.connect(*this,
+                                     [this](const std::string& n, int id) { _on_invite_received(n, id); });
     ev.party_updated.connect(*this, [this](const engine::Record& s) { _on_party_updated(s); });
     ev.party_disbanded.connect(*this, [this] { _clear_all(); });
     engine::viewport().size_changed.connect(*this, [this] { place(); });

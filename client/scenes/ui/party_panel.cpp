@@ -1,8 +1,8 @@
 #include "client/scenes/ui/party_panel.hpp"
 
 #include "client/net/party_messages.hpp"
-#include "client/scenes/ui/compact_button.hpp"
 #include "client/scenes/game/world.hpp"
+#include "client/scenes/ui/compact_button.hpp"
 #include "client/scenes/ui/outside_text.hpp"
 #include "client/services/events.hpp"
 #include "client/services/named_values.hpp"
@@ -50,7 +50,8 @@ engine::ProgressBar* card_bar(engine::Node& parent, float height, Color fill, Co
     bar->set_max(1);
     bar->set_value(1);
     bar->add_theme_stylebox_override("fill", engine::make_flat_style(fill, 2, 0, Color::transparent(), 0));
-    bar->add_theme_stylebox_override("background", engine::make_flat_style(bg, 0, 0, Color::transparent(), 0));
+    bar->add_theme_stylebox_override("background",
+                                     engine::make_flat_style(bg, 0, 0, Color::transparent(), 0));
     auto* t = label(*bar, "", text_size, Color::white());
     t->set_full_rect();
     t->set_horizontal_alignment(engine::HAlign::Center);
@@ -235,12 +236,13 @@ void PartyPanel::_on_stats_updated(const engine::Record& members) {
 void PartyPanel::stats_update(Card& c, const engine::Record& m) {
     const bool online = rec::b(m, "online", true);
     const int hp = whole(rec::i(m, "hp", 0)), mp = whole(rec::i(m, "mp", 0));
-    const int max_hp = std::max(1, whole(rec::i(m, "max_hp", 1))), max_mp = std::max(1, whole(rec::i(m, "max_mp", 1)));
+    const int max_hp = std::max(1, whole(rec::i(m, "max_hp", 1))),
+              max_mp = std::max(1, whole(rec::i(m, "max_mp", 1)));
     if (auto* b = c.hp_bar.get()) {
         b->set_max(max_hp);
         b->set_value(std::clamp(hp, 0, max_hp));
         const double ratio = double(hp) / double(max_hp);
-        const Color fill = ratio < 0.25 ? Color { 0.85f, 0.1f, 0.1f }
+        const Color fill = ratio < 0.25  ? Color { 0.85f, 0.1f, 0.1f }
                            : ratio < 0.5 ? Color { 0.95f, 0.5f, 0.15f }
                                          : Color { 0.3f, 0.75f, 0.25f };
         b->add_theme_stylebox_override("fill", engine::make_flat_style(fill, 2, 0, Color::transparent(), 0));
@@ -252,12 +254,16 @@ void PartyPanel::stats_update(Card& c, const engine::Record& m) {
     if (auto* t = c.hp_text.get()) t->set_text(fmt::sprintf("%d/%d", hp, max_hp));
     if (auto* t = c.mp_text.get()) t->set_text(fmt::sprintf("%d/%d", mp, max_mp));
     if (rec::has(m, "level"))
-        if (auto* l = c.class_label.get()) l->set_text(with_level(cut_level(l->text()), whole(rec::i(m, "level", 0))));
+        if (auto* l = c.class_label.get())
+            l->set_text(with_level(cut_level(l->text()), whole(rec::i(m, "level", 0))));
     const std::optional<int> here = local_floor();
-    const std::optional<int> floor = rec::has(m, "floor") ? std::optional<int>(whole(rec::i(m, "floor", 0))) : here;
+    const std::optional<int> floor =
+        rec::has(m, "floor") ? std::optional<int>(whole(rec::i(m, "floor", 0))) : here;
     Color tint = Color::white();
-    if (!online) tint = OFFLINE_TINT;
-    else if (here && floor != here) tint = OTHER_FLOOR_TINT;
+    if (!online)
+        tint = OFFLINE_TINT;
+    else if (here && floor != here)
+        tint = OTHER_FLOOR_TINT;
     if (auto* p = c.panel.get()) p->set_modulate(tint);
 }
 

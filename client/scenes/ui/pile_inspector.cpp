@@ -219,8 +219,7 @@ void PileInspector::process(double delta) {
         _query_timer -= delta;
         if (_query_timer <= 0) {
             _waiting_response = false;
-            battle_log(
-                "[color=#cc7755]Nao foi possivel inspecionar a pilha — muito longe.[/color]");
+            battle_log("[color=#cc7755]Nao foi possivel inspecionar a pilha — muito longe.[/color]");
             close();
             return;
         }
@@ -241,7 +240,8 @@ void PileInspector::process(double delta) {
 }
 
 bool PileInspector::remove_first_row_named(const std::string& name) {
-    auto row = std::find_if(_rows.begin(), _rows.end(), [&](const Row& r) { return rec::s(r.item, "name") == name; });
+    auto row = std::find_if(_rows.begin(), _rows.end(),
+                            [&](const Row& r) { return rec::s(r.item, "name") == name; });
     if (row == _rows.end()) {
         // No row left to show it (the panel moved on): the grant answers the oldest pick of the name.
         auto pick = std::find_if(_pending_picks.begin(), _pending_picks.end(),
@@ -315,7 +315,8 @@ void PileInspector::close() {
 
 void PileInspector::input(InputEvent& event) {
     // While shown it takes every Escape (repeats too) before the rest of the game screen.
-    if (!visible() || event.type != InputEvent::Type::Key || !event.pressed || event.keycode != keys::ESCAPE) return;
+    if (!visible() || event.type != InputEvent::Type::Key || !event.pressed || event.keycode != keys::ESCAPE)
+        return;
     event.handled = true;
     close();
 }

@@ -4,6 +4,7 @@
 #include "client/services/game_settings.hpp"
 #include "client/services/services.hpp"
 #include "engine/core/record.hpp"
+#include "engine/core/utf8.hpp"
 #include "engine/input/input_event.hpp"
 #include "engine/input/keys.hpp"
 #include "engine/ui/box_container.hpp"
@@ -16,7 +17,6 @@
 #include "engine/ui/separator.hpp"
 #include "engine/ui/slider.hpp"
 #include "engine/ui/tab_container.hpp"
-#include "engine/core/utf8.hpp"
 
 #include <algorithm>
 #include <climits>

@@ -54,7 +54,8 @@ std::shared_ptr<StyleBoxFlat> row_frame() {
     return s;
 }
 
-std::shared_ptr<StyleBoxFlat> _make_tab_style(Color bg, Color border, bool active, bool glow, float glow_size = 5) {
+std::shared_ptr<StyleBoxFlat> _make_tab_style(Color bg, Color border, bool active, bool glow,
+                                              float glow_size = 5) {
     auto s = std::make_shared<StyleBoxFlat>();
     s->bg_color = bg;
     s->border_color = border;
@@ -196,17 +197,22 @@ void ShopUI::_style_tabs() {
         Button* b = _tab_btns[i];
         const bool active = int(i) == _active_tab;
         if (int(i) == _quest_tab) {
-            b->add_theme_stylebox_override("normal", _make_tab_style(active ? QUEST_BG_ACTIVE : QUEST_BG,
-                                                                     QUEST_BORDER_A, active, true));
+            b->add_theme_stylebox_override(
+                "normal", _make_tab_style(active ? QUEST_BG_ACTIVE : QUEST_BG, QUEST_BORDER_A, active, true));
             b->add_theme_stylebox_override("hover", _make_tab_style(QUEST_BG, QUEST_BORDER_A, false, false));
-            b->add_theme_stylebox_override("pressed", _make_tab_style(QUEST_BG_ACTIVE, QUEST_BORDER_A, true, false));
-            b->add_theme_color_override("font_color", active ? Color { 1.0f, 0.95f, 0.5f } : Color { 1.0f, 0.85f, 0.2f });
+            b->add_theme_stylebox_override("pressed",
+                                           _make_tab_style(QUEST_BG_ACTIVE, QUEST_BORDER_A, true, false));
+            b->add_theme_color_override("font_color",
+                                        active ? Color { 1.0f, 0.95f, 0.5f } : Color { 1.0f, 0.85f, 0.2f });
             if (active) b->set_self_modulate(Color::white());
         } else {
-            b->add_theme_stylebox_override("normal", active ? _make_tab_style(TAB_BG_ACTIVE, TAB_BORDER_ACT, true, false)
-                                                            : _make_tab_style(TAB_BG, TAB_BORDER, false, false));
-            b->add_theme_stylebox_override("hover", _make_tab_style(TAB_BG_ACTIVE, TAB_BORDER_ACT, false, false));
-            b->add_theme_stylebox_override("pressed", _make_tab_style(TAB_BG_ACTIVE, TAB_BORDER_ACT, true, false));
+            b->add_theme_stylebox_override(
+                "normal", active ? _make_tab_style(TAB_BG_ACTIVE, TAB_BORDER_ACT, true, false)
+                                 : _make_tab_style(TAB_BG, TAB_BORDER, false, false));
+            b->add_theme_stylebox_override("hover",
+                                           _make_tab_style(TAB_BG_ACTIVE, TAB_BORDER_ACT, false, false));
+            b->add_theme_stylebox_override("pressed",
+                                           _make_tab_style(TAB_BG_ACTIVE, TAB_BORDER_ACT, true, false));
             b->add_theme_color_override("font_color", active ? Color::white() : Color { 0.7f, 0.7f, 0.8f });
         }
     }
@@ -223,9 +229,9 @@ void ShopUI::_animate_quest_btn() {
             return;
         }
         const float k = back ? 1.0f - t : t;
-        btn->add_theme_stylebox_override(
-            "normal", _make_tab_style(QUEST_BG, blend(QUEST_BORDER_A, QUEST_BORDER_B, k), false, true,
-                                      float(int(8.0f + 10.0f * k))));
+        btn->add_theme_stylebox_override("normal",
+                                         _make_tab_style(QUEST_BG, blend(QUEST_BORDER_A, QUEST_BORDER_B, k),
+                                                         false, true, float(int(8.0f + 10.0f * k))));
         btn->add_theme_color_override("font_color", blend({ 1.0f, 0.85f, 0.2f }, { 1.0f, 0.6f, 0.1f }, k));
         btn->set_scale({ 1.0f + 0.07f * k, 1.0f + 0.07f * k });
         btn->set_self_modulate(Color::white());
@@ -277,11 +283,13 @@ void ShopUI::_build_buy_tab(VBoxContainer& list) {
         screen_kit::add_label(*name_line, row.name, 14, Color::white());
         if (const int64_t lv = rec::i(row.cfg, "level_req", 0); lv > 0) {
             const bool met = _player && _player->player_level >= lv;
-            screen_kit::add_label(*name_line, fmt::sprintf("Nv %d", lv), 11, met ? Color { 0.55f, 0.85f, 0.55f } : CANT_COLOR);
+            screen_kit::add_label(*name_line, fmt::sprintf("Nv %d", lv), 11,
+                                  met ? Color { 0.55f, 0.85f, 0.55f } : CANT_COLOR);
         }
         std::string stats;
         const auto add_stat = [&](std::string_view key, const char* format) {
-            if (const int64_t v = rec::i(row.cfg, key, 0); v > 0) stats += (stats.empty() ? "" : "  ") + fmt::sprintf(format, v);
+            if (const int64_t v = rec::i(row.cfg, key, 0); v > 0)
+                stats += (stats.empty() ? "" : "  ") + fmt::sprintf(format, v);
         };
         add_stat("damage", "Dano +%d");
         add_stat("armor", "Armadura +%d");
@@ -335,7 +343,8 @@ void ShopUI::_refresh_sell_list() {
     if (!_sell_list) return;
     _sell_rows.clear();
     while (_sell_list->child_count() > 0)
-        std::unique_ptr<Node> gone = _sell_list->remove_child(_sell_list->child(_sell_list->child_count() - 1));
+        std::unique_ptr<Node> gone =
+            _sell_list->remove_child(_sell_list->child(_sell_list->child_count() - 1));
     if (!_player) return;
     const Record& bag = _player->backpack;
     for (size_t i = 0; bag.is_array() && i < bag.size() && _sell_rows.size() < MAX_ROWS; ++i) {
@@ -352,10 +361,12 @@ void ShopUI::_refresh_sell_list() {
         auto* h = row.panel->add<HBoxContainer>();
         h->set_separation(10);
         add_icon(*h, name);
-        auto* n = screen_kit::add_label(*h, name + (qty > 1 ? fmt::sprintf(" x%d", qty) : ""), 14, Color::white());
+        auto* n =
+            screen_kit::add_label(*h, name + (qty > 1 ? fmt::sprintf(" x%d", qty) : ""), 14, Color::white());
         n->set_h_size_flags(SizeFlags::EXPAND_FILL);
         n->set_v_size_flags(SizeFlags::SHRINK_CENTER);
-        row.price = screen_kit::add_label(*h, fmt::sprintf("%dg", ItemActions::saturating_mul(price, qty)), 14, SELL_COLOR);
+        row.price = screen_kit::add_label(*h, fmt::sprintf("%dg", ItemActions::saturating_mul(price, qty)),
+                                          14, SELL_COLOR);
         row.price->set_custom_minimum_size({ 52, 0 });
         row.price->set_horizontal_alignment(HAlign::Right);
         row.price->set_v_size_flags(SizeFlags::SHRINK_CENTER);
@@ -386,11 +397,13 @@ void ShopUI::_on_buy(size_t index) {
         if (row.qty->line_edit() && row.qty->line_edit()->has_focus()) row.qty->line_edit()->release_focus();
         row.qty->apply_text();
     }
-    const int64_t qty = row.qty ? std::clamp<int64_t>(int64_t(std::llround(row.qty->value())), 1, MAX_QTY) : 1;
+    const int64_t qty =
+        row.qty ? std::clamp<int64_t>(int64_t(std::llround(row.qty->value())), 1, MAX_QTY) : 1;
     const int64_t total = ItemActions::saturating_mul(row.unit_price, qty);
     if (_player->player_gold < total) return battle_log("Ouro insuficiente.");
     if (_npc_type.empty())
-        return battle_log(fmt::sprintf("[%s] Loja em estado inválido (npc_type vazio). Reabra a loja.", esc(row.name)));
+        return battle_log(
+            fmt::sprintf("[%s] Loja em estado inválido (npc_type vazio). Reabra a loja.", esc(row.name)));
     row.button->set_disabled(true);
     _pending_buys[row.name] = { index, row.unit_price };
     net().send(msg::shop_buy(_npc_type, row.name, int(qty)));
@@ -409,7 +422,7 @@ void ShopUI::apply_buy_ok(const Record& item, int qty, int64_t gold_remaining, i
         if (!(rec::b(copy, "stackable") && qty == 0)) _player->_add_to_backpack(copy);
     }
     battle_log(fmt::sprintf("Comprou: %s x%d por %dg.", esc(name.empty() ? "?" : name), qty,
-                     ItemActions::saturating_mul(unit_price, qty)));
+                            ItemActions::saturating_mul(unit_price, qty)));
     _update_gold_label();
     if (auto it = _pending_buys.find(name); it != _pending_buys.end()) {
         if (it->second.row < _buy_rows.size()) _evaluate_row(_buy_rows[it->second.row], _player->player_gold);
@@ -440,9 +453,11 @@ void ShopUI::_on_sell(size_t index) {
     const std::string name = rec::s(row.entry, "name", "?");
     const int64_t qty = std::max<int64_t>(1, rec::i(row.entry, "quantity", 1));
     if (_npc_type.empty())
-        return battle_log(fmt::sprintf("[%s] Loja em estado inválido (npc_type vazio). Reabra a loja.", esc(name)));
+        return battle_log(
+            fmt::sprintf("[%s] Loja em estado inválido (npc_type vazio). Reabra a loja.", esc(name)));
     const std::string key = name + "@" + std::to_string(row.idx);
-    auto it = std::find_if(_pending_sells.begin(), _pending_sells.end(), [&](const PendingSale& s) { return s.key == key; });
+    auto it = std::find_if(_pending_sells.begin(), _pending_sells.end(),
+                           [&](const PendingSale& s) { return s.key == key; });
     if (it != _pending_sells.end())
         *it = { key, name, row.idx, qty };
     else
@@ -451,8 +466,8 @@ void ShopUI::_on_sell(size_t index) {
     _start_timer(Request::Sell, key);
 }
 
-void ShopUI::apply_sell_ok(const std::string& item_name, int slot_index, int qty, bool removed_all, int64_t gold_total,
-                           int64_t unit_price) {
+void ShopUI::apply_sell_ok(const std::string& item_name, int slot_index, int qty, bool removed_all,
+                           int64_t gold_total, int64_t unit_price) {
     if (!_player) return;
     qty = std::max(qty, 0);
     unit_price = std::max<int64_t>(unit_price, 0);
@@ -465,8 +480,9 @@ void ShopUI::apply_sell_ok(const std::string& item_name, int slot_index, int qty
     }
     set_player_gold(*_player, gold_total);
     apply_confirmed_sale(*_player, recorded, slot_index, item_name, qty, removed_all);
-    battle_log(fmt::sprintf("Vendeu: %s%s por %dg.", esc(item_name), qty > 1 ? fmt::sprintf(" x%d", qty) : std::string(),
-                     ItemActions::saturating_mul(unit_price, qty)));
+    battle_log(fmt::sprintf("Vendeu: %s%s por %dg.", esc(item_name),
+                            qty > 1 ? fmt::sprintf(" x%d", qty) : std::string(),
+                            ItemActions::saturating_mul(unit_price, qty)));
     _update_gold_label();
     _refresh_sell_list();
 }
@@ -493,7 +509,8 @@ std::string ShopUI::buy_reason_text(const std::string& reason) {
 std::string ShopUI::sell_reason_text(const std::string& reason, const std::string& item_name) {
     if (reason == "no_npc_in_range") return "Afaste-se? — chegue mais perto do NPC pra vender";
     if (reason == "not_sellable") return fmt::sprintf("%s não é vendável aqui", item_name);
-    if (reason == "item_not_found") return fmt::sprintf("%s não está no seu inventário (sync atrasado?)", item_name);
+    if (reason == "item_not_found")
+        return fmt::sprintf("%s não está no seu inventário (sync atrasado?)", item_name);
     if (reason == "unknown_item") return fmt::sprintf("%s desconhecido pelo servidor", item_name);
     if (reason == "dead") return "Você está morto — não pode vender";
     if (reason == "timeout") return "Servidor não respondeu — tente de novo";
@@ -548,7 +565,8 @@ void ShopUI::_close_details() {
 void ShopUI::_show_item_details(const Record& item, Control& row) {
     _close_details();
     const Rect2 r = row.global_rect();
-    const Vec2 at { r.position.x - global_rect().position.x + r.size.x * 0.6f, r.position.y - global_rect().position.y };
+    const Vec2 at { r.position.x - global_rect().position.x + r.size.x * 0.6f,
+                    r.position.y - global_rect().position.y };
     _detail_popup = NodeRef<PanelContainer>(ItemActions::open_detail_panel(*this, item, at));
 }
 
@@ -562,7 +580,8 @@ void ShopUI::_build_quests_tab(VBoxContainer& list) {
 void ShopUI::_refresh_quests() {
     if (!_quests_list) return;
     while (_quests_list->child_count() > 0)
-        std::unique_ptr<Node> gone = _quests_list->remove_child(_quests_list->child(_quests_list->child_count() - 1));
+        std::unique_ptr<Node> gone =
+            _quests_list->remove_child(_quests_list->child(_quests_list->child_count() - 1));
     size_t n = 0;
     for (const Record& quest : rec::list(_npc_cfg, "quests")) {
         if (n++ >= MAX_ROWS) break;
@@ -587,7 +606,8 @@ std::unique_ptr<Control> ShopUI::_make_quest_card(const Record& quest) {
         needed = rec::i(quest, "kills_needed", 1);
         req = fmt::sprintf("⚔ %d× %s", needed, rec::s(quest, "target_name", ""));
     }
-    const int64_t counter = rec::has(active, "progress") ? rec::i(active, "progress", 0) : rec::i(active, "kills", 0);
+    const int64_t counter =
+        rec::has(active, "progress") ? rec::i(active, "progress", 0) : rec::i(active, "kills", 0);
 
     auto card = std::make_unique<PanelContainer>("QuestCard");
     auto style = std::make_shared<StyleBoxFlat>();
@@ -599,14 +619,16 @@ std::unique_ptr<Control> ShopUI::_make_quest_card(const Record& quest) {
     card->add_theme_stylebox_override("panel", style);
     auto* box = card->add<VBoxContainer>();
     box->set_separation(5);
-    screen_kit::add_label(*box, rec::s(quest, "title", "Missão"), 14, is_active ? COLOR_QUEST_ACTIVE : COLOR_QUEST_DEFAULT);
+    screen_kit::add_label(*box, rec::s(quest, "title", "Missão"), 14,
+                          is_active ? COLOR_QUEST_ACTIVE : COLOR_QUEST_DEFAULT);
     auto* desc = screen_kit::add_label(*box, rec::s(quest, "description"), 12, Color { 0.65f, 0.65f, 0.75f });
     desc->set_autowrap(true);
     auto* line = box->add<HBoxContainer>();
     line->set_separation(10);
     screen_kit::add_label(*line, req, 12, Color { 0.9f, 0.45f, 0.45f });
     screen_kit::add_label(*line, fmt::sprintf("💰 %dg", rec::i(quest, "reward_gold", 0)), 12, PRICE_COLOR);
-    screen_kit::add_label(*line, fmt::sprintf("✦ %d XP", rec::i(quest, "reward_xp", 0)), 12, Color { 0.45f, 0.9f, 0.55f });
+    screen_kit::add_label(*line, fmt::sprintf("✦ %d XP", rec::i(quest, "reward_xp", 0)), 12,
+                          Color { 0.45f, 0.9f, 0.55f });
     if (is_active) {
         auto* bar = box->add<ProgressBar>();
         bar->set_min(0);
@@ -614,7 +636,8 @@ std::unique_ptr<Control> ShopUI::_make_quest_card(const Record& quest) {
         bar->set_value(double(counter));
         bar->set_show_percentage(false);
         bar->set_custom_minimum_size({ 0, 14 });
-        screen_kit::add_label(*box, fmt::sprintf("Progresso: %d / %d", counter, needed), 11, COLOR_QUEST_ACTIVE);
+        screen_kit::add_label(*box, fmt::sprintf("Progresso: %d / %d", counter, needed), 11,
+                              COLOR_QUEST_ACTIVE);
         auto* abandon = box->add<Button>("Abandonar missão");
         abandon->add_theme_color_override("font_color", { 1.0f, 0.4f, 0.4f });
         abandon->pressed.connect(*this, [this, id] {

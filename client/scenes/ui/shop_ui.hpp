@@ -58,8 +58,8 @@ public:
     // --- the server's replies, as the controller hands them on ---
     void apply_buy_ok(const engine::Record& item, int qty, int64_t gold_remaining, int64_t unit_price);
     void apply_buy_denied(const std::string& item_name, const std::string& reason);
-    void apply_sell_ok(const std::string& item_name, int slot_index, int qty, bool removed_all, int64_t gold_total,
-                       int64_t unit_price);
+    void apply_sell_ok(const std::string& item_name, int slot_index, int qty, bool removed_all,
+                       int64_t gold_total, int64_t unit_price);
     void apply_sell_denied(const std::string& item_name, const std::string& reason);
 
     // The log texts of the refusal codes (a code outside the tables gets the general text).

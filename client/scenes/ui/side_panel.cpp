@@ -109,12 +109,14 @@ void SidePanel::connect_signals() {
     ev.inventory_updated.connect(*this, [this] { _refresh_equipment(); });
     ev.inventory_weight_changed.connect(*this, [this](int c, int m) { _update_capacity(c, m); });
     ev.keybinds_changed.connect(*this, [this] { _update_bag_key_label(); });
-    ev.buff_applied.connect(*this, [this](int target, const std::string& type, double value, double duration) {
-        _on_buff_applied(target, type, value, duration);
-    });
-    ev.buff_expired_remote.connect(*this, [this](int target, const std::string& type) { _on_buff_expired(target, type); });
-    ev.status_timers_update.connect(*this,
-                                    [this](int64_t pz, int64_t white, int64_t red) { _on_status_timers(pz, white, red); });
+    ev.buff_applied.connect(*this,
+                            [this](int target, const std::string& type, double value, double duration) {
+                                _on_buff_applied(target, type, value, duration);
+                            });
+    ev.buff_expired_remote.connect(
+        *this, [this](int target, const std::string& type) { _on_buff_expired(target, type); });
+    ev.status_timers_update.connect(
+        *this, [this](int64_t pz, int64_t white, int64_t red) { _on_status_timers(pz, white, red); });
 }
 
 PanelSection* SidePanel::add_section(const std::string& title, bool header_extras) {
@@ -177,8 +179,10 @@ void SidePanel::_on_header_input(PanelSection* s, engine::InputEvent& e) {
         return;
     }
     if (_pressed_section.get() == s) {
-        if (_dragging && _dragged_section.get() == s) _finish_drag(screen_y);
-        else if (!_dragging) _toggle_section(s);
+        if (_dragging && _dragged_section.get() == s)
+            _finish_drag(screen_y);
+        else if (!_dragging)
+            _toggle_section(s);
     }
     _pressed_section.reset();
     _dragging = false;
@@ -214,7 +218,9 @@ void SidePanel::build_map_section(PanelSection* s) {
     _expand_map_btn->add_theme_color_override("font_color", { 0.85f, 0.85f, 0.95f });
     _expand_map_btn->add_theme_color_override("font_hover_color", { 0.85f, 0.85f, 0.95f });
     _expand_map_btn->set_focus_mode(engine::FocusMode::None);
-    auto face = [](Color fill) { return engine::make_flat_style(fill, 3, 1, { 0.4f, 0.4f, 0.55f, 0.7f }, 2); };
+    auto face = [](Color fill) {
+        return engine::make_flat_style(fill, 3, 1, { 0.4f, 0.4f, 0.55f, 0.7f }, 2);
+    };
     _expand_map_btn->add_theme_stylebox_override("normal", face({ 0.15f, 0.15f, 0.22f, 0.9f }));
     _expand_map_btn->add_theme_stylebox_override("hover", face({ 0.25f, 0.25f, 0.35f, 0.95f }));
     _expand_map_btn->pressed.connect(*this, [] { events().toggle_world_map.emit(); });

@@ -68,13 +68,16 @@ std::optional<Still> still_of(const engine::Sprite2D* sprite, bool middle_column
 float ratio_of(int hp, int max_hp) { return max_hp <= 0 ? 1.0f : float(hp) / float(max_hp); }
 
 // The live row of a live node (an entry whose node has gone may share its address with a new one).
-engine::Control* row_of(const std::unordered_map<const engine::Node*, SidePanel::BattleRow>& rows, const engine::Node* n) {
+engine::Control* row_of(const std::unordered_map<const engine::Node*, SidePanel::BattleRow>& rows,
+                        const engine::Node* n) {
     if (!n) return nullptr;
     auto it = rows.find(n);
     return it != rows.end() && it->second.node.get() == n ? it->second.row.get() : nullptr;
 }
 
-double clamped_touch_scale(double scale, double hi) { return std::isfinite(scale) ? std::clamp(scale, 0.8, hi) : 1.0; }
+double clamped_touch_scale(double scale, double hi) {
+    return std::isfinite(scale) ? std::clamp(scale, 0.8, hi) : 1.0;
+}
 
 } // namespace
 
@@ -97,7 +100,8 @@ void SidePanel::build_attack_mode_buttons(engine::HBoxContainer& row) {
 
 void SidePanel::_apply_attack_mode_btn_size(double scale) {
     const double s = clamped_touch_scale(scale, ATK_MODE_MAX_SCALE);
-    const Vec2 size { float(std::round(ATK_MODE_BTN_BASE_W * s)), float(std::round(ATK_MODE_BTN_BASE_H * s)) };
+    const Vec2 size { float(std::round(ATK_MODE_BTN_BASE_W * s)),
+                      float(std::round(ATK_MODE_BTN_BASE_H * s)) };
     for (engine::TextureButton* b : _attack_mode_btns)
         if (b) b->set_custom_minimum_size(size);
 }
@@ -111,7 +115,8 @@ void SidePanel::_set_attack_mode(int mode) {
 
 void SidePanel::_update_attack_mode_buttons() {
     for (size_t i = 0; i < _attack_mode_btns.size(); ++i)
-        if (engine::TextureButton* b = _attack_mode_btns[i]) b->set_modulate(int(i) == _attack_mode ? MODE_ON : MODE_OFF);
+        if (engine::TextureButton* b = _attack_mode_btns[i])
+            b->set_modulate(int(i) == _attack_mode ? MODE_ON : MODE_OFF);
 }
 
 void SidePanel::build_battle_section(PanelSection* s) {
@@ -131,7 +136,8 @@ bool SidePanel::on_screen(const engine::Node* node) const {
     if (!cam) return true;
     const Vec2 zoom = cam->zoom();
     if (!(zoom.x > 0) || !(zoom.y > 0)) return true;
-    const Vec2 half { engine::viewport().size().x / zoom.x * 0.5f, engine::viewport().size().y / zoom.y * 0.5f };
+    const Vec2 half { engine::viewport().size().x / zoom.x * 0.5f,
+                      engine::viewport().size().y / zoom.y * 0.5f };
     const Vec2 c = cam->screen_center(), p = item->global_position();
     return p.x >= c.x - half.x && p.x < c.x + half.x && p.y >= c.y - half.y && p.y < c.y + half.y;
 }
@@ -140,14 +146,18 @@ void SidePanel::update_monster_bar(engine::ProgressBar* bar, int hp, int max_hp)
     bar->set_max(max_hp);
     bar->set_value(hp);
     const float r = ratio_of(hp, max_hp);
-    apply_bar_style(bar, r > 0.5f ? Color { 0.0f, 0.75f, 0.0f } : r > 0.25f ? Color { 0.75f, 0.55f, 0.0f } : Color { 0.75f, 0.0f, 0.0f });
+    apply_bar_style(bar, r > 0.5f    ? Color { 0.0f, 0.75f, 0.0f }
+                         : r > 0.25f ? Color { 0.75f, 0.55f, 0.0f }
+                                     : Color { 0.75f, 0.0f, 0.0f });
 }
 
 void SidePanel::update_player_bar(engine::ProgressBar* bar, int hp, int max_hp) {
     bar->set_max(max_hp > 0 ? max_hp : 100);
     bar->set_value(hp);
     const float r = ratio_of(hp, max_hp);
-    apply_bar_style(bar, r > 0.5f ? Color { 0.2f, 0.45f, 0.85f } : r > 0.25f ? Color { 0.55f, 0.35f, 0.75f } : Color { 0.75f, 0.1f, 0.1f });
+    apply_bar_style(bar, r > 0.5f    ? Color { 0.2f, 0.45f, 0.85f }
+                         : r > 0.25f ? Color { 0.55f, 0.35f, 0.75f }
+                                     : Color { 0.75f, 0.1f, 0.1f });
 }
 
 engine::Control* SidePanel::make_battle_row(engine::Node* node, bool player, engine::ProgressBar*& bar_out) {
@@ -163,12 +173,16 @@ engine::Control* SidePanel::make_battle_row(engine::Node* node, bool player, eng
     picture->set_h_size_flags(engine::SizeFlags::SHRINK_CENTER);
     picture->set_v_size_flags(engine::SizeFlags::SHRINK_CENTER);
     picture->set_mouse_filter(engine::MouseFilter::Ignore);
-    if (auto still = still_of(enemy ? enemy->sprite() : remote ? remote->_sprite : nullptr, !player, !player)) {
+    if (auto still = still_of(enemy    ? enemy->sprite()
+                              : remote ? remote->_sprite
+                                       : nullptr,
+                              !player, !player)) {
         picture->on_draw = [s = *still](engine::Canvas& canvas) {
             const float k = SPRITE_SIZE / std::max(s.region.size.x, s.region.size.y);
             const Vec2 size = s.region.size * k;
             canvas.set_texture_filter(engine::TextureFilter::Nearest);
-            canvas.draw_texture_region(s.texture, { Vec2 { SPRITE_SIZE, SPRITE_SIZE } * 0.5f - size * 0.5f, size },
+            canvas.draw_texture_region(s.texture,
+                                       { Vec2 { SPRITE_SIZE, SPRITE_SIZE } * 0.5f - size * 0.5f, size },
                                        s.region, s.tint);
             canvas.set_texture_filter(std::nullopt);
         };
@@ -176,14 +190,17 @@ engine::Control* SidePanel::make_battle_row(engine::Node* node, bool player, eng
     auto* inner = line->add<engine::VBoxContainer>();
     inner->set_separation(2);
     inner->set_h_size_flags(engine::SizeFlags::EXPAND_FILL);
-    auto* name = inner->add<engine::Button>(shown_name(enemy ? enemy->enemy_name : remote ? remote->char_name : ""));
+    auto* name = inner->add<engine::Button>(shown_name(enemy    ? enemy->enemy_name
+                                                       : remote ? remote->char_name
+                                                                : ""));
     name->set_name("Name");
     name->set_alignment(engine::HAlign::Left);
     name->set_flat(true);
     name->set_focus_mode(engine::FocusMode::None);
     name->set_clip_text(true);
     name->add_theme_font_size_override("font_size", 11);
-    for (const char* state : { "font_color", "font_hover_color", "font_pressed_color", "font_hover_pressed_color" })
+    for (const char* state :
+         { "font_color", "font_hover_color", "font_pressed_color", "font_hover_pressed_color" })
         name->add_theme_color_override(state, player ? PLAYER_NAME : MONSTER_NAME);
     engine::NodeRef<engine::Node> ref(node);
     name->pressed.connect(*this, [ref, player] {
@@ -232,8 +249,10 @@ void SidePanel::refresh_rows(std::unordered_map<const engine::Node*, BattleRow>&
         if (!t || n->is_queued_for_deletion() || !on_screen(n)) continue;
         if (auto it = rows.find(n); it != rows.end() && it->second.node.get() == n) {
             if (engine::ProgressBar* bar = it->second.bar.get()) {
-                if (player) update_player_bar(bar, t->current_hp, t->max_hp);
-                else update_monster_bar(bar, t->current_hp, t->max_hp);
+                if (player)
+                    update_player_bar(bar, t->current_hp, t->max_hp);
+                else
+                    update_monster_bar(bar, t->current_hp, t->max_hp);
             }
             continue;
         }

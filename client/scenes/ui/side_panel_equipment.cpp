@@ -49,7 +49,9 @@ SidePanel::UnixClock& unix_clock() {
 
 int64_t unix_now() { return unix_clock() ? unix_clock()() : engine::os::unix_time(); }
 
-std::shared_ptr<engine::StyleBoxFlat> cell_style(Color border) { return engine::make_flat_style(CELL_FILL, 0, 1, border, 0); }
+std::shared_ptr<engine::StyleBoxFlat> cell_style(Color border) {
+    return engine::make_flat_style(CELL_FILL, 0, 1, border, 0);
+}
 
 const engine::Record& slot_item(const Player& player, const std::string& key) {
     if (!player.equipment.is_object()) return rec::empty_obj();
@@ -63,7 +65,9 @@ std::string bag_key_name(int code) {
     return name.empty() ? std::string(1, 'B') : name;
 }
 
-bool is_long_timer(const std::string& type) { return type == "pz_lock" || type == "skull_white" || type == "skull_red"; }
+bool is_long_timer(const std::string& type) {
+    return type == "pz_lock" || type == "skull_white" || type == "skull_red";
+}
 
 } // namespace
 
@@ -121,8 +125,8 @@ engine::Panel* SidePanel::make_slot_cell(engine::Node& parent, const std::string
     button->set_flat(true);
     button->set_full_rect();
     button->set_focus_mode(engine::FocusMode::None);
-    button->gui_input_event.connect(*this,
-                                    [this, key, button](engine::InputEvent& e) { _on_slot_input(key, button, e); });
+    button->gui_input_event.connect(
+        *this, [this, key, button](engine::InputEvent& e) { _on_slot_input(key, button, e); });
     if (key == "backpack") {
         auto* bag = cell->add<engine::Label>();
         bag->set_name("BagKey");
@@ -147,8 +151,10 @@ void SidePanel::_refresh_equipment() {
     for (auto& [key, cell] : _inv_equip_panels) {
         const engine::Record& item = slot_item(*player, key);
         const bool empty = item.empty();
-        const std::string path = empty ? game_data().slot_icon(key) : game_data().icon_path(rec::s(item, "name"));
-        if (auto* icon = cell->find_child_as<engine::TextureRect>("Icon")) icon->set_texture(ItemActions::load_tex(path));
+        const std::string path =
+            empty ? game_data().slot_icon(key) : game_data().icon_path(rec::s(item, "name"));
+        if (auto* icon = cell->find_child_as<engine::TextureRect>("Icon"))
+            icon->set_texture(ItemActions::load_tex(path));
         cell->add_theme_stylebox_override("panel", cell_style(empty ? EMPTY_BORDER : WORN_BORDER));
     }
 }
@@ -220,7 +226,8 @@ void SidePanel::_show_item_details(const engine::Record& item, engine::Button* b
 void SidePanel::unhandled_input(engine::InputEvent& e) {
     // A press that no control took closes the detail popup and goes on to the world.
     using T = engine::InputEvent::Type;
-    const bool press = ((e.type == T::MouseButton || e.type == T::Touch) && e.pressed) || e.type == T::MouseWheel;
+    const bool press =
+        ((e.type == T::MouseButton || e.type == T::Touch) && e.pressed) || e.type == T::MouseWheel;
     if (!press) return;
     if (engine::Control* p = _detail_popup.get()) p->queue_free();
     _detail_popup.reset();
@@ -338,11 +345,14 @@ void SidePanel::_remove_buff(const std::string& buff_type) {
 
 void SidePanel::_on_status_timers(int64_t pz_lock_until, int64_t white_skull_until, int64_t red_skull_until) {
     const int64_t now = unix_now();
-    const std::pair<const char*, int64_t> timers[] = {
-        { "pz_lock", pz_lock_until }, { "skull_white", white_skull_until }, { "skull_red", red_skull_until } };
+    const std::pair<const char*, int64_t> timers[] = { { "pz_lock", pz_lock_until },
+                                                       { "skull_white", white_skull_until },
+                                                       { "skull_red", red_skull_until } };
     for (auto [type, until] : timers) {
-        if (until <= now) _remove_buff(type);
-        else _on_buff_applied(0, type, 0, double(until - now));
+        if (until <= now)
+            _remove_buff(type);
+        else
+            _on_buff_applied(0, type, 0, double(until - now));
     }
 }
 
@@ -352,8 +362,10 @@ void SidePanel::count_buffs_down(double delta) {
     for (const std::string& type : _buff_order) {
         BuffEntry& e = _buff_entries[type];
         e.remaining -= delta;
-        if (e.remaining <= 0) gone.push_back(type);
-        else if (engine::Label* l = e.time_label.get()) l->set_text(_format_buff_timer(type, e.remaining));
+        if (e.remaining <= 0)
+            gone.push_back(type);
+        else if (engine::Label* l = e.time_label.get())
+            l->set_text(_format_buff_timer(type, e.remaining));
     }
     for (const std::string& type : gone)
         _remove_buff(type);

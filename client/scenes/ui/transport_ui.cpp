@@ -99,12 +99,15 @@ void TransportUI::_build_ui() {
     margin->set_margins(12, 10, 12, 12);
     auto* box = margin->add<VBoxContainer>();
     box->set_separation(8);
-    auto* greeting = screen_kit::add_label(*box, rec::s(_npc_cfg, "greeting", "Para onde deseja viajar?"), 12, Color { 0.85f, 0.85f, 0.95f });
+    auto* greeting = screen_kit::add_label(*box, rec::s(_npc_cfg, "greeting", "Para onde deseja viajar?"), 12,
+                                           Color { 0.85f, 0.85f, 0.95f });
     greeting->set_autowrap(true);
     auto* status = box->add<HBoxContainer>();
     status->set_separation(12);
-    _gold_lbl = screen_kit::add_label(*status, fmt::sprintf("Ouro: %dg", player_gold()), 13, Color { 1.0f, 0.85f, 0.3f });
-    _level_lbl = screen_kit::add_label(*status, fmt::sprintf("Nv %d", player_level()), 13, Color { 0.55f, 0.85f, 1.0f });
+    _gold_lbl = screen_kit::add_label(*status, fmt::sprintf("Ouro: %dg", player_gold()), 13,
+                                      Color { 1.0f, 0.85f, 0.3f });
+    _level_lbl = screen_kit::add_label(*status, fmt::sprintf("Nv %d", player_level()), 13,
+                                       Color { 0.55f, 0.85f, 1.0f });
     box->add<HSeparator>();
     auto* scroll = box->add<ScrollContainer>();
     scroll->set_v_size_flags(SizeFlags::EXPAND_FILL);
@@ -148,11 +151,13 @@ void TransportUI::_make_row(const Record& region) {
     screen_kit::add_label(*col, "Monstros: " + monster_name, 11, Color { 0.7f, 0.7f, 0.8f });
     const bool level_ok = player_level() >= min_level(region);
     const bool gold_ok = player_gold() >= cost(region);
-    auto* lv = screen_kit::add_label(*h, fmt::sprintf("Nv %d", min_level(region)), 13, level_ok ? Color { 0.55f, 0.85f, 1.0f } : Color { 0.85f, 0.4f, 0.4f });
+    auto* lv = screen_kit::add_label(*h, fmt::sprintf("Nv %d", min_level(region)), 13,
+                                     level_ok ? Color { 0.55f, 0.85f, 1.0f } : Color { 0.85f, 0.4f, 0.4f });
     lv->set_custom_minimum_size({ 50, 0 });
     lv->set_horizontal_alignment(HAlign::Center);
     lv->set_v_size_flags(SizeFlags::SHRINK_CENTER);
-    auto* price = screen_kit::add_label(*h, fmt::sprintf("%dg", cost(region)), 13, gold_ok ? Color { 1.0f, 0.85f, 0.3f } : Color { 0.55f, 0.2f, 0.2f });
+    auto* price = screen_kit::add_label(*h, fmt::sprintf("%dg", cost(region)), 13,
+                                        gold_ok ? Color { 1.0f, 0.85f, 0.3f } : Color { 0.55f, 0.2f, 0.2f });
     price->set_custom_minimum_size({ 70, 0 });
     price->set_horizontal_alignment(HAlign::Right);
     price->set_v_size_flags(SizeFlags::SHRINK_CENTER);

@@ -6,8 +6,8 @@ using vandor::parse_args;
 
 TEST(AppOptions, ParsesEveryOption) {
     auto o = parse_args({ "--headless", "--frames", "30", "--screenshot", "/tmp/a.png", "--server",
-                          "ws://127.0.0.1:9/ws", "--user-dir", "/tmp/u", "--content", "/tmp/c", "--fixed-step",
-                          "--size", "800x600", "--debug", "--touch-ui", "--inspect" });
+                          "ws://127.0.0.1:9/ws", "--user-dir", "/tmp/u", "--content", "/tmp/c",
+                          "--fixed-step", "--size", "800x600", "--debug", "--touch-ui", "--inspect" });
     ASSERT_TRUE(o);
     EXPECT_TRUE(o->headless);
     EXPECT_EQ(o->frames, 30);
@@ -34,9 +34,10 @@ TEST(AppOptions, ParsesEveryOption) {
 
 TEST(AppOptions, RefusesMalformedOptions) {
     const std::vector<std::vector<std::string>> bad = {
-        { "--frames" },           { "--frames", "abc" },   { "--frames", "-3" }, { "--frames", "12x" },
-        { "--size", "800" },      { "--size", "10x10" },   { "--server" },       { "--bogus" },
-        { "--size", "99999x600" },
+        { "--frames" },        { "--frames", "abc" }, { "--frames", "-3" },
+        { "--frames", "12x" }, { "--size", "800" },   { "--size", "10x10" },
+        { "--server" },        { "--bogus" },         { "--size", "99999x600" },
     };
-    for (const auto& args : bad) EXPECT_FALSE(parse_args(args)) << args[0] << (args.size() > 1 ? " " + args[1] : "");
+    for (const auto& args : bad)
+        EXPECT_FALSE(parse_args(args)) << args[0] << (args.size() > 1 ? " " + args[1] : "");
 }

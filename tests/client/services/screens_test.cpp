@@ -4,7 +4,6 @@
 #include "engine/core/scene_tree.hpp"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 
 namespace vandor {

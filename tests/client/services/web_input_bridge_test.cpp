@@ -3,7 +3,6 @@
 #include "engine/platform/os.hpp"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 
 using namespace vandor;
@@ -23,7 +22,8 @@ struct WebForm : ::testing::Test {
             ++asked;
             return Record(true);
         };
-        for (const char* f : { "gdShowAuthForm", "gdHideAuthForm", "gdSetAuthError", "gdSetAuthSubmitDisabled" })
+        for (const char* f :
+             { "gdShowAuthForm", "gdHideAuthForm", "gdSetAuthError", "gdSetAuthSubmitDisabled" })
             page->page_functions[f] = [](auto&) { return Record(); };
     }
     void TearDown() override {
@@ -90,9 +90,11 @@ TEST_F(WebForm, PageIsAskedOnceAndAFalseOrMissingAnswerMeansOwnForm) {
 TEST_F(WebForm, SubmissionsBecomeSignalsUntilTheFormIsHidden) {
     WebInputBridge bridge;
     std::vector<std::string> got;
-    bridge.login_submitted.connect([&](const std::string& u, const std::string& p) { got.push_back(u + "|" + p); });
-    bridge.register_submitted.connect(
-        [&](const std::string& u, const std::string& p, const std::string& e) { got.push_back(u + "|" + p + "|" + e); });
+    bridge.login_submitted.connect(
+        [&](const std::string& u, const std::string& p) { got.push_back(u + "|" + p); });
+    bridge.register_submitted.connect([&](const std::string& u, const std::string& p, const std::string& e) {
+        got.push_back(u + "|" + p + "|" + e);
+    });
     bridge.show_auth_form("register");
     ASSERT_EQ(page->calls_to("gdShowAuthForm"), 1);
     EXPECT_EQ(page->last_call("gdShowAuthForm")->args[0], Record("register"));

@@ -3,7 +3,6 @@
 #include "engine/input/input_event.hpp"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,7 +15,7 @@ std::vector<std::string> g_log;
 
 struct Probe : Node {
     explicit Probe(std::string n)
-        : Node(std::move(n)) { }
+        : Node(std::move(n)) {}
     ~Probe() override { g_log.push_back("free " + name()); }
     void enter_tree() override { g_log.push_back("enter " + name()); }
     void ready() override { g_log.push_back("ready " + name()); }
@@ -43,7 +42,8 @@ TEST_F(NodeTest, EnterIsParentFirstAndReadyChildrenFirstOnce) {
     parent->add<Probe>("C1");
     parent->add<Probe>("C2");
     tree.root().add_child(std::move(parent));
-    EXPECT_EQ(g_log, (std::vector<std::string> { "enter P", "enter C1", "enter C2", "ready C1", "ready C2", "ready P" }));
+    EXPECT_EQ(g_log, (std::vector<std::string> { "enter P", "enter C1", "enter C2", "ready C1", "ready C2",
+                                                 "ready P" }));
 
     g_log.clear();
     Node* p = tree.root().find_child("P");
@@ -199,17 +199,21 @@ struct ExitChanger : Node {
     enum class Does { AddSibling, RemoveSiblings, AddChild } does;
     explicit ExitChanger(Does d)
         : Node("Changer")
-        , does(d) { }
+        , does(d) {}
     void exit_tree() override {
         Node* p = parent();
         switch (does) {
         case Does::AddSibling:
-            for (int i = 0; i < 8; ++i) p->add<Node>("Late" + std::to_string(i));
+            for (int i = 0; i < 8; ++i)
+                p->add<Node>("Late" + std::to_string(i));
             break;
         case Does::RemoveSiblings:
-            while (p->child_count() > 1) p->remove_child(p->child(0)).reset();
+            while (p->child_count() > 1)
+                p->remove_child(p->child(0)).reset();
             break;
-        case Does::AddChild: added = add<Probe>("Added"); break;
+        case Does::AddChild:
+            added = add<Probe>("Added");
+            break;
         }
     }
     Node* added = nullptr;
@@ -264,7 +268,8 @@ TEST_F(NodeTest, ChangeSceneTwiceInOneFrameKeepsTheLastAndFreesTheRest) {
     ASSERT_NE(tree.current_scene(), nullptr);
     EXPECT_EQ(tree.current_scene()->name(), "Second");
     EXPECT_EQ(tree.root().child_count(), 1u);
-    EXPECT_EQ(g_log, (std::vector<std::string> { "free First", "exit Old", "free Old", "enter Second", "ready Second" }));
+    EXPECT_EQ(g_log, (std::vector<std::string> { "free First", "exit Old", "free Old", "enter Second",
+                                                 "ready Second" }));
 
     // Freeing the current scene leaves the tree without one.
     tree.current_scene()->queue_free();

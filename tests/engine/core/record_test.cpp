@@ -2,10 +2,9 @@
 #include "engine/core/math.hpp"
 #include "engine/core/record.hpp"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <string>
 #include <thread>
@@ -33,7 +32,8 @@ TEST(Record, WholeNumbersTruncateSaturateAndRejectWrongTypes) {
         { "nan", 7 },
         { "missing", 7 },
     };
-    for (auto& c : cases) EXPECT_EQ(rec::i(r, c.key, 7), c.expected) << c.key;
+    for (auto& c : cases)
+        EXPECT_EQ(rec::i(r, c.key, 7), c.expected) << c.key;
 }
 
 TEST(Record, OtherReadersTakeDefaultsOnWrongTypes) {
@@ -63,7 +63,8 @@ TEST(Record, ParseNeverThrowsAndKeepsKeyOrder) {
     auto r = parse_record(R"({"z": 1, "a": 2, "m": 3})");
     ASSERT_TRUE(r);
     std::string keys;
-    for (auto& [k, v] : r->items()) keys += k;
+    for (auto& [k, v] : r->items())
+        keys += k;
     EXPECT_EQ(keys, "zam");
     EXPECT_EQ(to_json(*r), R"({"z":1,"a":2,"m":3})");
     Record bad = std::string("\xff\xfe");
@@ -141,19 +142,22 @@ TEST(Record, NumbersAtTheEdgesOfTheirRanges) {
 
 TEST(Color, FromHtmlRejectsEveryOtherShapeAndBytesClampNaN) {
     const Color fb(0.5f, 0.5f, 0.5f, 0.5f);
-    for (const char* bad : { "", "#", "##fff", "#ffff", "#fffff", "#1234567", "#12345g", " #fff", "#fff ", "0x12ab" })
+    for (const char* bad :
+         { "", "#", "##fff", "#ffff", "#fffff", "#1234567", "#12345g", " #fff", "#fff ", "0x12ab" })
         EXPECT_EQ(Color::from_html(bad, fb), fb) << bad;
     EXPECT_EQ(Color::from_html(nullptr, fb), fb);
     EXPECT_EQ(Color::from_html("#A0b1C2").to_rgba8(), 0xA0B1C2FFu);
     EXPECT_EQ(Color::from_html("#0f08").to_rgba8(), 0xFFFFFFFFu); // four digits are not a colour
-    EXPECT_EQ(Color(std::nanf(""), 2.0f, -1.0f, std::numeric_limits<float>::infinity()).to_rgba8(), 0x00FF00FFu);
+    EXPECT_EQ(Color(std::nanf(""), 2.0f, -1.0f, std::numeric_limits<float>::infinity()).to_rgba8(),
+              0x00FF00FFu);
 }
 
 TEST(Log, CaptureCanBeReadWhileAnotherThreadLogs) {
     log::Capture cap;
     constexpr int N = 2000;
     std::thread writer([] {
-        for (int i = 0; i < N; ++i) log::print("line " + std::to_string(i));
+        for (int i = 0; i < N; ++i)
+            log::print("line " + std::to_string(i));
     });
     size_t seen = 0;
     bool in_order = true;

@@ -2,7 +2,6 @@
 #include "engine/core/signal.hpp"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -11,7 +10,7 @@
 using namespace engine;
 
 namespace {
-struct Owner : Lifetime { };
+struct Owner : Lifetime {};
 } // namespace
 
 TEST(Signal, HandlersRunInConnectionOrderWithArguments) {
@@ -108,10 +107,10 @@ TEST(Signal, DisconnectByIdAndNodeOwners) {
 TEST(Signal, DeadOwnersDoNotPileUpOnAQuietSignal) {
     Signal<> sig;
     Owner keeper;
-    sig.connect(keeper, [] { });
+    sig.connect(keeper, [] {});
     for (int i = 0; i < 1000; ++i) {
         Owner temp;
-        sig.connect(temp, [] { });
+        sig.connect(temp, [] {});
     }
     EXPECT_EQ(sig.connection_count(), 1u);
 }
@@ -120,7 +119,7 @@ TEST(Signal, AHandlerThatThrowsDoesNotStopTheSignalDroppingHandlers) {
     Signal<> sig;
     auto held = std::make_shared<int>(1);
     std::weak_ptr<int> watch = held;
-    ConnectionId id = sig.connect([held] { });
+    ConnectionId id = sig.connect([held] {});
     held.reset();
     sig.connect([] { throw std::runtime_error("handler failed"); });
     EXPECT_THROW(sig.emit(), std::runtime_error);
@@ -137,7 +136,8 @@ TEST(Signal, AHandlerMayFreeItsOwnSignal) {
         const char* what;
         int nest; // emits of the same signal around the one whose handler frees it
     };
-    for (const Case c : { Case { "from the emit itself", 0 }, Case { "from a nested emit", 1 }, Case { "two emits deep", 2 } }) {
+    for (const Case c : { Case { "from the emit itself", 0 }, Case { "from a nested emit", 1 },
+                          Case { "two emits deep", 2 } }) {
         SCOPED_TRACE(c.what);
         auto sig = std::make_unique<Signal<int>>();
         std::vector<int> order;
@@ -163,7 +163,8 @@ TEST(Signal, AHandlerMayFreeItsOwnSignal) {
         EXPECT_EQ(seen_after, "captured");
         EXPECT_TRUE(watch.expired()) << "the freed signal's handlers go when its last emit ends";
         std::vector<int> want;
-        for (int d = 0; d <= c.nest; ++d) want.push_back(d * 10 + 1);
+        for (int d = 0; d <= c.nest; ++d)
+            want.push_back(d * 10 + 1);
         want.push_back(c.nest * 10 + 2); // and nothing after it, at any depth
         EXPECT_EQ(order, want);
     }

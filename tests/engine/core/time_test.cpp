@@ -5,7 +5,6 @@
 #include "engine/core/tween.hpp"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,7 +15,8 @@ namespace {
 
 struct TimeTest : ::testing::Test {
     void run(int frames, double dt = 0.1) {
-        for (int i = 0; i < frames; ++i) tree.step(dt);
+        for (int i = 0; i < frames; ++i)
+            tree.step(dt);
     }
     SceneTree tree;
 };
@@ -116,7 +116,8 @@ TEST_F(TimeTest, TweenHonoursTimeScaleUnlessToldOtherwise) {
     auto* n = tree.root().add<Node>("N");
     float game = 0, real = 0;
     n->create_tween().tween_method<float>([&](float v) { game = v; }, 0.0f, 1.0f, 1.0);
-    n->create_tween().set_ignore_time_scale().tween_method<float>([&](float v) { real = v; }, 0.0f, 1.0f, 1.0);
+    n->create_tween().set_ignore_time_scale().tween_method<float>([&](float v) { real = v; }, 0.0f, 1.0f,
+                                                                  1.0);
     tree.set_time_scale(0);
     run(5);
     EXPECT_FLOAT_EQ(game, 0.0f);
@@ -238,8 +239,10 @@ TEST_F(TimeTest, TweenCallbacksMayAddTweenersAndTweensAsTheyRun) {
     Tween& tw = n->create_tween();
     // The callback grows the very tween that runs it, well past its lists' first capacity.
     tw.tween_callback([&] {
-        for (int i = 0; i < 20; ++i) tw.tween_callback([&] { ++late; });
-        for (int i = 0; i < 10; ++i) n->create_tween().tween_callback([&] { ++spawned; });
+        for (int i = 0; i < 20; ++i)
+            tw.tween_callback([&] { ++late; });
+        for (int i = 0; i < 10; ++i)
+            n->create_tween().tween_callback([&] { ++spawned; });
     });
     tw.parallel().tween_interval(0.15);
     run(3);
@@ -332,7 +335,7 @@ TEST_F(TimeTest, FirstOfOutlivesItsSignalAndMissesAnEmitBeforeTheWait) {
     auto* k = tree.root().add<Node>("K");
     Signal<> early;
     std::vector<std::string> log2;
-    early.connect([] { });
+    early.connect([] {});
     k->start_task([](Signal<>& s, std::vector<std::string>& out) -> Task {
         s.emit();
         bool got = co_await first_of(s, seconds(0.2));

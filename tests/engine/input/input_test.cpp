@@ -4,9 +4,8 @@
 #include "engine/input/sdl_input.hpp"
 
 #include <SDL2/SDL_events.h>
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 
 using namespace engine;
 

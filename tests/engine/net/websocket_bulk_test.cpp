@@ -30,7 +30,9 @@ bool pump(WebSocketClient& c, const std::function<bool()>& cond) {
 std::vector<std::string> burst() {
     std::vector<std::string> out;
     for (int i = 0; i < 3000; ++i) {
-        const size_t len = i % 500 == 7 ? 70000 + size_t(i) : i % 97 == 3 ? 126 + size_t(i % 300) : size_t(i % 120);
+        const size_t len = i % 500 == 7  ? 70000 + size_t(i)
+                           : i % 97 == 3 ? 126 + size_t(i % 300)
+                                         : size_t(i % 120);
         std::string f = "#" + std::to_string(i) + ":";
         f.resize(std::max(len, f.size()), char('a' + i % 26));
         out.push_back(f);

@@ -57,7 +57,8 @@ TEST(Font, FullWidthFormsNoFaceHasLookLikeTheirPlainCounterparts) {
     const Font& f = Font::get(20);
     // "＋  Novo" is drawn as "+  Novo", not as a box.
     EXPECT_FLOAT_EQ(f.measure("\xEF\xBC\x8B  Novo").x, f.measure("+  Novo").x);
-    EXPECT_EQ(inked_columns(f.render_text("\xEF\xBC\x8B")->image()), inked_columns(f.render_text("+")->image()));
+    EXPECT_EQ(inked_columns(f.render_text("\xEF\xBC\x8B")->image()),
+              inked_columns(f.render_text("+")->image()));
 }
 
 TEST(Font, MalformedUtf8IsDrawnNotCrashed) {

@@ -15,7 +15,8 @@
 using namespace engine;
 
 TEST(GlyphAtlas, OverflowDrawsThenStartsAfreshBetweenFrames) {
-    files::init({ VANDOR_SOURCE_DIR, (std::filesystem::temp_directory_path() / "vandor_glyph_atlas").string() });
+    files::init(
+        { VANDOR_SOURCE_DIR, (std::filesystem::temp_directory_path() / "vandor_glyph_atlas").string() });
     reset_viewport();
     shutdown_fonts();
     const Font& big = Font::get(256);

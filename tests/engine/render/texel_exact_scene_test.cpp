@@ -33,7 +33,8 @@ TEST(TexelExact, StripesOfEveryWidthArriveUnstretched) {
             auto* n = tree.root().add<Node2D>("N");
             n->on_draw = [&](Canvas& c) {
                 c.draw_texture(tex, { 7, 5 });
-                c.draw_texture_region(sheet_tex, { { 7, 20 }, { float(w), 4 } }, { { float(w * 4), 0 }, { float(w), 4 } });
+                c.draw_texture_region(sheet_tex, { { 7, 20 }, { float(w), 4 } },
+                                      { { float(w * 4), 0 }, { float(w), 4 } });
             };
             renderer->draw_frame(tree);
             const Image out = renderer->read_pixels();
@@ -67,11 +68,11 @@ TEST(TexelExact, ATextureZoomedFarPastTheScreenShowsItsTexelsWhereTheyFall) {
         bool flip;
     };
     const Case cases[] = {
-        { 50, { 150, 10 }, false },           // the whole texture near the screen
-        { 20000, { 150, 10 }, false },        // far past it on every side
-        { 300000, { 150, -25 }, false },      // hundreds of thousands, a texel edge on screen
-        { 300000, { 150, 10 }, true },        // mirrored
-        { 1048576, { 399, 39 }, false }       // a texel corner at the last pixel
+        { 50, { 150, 10 }, false },      // the whole texture near the screen
+        { 20000, { 150, 10 }, false },   // far past it on every side
+        { 300000, { 150, -25 }, false }, // hundreds of thousands, a texel edge on screen
+        { 300000, { 150, 10 }, true },   // mirrored
+        { 1048576, { 399, 39 }, false }  // a texel corner at the last pixel
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "k " << c.k << (c.flip ? " flipped" : ""));
@@ -79,7 +80,8 @@ TEST(TexelExact, ATextureZoomedFarPastTheScreenShowsItsTexelsWhereTheyFall) {
         SceneTree tree;
         auto* n = tree.root().add<Node2D>("N");
         n->on_draw = [&](Canvas& cv) {
-            cv.draw_texture_region(tex, { origin, { 8 * c.k, 4 * c.k } }, { {}, { 8, 4 } }, Color::white(), c.flip);
+            cv.draw_texture_region(tex, { origin, { 8 * c.k, 4 * c.k } }, { {}, { 8, 4 } }, Color::white(),
+                                   c.flip);
         };
         renderer->draw_frame(tree);
         const Image out = renderer->read_pixels();

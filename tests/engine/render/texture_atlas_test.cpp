@@ -18,7 +18,9 @@ using namespace engine;
 
 namespace {
 
-Color shade(int i) { return Color::rgb8(uint8_t(40 + i * 7 % 200), uint8_t(255 - i * 13 % 200), uint8_t(i * 29 % 256)); }
+Color shade(int i) {
+    return Color::rgb8(uint8_t(40 + i * 7 % 200), uint8_t(255 - i * 13 % 200), uint8_t(i * 29 % 256));
+}
 
 } // namespace
 
@@ -59,7 +61,8 @@ TEST(TextureAtlas, APageGrowsByHalvesAndKeepsWhatItHolds) {
 }
 
 TEST(TextureAtlas, WhatAPageThatGrewMidFrameShowsIsRight) {
-    files::init({ VANDOR_SOURCE_DIR, (std::filesystem::temp_directory_path() / "vandor_texture_atlas").string() });
+    files::init(
+        { VANDOR_SOURCE_DIR, (std::filesystem::temp_directory_path() / "vandor_texture_atlas").string() });
     reset_viewport();
     clear_texture_cache();
     TextureRef icon = load_texture("res://assets/Tiles/deco_bush_green.png");
@@ -129,7 +132,8 @@ void expect_drawn_as_in_their_files(Renderer& r, SceneTree& tree, const std::vec
 } // namespace
 
 TEST(TextureAtlas, APageThatLetItsPixelsGoTakesPicturesAsPatchesAndIsMadeAgainForAnotherRenderer) {
-    files::init({ VANDOR_SOURCE_DIR, (std::filesystem::temp_directory_path() / "vandor_texture_atlas").string() });
+    files::init(
+        { VANDOR_SOURCE_DIR, (std::filesystem::temp_directory_path() / "vandor_texture_atlas").string() });
     reset_viewport();
     clear_texture_cache();
     std::vector<TextureRef> shown { load_texture("res://assets/Tiles/deco_bush_green.png") };

@@ -33,7 +33,8 @@ struct WorldPixels : ::testing::Test {
     Node* scene { nullptr };
 
     void SetUp() override {
-        files::init({ VANDOR_SOURCE_DIR, (std::filesystem::temp_directory_path() / "vandor_world_pixels").string() });
+        files::init(
+            { VANDOR_SOURCE_DIR, (std::filesystem::temp_directory_path() / "vandor_world_pixels").string() });
         reset_viewport();
         viewport().set_pixel_size({ float(W), float(H) });
         renderer = Renderer::create_headless(W, H);
@@ -69,7 +70,8 @@ struct WorldPixels : ::testing::Test {
             auto* ch = entities->add<Node2D>("C" + std::to_string(i));
             ch->set_z_index(2);
             // Close enough that nameplates overlap sprites and each other.
-            ch->set_position({ float(40 + (i % 8) * 52 + (i / 8) * 9), float(50 + (i / 8) * 70 + (i % 3) * 6) });
+            ch->set_position(
+                { float(40 + (i % 8) * 52 + (i / 8) * 9), float(50 + (i / 8) * 70 + (i % 3) * 6) });
             const TextureRef sheet = load_texture(sheets[i % 5]);
             ASSERT_NE(sheet, nullptr);
             if (i % 4 == 0) {
@@ -92,7 +94,9 @@ struct WorldPixels : ::testing::Test {
             plate->set_position({ 0, -22 });
             plate->set_z_index(5);
             auto* name = plate->add<Label2D>("Name");
-            name->set_text(i % 3 == 0 ? "Aria Valente" : i % 3 == 1 ? "Goblin Ágil" : "Lobo " + std::to_string(i));
+            name->set_text(i % 3 == 0   ? "Aria Valente"
+                           : i % 3 == 1 ? "Goblin Ágil"
+                                        : "Lobo " + std::to_string(i));
             name->set_font_size(44);
             name->set_outline_size(6);
             name->set_color(i % 2 ? Color(1, 0.3f, 0.3f) : Color(0.3f, 1, 0.4f));

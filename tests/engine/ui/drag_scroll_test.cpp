@@ -104,7 +104,8 @@ TEST_F(ScrollTest, WheelScrollsAndStopsAtTheEnds) {
     push(InputEvent::mouse_wheel(centre(scroll), { 0, -1 }));
     EXPECT_EQ(scroll->scroll_vertical(), scroll->wheel_step());
     EXPECT_EQ(box->rect().position.y, -scroll->wheel_step());
-    for (int i = 0; i < 30; ++i) push(InputEvent::mouse_wheel(centre(scroll), { 0, -1 }));
+    for (int i = 0; i < 30; ++i)
+        push(InputEvent::mouse_wheel(centre(scroll), { 0, -1 }));
     EXPECT_EQ(scroll->scroll_vertical(), 500);
     push(InputEvent::mouse_wheel(centre(scroll), { 0, 1 }));
     EXPECT_EQ(scroll->scroll_vertical(), 500 - scroll->wheel_step());
@@ -130,10 +131,12 @@ TEST_F(ScrollTest, DraggingTheBarScrolls) {
 }
 
 TEST_F(ScrollTest, LayoutFollowsContentChanges) {
-    for (int i = 0; i < 10; ++i) items[size_t(i)]->hide();
+    for (int i = 0; i < 10; ++i)
+        items[size_t(i)]->hide();
     frame();
     EXPECT_EQ(scroll->max_scroll().y, 200);
-    for (int i = 10; i < 20; ++i) items[size_t(i)]->hide();
+    for (int i = 10; i < 20; ++i)
+        items[size_t(i)]->hide();
     frame();
     EXPECT_EQ(scroll->max_scroll().y, 0);
     EXPECT_FALSE(scroll->v_bar_visible());
@@ -148,7 +151,8 @@ TEST_F(ScrollTest, TouchDragOnAButtonScrollsInsteadOfPressing) {
     items[1]->pressed.connect([&] { ++pressed; });
     Vec2 from = centre(items[1]);
     push(InputEvent::touch(from, 0, true));
-    for (int i = 1; i <= 4; ++i) push(InputEvent::touch_drag(from - Vec2 { 0, 15.0f * float(i) }, { 0, -15 }, 0));
+    for (int i = 1; i <= 4; ++i)
+        push(InputEvent::touch_drag(from - Vec2 { 0, 15.0f * float(i) }, { 0, -15 }, 0));
     push(InputEvent::touch(from - Vec2 { 0, 60 }, 0, false));
     EXPECT_EQ(pressed, 0);
     EXPECT_FLOAT_EQ(scroll->scroll_vertical(), 60);

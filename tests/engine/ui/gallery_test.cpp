@@ -62,7 +62,8 @@ Control* section(VBoxContainer* col, const std::string& title) {
 
 struct GalleryTest : ui_test::UiFixture {
     GalleryTest() {
-        files::init({ VANDOR_SOURCE_DIR, (std::filesystem::temp_directory_path() / "vandor_ui_gallery_user").string() });
+        files::init({ VANDOR_SOURCE_DIR,
+                      (std::filesystem::temp_directory_path() / "vandor_ui_gallery_user").string() });
         viewport().set_size({ 1280, 820 });
     }
 };
@@ -127,7 +128,8 @@ TEST_F(GalleryTest, EveryControlRendersToPng) {
     checks->add<CheckButton>("Vsync");
     checks->add<CheckButton>("Tela cheia")->set_pressed(true);
     auto* opt = b->add<OptionButton>();
-    for (auto* s : { "Gladiador", "Arqueiro", "Mago" }) opt->add_item(s);
+    for (auto* s : { "Gladiador", "Arqueiro", "Mago" })
+        opt->add_item(s);
     opt->select(1);
 
     // Text
@@ -186,7 +188,8 @@ TEST_F(GalleryTest, EveryControlRendersToPng) {
     auto* swatches = srow->add<GridContainer>();
     swatches->set_columns(4);
     for (int i = 0; i < 8; ++i) {
-        auto* sw = swatches->add<ColorRect>(Color { 0.2f + 0.1f * float(i), 0.5f, 0.9f - 0.1f * float(i), 1 });
+        auto* sw =
+            swatches->add<ColorRect>(Color { 0.2f + 0.1f * float(i), 0.5f, 0.9f - 0.1f * float(i), 1 });
         sw->set_custom_minimum_size({ 22, 22 });
     }
     auto* np = srow->add<NinePatchRect>();
@@ -215,7 +218,8 @@ TEST_F(GalleryTest, EveryControlRendersToPng) {
     chat->add_line("[u]sublinhado[/u] e [color=cyan]ciano[/color]");
     auto* list = l->add<ItemList>();
     list->set_custom_minimum_size({ 0, 120 });
-    for (auto* s : { "Espada curta", "Arco longo", "Poção de vida", "Capacete de ferro", "Botas" }) list->add_item(s, bag);
+    for (auto* s : { "Espada curta", "Arco longo", "Poção de vida", "Capacete de ferro", "Botas" })
+        list->add_item(s, bag);
     list->set_fixed_icon_size({ 18, 18 });
     list->select(2);
     list->set_item_disabled(4, true);
@@ -226,7 +230,8 @@ TEST_F(GalleryTest, EveryControlRendersToPng) {
     page1->set_name("Itens");
     auto* inner = page1->add<VBoxContainer>();
     inner->set_h_size_flags(SizeFlags::EXPAND_FILL);
-    for (int i = 0; i < 12; ++i) inner->add<Label>("Linha " + std::to_string(i + 1));
+    for (int i = 0; i < 12; ++i)
+        inner->add<Label>("Linha " + std::to_string(i + 1));
     tabs->add<Label>("Página 2")->set_name("Magias");
     tabs->add<Label>("Página 3")->set_name("Status");
 
@@ -279,7 +284,8 @@ TEST_F(GalleryTest, EveryControlRendersToPng) {
 
     std::set<uint32_t> colours;
     for (int y = 0; y < img.height(); y += 3)
-        for (int x = 0; x < img.width(); x += 3) colours.insert(img.get_pixel_rgba8(x, y));
+        for (int x = 0; x < img.width(); x += 3)
+            colours.insert(img.get_pixel_rgba8(x, y));
     EXPECT_GT(colours.size(), 200u) << "a gallery of controls has many colours";
 
     // The pressed toggle draws its pressed style, the disabled one its own, and they differ.

@@ -240,7 +240,8 @@ TEST_F(InputTest, AListRebuiltByItsOwnRowPressKeepsWorking) {
     std::vector<std::string> chosen;
     int generation = 0;
     std::function<void()> rebuild = [&] {
-        while (list->child_count() > 0) list->remove_child(list->child(0));
+        while (list->child_count() > 0)
+            list->remove_child(list->child(0));
         ++generation;
         for (int i = 0; i < 3; ++i) {
             const std::string text = std::to_string(generation) + "-" + std::to_string(i);

@@ -26,7 +26,8 @@ namespace {
 
 struct InterfacePixels : ui_test::UiFixture {
     InterfacePixels() {
-        files::init({ VANDOR_SOURCE_DIR, (std::filesystem::temp_directory_path() / "vandor_ui_pixels").string() });
+        files::init(
+            { VANDOR_SOURCE_DIR, (std::filesystem::temp_directory_path() / "vandor_ui_pixels").string() });
         viewport().set_size({ 640, 400 });
     }
 };
@@ -77,7 +78,8 @@ TEST_F(InterfacePixels, WindowsAndTextLookAsBefore) {
     log->add_line("Símbolos: ⚙ ✕ ★ ▶ ❤ e ＋ largo");
     auto* list = cbox->add<ItemList>();
     list->set_custom_minimum_size({ 0, 90 });
-    for (auto* s : { "Espada curta", "Poção de vida", "Capacete de ferro" }) list->add_item(s, bag);
+    for (auto* s : { "Espada curta", "Poção de vida", "Capacete de ferro" })
+        list->add_item(s, bag);
     list->set_fixed_icon_size({ 16, 16 });
     list->select(1);
     auto* tabs = cbox->add<TabContainer>();
@@ -92,6 +94,7 @@ TEST_F(InterfacePixels, WindowsAndTextLookAsBefore) {
     renderer->set_clear_color(Color(0.16f, 0.22f, 0.18f));
     renderer->draw_frame(tree);
     renderer->save_png(std::string(VANDOR_ARTIFACTS_DIR) + "/interface_windows.png");
-    const testkit::ScreenDiff d = testkit::compare_to_reference(renderer->read_pixels(), "interface_windows.png");
+    const testkit::ScreenDiff d =
+        testkit::compare_to_reference(renderer->read_pixels(), "interface_windows.png");
     EXPECT_TRUE(d.matches) << d.report;
 }

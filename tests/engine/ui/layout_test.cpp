@@ -108,7 +108,8 @@ TEST_F(LayoutTest, GridColumnsAndGaps) {
     auto* g = add<GridContainer>();
     g->set_columns(3);
     g->set_separation(2, 4);
-    for (int i = 0; i < 5; ++i) g->add<ColorRect>()->set_custom_minimum_size({ 10.0f + float(i), 8 });
+    for (int i = 0; i < 5; ++i)
+        g->add<ColorRect>()->set_custom_minimum_size({ 10.0f + float(i), 8 });
     frame();
     EXPECT_EQ(g->combined_minimum_size(), Vec2(13 + 14 + 12 + 4, 8 + 8 + 4));
     auto* fifth = static_cast<Control*>(g->child(4));

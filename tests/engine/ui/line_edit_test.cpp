@@ -21,7 +21,8 @@ struct LineEditTest : UiFixture {
 TEST_F(LineEditTest, TypingComposedCharacters) {
     std::vector<std::string> changes;
     field->text_changed.connect([&](std::string t) { changes.push_back(t); });
-    for (const char* piece : { "a", "ç", "ã", "o" }) type(piece);
+    for (const char* piece : { "a", "ç", "ã", "o" })
+        type(piece);
     EXPECT_EQ(field->text(), "ação");
     EXPECT_EQ(field->caret_column(), 4);
     EXPECT_EQ(changes.back(), "ação");

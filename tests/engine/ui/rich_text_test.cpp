@@ -82,13 +82,15 @@ TEST_F(RichTextTest, MalformedMarkupStaysText) {
 TEST_F(RichTextTest, LinesAreLimitedAndFollowTheEnd) {
     rt->set_max_lines(5);
     rt->set_scroll_following(true);
-    for (int i = 0; i < 20; ++i) rt->add_line("line " + std::to_string(i));
+    for (int i = 0; i < 20; ++i)
+        rt->add_line("line " + std::to_string(i));
     frame();
     EXPECT_EQ(rt->line_count(), 5);
     EXPECT_EQ(rt->get_parsed_text(), "line 15\nline 16\nline 17\nline 18\nline 19");
     rt->set_size({ 400, 40 });
     rt->set_max_lines(0);
-    for (int i = 0; i < 20; ++i) rt->add_line("more " + std::to_string(i));
+    for (int i = 0; i < 20; ++i)
+        rt->add_line("more " + std::to_string(i));
     frame();
     EXPECT_GT(rt->max_scroll(), 0);
     EXPECT_TRUE(rt->is_at_end());

@@ -11,7 +11,6 @@
 
 #include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace ui_test {
@@ -27,7 +26,8 @@ struct UiFixture : ::testing::Test {
     template <class T, class... A> T* add(A&&... args) { return layer->add<T>(std::forward<A>(args)...); }
 
     void frame(int n = 1) {
-        for (int i = 0; i < n; ++i) tree.step(1.0 / 60.0);
+        for (int i = 0; i < n; ++i)
+            tree.step(1.0 / 60.0);
     }
     engine::GuiRoot& gui() { return engine::GuiRoot::of(tree); }
 
@@ -56,7 +56,8 @@ struct UiFixture : ::testing::Test {
     }
     void drag(engine::Vec2 from, engine::Vec2 to, int steps = 4) {
         press(from);
-        for (int i = 1; i <= steps; ++i) move(from.lerp(to, float(i) / float(steps)), 1);
+        for (int i = 1; i <= steps; ++i)
+            move(from.lerp(to, float(i) / float(steps)), 1);
         release(to);
     }
     engine::InputEvent key(int32_t code, uint16_t mods = 0) {
@@ -67,8 +68,12 @@ struct UiFixture : ::testing::Test {
     engine::InputEvent type(const std::string& text) { return push(engine::InputEvent::text_input(text)); }
 
     // The centre of a control in window pixels.
-    static engine::Vec2 centre(const engine::Control* c) { return c->screen_transform().xform(c->size() * 0.5f); }
-    static engine::Vec2 at(const engine::Control* c, engine::Vec2 local) { return c->screen_transform().xform(local); }
+    static engine::Vec2 centre(const engine::Control* c) {
+        return c->screen_transform().xform(c->size() * 0.5f);
+    }
+    static engine::Vec2 at(const engine::Control* c, engine::Vec2 local) {
+        return c->screen_transform().xform(local);
+    }
 
     engine::SceneTree tree;
     engine::CanvasLayer* layer { nullptr };

@@ -81,7 +81,8 @@ TEST_F(VirtualListScene, OnlyTheRowsInViewExistAndTheListKeepsTheFullHeight) {
 
 TEST_F(VirtualListScene, RowsFollowTheWheelAndAJumpToARow) {
     std::vector<Control*> before;
-    for (int i = list->first_built(); i < list->end_built(); ++i) before.push_back(list->row(i));
+    for (int i = list->first_built(); i < list->end_built(); ++i)
+        before.push_back(list->row(i));
     push(InputEvent::mouse_wheel(centre(scroll), { 0, -1 })); // one notch down
     ASSERT_GT(scroll->scroll_vertical(), 0);
     expect_view_covered();
@@ -95,14 +96,16 @@ TEST_F(VirtualListScene, RowsFollowTheWheelAndAJumpToARow) {
     expect_view_covered();
     const Control* last = list->row(999);
     ASSERT_NE(last, nullptr);
-    EXPECT_FLOAT_EQ(last->screen_transform().xform(last->size()).y, 20 + 300) << "the last row ends at the view's bottom";
+    EXPECT_FLOAT_EQ(last->screen_transform().xform(last->size()).y, 20 + 300)
+        << "the last row ends at the view's bottom";
     EXPECT_EQ(list->row(5), nullptr) << "rows far above the view are freed";
     EXPECT_LE(int(list->child_count()), int(300 / STRIDE) + 2 + 2 * OVERSCAN);
 
     list->scroll_to_row(0);
     frame();
     expect_view_covered();
-    EXPECT_FLOAT_EQ(list->row(0)->screen_transform().xform(Vec2 {}).y, 20) << "the first row at the view's top";
+    EXPECT_FLOAT_EQ(list->row(0)->screen_transform().xform(Vec2 {}).y, 20)
+        << "the first row at the view's top";
 }
 
 TEST_F(VirtualListScene, AResizedViewAndAShorterCountKeepTheViewFilled) {
@@ -125,7 +128,8 @@ TEST_F(VirtualListScene, AResizedViewAndAShorterCountKeepTheViewFilled) {
 
     // Outside a scroll container nothing limits the view: every row is built.
     auto* plain = add<VirtualList>();
-    plain->set_row_maker([](int i) -> std::unique_ptr<Control> { return std::make_unique<Label>(std::to_string(i)); });
+    plain->set_row_maker(
+        [](int i) -> std::unique_ptr<Control> { return std::make_unique<Label>(std::to_string(i)); });
     plain->set_count(5);
     frame();
     EXPECT_EQ(plain->child_count(), 5u);

@@ -299,7 +299,8 @@ TEST_F(WidgetsTest, TabsShowOnePageAtATime) {
 TEST_F(WidgetsTest, ItemListSelectsAndActivates) {
     auto* l = add<ItemList>();
     l->set_size({ 200, 100 });
-    for (auto* s : { "um", "dois", "três", "quatro", "cinco", "seis", "sete" }) l->add_item(s);
+    for (auto* s : { "um", "dois", "três", "quatro", "cinco", "seis", "sete" })
+        l->add_item(s);
     l->set_item_disabled(1, true);
     frame();
     int selected = -1, activated = -1;
@@ -312,7 +313,8 @@ TEST_F(WidgetsTest, ItemListSelectsAndActivates) {
     push(InputEvent::mouse_button(at(l, l->item_rect(0).center()), MouseButton::Left, true, true));
     release(at(l, l->item_rect(0).center()));
     EXPECT_EQ(activated, 0);
-    for (int i = 0; i < 6; ++i) key(SDLK_DOWN);
+    for (int i = 0; i < 6; ++i)
+        key(SDLK_DOWN);
     EXPECT_EQ(l->selected_items(), std::vector<int> { 6 });
     EXPECT_GT(l->scroll(), 0) << "the current item is kept in view";
 }
@@ -335,7 +337,8 @@ TEST_F(WidgetsTest, ColorPickerReportsLiveWithoutAlpha) {
     EXPECT_EQ(seen.back(), b->color());
     EXPECT_NEAR(b->color().r, 0.5, 0.02);
     EXPECT_NEAR(b->color().g, 0.25, 0.02);
-    for (auto& c : seen) EXPECT_EQ(c.a, 1);
+    for (auto& c : seen)
+        EXPECT_EQ(c.a, 1);
 }
 
 TEST_F(WidgetsTest, CheckBoxToggles) {

@@ -6,7 +6,9 @@ using namespace worldkit;
 namespace {
 
 Record hit_player(const Client& c, int64_t damage) {
-    return Record { { "type", "pvp_attack" }, { "target_id", c.id }, { "damage", damage }, { "source", "melee" } };
+    return Record {
+        { "type", "pvp_attack" }, { "target_id", c.id }, { "damage", damage }, { "source", "melee" }
+    };
 }
 
 TEST_F(WorldTest, ACreatorsPvpKillAndDeathAreHighlighted) {

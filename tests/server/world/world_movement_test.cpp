@@ -195,7 +195,7 @@ TEST_F(WorldTest, SaveTakesThePositionOnlyWhereItAgreesWithTheWorld) {
     EXPECT_EQ(checked->pos_y, 40);
     EXPECT_TRUE(checked->opened_chests.empty());
     EXPECT_EQ(checked->attack_mode, 3); // the rest of the save is taken
-    EXPECT_EQ(checked->gold, 0); // gold only by the ledger's acts
+    EXPECT_EQ(checked->gold, 0);        // gold only by the ledger's acts
     EXPECT_FALSE(world->check_save(999, proposed, now));
 
     // Leaving writes the world's position, and a new entry starts from it whatever the

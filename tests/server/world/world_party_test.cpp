@@ -6,7 +6,7 @@ using namespace worldkit;
 TEST_F(WorldTest, AKillsExperienceIsSharedByTheMembersNearIt) {
     auto ana = join("Ana", "world_floor0", 100, 40);
     auto bia = join("Bia", "world_floor0", 105, 40);
-    auto cy = join("Cy", "world_floor0", 300, 40); // in the party, far from the kill
+    auto cy = join("Cy", "world_floor0", 300, 40);   // in the party, far from the kill
     auto dan = join("Dan", "world_floor0", 101, 40); // near, not in the party
     for (const Client* c : { &bia, &cy }) {
         send(ana, Record { { "type", "party_invite" }, { "target_name", player(*c).name() } });

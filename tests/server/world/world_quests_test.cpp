@@ -20,18 +20,27 @@ server::InventoryRow potions(int64_t qty) {
 // Quests of three kinds and an innkeeper beside the start of the tests.
 std::shared_ptr<const ServiceTables> quest_tables() {
     auto t = std::make_shared<ServiceTables>();
-    vandor::NpcConfig giver = vandor::NpcConfig::read(
-        "quest_giver",
-        Record { { "quests",
-                   Record::array({
-                       Record { { "id", "ratos" }, { "quest_type", "kill" }, { "target_type", "rato" },
-                                { "kills_needed", 2 }, { "reward_gold", 40 }, { "reward_xp", 100 } },
-                       Record { { "id", "pocoes" }, { "quest_type", "gather" }, { "target_item", "Poção" },
-                                { "gather_needed", 2 }, { "reward_gold", 30 } },
-                       Record { { "id", "farol" }, { "quest_type", "explore" }, { "target_wx", 120 },
-                                { "target_wy", 40 }, { "target_floor", 0 }, { "target_radius", 2 },
-                                { "reward_gold", 100 } },
-                   }) } });
+    vandor::NpcConfig giver =
+        vandor::NpcConfig::read("quest_giver", Record { { "quests", Record::array({
+                                                                        Record { { "id", "ratos" },
+                                                                                 { "quest_type", "kill" },
+                                                                                 { "target_type", "rato" },
+                                                                                 { "kills_needed", 2 },
+                                                                                 { "reward_gold", 40 },
+                                                                                 { "reward_xp", 100 } },
+                                                                        Record { { "id", "pocoes" },
+                                                                                 { "quest_type", "gather" },
+                                                                                 { "target_item", "Poção" },
+                                                                                 { "gather_needed", 2 },
+                                                                                 { "reward_gold", 30 } },
+                                                                        Record { { "id", "farol" },
+                                                                                 { "quest_type", "explore" },
+                                                                                 { "target_wx", 120 },
+                                                                                 { "target_wy", 40 },
+                                                                                 { "target_floor", 0 },
+                                                                                 { "target_radius", 2 },
+                                                                                 { "reward_gold", 100 } },
+                                                                    }) } });
     t->npc_types.emplace("quest_giver", std::move(giver));
     t->npc_types.emplace("innkeeper", vandor::NpcConfig::read("innkeeper", Record::object()));
     t->spots.push_back({ "innkeeper", "world_floor0", 200, 40 });
@@ -45,8 +54,8 @@ protected:
         make_world();
     }
 
-    Client hero_with(int64_t gold, std::vector<server::InventoryRow> rows = {}, Record quests = Record::object(),
-                     int x = 100) {
+    Client hero_with(int64_t gold, std::vector<server::InventoryRow> rows = {},
+                     Record quests = Record::object(), int x = 100) {
         auto c = character("Ana", "world_floor0", x, 41);
         c.gold = gold;
         c.hp = 100000;
@@ -65,7 +74,8 @@ protected:
         run_posted();
         return checked;
     }
-    std::optional<server::CharacterRecord> save_quests(const Client& c, Record quests, int64_t gold_added = 0) {
+    std::optional<server::CharacterRecord> save_quests(const Client& c, Record quests,
+                                                       int64_t gold_added = 0) {
         return save(c, [&](server::CharacterRecord& r) {
             r.quests = std::move(quests);
             r.gold += gold_added;
@@ -184,8 +194,11 @@ TEST_F(QuestCheckTest, AQuestOutsideTheTableIsNeverPaid) {
 TEST_F(QuestCheckTest, TheInnkeepersRestIsChargedWhenTheClientReportsThePointsItSold) {
     auto report_full = [&](const Client& c) {
         const Player& p = player(c);
-        send(c, Record { { "type", "player_hp_update" }, { "hp", p.max_hp }, { "max_hp", p.max_hp },
-                         { "mp", p.max_mp }, { "max_mp", p.max_mp } });
+        send(c, Record { { "type", "player_hp_update" },
+                         { "hp", p.max_hp },
+                         { "max_hp", p.max_hp },
+                         { "mp", p.max_mp },
+                         { "max_mp", p.max_mp } });
     };
     // Hurt beside the innkeeper: filled and charged at once; the save that follows agrees.
     auto ana = hero_with(50, {}, Record::object(), 200);

@@ -14,9 +14,8 @@
 #include "engine/ui/progress_bar.hpp"
 #include "support/net_http_server.hpp"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 
 using namespace vandor;
 
@@ -24,7 +23,7 @@ namespace {
 
 struct Login : engine::Node {
     Login()
-        : Node("MainMenu") { }
+        : Node("MainMenu") {}
 };
 
 struct UpdateScreen : ::testing::Test {
@@ -65,7 +64,8 @@ struct UpdateScreen : ::testing::Test {
     }
     UpdateChecker* checker() { return boot->get_checker(); }
     void run(double seconds) {
-        for (double t = 0; t < seconds - 1e-9; t += 0.05) tree.step(0.05);
+        for (double t = 0; t < seconds - 1e-9; t += 0.05)
+            tree.step(0.05);
     }
     std::string scene() { return tree.current_scene() ? tree.current_scene()->name() : ""; }
     void click(engine::Control* c) {
@@ -93,7 +93,8 @@ TEST_F(UpdateScreen, OfflineAndFailedDownloadLeaveAfterAPause) {
         double pause;
     } cases[] = {
         { [](UpdateChecker& c) { c.offline.emit(); }, "Sem conexão de atualização. Iniciando...", 0.4 },
-        { [](UpdateChecker& c) { c.download_failed.emit(); }, "Falha ao atualizar. Iniciando mesmo assim...", 0.6 },
+        { [](UpdateChecker& c) { c.download_failed.emit(); }, "Falha ao atualizar. Iniciando mesmo assim...",
+          0.6 },
     };
     for (auto& c : cases) {
         auto* screen = open("Android");

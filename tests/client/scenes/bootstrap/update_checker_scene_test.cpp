@@ -9,12 +9,11 @@
 #include "engine/platform/os.hpp"
 #include "support/net_http_server.hpp"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <thread>
 
@@ -45,9 +44,8 @@ struct PackCycle : ::testing::Test {
     std::string pack_digest;
 
     void SetUp() override {
-        root = fs::temp_directory_path() /
-               ("vandor_pack_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root = fs::temp_directory_path() / ("vandor_pack_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root);
         content = root / "content";
         user = root / "user";
@@ -75,7 +73,8 @@ struct PackCycle : ::testing::Test {
         fs::remove_all(root);
     }
 
-    void offer(const std::string& version, bool force, const std::string& digest, const std::string& url = "") {
+    void offer(const std::string& version, bool force, const std::string& digest,
+               const std::string& url = "") {
         std::string pck_url = url.empty() ? service.url("/packs/vandor.zip") : url;
         service.route("/android/version.json",
                       { .body = "{\"min_shell_version\":\"0.0.1\",\"pck_version\":\"" + version +
@@ -117,13 +116,15 @@ TEST(UpdateVersions, ComparePartByPartAsNumbers) {
         { "1.2", "1.2.0", 0 }, { "1.9", "1.10", -1 }, { "2.0", "1.99.99", 1 }, { "", "0.0.0", 0 },
         { "1.x", "1.0", 0 },   { "v3", "3", 0 },      { "0.1.0", "0.0.9", 1 },
     };
-    for (auto& c : cases) EXPECT_EQ(UpdateChecker::_cmp_ver(c.a, c.b), c.expected) << c.a << " vs " << c.b;
+    for (auto& c : cases)
+        EXPECT_EQ(UpdateChecker::_cmp_ver(c.a, c.b), c.expected) << c.a << " vs " << c.b;
 }
 
 TEST_F(PackCycle, GoodForcedPackIsVerifiedRecordedThenPromotedAndMounted) {
     // The digest may come in capitals.
     std::string upper = pack_digest;
-    for (auto& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+    for (auto& c : upper)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
     offer("2", true, upper);
     UpdateChecker* checker = make_checker();
     ASSERT_NE(checker, nullptr);
@@ -166,7 +167,8 @@ TEST_F(PackCycle, DigestMismatchDiscardsTheDownload) {
     engine::log::Capture cap;
     checker->check();
     ASSERT_TRUE(run_until([&] { return failed; }));
-    EXPECT_TRUE(cap.contains("[UpdateChecker] SHA256 não confere: " + pack_digest + " != " + std::string(64, 'a')));
+    EXPECT_TRUE(
+        cap.contains("[UpdateChecker] SHA256 não confere: " + pack_digest + " != " + std::string(64, 'a')));
     EXPECT_FALSE(fs::exists(user / "vandor_pending.zip"));
     EXPECT_FALSE(fs::exists(user / "vandor_pending.zip.part"));
     EXPECT_EQ(state("pending_version"), "");
@@ -177,7 +179,7 @@ TEST_F(PackCycle, UncheckedContentIsRefused) {
         std::string digest;
         std::string url;
     } cases[] = {
-        { "", "" },                                          // no digest to verify against
+        { "", "" },                                         // no digest to verify against
         { "abc", "http://updates.example.org/vandor.zip" }, // not https:// and not this machine
     };
     for (auto& c : cases) {
@@ -238,7 +240,8 @@ TEST_F(PackCycle, VersionAnswers) {
         { 404, "{}", "offline" },
         { 200, "[1,2]", "offline" },
         { 200, "not json", "offline" },
-        { 200, R"({"min_shell_version":"999.0","shell_update_url":"https://store.example/vandor"})", "outdated" },
+        { 200, R"({"min_shell_version":"999.0","shell_update_url":"https://store.example/vandor"})",
+          "outdated" },
         { 200, R"({"pck_version":"1"})", "up_to_date" }, // equal to the baseline in use
         { 200, R"({"pck_version":""})", "up_to_date" },
         // A version written as a number is still a version.

@@ -17,14 +17,10 @@ using testkit::WsTestServer;
 
 namespace {
 
-const Record WORLD_ENTER { { "type", "world_enter" },
-                           { "your_id", 7 },
-                           { "name", "Aria" },
-                           { "class", "knight" },
-                           { "map_id", "mapa_vandor" },
-                           { "pos", { { "x", 15 }, { "y", 18 } } },
-                           { "inventory_weight", 5 },
-                           { "capacity", 100 } };
+const Record WORLD_ENTER { { "type", "world_enter" },   { "your_id", 7 },
+                           { "name", "Aria" },          { "class", "knight" },
+                           { "map_id", "mapa_vandor" }, { "pos", { { "x", 15 }, { "y", 18 } } },
+                           { "inventory_weight", 5 },   { "capacity", 100 } };
 const Record WEIGHT { { "type", "inventory_weight" }, { "current", 37 }, { "max", 450 } };
 const Record EQUIP_STATS { { "type", "equip_stats_update" }, { "armor", 12 }, { "weapon_dmg", 9 } };
 

@@ -103,9 +103,8 @@ TEST_F(Families, TauntMarksTheMonstersInsideItsRadiusForItsDuration) {
 
 TEST_F(Families, LocalImpactsAskThroughTheEventBusAndReplaysAskTheWorld) {
     int asked = 0;
-    vandor::events().spell_effect_spawned.connect(*world, [&](Vec2, const std::string&, const std::string&, double) {
-        ++asked;
-    });
+    vandor::events().spell_effect_spawned.connect(
+        *world, [&](Vec2, const std::string&, const std::string&, double) { ++asked; });
     const Vec2 to = home() + Vec2 { 16, 0 };
     world->_fx_proj_holy_arrow(home(), to);
     run(0.1);
@@ -176,10 +175,12 @@ TEST_F(Families, AShotOnItsOwnStartArrivesAtOnceWithNoDirectionAndNoNaN) {
 
 TEST_F(Families, ShapesFollowTheirNumbers) {
     // Slash: gold only for the exact "holy".
-    for (auto [element, gold] : { std::pair { "holy", true }, std::pair { "Holy", false }, std::pair { "fire", false } }) {
+    for (auto [element, gold] :
+         { std::pair { "holy", true }, std::pair { "Holy", false }, std::pair { "fire", false } }) {
         world->_fx_slash_aoe(home(), 48, element);
         CanvasItem* slash = named("Slash").back();
-        EXPECT_EQ(dynamic_cast<engine::Line2D*>(slash->child(0))->default_color().g, gold ? 0.95f : 0.96f) << element;
+        EXPECT_EQ(dynamic_cast<engine::Line2D*>(slash->child(0))->default_color().g, gold ? 0.95f : 0.96f)
+            << element;
         // Arcs at R - 4, streaks from 0.45 R to 0.85 R, dust at R to 1.5 R px/s.
         EXPECT_NEAR(dynamic_cast<engine::Line2D*>(slash->child(0))->points()[0].length(), 44, 1e-3);
         auto* streak = dynamic_cast<engine::Line2D*>(slash->child(6));
@@ -210,8 +211,8 @@ TEST_F(Families, ShapesFollowTheirNumbers) {
 }
 
 TEST_F(Families, AWallArcsBetweenNeighboursEightPixelsAboveTheTiles) {
-    const Record tiles = Record::array({ Record::array({ 44, 39 }), Record::array({ 44, 40 }), Record::array({ 44, 41 }),
-                                         Record::array({ "x", 1 }) });
+    const Record tiles = Record::array({ Record::array({ 44, 39 }), Record::array({ 44, 40 }),
+                                         Record::array({ 44, 41 }), Record::array({ "x", 1 }) });
     me()->_spawn_electric_wall(tiles, 2.0);
     EXPECT_EQ(count("ElectricPillar"), 3u) << "the malformed entry is skipped";
     std::set<std::pair<float, float>> ends;

@@ -40,7 +40,8 @@ protected:
     void SetUp() override {
         WorldFixture::SetUp();
         engine::rng().seed(2604);
-        tree->set_meta("net_world_enter", Record { { "your_id", 7 }, { "class", "knight" }, { "name", "Ana" } });
+        tree->set_meta("net_world_enter",
+                       Record { { "your_id", 7 }, { "class", "knight" }, { "name", "Ana" } });
         build_chunked(0, HOME);
         // The player builds its nameplate and skull icon over its first frames: let it settle, so
         // that what Entities holds before an effect is what it holds once the effect has gone.
@@ -54,11 +55,13 @@ protected:
     Vec2 home() const { return centre(HOME); }
 
     vandor::RemotePlayer* add_remote(int id, Vec2i tile) {
-        world->spawn_remote_player(Record { { "id", id }, { "name", "Bia" }, { "class", "knight" }, { "x", tile.x }, { "y", tile.y } });
+        world->spawn_remote_player(Record {
+            { "id", id }, { "name", "Bia" }, { "class", "knight" }, { "x", tile.x }, { "y", tile.y } });
         return world->get_remote_player(id);
     }
     vandor::Enemy* add_monster(int id, Vec2i tile, const std::string& type = "rat") {
-        world->spawn_server_monster(Record { { "id", id }, { "mtype", type }, { "x", tile.x }, { "y", tile.y } });
+        world->spawn_server_monster(
+            Record { { "id", id }, { "mtype", type }, { "x", tile.x }, { "y", tile.y } });
         return world->get_server_monster(id);
     }
     engine::Camera2D* add_camera(Vec2 offset = { 29, 0 }) {

@@ -114,7 +114,8 @@ TEST_F(FloorChange, MarkersStayShownOnTheirHostsAndGoWithThem) {
     EXPECT_TRUE(shown(dynamic_cast<CanvasItem*>(bia->find_child("StunMarker"))));
     EXPECT_TRUE(shown(dynamic_cast<CanvasItem*>(bia->find_child("ArmorRing"))));
     EXPECT_TRUE(shown(dynamic_cast<CanvasItem*>(me()->find_child("ArmorRing"))));
-    EXPECT_TRUE(shown(dynamic_cast<CanvasItem*>(me()->find_child("StunMarker")))) << "the replay marks the local player";
+    EXPECT_TRUE(shown(dynamic_cast<CanvasItem*>(me()->find_child("StunMarker"))))
+        << "the replay marks the local player";
     EXPECT_FALSE(shown(first("Earthquake")));
     // A marker rides along: it stands one tile above its host wherever the host goes.
     bia->set_position(bia->position() + Vec2 { 32, 0 });

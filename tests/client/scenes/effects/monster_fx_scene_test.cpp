@@ -36,7 +36,7 @@ TEST_F(MonsterFx, TheTypeDecidesFirstThenTheElement) {
         std::string shot;
     };
     const Case cases[] = {
-        { "harpia", "physical", 64, "GreyArrow" },  { "dragon", "ice", 64, "Fireball" },
+        { "harpia", "physical", 64, "GreyArrow" },   { "dragon", "ice", 64, "Fireball" },
         { "draconato", "physical", 64, "Fireball" }, { "skeleton", "physical", 64, "StaffBolt" },
         { "naga", "water", 64, "StaffBolt" },        { "kraken", "water", 24, "Tentacle" },
         { "kraken", "water", 25, "StaffBolt" },      { "rat", "physical", 64, "" },
@@ -54,7 +54,8 @@ TEST_F(MonsterFx, TheTypeDecidesFirstThenTheElement) {
 TEST_F(MonsterFx, StaffBoltsTakeTheirElementsColoursAndBurstInTheirElement) {
     const Vec2 from = home(), to = home() + Vec2 { 32, 0 };
     world->spawn_monster_attack_effect(from, to, "skeleton", "physical");
-    EXPECT_EQ(orb_outer(first("StaffBolt")), (engine::Color { 0.62f, 0.22f, 0.98f, 0.4f })) << "the default purple";
+    EXPECT_EQ(orb_outer(first("StaffBolt")), (engine::Color { 0.62f, 0.22f, 0.98f, 0.4f }))
+        << "the default purple";
     run(0.15);
     auto* burst = dynamic_cast<vandor::SpellEffect*>(first("SpellEffect"));
     ASSERT_NE(burst, nullptr);
@@ -91,11 +92,13 @@ TEST_F(MonsterFx, TheSettingTurnsOffAttacksAndWavesBurstsIncluded) {
     const size_t before = held();
     for (const char* type : { "harpia", "dragon", "skeleton", "kraken", "rat" })
         world->spawn_monster_attack_effect(home(), home() + Vec2 { 20, 0 }, type, "fire");
-    world->spawn_zone_effect(Record { { "type", "zone_effect" }, { "kind", "fire_wave" }, { "from_x", 40 }, { "from_y", 40 } });
+    world->spawn_zone_effect(
+        Record { { "type", "zone_effect" }, { "kind", "fire_wave" }, { "from_x", 40 }, { "from_y", 40 } });
     run(1.0);
     EXPECT_EQ(held(), before);
     EXPECT_EQ(count("SpellEffect"), 0u);
     vandor::settings().set_disable_monster_fx(false);
-    world->spawn_zone_effect(Record { { "type", "zone_effect" }, { "kind", "fire_wave" }, { "from_x", 40 }, { "from_y", 40 } });
+    world->spawn_zone_effect(
+        Record { { "type", "zone_effect" }, { "kind", "fire_wave" }, { "from_x", 40 }, { "from_y", 40 } });
     EXPECT_EQ(count("FlameBall"), 3u);
 }

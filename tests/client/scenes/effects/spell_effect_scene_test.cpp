@@ -93,7 +93,8 @@ TEST_F(SpellEffects, BurstsShareTheirColourRampsAndHealParticlesOutliveTheBurst)
     };
     ASSERT_EQ(ramps(a).size(), 3u);
     EXPECT_EQ(ramps(a), ramps(b));
-    EXPECT_EQ(ramps(a)[0]->back().second, (engine::Color { 1.0f, 0.32f, 0.04f, 0.0f })) << "P to P with alpha 0";
+    EXPECT_EQ(ramps(a)[0]->back().second, (engine::Color { 1.0f, 0.32f, 0.04f, 0.0f }))
+        << "P to P with alpha 0";
     // A heal's particles are born over 1.76 s and live 2 s: some are still alive at 2.4 s.
     SpellEffect* heal = burst("holy", "heal", 0);
     auto* p = dynamic_cast<engine::Particles2D*>(heal->find_child("Particles"));

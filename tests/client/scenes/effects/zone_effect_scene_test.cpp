@@ -31,8 +31,9 @@ protected:
     void clear() {
         std::vector<Node*> gone;
         for (const auto& c : entities()->children())
-            if (!c->is_in_group("player") && !c->is_in_group("remote_players") && c.get() != world->objects() &&
-                c.get() != world->enemies_node() && c.get() != world->ground_items_node())
+            if (!c->is_in_group("player") && !c->is_in_group("remote_players") &&
+                c.get() != world->objects() && c.get() != world->enemies_node() &&
+                c.get() != world->ground_items_node())
                 gone.push_back(c.get());
         for (Node* n : gone)
             n->queue_free();
@@ -55,7 +56,8 @@ TEST_F(ZoneEffects, EveryKindDrawsWithItsDefaultsAtTheCentreOfTileZero) {
               ASSERT_NE(fx, nullptr);
               EXPECT_EQ(fx->position(), o);
               // A physical impact: the small flash, no ring, 12 particles.
-              EXPECT_NEAR(dynamic_cast<engine::Polygon2D*>(fx->find_child("Flash"))->polygon()[0].length(), 7, 1e-4);
+              EXPECT_NEAR(dynamic_cast<engine::Polygon2D*>(fx->find_child("Flash"))->polygon()[0].length(), 7,
+                          1e-4);
               EXPECT_EQ(fx->find_child("Ring"), nullptr);
               EXPECT_EQ(dynamic_cast<engine::Particles2D*>(fx->find_child("Particles"))->amount(), 12);
           } },
@@ -169,7 +171,8 @@ TEST_F(ZoneEffects, TypicalFieldsPlaceAndSizeTheEffectOnItsTiles) {
     EXPECT_EQ(count("VolleyArrow"), 4u);
     EXPECT_EQ(at("VolleyArrow"), c);
     clear();
-    replay(Record { { "kind", "lightrain" }, { "x", 10.9 }, { "y", 5.2 }, { "radius", 1.5 }, { "count", 3 } });
+    replay(
+        Record { { "kind", "lightrain" }, { "x", 10.9 }, { "y", 5.2 }, { "radius", 1.5 }, { "count", 3 } });
     EXPECT_NEAR(ring_radius(), 24, 1e-3);
     EXPECT_EQ(at("RadiusRing"), c) << "tile fields are cut toward zero";
     run(0.4);
@@ -185,12 +188,22 @@ TEST_F(ZoneEffects, TypicalFieldsPlaceAndSizeTheEffectOnItsTiles) {
     EXPECT_EQ(at("DivineBeam"), c);
     EXPECT_EQ(count("Feather"), 6u);
     clear();
-    replay(Record { { "kind", "proj" }, { "proj", "ice_bolt" }, { "from_x", 10 }, { "from_y", 5 }, { "to_x", 18 }, { "to_y", 5 } });
+    replay(Record { { "kind", "proj" },
+                    { "proj", "ice_bolt" },
+                    { "from_x", 10 },
+                    { "from_y", 5 },
+                    { "to_x", 18 },
+                    { "to_y", 5 } });
     EXPECT_EQ(at("Projectile"), c);
     run(0.35);
     EXPECT_EQ(at("FrostPatch"), centre({ 18, 5 }));
     clear();
-    replay(Record { { "kind", "spell" }, { "x", 10 }, { "y", 5 }, { "element", "fire" }, { "fx", "aoe_damage" }, { "radius", 1.8 } });
+    replay(Record { { "kind", "spell" },
+                    { "x", 10 },
+                    { "y", 5 },
+                    { "element", "fire" },
+                    { "fx", "aoe_damage" },
+                    { "radius", 1.8 } });
     auto* fx = dynamic_cast<vandor::SpellEffect*>(first("SpellEffect"));
     ASSERT_NE(fx, nullptr);
     EXPECT_EQ(fx->position(), c);
@@ -204,7 +217,12 @@ TEST_F(ZoneEffects, TypicalFieldsPlaceAndSizeTheEffectOnItsTiles) {
     run(1.25);
     EXPECT_EQ(count("ElectricWall"), 0u) << "gone at duration + 0.2";
     clear();
-    replay(Record { { "kind", "lightning_rain" }, { "x", 10 }, { "y", 5 }, { "radius", 2 }, { "count", 0 }, { "duration", 1.0 } });
+    replay(Record { { "kind", "lightning_rain" },
+                    { "x", 10 },
+                    { "y", 5 },
+                    { "radius", 2 },
+                    { "count", 0 },
+                    { "duration", 1.0 } });
     EXPECT_EQ(at("ElectricField"), c);
     run(1.0 + 2 * DT);
     EXPECT_EQ(count("ElectricField"), 0u);
@@ -213,8 +231,9 @@ TEST_F(ZoneEffects, TypicalFieldsPlaceAndSizeTheEffectOnItsTiles) {
 
 TEST_F(ZoneEffects, UnknownKindsAndProjectilesDrawNothing) {
     const size_t before = held();
-    for (Record msg : { Record { { "kind", "meteor" } }, Record { { "kind", "proj" }, { "proj", "grey_arrow" } },
-                        Record { { "kind", "proj" } }, Record { { "x", 3 } }, Record { { "kind", 7 } } }) {
+    for (Record msg :
+         { Record { { "kind", "meteor" } }, Record { { "kind", "proj" }, { "proj", "grey_arrow" } },
+           Record { { "kind", "proj" } }, Record { { "x", 3 } }, Record { { "kind", 7 } } }) {
         replay(msg);
         EXPECT_EQ(held(), before) << msg.dump();
     }
@@ -271,8 +290,12 @@ TEST_F(ZoneEffects, TheFireWaveSpreadsRowByRowInItsBand) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dir);
-        replay(Record { { "kind", "fire_wave" }, { "from_x", 10 }, { "from_y", 10 }, { "dir", c.dir },
-                        { "width", c.width }, { "depth", c.depth } });
+        replay(Record { { "kind", "fire_wave" },
+                        { "from_x", 10 },
+                        { "from_y", 10 },
+                        { "dir", c.dir },
+                        { "width", c.width },
+                        { "depth", c.depth } });
         EXPECT_EQ(count("FlameBall"), c.first_row);
         if (c.first_row > 0) {
             bool found = false;
@@ -307,15 +330,27 @@ TEST_F(ZoneEffects, HostileMessagesDrawABoundedNumberOfNodesThatAllGo) {
     const Record hostile[] = {
         { { "kind", "volley" }, { "x", 40 }, { "y", 40 }, { "count", 1e9 }, { "radius", 1e300 } },
         { { "kind", "lightrain" }, { "x", 40 }, { "y", 40 }, { "count", 1000000000 }, { "radius", -5 } },
-        { { "kind", "fire_vortex" }, { "x", 40 }, { "y", 40 }, { "pillar_count", 9e18 }, { "radius", 1e300 } },
+        { { "kind", "fire_vortex" },
+          { "x", 40 },
+          { "y", 40 },
+          { "pillar_count", 9e18 },
+          { "radius", 1e300 } },
         { { "kind", "lightning_rain" }, { "x", 40 }, { "y", 40 }, { "count", 1e9 }, { "duration", -60 } },
-        { { "kind", "lightning_rain" }, { "x", 40 }, { "y", 40 }, { "duration", 1e300 }, { "radius", "wide" } },
+        { { "kind", "lightning_rain" },
+          { "x", 40 },
+          { "y", 40 },
+          { "duration", 1e300 },
+          { "radius", "wide" } },
         { { "kind", "taunt" }, { "x", 40 }, { "y", 40 }, { "duration", -1.0 }, { "radius", 1e300 } },
         { { "kind", "earthquake" }, { "x", 40 }, { "y", 40 }, { "stun_duration", 1e300 }, { "radius", "x" } },
         { { "kind", "vital_heal_armor" }, { "x", 40 }, { "y", 40 }, { "duration", 1e300 } },
         { { "kind", "fire_wave" }, { "from_x", 40 }, { "from_y", 40 }, { "depth", 1e9 }, { "width", 1e9 } },
         { { "kind", "electric_wall" }, { "tiles", tiles }, { "duration", 1e300 } },
-        { { "kind", "arcane_missile" }, { "from_x", 40 }, { "from_y", 40 }, { "to_x", "far" }, { "radius", 1e300 } },
+        { { "kind", "arcane_missile" },
+          { "from_x", 40 },
+          { "from_y", 40 },
+          { "to_x", "far" },
+          { "radius", 1e300 } },
         { { "kind", "spell" }, { "x", 40 }, { "y", 40 }, { "fx", "aoe_damage" }, { "radius", 1e300 } },
         { { "kind", "chain_lightning" }, { "x", 40 }, { "y", 40 }, { "radius", 1e300 } },
     };
@@ -344,7 +379,8 @@ TEST_F(ZoneEffects, ATileBeyondTheWorldDropsTheMessage) {
                       Record { { "kind", "vital_heal" }, { "x", 0 }, { "y", -4000 } },
                       Record { { "kind", "proj" }, { "proj", "arrow" }, { "to_x", 1e12 } },
                       Record { { "kind", "fire_wave" }, { "from_x", -2147483648LL } },
-                      Record { { "kind", "electric_wall" }, { "tiles", Record::array({ Record::array({ 1, 99999 }) }) } } }) {
+                      Record { { "kind", "electric_wall" },
+                               { "tiles", Record::array({ Record::array({ 1, 99999 }) }) } } }) {
         replay(m);
         EXPECT_EQ(held(), before) << m.dump();
     }

@@ -13,7 +13,6 @@
 #include "support/net_wait.hpp"
 #include "support/net_ws_server.hpp"
 
-
 namespace entity_test {
 
 using namespace world_test;

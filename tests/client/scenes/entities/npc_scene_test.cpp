@@ -1,12 +1,12 @@
 // NPCs placed by the world from the map's list: their name and picture, the quest marker that
 // follows the player's quests, presses, the conversation with each kind of service, the
 // innkeeper's rest and the speech bubble; the interface layer's openers hear the services.
-#include "client/scenes/ui/game_ui.hpp"
-#include "client/scenes/ui/shop_ui.hpp"
-#include "engine/ui/window.hpp"
 #include "client/scenes/entities/npc.hpp"
 #include "client/scenes/entities/player.hpp"
+#include "client/scenes/ui/game_ui.hpp"
+#include "client/scenes/ui/shop_ui.hpp"
 #include "engine/render/label_2d.hpp"
+#include "engine/ui/window.hpp"
 #include "entity_fixture.hpp"
 
 using namespace vandor;

@@ -25,7 +25,8 @@ protected:
     }
     void listen() {
         events().battle_log_message.connect([this](const std::string& line) { log.push_back(line); });
-        events().buff_expired_remote.connect([this](int id, const std::string& t) { expired.push_back(std::to_string(id) + ":" + t); });
+        events().buff_expired_remote.connect(
+            [this](int id, const std::string& t) { expired.push_back(std::to_string(id) + ":" + t); });
         events().shield_value_changed.connect([this](double v, double m) { shield = { v, m }; });
     }
     int count(const std::string& line) const { return int(std::count(log.begin(), log.end(), line)); }
@@ -60,7 +61,8 @@ TEST_F(PlayerBuffs, TheCountdownStandsStillWhileTheChatIsOpenAndEachEndHasItsLin
     EXPECT_EQ(shield, (std::pair<double, double> { 0.0, 0.0 }));
 
     // A type the server named with markup is shown as text.
-    player->_active_buffs["[color=red]x"] = Record { { "value", 1.0 }, { "duration", 0.1 }, { "remain", 0.1 } };
+    player->_active_buffs["[color=red]x"] =
+        Record { { "value", 1.0 }, { "duration", 0.1 }, { "remain", 0.1 } };
     run_seconds(0.2);
     EXPECT_EQ(count("Buff [lb]color=red[rb]x expirou."), 1);
 }

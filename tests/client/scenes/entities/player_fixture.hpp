@@ -12,9 +12,9 @@
 #include "common/chunk_codec.hpp"
 #include "common/floor_files.hpp"
 #include "common/map_files.hpp"
-#include "engine/platform/files.hpp"
 #include "engine/input/input_event.hpp"
 #include "engine/input/input_state.hpp"
+#include "engine/platform/files.hpp"
 #include "support/net_wait.hpp"
 #include "support/net_ws_server.hpp"
 
@@ -73,7 +73,9 @@ protected:
     // loaded, the player on the tile.
     vandor::World* surface_around(Vec2i at) {
         vandor::World* w = build_chunked(0, at);
-        auto load = [](const std::string& name) { return engine::files::read_text("res://data/maps/" + name); };
+        auto load = [](const std::string& name) {
+            return engine::files::read_text("res://data/maps/" + name);
+        };
         const vandor::TileGrid floor = vandor::read_floor(0, load);
         vandor::TileGrid deco;
         if (auto text = load(vandor::floor_map_file(0))) deco = vandor::parse_deco_json(*text);

@@ -66,9 +66,11 @@ TEST_F(PlayerLife, TheAttackDamageFormulasWithTheirTruncationsAndCriticalHits) {
         player->weapon_skill = c.weapon_skill;
         player->distance_skill = c.distance_skill;
         player->equipment["weapon"] = Record { { "name", "Arma de teste" }, { "damage", c.weapon } };
-        player->equipment["ring"] = Record { { "name", "Anel de teste" }, { "damage_bonus", c.bonus }, { "crit_bonus", c.crit } };
+        player->equipment["ring"] =
+            Record { { "name", "Anel de teste" }, { "damage_bonus", c.bonus }, { "crit_bonus", c.crit } };
         player->_active_buffs = Record::object();
-        if (c.boost > 0) player->_active_buffs["damage_boost"] = Record { { "value", c.boost }, { "duration", 5.0 } };
+        if (c.boost > 0)
+            player->_active_buffs["damage_boost"] = Record { { "value", c.boost }, { "duration", 5.0 } };
         EXPECT_EQ(player->_calc_melee_damage(), c.melee);
         EXPECT_EQ(player->_calc_ranged_damage(), c.ranged);
         EXPECT_EQ(player->_calc_magic_damage(), c.magic);
@@ -80,7 +82,8 @@ TEST_F(PlayerLife, TheAttackDamageFormulasWithTheirTruncationsAndCriticalHits) {
 TEST_F(PlayerLife, AHitBelowZeroKillsOnceAndAStunReplacesTheOneInProgress) {
     std::vector<std::string> floats;
     int died = 0;
-    events().damage_float_spawned.connect([&](engine::Vec2, const std::string& t, engine::Color) { floats.push_back(t); });
+    events().damage_float_spawned.connect(
+        [&](engine::Vec2, const std::string& t, engine::Color) { floats.push_back(t); });
     events().player_died.connect([&] { ++died; });
     player->apply_pvp_hit(player->player_hp, 0); // a hit a shield took whole: no number, health announced
     EXPECT_TRUE(floats.empty());
@@ -150,17 +153,18 @@ TEST_F(PlayerLife, ADeadOrStunnedCharacterNeitherAttacksNorCastsNorUsesItemsByAn
     connect();
     Enemy* rat = add_monster({ 7, 6 });
     frame();
-    player->backpack = Record::array({ Record { { "name", "Poção de Vida" }, { "type", "potion" }, { "heal", 30 }, { "quantity", 2 } } });
+    player->backpack = Record::array(
+        { Record { { "name", "Poção de Vida" }, { "type", "potion" }, { "heal", 30 }, { "quantity", 2 } } });
     player->hotbar[1] = Record { { "type", "item" }, { "item", Record { { "name", "Poção de Vida" } } } };
     ASSERT_EQ(rec::s(player->hotbar[0], "spell_key"), "golpe_giratorio");
 
     auto try_everything = [&] {
         player->player_hp = 10;
         player->try_attack();
-        events().mobile_attack_pressed.emit(); // the touch attack button
-        press_key(SDLK_1); // the spell slot
-        press_key(SDLK_2); // the potion
-        player->use_hotbar(1); // a hotbar click
+        events().mobile_attack_pressed.emit();               // the touch attack button
+        press_key(SDLK_1);                                   // the spell slot
+        press_key(SDLK_2);                                   // the potion
+        player->use_hotbar(1);                               // a hotbar click
         events().spell_cast_by_name.emit("golpe_giratorio"); // a typed spell key, the hotkey bar
         player->cast_spell("golpe_giratorio");
         player->_do_attack_enemy(rat);
@@ -168,7 +172,8 @@ TEST_F(PlayerLife, ADeadOrStunnedCharacterNeitherAttacksNorCastsNorUsesItemsByAn
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round == 0 ? "stunned" : "dead");
         const int mp = player->player_mp;
-        if (round == 0) player->apply_pvp_stun(3.0);
+        if (round == 0)
+            player->apply_pvp_stun(3.0);
         else {
             player->apply_pvp_hit(0);
             ASSERT_TRUE(player->is_dead);
@@ -195,14 +200,24 @@ TEST_F(PlayerLife, ADeadOrStunnedCharacterNeitherAttacksNorCastsNorUsesItemsByAn
 namespace {
 
 Record kill_quest(const std::string& id, int needed) {
-    return Record { { "id", id },        { "title", "Ratos [b]x[/b]" }, { "quest_type", "kill" },
-                    { "target_type", "rat" }, { "target_name", "Rato" },     { "kills_needed", needed },
-                    { "reward_gold", 10 },   { "reward_xp", 20 } };
+    return Record { { "id", id },
+                    { "title", "Ratos [b]x[/b]" },
+                    { "quest_type", "kill" },
+                    { "target_type", "rat" },
+                    { "target_name", "Rato" },
+                    { "kills_needed", needed },
+                    { "reward_gold", 10 },
+                    { "reward_xp", 20 } };
 }
 Record gather_quest(const std::string& id, int needed, int64_t gold) {
-    return Record { { "id", id },           { "title", id },            { "quest_type", "gather" },
-                    { "target_item", "Pena" }, { "target_name", "Penas" }, { "gather_needed", needed },
-                    { "reward_gold", gold },   { "reward_xp", 0 } };
+    return Record { { "id", id },
+                    { "title", id },
+                    { "quest_type", "gather" },
+                    { "target_item", "Pena" },
+                    { "target_name", "Penas" },
+                    { "gather_needed", needed },
+                    { "reward_gold", gold },
+                    { "reward_xp", 0 } };
 }
 
 } // namespace
@@ -241,7 +256,7 @@ TEST_F(PlayerLife, TwoGatherQuestsForTheSameItemPayOnlyWhatTheItemsAllow) {
 }
 
 TEST_F(PlayerLife, AnExploreQuestCompletesNearItsPlace) {
-    Record q { { "id", "e1" },      { "title", "Longe" }, { "quest_type", "explore" }, { "target_wx", 10 },
+    Record q { { "id", "e1" },     { "title", "Longe" },   { "quest_type", "explore" }, { "target_wx", 10 },
                { "target_wy", 6 }, { "target_radius", 2 }, { "reward_gold", 5 } };
     player->_on_quest_offered(q);
     EXPECT_TRUE(player->_active_quests.contains("e1")) << "4 tiles away";
@@ -308,8 +323,10 @@ TEST_F(PlayerLife, TheSpawnBubbleStopsTurningBeforeItIsFreed) {
         ASSERT_NE(turn, nullptr);
         run_seconds(0.5);
         ASSERT_TRUE(turn->is_running());
-        if (way == 0) player->_tick_spawn_shield(2.0);
-        else player->apply_pvp_hit(0);
+        if (way == 0)
+            player->_tick_spawn_shield(2.0);
+        else
+            player->apply_pvp_hit(0);
         EXPECT_FALSE(turn->is_running()) << "stopped while the bubble still exists";
         EXPECT_TRUE(bubble->is_queued_for_deletion());
         frame();
@@ -366,7 +383,8 @@ TEST_F(PlayerHands, PickupWithinOneTileInteractWithinReachAndTheDigitKeys) {
     // the name (the catalogue knows none of this one), a missing one says so.
     player->hotbar[9] = Record { { "type", "item" }, { "item", Record { { "name", "Tônico de teste" } } } };
     player->hotbar[2] = Record { { "type", "item" }, { "item", Record { { "name", "Poção de Mana" } } } };
-    player->backpack = Record::array({ Record { { "name", "Tônico de teste" }, { "type", "potion" }, { "heal", 25 }, { "quantity", 1 } } });
+    player->backpack = Record::array({ Record {
+        { "name", "Tônico de teste" }, { "type", "potion" }, { "heal", 25 }, { "quantity", 1 } } });
     player->player_hp = 10;
     press_key(SDLK_3);
     EXPECT_EQ(last(), "Sem Poção de Mana na mochila.");
@@ -407,7 +425,8 @@ TEST_F(PlayerHands, TheAttackActionTargetsTheNearestChasesItAndStrikesOnceASecon
     EXPECT_EQ(rec::s(hit, "element"), "physical");
     // The impact's visual follows the hit, on the monster's tile.
     const std::vector<Record> all = sent();
-    auto at = std::find_if(all.begin(), all.end(), [](const Record& r) { return rec::s(r, "type") == "monster_attack"; });
+    auto at = std::find_if(all.begin(), all.end(),
+                           [](const Record& r) { return rec::s(r, "type") == "monster_attack"; });
     ASSERT_TRUE(at != all.end() && at + 1 != all.end());
     EXPECT_EQ(rec::s(*(at + 1), "kind"), "spell");
     EXPECT_EQ(rec::s(*(at + 1), "fx"), "attack_impact");

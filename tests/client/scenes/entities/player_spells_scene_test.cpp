@@ -16,7 +16,8 @@ protected:
     void SetUp() override {
         PlayerFixture::SetUp();
         Player::set_unix_clock([this] { return unix_s; });
-        tree->set_meta("net_world_enter", Record { { "your_id", 7 }, { "class", "paladin" }, { "level", 1 } });
+        tree->set_meta("net_world_enter",
+                       Record { { "your_id", 7 }, { "class", "paladin" }, { "level", 1 } });
         map(open_rows(24, 14), { 6, 6 });
         ASSERT_NE(player, nullptr);
         events().battle_log_message.connect([this](const std::string& line) { log.push_back(line); });
@@ -64,8 +65,10 @@ TEST_F(PlayerSpells, EveryRefusalInItsOrderLeavesManaCooldownsAndServerUntouched
     player->player_mp = 0;
     EXPECT_EQ(refusal("nao_existe"), "");
     EXPECT_EQ(refusal("golpe_giratorio"), "Sua classe não conhece 'golpe_giratorio'.");
-    EXPECT_EQ(refusal("cura_aliada"), "Você precisa ser nível 20 para usar Cura Aliada.") << "before the missing ally and mana";
-    EXPECT_EQ(refusal("flecha_sagrada"), "Selecione um alvo para lançar Flecha Sagrada.") << "before the mana";
+    EXPECT_EQ(refusal("cura_aliada"), "Você precisa ser nível 20 para usar Cura Aliada.")
+        << "before the missing ally and mana";
+    EXPECT_EQ(refusal("flecha_sagrada"), "Selecione um alvo para lançar Flecha Sagrada.")
+        << "before the mana";
     Enemy* far_rat = add_monster({ 16, 6 });
     player->_set_target(far_rat);
     EXPECT_EQ(refusal("flecha_sagrada"), "Alvo fora de alcance (máx 7 tiles).");
@@ -91,7 +94,8 @@ TEST_F(PlayerSpells, EveryRefusalInItsOrderLeavesManaCooldownsAndServerUntouched
     // The ally spells: at level 20, without and then with a player far away.
     player->player_level = 20;
     EXPECT_EQ(refusal("cura_aliada"), "Selecione um aliado para curar com Cura Aliada.");
-    world->spawn_remote_player(Record { { "id", 9 }, { "name", "Bia" }, { "class", "knight" }, { "x", 20 }, { "y", 6 } });
+    world->spawn_remote_player(
+        Record { { "id", 9 }, { "name", "Bia" }, { "class", "knight" }, { "x", 20 }, { "y", 6 } });
     player->_set_pvp_target(world->get_remote_player(9));
     EXPECT_EQ(refusal("cura_aliada"), "Aliado fora de alcance (máx 7 tiles).");
     flush_sent();
@@ -104,7 +108,8 @@ TEST_F(PlayerSpells, EachEffectSendsSpellCastFirstThenItsMessagesInOrder) {
     player->player_level = 60;
     Enemy* rat = add_monster({ 7, 6 });
     rat->server_id = 31;
-    world->spawn_remote_player(Record { { "id", 9 }, { "name", "Bia" }, { "class", "knight" }, { "x", 6 }, { "y", 7 } });
+    world->spawn_remote_player(
+        Record { { "id", 9 }, { "name", "Bia" }, { "class", "knight" }, { "x", 6 }, { "y", 7 } });
     RemotePlayer* bia = world->get_remote_player(9);
     ASSERT_NE(bia, nullptr);
     frame();
@@ -120,8 +125,11 @@ TEST_F(PlayerSpells, EachEffectSendsSpellCastFirstThenItsMessagesInOrder) {
         { "flecha_sagrada", false, { "spell_cast", "monster_attack", "zone_effect:proj" } },
         { "flecha_sagrada", true, { "spell_cast", "pvp_purge", "zone_effect:proj" } },
         { "marca_do_cacador", false, { "spell_cast", "monster_attack", "zone_effect:proj" } },
-        { "terremoto_brutal", false, { "spell_cast", "monster_attack", "pvp_attack", "zone_effect:earthquake" } },
-        { "cataclismo_eletrico", false,
+        { "terremoto_brutal",
+          false,
+          { "spell_cast", "monster_attack", "pvp_attack", "zone_effect:earthquake" } },
+        { "cataclismo_eletrico",
+          false,
           { "spell_cast", "monster_attack", "pvp_attack", "ground_dot", "zone_effect:lightning_rain" } },
         { "inferno_ardente", false, { "spell_cast", "ground_dot", "zone_effect:spell" } },
         { "grito_provocador", false, { "spell_cast", "player_taunt", "zone_effect:taunt" } },
@@ -134,9 +142,13 @@ TEST_F(PlayerSpells, EachEffectSendsSpellCastFirstThenItsMessagesInOrder) {
         { "escudo_de_ferro", false, { "spell_cast", "cast_buff", "zone_effect:spell" } },
         { "escudo_de_mana", false, { "spell_cast", "cast_buff", "zone_effect:spell" } },
         { "furia_guerreira", false, { "spell_cast", "cast_buff", "zone_effect:spell" } },
-        { "pele_de_aco", false, { "spell_cast", "player_hp_update", "cast_buff", "zone_effect:vital_heal_armor" } },
+        { "pele_de_aco",
+          false,
+          { "spell_cast", "player_hp_update", "cast_buff", "zone_effect:vital_heal_armor" } },
         { "egide_protetora", false, { "spell_cast", "cast_buff", "zone_effect:aegis" } },
-        { "catedral_de_luz", false, { "spell_cast", "player_hp_update", "aoe_heal_shield", "zone_effect:cathedral" } },
+        { "catedral_de_luz",
+          false,
+          { "spell_cast", "player_hp_update", "aoe_heal_shield", "zone_effect:cathedral" } },
     };
     std::set<std::string> effects;
     for (const Case& c : cases) {

@@ -65,9 +65,11 @@ TEST_F(GameEntry, AMarketDeliveryRightBehindWorldEnterWaitsForThePlayer) {
     Game* g = enter(entry);
     ASSERT_NE(g, nullptr);
     ASSERT_EQ(player(), nullptr);
-    const Record deliver { { "type", "market_auto_deliver" },
-                           { "claim", { { "items", Record::array({ Record { { "name", "Maçã" }, { "quantity", 3 } } }) } } },
-                           { "current_gold", 76 } };
+    const Record deliver {
+        { "type", "market_auto_deliver" },
+        { "claim", { { "items", Record::array({ Record { { "name", "Maçã" }, { "quantity", 3 } } }) } } },
+        { "current_gold", 76 }
+    };
     g->_on_net_message(deliver);
     ASSERT_TRUE(run_until([&] { return g->_client_ready_sent; }, 1200));
     ASSERT_NE(player(), nullptr);
@@ -269,7 +271,8 @@ TEST_F(GameEntry, OnAFixedMapEachItemOnTheGroundIsShownOnceAsTheServerReportsIt)
         // A character switch enters the map anew: the same once more.
         const engine::NodeRef<vandor::World> before(world());
         feed(we);
-        ASSERT_TRUE(run_until([&] { return !before && world() && g->_world_ready && !g->loading_shown(); }, 1200));
+        ASSERT_TRUE(
+            run_until([&] { return !before && world() && g->_world_ready && !g->loading_shown(); }, 1200));
         frames(3);
         EXPECT_EQ(ids_at(apples), c.shown) << "after the re-entry";
     }

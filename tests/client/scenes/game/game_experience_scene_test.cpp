@@ -19,7 +19,8 @@ TEST_F(GameExperience, AHugeReportIsTakenInOneBoundedStep) {
     // The report is cut to a billion, still far past the top level (about 250 million).
     EXPECT_EQ(player()->player_level, vandor::Player::MAX_LEVEL);
     EXPECT_EQ(levels.back(), player()->player_level);
-    const auto ups = std::count_if(lines.begin(), lines.end(),
-                                   [](const std::string& l) { return l.find("Subiu de nível!") != std::string::npos; });
+    const auto ups = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find("Subiu de nível!") != std::string::npos;
+    });
     EXPECT_EQ(size_t(ups), levels.size());
 }

@@ -43,7 +43,8 @@ TEST_F(GameSaving, CharSaveCarriesTheCharacterInItsFixedKeyOrder) {
     p->hotbar.push_back({ { "type", "item" }, { "item", potion } });
     vandor::events().opened_chests =
         Record::parse(R"({"mapa_vandor":[{"x":3,"y":4},{"x":5,"y":6}],"mapa_sul":[{"x":1}]})");
-    p->_on_quest_offered(Record::parse(R"({"id":"ratos","quest_type":"kill","target_type":"rat","kills_needed":8})"));
+    p->_on_quest_offered(
+        Record::parse(R"({"id":"ratos","quest_type":"kill","target_type":"rat","kills_needed":8})"));
     for (int i = 0; i < 3; ++i)
         p->_on_quest_kill("rat");
 
@@ -52,11 +53,10 @@ TEST_F(GameSaving, CharSaveCarriesTheCharacterInItsFixedKeyOrder) {
     auto saves = sent("char_save");
     ASSERT_EQ(saves.size(), 1u);
     const Record& s = saves[0];
-    EXPECT_EQ(keys_of(s),
-              (std::vector<std::string> { "type", "level", "xp", "hp", "mp", "gold", "map_id", "pos_x",
-                                          "pos_y", "attack_mode", "weapon_skill", "shielding_skill",
-                                          "magic_skill", "distance_skill", "inventory", "opened_chests",
-                                          "quests" }));
+    EXPECT_EQ(keys_of(s), (std::vector<std::string> { "type", "level", "xp", "hp", "mp", "gold", "map_id",
+                                                      "pos_x", "pos_y", "attack_mode", "weapon_skill",
+                                                      "shielding_skill", "magic_skill", "distance_skill",
+                                                      "inventory", "opened_chests", "quests" }));
     EXPECT_EQ(engine::to_json(s), engine::to_json(Record::parse(
                                       R"({"type":"char_save","level":4,"xp":120,"hp":50,"mp":20,"gold":999,
         "map_id":"mapa_vandor","pos_x":20,"pos_y":21,"attack_mode":2,"weapon_skill":11,"shielding_skill":0,

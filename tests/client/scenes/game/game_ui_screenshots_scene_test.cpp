@@ -17,13 +17,19 @@ namespace {
 
 TEST_F(InterfaceScreenshots, HudChatTabsCooldownsAndKillFeed) {
     ev().battle_log_message.emit("[color=#ff6666]Rato[/color] causou [b]12[/b] de dano em você.");
-    ev().chat_channel_message.emit("global", "[color=#ffcc00][Global][/color] [url=Ana][color=#ffffff]Ana[/color][/url]: alguém pra caçar?");
-    ev().chat_channel_message.emit("zone", "[color=#aaddff][Zona][/color] [url=Bia][color=#ffffff]Bia[/color][/url]: vendo poções no templo");
-    ev().chat_channel_message.emit("whisper:Caio", "[color=#cc77ff][Whisper] De [url=Caio]Caio[/url][/color]: oi!");
+    ev().chat_channel_message.emit(
+        "global",
+        "[color=#ffcc00][Global][/color] [url=Ana][color=#ffffff]Ana[/color][/url]: alguém pra caçar?");
+    ev().chat_channel_message.emit(
+        "zone",
+        "[color=#aaddff][Zona][/color] [url=Bia][color=#ffffff]Bia[/color][/url]: vendo poções no templo");
+    ev().chat_channel_message.emit("whisper:Caio",
+                                   "[color=#cc77ff][Whisper] De [url=Caio]Caio[/url][/color]: oi!");
     player()->hotbar[0] = Record { { "type", "spell" }, { "spell_key", "golpe_giratorio" } };
     player()->hotbar[1] = Record { { "type", "item" },
                                    { "item", Record { { "name", "Poção de Vida" }, { "type", "potion" } } } };
-    player()->backpack = Record::array({ Record { { "name", "Poção de Vida" }, { "type", "potion" }, { "quantity", 5 } } });
+    player()->backpack =
+        Record::array({ Record { { "name", "Poção de Vida" }, { "type", "potion" }, { "quantity", 5 } } });
     ev().inventory_updated.emit();
     ev().spell_global_cooldown_started.emit(1.0);
     ev().spell_cast_success.emit("golpe_giratorio");
@@ -55,12 +61,25 @@ TEST_F(InterfaceScreenshots, QuestDialogAttributesSpellBookAndBanner) {
     shoot("ui_quest_dialog.png");
     close_windows();
 
-    ev().equip_stats = Record { { "armor", 14 },    { "block_base", 10 }, { "weapon_dmg", 7 },
-                                { "damage_bonus", 2 }, { "crit_bonus", 5 },  { "hp_bonus", 40 },
-                                { "mp_bonus", 20 },    { "hp_regen", 2 },    { "mp_regen", 1 },
-                                { "resists", Record { { "fire", 10 }, { "ice", 5 }, { "holy", 3 }, { "death", 8 },
-                                                      { "energy", 4 }, { "nature", 6 }, { "physical", 2 },
-                                                      { "magic", 7 }, { "water", 5 }, { "poison_gas", 9 } } } };
+    ev().equip_stats = Record { { "armor", 14 },
+                                { "block_base", 10 },
+                                { "weapon_dmg", 7 },
+                                { "damage_bonus", 2 },
+                                { "crit_bonus", 5 },
+                                { "hp_bonus", 40 },
+                                { "mp_bonus", 20 },
+                                { "hp_regen", 2 },
+                                { "mp_regen", 1 },
+                                { "resists", Record { { "fire", 10 },
+                                                      { "ice", 5 },
+                                                      { "holy", 3 },
+                                                      { "death", 8 },
+                                                      { "energy", 4 },
+                                                      { "nature", 6 },
+                                                      { "physical", 2 },
+                                                      { "magic", 7 },
+                                                      { "water", 5 },
+                                                      { "poison_gas", 9 } } } };
     player()->weapon_skill = 450;
     player()->shielding_skill = 200;
     ui->_open_attrs();

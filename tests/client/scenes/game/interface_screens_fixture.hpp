@@ -24,8 +24,11 @@ protected:
         ASSERT_NE(renderer, nullptr);
         serve_chunks();
         game_ = enter(world_entry());
-        ASSERT_TRUE(run_paced([&] { return game_->_client_ready_sent && testkit::view_drawn(world(), { 280, 251 }); },
-                              1500));
+        ASSERT_TRUE(run_paced(
+            [&] {
+                return game_->_client_ready_sent && testkit::view_drawn(world(), { 280, 251 });
+            },
+            1500));
         frames(2);
         ui = world()->game_ui();
     }

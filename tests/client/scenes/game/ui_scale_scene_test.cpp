@@ -66,7 +66,6 @@ protected:
         EXPECT_LE(ui->chat_tabs()->global_rect().end().x, ui->side_panel()->global_rect().position.x + 0.5f)
             << at;
     }
-
 };
 
 TEST_F(InterfaceScale, DraggingTheScaleKnobRescalesAtEachStepAndTheSettingsStayWhole) {

@@ -7,7 +7,6 @@
 #include "client/scenes/entities/player.hpp"
 #include "client/scenes/game/world.hpp"
 #include "client/scenes/ui/game_ui.hpp"
-#include "engine/ui/control.hpp"
 #include "client/services/events.hpp"
 #include "client/services/game_data.hpp"
 #include "client/services/services.hpp"
@@ -18,6 +17,7 @@
 #include "engine/render/texture.hpp"
 #include "engine/render/tile_map_layer.hpp"
 #include "engine/render/viewport.hpp"
+#include "engine/ui/control.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -47,7 +47,7 @@ struct AssetsCopy {
 };
 
 inline const fs::path& shared_assets() {
-    static const AssetsCopy copy{ [] {
+    static const AssetsCopy copy { [] {
         fs::path d = fs::temp_directory_path() / ("vandor_world_assets_" + std::to_string(::getpid()));
         fs::remove_all(d);
         fs::create_directories(d / "assets");

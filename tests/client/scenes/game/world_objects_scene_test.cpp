@@ -83,7 +83,8 @@ TEST_F(WorldObjects, ChestTilesByTypeAndTheServersAnswers) {
                                                "O baú está vazio." }));
     ASSERT_EQ(w->player()->backpack.size(), 1u);
     EXPECT_EQ(rec::i(w->player()->backpack[0], "quantity"), 3);
-    EXPECT_EQ(rec::list(events().opened_chests, "m").size(), 2u) << "the chest recorded as opened is there once";
+    EXPECT_EQ(rec::list(events().opened_chests, "m").size(), 2u)
+        << "the chest recorded as opened is there once";
 }
 
 TEST_F(WorldObjects, GroundItemsPileUpAndLeaveOneAtATimeByName) {

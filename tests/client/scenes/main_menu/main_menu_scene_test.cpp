@@ -67,7 +67,8 @@ struct LoginScreen : ::testing::Test {
 
 TEST_F(LoginScreen, HandlesItsFourRepliesAndIgnoresEveryOtherType) {
     open_menu();
-    EXPECT_EQ(menu()->messages().types(), (std::vector<std::string> { "auth_error", "auth_ok", "char_list", "error" }));
+    EXPECT_EQ(menu()->messages().types(),
+              (std::vector<std::string> { "auth_error", "auth_ok", "char_list", "error" }));
     ASSERT_TRUE(wait_connected());
     net().handle_frame(R"({"type":"world_enter","your_id":3})");
     net().handle_frame(R"({"type":"kicked","reason":"x"})");

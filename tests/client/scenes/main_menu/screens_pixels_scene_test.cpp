@@ -4,8 +4,8 @@
 #include "client/scenes/class_select/class_select.hpp"
 #include "client/scenes/main_menu/main_menu.hpp"
 #include "engine/render/renderer.hpp"
-#include "support/screen_harness.hpp"
 #include "support/screen_compare.hpp"
+#include "support/screen_harness.hpp"
 
 #include <gtest/gtest.h>
 
@@ -50,8 +50,9 @@ struct ScreensPixels : ::testing::Test {
 } // namespace
 
 TEST_F(ScreensPixels, LoginAndCharacterListLookAsBefore) {
-    screens::seed_account(server.url(), "heroina", "segredo1",
-                          { { "Aria Valente", "knight" }, { "Bento", "paladin" }, { "Cecília", "sorcerer" } });
+    screens::seed_account(
+        server.url(), "heroina", "segredo1",
+        { { "Aria Valente", "knight" }, { "Bento", "paladin" }, { "Cecília", "sorcerer" } });
     open_connected_menu();
     h->fill("UsernameEdit", "heroina");
     h->fill("PasswordEdit", "segredo1");

@@ -44,7 +44,8 @@ TEST_F(BankScene, OpensWithTheBackpackAndAsksForTheBank) {
     EXPECT_EQ(bank->bank_rows(), (std::vector<std::string> { "Banco vazio." }));
     EXPECT_EQ(bank->wallet_text(), "Carteira: 999");
     EXPECT_EQ(player->player_gold, 999);
-    bank->apply_bank_state(300, 999, 50, Record::array({ Record { { "bank_index", 4 }, { "name", "Elmo de Ferro" } } }));
+    bank->apply_bank_state(300, 999, 50,
+                           Record::array({ Record { { "bank_index", 4 }, { "name", "Elmo de Ferro" } } }));
     EXPECT_EQ(bank->bank_title(), "Banco (1/50)");
     bag() = Record::array();
     bank->apply_bank_ok(10, 20);
@@ -116,10 +117,13 @@ TEST_F(BankScene, WholeStacksMoveAndDepositsTakeTheLastStacksFirst) {
     bank->_on_backpack_row(2);
     auto deposits = sent("bank_deposit_item");
     ASSERT_EQ(deposits.size(), 1u);
-    EXPECT_EQ(engine::to_json(deposits[0]), R"({"type":"bank_deposit_item","item_name":"Poção de Vida","qty":5})");
-    bank->apply_bank_item_ok("deposit", Record::object(), "Poção de Vida", 6, 0, 100,
-                             Record::array({ Record { { "bank_index", 0 }, { "name", "Poção de Vida" }, { "quantity", 6 } } }));
-    EXPECT_EQ(bag(), Record::array({ Record { { "name", "Poção de Vida" }, { "quantity", 1 } }, item("Pedra") }));
+    EXPECT_EQ(engine::to_json(deposits[0]),
+              R"({"type":"bank_deposit_item","item_name":"Poção de Vida","qty":5})");
+    bank->apply_bank_item_ok(
+        "deposit", Record::object(), "Poção de Vida", 6, 0, 100,
+        Record::array({ Record { { "bank_index", 0 }, { "name", "Poção de Vida" }, { "quantity", 6 } } }));
+    EXPECT_EQ(bag(),
+              Record::array({ Record { { "name", "Poção de Vida" }, { "quantity", 1 } }, item("Pedra") }));
     EXPECT_EQ(bank->bank_rows(), (std::vector<std::string> { "Poção de Vida x6" }));
 
     bank->_on_bank_row(0);
@@ -127,8 +131,8 @@ TEST_F(BankScene, WholeStacksMoveAndDepositsTakeTheLastStacksFirst) {
     ASSERT_EQ(withdrawals.size(), 1u);
     EXPECT_EQ(engine::to_json(withdrawals[0]),
               R"({"type":"bank_withdraw_item","bank_index":0,"item_name":"Poção de Vida","qty":6})");
-    bank->apply_bank_item_ok("withdraw", Record { { "name", "Elmo de Ferro" }, { "type", "misc" } }, "Elmo de Ferro", 3,
-                             0, 100, Record::array());
+    bank->apply_bank_item_ok("withdraw", Record { { "name", "Elmo de Ferro" }, { "type", "misc" } },
+                             "Elmo de Ferro", 3, 0, 100, Record::array());
     EXPECT_EQ(bag().back(), (Record { { "name", "Elmo de Ferro" }, { "type", "misc" }, { "quantity", 3 } }));
     const size_t before = bag().size();
     bank->apply_bank_item_ok("withdraw", Record::object(), "", 3, 0, 100, Record::array());

@@ -138,7 +138,8 @@ TEST_F(ChatTabsTest, CyclingRunsOverTheWritableTabs) {
     EXPECT_EQ(cycle(3), (std::vector<std::string> { "global", "zone", "global" }));
     chat("whisper:B", "x");
     chat("whisper:A", "x");
-    vandor::events().party_state = engine::Record { { "members", engine::Record::array({ { { "id", 1 } } }) } };
+    vandor::events().party_state =
+        engine::Record { { "members", engine::Record::array({ { { "id", 1 } } }) } };
     vandor::events().party_updated.emit(vandor::events().party_state);
     EXPECT_EQ(cycle(5), (std::vector<std::string> { "zone", "party", "whisper:B", "whisper:A", "global" }));
 }

@@ -1,12 +1,11 @@
 // The world map over the shared floor cache: opening centred, zoom steps that re-centre, panning
 // with the right and middle buttons, floor steps and their buttons, hover coordinates, clicks
 // that walk and leave it open, floor changes while open, and the game master's names.
-#include "maps_fixture.hpp"
-
-#include "engine/ui/button.hpp"
-#include "engine/ui/label.hpp"
 #include "client/scenes/ui/outside_text.hpp"
 #include "engine/core/utf8.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/label.hpp"
+#include "maps_fixture.hpp"
 
 #include <filesystem>
 
@@ -39,14 +38,17 @@ TEST_F(WorldMap, OpensCentredAndEveryZoomCentresOnThePlayer) {
     EXPECT_NEAR(player_on_canvas(m).x, canvas_centre(m).x, 0.01f);
     EXPECT_NEAR(player_on_canvas(m).y, canvas_centre(m).y, 0.01f);
     m->_pan_offset = { 50, 50 };
-    for (int i = 0; i < 3; ++i) m->_zoom_step(-ExpandedMap::ZOOM_STEP);
+    for (int i = 0; i < 3; ++i)
+        m->_zoom_step(-ExpandedMap::ZOOM_STEP);
     EXPECT_NEAR(m->_zoom, 0.5, 1e-9);
     m->_pan_offset = { 50, 50 };
     m->_zoom_step(-ExpandedMap::ZOOM_STEP);
-    EXPECT_EQ(m->_pan_offset, (Vec2 { 50, 50 })) << "a press at a bound changes nothing and does not re-centre";
+    EXPECT_EQ(m->_pan_offset, (Vec2 { 50, 50 }))
+        << "a press at a bound changes nothing and does not re-centre";
     m->_zoom_step(ExpandedMap::ZOOM_STEP);
     EXPECT_NEAR(m->_zoom, 0.8, 1e-9);
-    for (int i = 0; i < 100; ++i) m->_zoom_step(ExpandedMap::ZOOM_STEP);
+    for (int i = 0; i < 100; ++i)
+        m->_zoom_step(ExpandedMap::ZOOM_STEP);
     EXPECT_DOUBLE_EQ(m->_zoom, 20.0);
 
     // The wheel zooms too; at 20 the grid lines of 8 px cells and more are drawn.
@@ -91,7 +93,8 @@ TEST_F(WorldMap, TheRightAndMiddleButtonsPanTheLeftWalksAndLeavesItOpen) {
     push(InputEvent::mouse_motion(footer->screen_transform().xform(footer->size() * 0.5f))); // off the canvas
     EXPECT_EQ(m->hover_label(), "W(7, 9)");
     const map_view::Params p = m->_calc_draw_params();
-    push(InputEvent::mouse_motion(m->canvas()->screen_transform().xform({ p.ox + 5, p.oy + p.cell * 48 + 5 })));
+    push(InputEvent::mouse_motion(
+        m->canvas()->screen_transform().xform({ p.ox + 5, p.oy + p.cell * 48 + 5 })));
     EXPECT_EQ(m->hover_label(), "");
 
     // The close button: the map goes.
@@ -182,9 +185,11 @@ TEST_F(WorldMap, AGameMastersPlayersWithTheirNames) {
     enter(0);
     world->player()->is_gm = true;
     Record list = Record::array();
-    list.push_back(Record { { "id", 30 }, { "name", "[b]Zé[/b]\n" + std::string(80, 'x') }, { "x", 41 }, { "y", 30 } });
+    list.push_back(
+        Record { { "id", 30 }, { "name", "[b]Zé[/b]\n" + std::string(80, 'x') }, { "x", 41 }, { "y", 30 } });
     list.push_back(Record { { "id", 31 }, { "name", "Off" }, { "x", 42 }, { "y", 30 }, { "online", false } });
-    for (int i = 0; i < 400; ++i) list.push_back(Record { { "id", 100 + i }, { "x", i % 64 }, { "y", 2 } });
+    for (int i = 0; i < 400; ++i)
+        list.push_back(Record { { "id", 100 + i }, { "x", i % 64 }, { "y", 2 } });
     events().gm_players = list;
     ExpandedMap* m = open_world_map();
     draw();

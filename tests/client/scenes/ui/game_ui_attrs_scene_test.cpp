@@ -27,9 +27,12 @@ protected:
         std::vector<std::string> out;
         for (auto& row : w->equip_box()->children()) {
             auto labels = all<engine::Label>(row.get());
-            if (labels.size() == 2) out.push_back(labels[0]->text() + " = " + labels[1]->text());
-            else if (labels.size() == 1) out.push_back(labels[0]->text());
-            else if (auto* l = dynamic_cast<engine::Label*>(row.get())) out.push_back(l->text());
+            if (labels.size() == 2)
+                out.push_back(labels[0]->text() + " = " + labels[1]->text());
+            else if (labels.size() == 1)
+                out.push_back(labels[0]->text());
+            else if (auto* l = dynamic_cast<engine::Label*>(row.get()))
+                out.push_back(l->text());
         }
         return out;
     }
@@ -43,9 +46,10 @@ TEST_F(AttrsScene, SkillBlocksFollowTheSkillRule) {
         int64_t counter;
         std::string level, detail;
     };
-    for (const Case& c : { Case { 0, "Nível 0", "  0 / 50 XP  (0%)" }, Case { 75, "Nível 1", "  25 / 150 XP  (17%)" },
-                           Case { 449, "Nível 2", "  249 / 250 XP  (100%)" },
-                           Case { 450, "Nível 3", "  0 / 350 XP  (0%)" } }) {
+    for (const Case& c :
+         { Case { 0, "Nível 0", "  0 / 50 XP  (0%)" }, Case { 75, "Nível 1", "  25 / 150 XP  (17%)" },
+           Case { 449, "Nível 2", "  249 / 250 XP  (100%)" },
+           Case { 450, "Nível 3", "  0 / 350 XP  (0%)" } }) {
         skills(int(c.counter), 0, 0, 0);
         AttrsWindow* w = open_attrs();
         ASSERT_NE(w, nullptr);
@@ -98,13 +102,14 @@ TEST_F(AttrsScene, EquipmentSectionExamples) {
     EXPECT_EQ(stats(w), std::vector<std::string> { "Aguardando dados do servidor…" });
     // A block of 10 with shielding level 2; a weapon of 7 with weapon level 3.
     skills(450, 200, 0, 0);
-    events().equip_stats = Record { { "block_base", 10 }, { "weapon_dmg", 7 },
+    events().equip_stats = Record { { "block_base", 10 },
+                                    { "weapon_dmg", 7 },
                                     { "resists", Record { { "water", 5 }, { "fire", 10 }, { "ice", 0 } } } };
     events().equip_stats_changed.emit();
     EXPECT_EQ(stats(w), (std::vector<std::string> {
                             "Defesa", "  Bloqueio = 11  (base 10 +10% pelo escudo nv 2)", "Ataque",
-                            "  Dano = 28  (base 18 + arma 7, +3 flat e +3% pela combate nv 3)", "Resistências",
-                            "  🔥 Fogo = 10%", "  💧 Água = 5%" }));
+                            "  Dano = 28  (base 18 + arma 7, +3 flat e +3% pela combate nv 3)",
+                            "Resistências", "  🔥 Fogo = 10%", "  💧 Água = 5%" }));
     skills(450, 40, 0, 0);
     EXPECT_EQ(stats(w)[1], "  Bloqueio = 10") << "a skill gain redraws the section at once";
     // A level-up while open redraws with the new level.
@@ -115,15 +120,18 @@ TEST_F(AttrsScene, EquipmentSectionExamples) {
 TEST_F(AttrsScene, MagicClassAndPassives) {
     events().player_class_changed.emit("sorcerer", 1);
     skills(0, 0, 200, 0);
-    events().equip_stats = Record { { "armor", 0 }, { "hp_bonus", 12 }, { "mp_regen", 2 }, { "crit_bonus", 4 } };
+    events().equip_stats =
+        Record { { "armor", 0 }, { "hp_bonus", 12 }, { "mp_regen", 2 }, { "crit_bonus", 4 } };
     AttrsWindow* w = open_attrs();
-    EXPECT_EQ(stats(w), (std::vector<std::string> { "Ataque", "  Dano = 6  (base 6 — auto não escala)",
-                                                    "  Magias = +10% pela magia nv 2", "  Chance crítico = +4%",
-                                                    "Bônus passivos", "  HP máximo = +12", "  Regen MP = +2/s" }));
+    EXPECT_EQ(stats(w),
+              (std::vector<std::string> { "Ataque", "  Dano = 6  (base 6 — auto não escala)",
+                                          "  Magias = +10% pela magia nv 2", "  Chance crítico = +4%",
+                                          "Bônus passivos", "  HP máximo = +12", "  Regen MP = +2/s" }));
     events().equip_stats = Record { { "armor", 0 } };
     events().player_class_changed.emit("bardo", 1);
     events().equip_stats_changed.emit();
-    EXPECT_EQ(stats(w), std::vector<std::string> { "Sem equipamento" }) << "an unknown class has no base damage";
+    EXPECT_EQ(stats(w), std::vector<std::string> { "Sem equipamento" })
+        << "an unknown class has no base damage";
 }
 
 TEST_F(AttrsScene, HugeAndMalformedFiguresNeitherFloodNorOverflow) {
@@ -153,10 +161,10 @@ TEST_F(AttrsScene, HugeAndMalformedFiguresNeitherFloodNorOverflow) {
 
 TEST_F(AttrsScene, ClosingByAnyWayLeavesNothingBehind) {
     const std::vector<std::function<void()>> closers {
-        [&] { key(SDLK_ESCAPE); },                                        // the layer's stack
-        [&] { ui->live_child("AttrsWindow")->queue_free(); },             // a closing node's way
+        [&] { key(SDLK_ESCAPE); },                            // the layer's stack
+        [&] { ui->live_child("AttrsWindow")->queue_free(); }, // a closing node's way
         [&] { dynamic_cast<engine::Window*>(ui->live_child("AttrsWindow"))->request_close(); }, // its button
-        [&] { ui->_open_attrs(); },                                       // the opener again
+        [&] { ui->_open_attrs(); }, // the opener again
     };
     for (size_t i = 0; i < closers.size(); ++i) {
         const size_t skill_handlers = events().player_skills_changed.connection_count();

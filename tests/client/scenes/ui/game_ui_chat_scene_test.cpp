@@ -22,22 +22,23 @@ protected:
 
 struct CommandCase {
     std::string typed;
-    Record sent;      // null: nothing sent
+    Record sent;       // null: nothing sent
     std::string shown; // the log line, empty when none
 };
 
 TEST_F(ChatInput, CommandsAndRefusals) {
-    events().party_state = Record { { "leader_id", 5 },
-                                    { "members", Record::array({ Record { { "id", 5 }, { "name", "Ana" } },
-                                                                 Record { { "id", 0 }, { "name", "Zero" } } }) } };
+    events().party_state =
+        Record { { "leader_id", 5 },
+                 { "members", Record::array({ Record { { "id", 5 }, { "name", "Ana" } },
+                                              Record { { "id", 0 }, { "name", "Zero" } } }) } };
     auto chat_msg = [](const std::string& ch, const std::string& text, const std::string& to = "") {
         Record m { { "type", "chat_message" }, { "channel", ch }, { "message", text } };
         if (!to.empty()) m["target"] = to;
         return m;
     };
     const std::string usage_w = "[color=#ff6655]Uso: /w nome mensagem[/color]";
-    const std::string help =
-        "[color=#cc77ff]Comandos: /party invite Nome | /party leave | /party kick Nome | /party promote Nome[/color]";
+    const std::string help = "[color=#cc77ff]Comandos: /party invite Nome | /party leave | /party kick Nome "
+                             "| /party promote Nome[/color]";
     const std::vector<CommandCase> cases {
         { "   ", nullptr, "" },
         { "  olá a todos  ", chat_msg("zone", "olá a todos"), "" },
@@ -53,7 +54,8 @@ TEST_F(ChatInput, CommandsAndRefusals) {
         { "/P vamos", chat_msg("party", "vamos"), "" },
         { "/templo", chat_msg("zone", "/templo"), "" },
         { "/bug a porta some", chat_msg("zone", "/bug a porta some"), "" },
-        { "/party invite Ana Maria", Record { { "type", "party_invite" }, { "target_name", "Ana Maria" } }, "" },
+        { "/party invite Ana Maria", Record { { "type", "party_invite" }, { "target_name", "Ana Maria" } },
+          "" },
         { "/party invite", nullptr, "[color=#ff6655]Uso: /party invite Nome[/color]" },
         { "/partyleave", Record { { "type", "party_leave" } }, "" },
         { "/PARTY LEAVE agora", Record { { "type", "party_leave" } }, "" },
@@ -137,7 +139,8 @@ TEST_F(ChatInput, TheChannelFollowsTheSelectedTab) {
         seen.push_back(tabs()->active_tab() + "/" + ui->chat_channel());
         EXPECT_TRUE(input()->has_focus());
     }
-    EXPECT_EQ(seen, (std::vector<std::string> { "global/global", "zone/zone", "whisper:Ana/whisper", "global/global" }));
+    EXPECT_EQ(seen, (std::vector<std::string> { "global/global", "zone/zone", "whisper:Ana/whisper",
+                                                "global/global" }));
 }
 
 TEST_F(ChatInput, WhisperTargetsKeepTenWithoutRepeats) {

@@ -68,7 +68,9 @@ TEST_F(DeathAndKillFeed, FeedShowsFiveLinesEachForFiveAndAHalfSeconds) {
 
 class CharSwitch : public GameUIScene {
 protected:
-    void set_list(Record list) { vandor::NamedValues(*tree).set(vandor::named::net_char_list, std::move(list)); }
+    void set_list(Record list) {
+        vandor::NamedValues(*tree).set(vandor::named::net_char_list, std::move(list));
+    }
 };
 
 TEST_F(CharSwitch, ListsTheAccountAndAsksForASwitchOrALogout) {

@@ -37,10 +37,11 @@ protected:
 };
 
 TEST_F(InterfaceLayer, HasItsNamedNodes) {
-    for (const char* path : { "StatsOverlay", "StatsOverlay/FpsLabel", "StatsOverlay/LatencyLabel", "BattleLog",
-                              "TopButtonBar", "TopButtonBar/BookButton", "TopButtonBar/GearButton",
-                              "TopButtonBar/CharButton", "TopButtonBar/BagButton", "TopButtonBar/AttrsButton",
-                              "DeathScreen", "MapNameLabel", "ChatTabs", "KillFeed", "LeftHotkeyBar" })
+    for (const char* path :
+         { "StatsOverlay", "StatsOverlay/FpsLabel", "StatsOverlay/LatencyLabel", "BattleLog", "TopButtonBar",
+           "TopButtonBar/BookButton", "TopButtonBar/GearButton", "TopButtonBar/CharButton",
+           "TopButtonBar/BagButton", "TopButtonBar/AttrsButton", "DeathScreen", "MapNameLabel", "ChatTabs",
+           "KillFeed", "LeftHotkeyBar" })
         EXPECT_NE(node(path), nullptr) << path;
     // The chat bar moved into the chat tabs as their last row.
     ASSERT_NE(input(), nullptr);
@@ -70,13 +71,15 @@ TEST_F(InterfaceLayer, TopBarScalesItsButtons) {
         double scale;
         float button, mute, width;
     };
-    for (const Case& c : { Case { 1.0, 36, 60, 260 }, Case { 2.0, 72, 120, 6 * 4 + 72 * 5 + 120 - 4 },
-                           Case { 5.0, 72, 120, 6 * 4 + 72 * 5 + 120 - 4 }, Case { 0.1, 29, 48, 20 + 29 * 5 + 48 } }) {
+    for (const Case& c :
+         { Case { 1.0, 36, 60, 260 }, Case { 2.0, 72, 120, 6 * 4 + 72 * 5 + 120 - 4 },
+           Case { 5.0, 72, 120, 6 * 4 + 72 * 5 + 120 - 4 }, Case { 0.1, 29, 48, 20 + 29 * 5 + 48 } }) {
         ui->_apply_top_button_scale(c.scale);
         frame();
         const engine::Control* bar = node("TopButtonBar");
         EXPECT_FLOAT_EQ(bar->offset(engine::Side::Right), -184) << c.scale;
-        EXPECT_FLOAT_EQ(bar->offset(engine::Side::Right) - bar->offset(engine::Side::Left), c.width) << c.scale;
+        EXPECT_FLOAT_EQ(bar->offset(engine::Side::Right) - bar->offset(engine::Side::Left), c.width)
+            << c.scale;
         EXPECT_FLOAT_EQ(bar->offset(engine::Side::Top), 2);
         EXPECT_FLOAT_EQ(bar->offset(engine::Side::Bottom), 2 + c.button);
         EXPECT_EQ(ui->mute_button()->size(), (engine::Vec2 { c.mute, c.button })) << c.scale;
@@ -140,7 +143,8 @@ TEST_F(InterfaceLayer, KeysInTheirOrder) {
     key(SDLK_ESCAPE);
     frame();
     EXPECT_FALSE(ui->chat_open());
-    EXPECT_EQ(sink_node->keys, std::vector<int32_t> { SDLK_KP_ENTER }) << "the rest was the layer's or the chat's";
+    EXPECT_EQ(sink_node->keys, std::vector<int32_t> { SDLK_KP_ENTER })
+        << "the rest was the layer's or the chat's";
     // Bound keys, with Shift but not with Ctrl or Alt; repeats are ignored.
     key(SDLK_i, KMOD_CTRL);
     EXPECT_EQ(ui->live_child("AttrsWindow"), nullptr);
@@ -349,7 +353,10 @@ protected:
         return n;
     }
     static Record quest(const std::string& id, Record extra = Record::object()) {
-        Record q { { "id", id }, { "title", "T" + id }, { "description", "d" }, { "reward_gold", 30 },
+        Record q { { "id", id },
+                   { "title", "T" + id },
+                   { "description", "d" },
+                   { "reward_gold", 30 },
                    { "reward_xp", 40 } };
         for (auto& [k, v] : extra.items())
             q[k] = v;
@@ -424,7 +431,8 @@ TEST_F(WindowOpeners, ToggleOpensAndClosesAndTheCloseButtonLeavesTheStack) {
 }
 
 TEST_F(WindowOpeners, QuestCardsByTypeAndState) {
-    events().active_quests = Record { { "q2", Record { { "kills", 3 } } }, { "q4", Record { { "progress", 2 } } } };
+    events().active_quests =
+        Record { { "q2", Record { { "kills", 3 } } }, { "q4", Record { { "progress", 2 } } } };
     const Record quests = Record::array(
         { quest("q1", { { "quest_type", "kill" }, { "kills_needed", 10 }, { "target_name", "Rato" } }),
           quest("q2", { { "kills_needed", 5 }, { "target_name", "Lobo" } }),

@@ -29,11 +29,12 @@ TEST_F(TouchLayer, TheChatShowsOnlyWhileOpenAndTheBarPreviewsTheNewestLine) {
     EXPECT_FALSE(tabs()->visible());
     EXPECT_FALSE(ui->find_child_as<engine::Control>("BattleLog")->visible());
     EXPECT_EQ(ui->mobile_chat_label()->text(), "Tocar pra abrir chat...");
-    events().chat_channel_message.emit(
-        "global", "[color=#ffcc00][Global][/color] [url=Ana]Ana[/url]: " + std::string(100, 'a') + " [b][/b]");
+    events().chat_channel_message.emit("global", "[color=#ffcc00][Global][/color] [url=Ana]Ana[/url]: " +
+                                                     std::string(100, 'a') + " [b][/b]");
     EXPECT_EQ(ui->mobile_chat_label()->text(), "Ana: " + std::string(75, 'a') + "…");
     events().battle_log_message.emit("[color=#ff0000][/color]   ");
-    EXPECT_EQ(ui->mobile_chat_label()->text(), "Ana: " + std::string(75, 'a') + "…") << "an empty result keeps it";
+    EXPECT_EQ(ui->mobile_chat_label()->text(), "Ana: " + std::string(75, 'a') + "…")
+        << "an empty result keeps it";
     events().battle_log_message.emit("[] sem [x] tags");
     EXPECT_EQ(ui->mobile_chat_label()->text(), "[] sem  tags");
 

@@ -51,7 +51,8 @@ protected:
         return l && l->visible() ? l->text() : "";
     }
     engine::Color border(int idx) {
-        auto* style = dynamic_cast<const engine::StyleBoxFlat*>(bar->slot_panel(idx)->theme_stylebox("panel"));
+        auto* style =
+            dynamic_cast<const engine::StyleBoxFlat*>(bar->slot_panel(idx)->theme_stylebox("panel"));
         return style ? style->border_color : engine::Color {};
     }
 
@@ -157,7 +158,8 @@ TEST_F(HotkeyBarTest, SlotsShowTheirContents) {
     EXPECT_TRUE(bar->slot_panel(3)->find_child_as<engine::Control>("Icon")->visible());
     EXPECT_EQ(border(3), (engine::Color { 0.2f, 0.65f, 0.3f }));
     EXPECT_EQ(text(4, "QtyLabel"), "x0");
-    EXPECT_EQ(bar->slot_label(4, "QtyLabel")->theme_color("font_color"), (engine::Color { 1.0f, 0.3f, 0.3f }));
+    EXPECT_EQ(bar->slot_label(4, "QtyLabel")->theme_color("font_color"),
+              (engine::Color { 1.0f, 0.3f, 0.3f }));
     EXPECT_EQ(border(5), (engine::Color { 0.5f, 0.5f, 0.2f }));
     EXPECT_EQ(text(0, "KeyLabel"), "F1");
     EXPECT_EQ(text(11, "KeyLabel"), "F12");
@@ -206,14 +208,16 @@ TEST_F(HotkeyBarTest, PotionUseSendsAndRefusesWhilePotionsCoolDown) {
     bar->_activate_slot(2);
     flush_sent();
     ASSERT_EQ(sent("player_use_item").size(), 1u);
-    EXPECT_EQ(sent("player_use_item")[0], (Record { { "type", "player_use_item" }, { "item_name", "Poção de Vida" } }));
+    EXPECT_EQ(sent("player_use_item")[0],
+              (Record { { "type", "player_use_item" }, { "item_name", "Poção de Vida" } }));
     EXPECT_EQ(bar->cooldown_text(2), "1.0");
     EXPECT_FALSE(bar->overlay_shown(3)) << "another potion slot is not dark";
     bar->_activate_slot(3);
     bar->_activate_slot(4);
     bar->_activate_slot(5);
-    EXPECT_EQ(log, (std::vector<std::string> { "Aguarde 1.0s para usar outra poção.", "Sem Elixir Perdido na mochila.",
-                                               "[color=#aaaaaa]Sistema de domesticação está temporariamente desativado.[/color]" }));
+    EXPECT_EQ(log, (std::vector<std::string> {
+                       "Aguarde 1.0s para usar outra poção.", "Sem Elixir Perdido na mochila.",
+                       "[color=#aaaaaa]Sistema de domesticação está temporariamente desativado.[/color]" }));
     EXPECT_FALSE(bar->overlay_shown(4));
     // Dead or stunned, the bar uses nothing.
     player->_potion_cooldown = 0;
@@ -286,8 +290,8 @@ TEST_F(HotkeyBarTest, MenuAndSpellChooser) {
     ASSERT_NE(chooser, nullptr);
     EXPECT_EQ(chooser->title(), "Atribuir ao Slot F1");
     const size_t n = vandor::game_data().class_config("knight").spells.size();
-    EXPECT_EQ(chooser->size(),
-              (engine::Vec2 { 340, std::min(600.0f, 70.0f + 46.0f * float(n) + chooser->title_rect().size.y) }));
+    EXPECT_EQ(chooser->size(), (engine::Vec2 { 340, std::min(600.0f, 70.0f + 46.0f * float(n) +
+                                                                         chooser->title_rect().size.y) }));
     engine::Button* first = nullptr;
     for (auto* b : all_buttons(chooser))
         if (b->text() == "Golpe Giratório   (10 mp  cd 3.0s)") first = b;
@@ -319,7 +323,8 @@ TEST_F(HotkeyBarTest, ItemChooserListsUsableItemsAndScrollsALongBackpack) {
     // Forty potions: taller than the screen, so the window stops at it and the list scrolls.
     player->backpack = Record::array();
     for (int i = 0; i < 40; ++i)
-        player->backpack.push_back(Record { { "name", "Poção de Vida" }, { "type", "potion" }, { "quantity", i + 1 } });
+        player->backpack.push_back(
+            Record { { "name", "Poção de Vida" }, { "type", "potion" }, { "quantity", i + 1 } });
     bar->_prompt_assign_item(1);
     frame();
     chooser = bar->find_child_as<engine::Window>("SlotChooser");
@@ -332,7 +337,8 @@ TEST_F(HotkeyBarTest, ItemChooserListsUsableItemsAndScrollsALongBackpack) {
     list->ensure_control_visible(last);
     frame();
     EXPECT_GE(last->global_rect().position.y, list->global_rect().position.y);
-    EXPECT_LE(last->global_rect().end().y, list->global_rect().end().y + 0.5f) << "the last entry can be reached";
+    EXPECT_LE(last->global_rect().end().y, list->global_rect().end().y + 0.5f)
+        << "the last entry can be reached";
     last->pressed.emit();
     EXPECT_EQ(rec::i(rec::obj(player->hotbar[1], "item"), "quantity", 0), 40);
     player->backpack = Record::array({ SWORD });

@@ -101,7 +101,8 @@ TEST_F(InventoryScene, AHeldPressOpensItsMenuAfter500Ms) {
     press_at(at);
     frame(31);
     ASSERT_NE(w->open_menu(), nullptr);
-    EXPECT_EQ(menu_items(w->open_menu()), (std::vector<std::string> { "Usar", "Descartar", "", "Ver Detalhes" }));
+    EXPECT_EQ(menu_items(w->open_menu()),
+              (std::vector<std::string> { "Usar", "Descartar", "", "Ver Detalhes" }));
     release_at(at);
     choose(w->open_menu(), "Descartar");
     EXPECT_TRUE(bag().empty());
@@ -153,7 +154,8 @@ TEST_F(InventoryScene, DropsAreRefusedOrAcceptedWithTheirHighlights) {
     EXPECT_EQ(w->equip_border("ring"), InventoryUI::DRAG_DIM_BORDER);
     EXPECT_EQ(w->bag_border(1), InventoryUI::BAG_BORDER_DEFAULT);
     frame();
-    EXPECT_EQ(w->equip_border("head"), InventoryUI::EQUIP_BORDER_FILLED) << "no drag in progress: borders back";
+    EXPECT_EQ(w->equip_border("head"), InventoryUI::EQUIP_BORDER_FILLED)
+        << "no drag in progress: borders back";
 
     // Dropped on the ring cell by the pointer: refused; on the weapon cell: equipped.
     drag(bag_button(w, 0), slot_button(w, "ring"));

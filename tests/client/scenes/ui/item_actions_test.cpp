@@ -102,7 +102,8 @@ TEST_F(ItemRules, AShieldSwapKeepsTheMaximaAboveTheirFloors) {
 }
 
 TEST_F(ItemRules, UseSendsOnceThenWaitsOutTheCooldown) {
-    bag() = Record::array({ Record { { "name", "Frasco" }, { "type", "potion" } }, item("Poção de Vida", 3) });
+    bag() =
+        Record::array({ Record { { "name", "Frasco" }, { "type", "potion" } }, item("Poção de Vida", 3) });
     EXPECT_TRUE(ItemActions::is_usable(bag()[0])) << "usable by its type alone";
     ItemActions::use(*player, 0);
     EXPECT_TRUE(lines.empty()) << "nothing to restore: nothing happens";
@@ -143,7 +144,8 @@ TEST_F(ItemRules, TooltipsCompareWithTheWornPiece) {
         { item("Espada Curta"), Record::object(),
           "Espada Curta\n(Arma)\nRequer nivel: 2\nDano: 10\nPeso: 3.5\nPreco de venda: 20g" },
         { item("Escudo de Ferro"), item("Escudo de Madeira"),
-          "Escudo de Ferro\n(Escudo)\nArmadura: 6  (+3)\nHP: 20  (-30)\nMana: 0  (-10)\nPreco de venda: 110g\n\n"
+          "Escudo de Ferro\n(Escudo)\nArmadura: 6  (+3)\nHP: 20  (-30)\nMana: 0  (-10)\nPreco de venda: "
+          "110g\n\n"
           "Comparando com Escudo de Madeira equipado" },
         { item("Amuleto da Sorte"), Record::object(), "Amuleto da Sorte\n(Amuleto)\nCritico: 5%" },
         { item("Poção de Vida", 4), Record::object(),
@@ -156,9 +158,13 @@ TEST_F(ItemRules, TooltipsCompareWithTheWornPiece) {
 }
 
 TEST_F(ItemRules, WordsOfTypesAndSlotsAndTheIconCache) {
-    for (const auto& [type, label] : std::vector<std::pair<std::string, std::string>> {
-             { "weapon", "Arma" }, { "armor", "Armadura" }, { "chest", "Armadura" }, { "food", "Alimento" },
-             { "misc", "Miscelâneo" }, { "helmet", "helmet" } })
+    for (const auto& [type, label] :
+         std::vector<std::pair<std::string, std::string>> { { "weapon", "Arma" },
+                                                            { "armor", "Armadura" },
+                                                            { "chest", "Armadura" },
+                                                            { "food", "Alimento" },
+                                                            { "misc", "Miscelâneo" },
+                                                            { "helmet", "helmet" } })
         EXPECT_EQ(ItemActions::type_label(type), label);
     EXPECT_EQ(ItemActions::slot_label("utility"), "Utilitários");
     EXPECT_EQ(ItemActions::slot_label("chest"), "Torso");
@@ -171,7 +177,8 @@ TEST_F(ItemRules, WordsOfTypesAndSlotsAndTheIconCache) {
     EXPECT_EQ(ItemActions::texture_cache_size(), before) << "the empty path is not cached";
     EXPECT_EQ(ItemActions::load_tex("res://assets/items/nao_existe.png"), nullptr);
     EXPECT_NE(ItemActions::load_tex("res://assets/items/pao.png"), nullptr);
-    EXPECT_EQ(ItemActions::load_tex("res://assets/items/pao.png"), ItemActions::load_tex("res://assets/items/pao.png"));
+    EXPECT_EQ(ItemActions::load_tex("res://assets/items/pao.png"),
+              ItemActions::load_tex("res://assets/items/pao.png"));
 }
 
 TEST(MoneyFormat, GroupsOfThreeFromTheRight) {
@@ -179,10 +186,10 @@ TEST(MoneyFormat, GroupsOfThreeFromTheRight) {
         int64_t n;
         const char* text;
     };
-    for (const Case& c : { Case { 0, "0" }, Case { 999, "999" }, Case { 1000, "1.000" }, Case { 9999, "9.999" },
-                           Case { 1000000, "1.000.000" }, Case { 9999000000, "9.999.000.000" },
-                           Case { -1500, "-1.500" }, Case { -999, "-999" },
-                           Case { INT64_MIN, "-9.223.372.036.854.775.808" } })
+    for (const Case& c :
+         { Case { 0, "0" }, Case { 999, "999" }, Case { 1000, "1.000" }, Case { 9999, "9.999" },
+           Case { 1000000, "1.000.000" }, Case { 9999000000, "9.999.000.000" }, Case { -1500, "-1.500" },
+           Case { -999, "-999" }, Case { INT64_MIN, "-9.223.372.036.854.775.808" } })
         EXPECT_EQ(ItemActions::format_money(c.n), c.text) << c.n;
 }
 

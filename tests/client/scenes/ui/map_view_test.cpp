@@ -28,7 +28,8 @@ TileGrid rows(std::vector<std::vector<int>> r, int fill = T_VOID) {
     TileGridBuilder b(fill);
     for (const auto& row : r) {
         b.begin_row();
-        for (int id : row) b.push(id);
+        for (int id : row)
+            b.push(id);
     }
     return b.finish();
 }
@@ -41,12 +42,18 @@ TEST(FloorImage, ColoursByIdDecorationAndObject) {
         Rgb tile, deco;
     };
     const Case cases[] = {
-        { 0, { 76, 76, 76 }, DEFAULT_COLOR },      { 2, { 63, 153, 51 }, DEFAULT_COLOR },
-        { 7, { 60, 80, 55 }, DEFAULT_COLOR },      { 8, { 25, 115, 242 }, { 25, 115, 242 } },
-        { 93, { 200, 170, 60 }, { 200, 170, 60 } }, { 116, { 255, 220, 40 }, { 255, 220, 40 } },
-        { 117, { 255, 220, 40 }, { 255, 220, 40 } }, { 118, DEFAULT_COLOR, DEFAULT_COLOR },
-        { 119, VOID_COLOR, VOID_COLOR },            { 120, DEFAULT_COLOR, DEFAULT_COLOR },
-        { 100000, DEFAULT_COLOR, DEFAULT_COLOR },   { -1, DEFAULT_COLOR, DEFAULT_COLOR },
+        { 0, { 76, 76, 76 }, DEFAULT_COLOR },
+        { 2, { 63, 153, 51 }, DEFAULT_COLOR },
+        { 7, { 60, 80, 55 }, DEFAULT_COLOR },
+        { 8, { 25, 115, 242 }, { 25, 115, 242 } },
+        { 93, { 200, 170, 60 }, { 200, 170, 60 } },
+        { 116, { 255, 220, 40 }, { 255, 220, 40 } },
+        { 117, { 255, 220, 40 }, { 255, 220, 40 } },
+        { 118, DEFAULT_COLOR, DEFAULT_COLOR },
+        { 119, VOID_COLOR, VOID_COLOR },
+        { 120, DEFAULT_COLOR, DEFAULT_COLOR },
+        { 100000, DEFAULT_COLOR, DEFAULT_COLOR },
+        { -1, DEFAULT_COLOR, DEFAULT_COLOR },
         { INT32_MIN, DEFAULT_COLOR, DEFAULT_COLOR },
     };
     for (const Case& c : cases) {
@@ -124,12 +131,11 @@ TEST(MapView, ParametersAndPointToTileOnBothMaps) {
         std::optional<Vec2i> tile;
     };
     const Point points[] = {
-        { { 34.0f, 35.0f }, Vec2i { 0, 0 } },
-        { { 133.9f, 84.9f }, Vec2i { 99, 49 } },
-        { { 134.0f, 40.0f }, std::nullopt },          // past the right edge
-        { { 40.0f, 85.0f }, std::nullopt },           // past the bottom edge
-        { { 33.5f, 34.5f }, Vec2i { 0, 0 } },         // less than a cell left and above: cut toward zero
-        { { 32.9f, 40.0f }, std::nullopt },           // a whole cell left
+        { { 34.0f, 35.0f }, Vec2i { 0, 0 } }, { { 133.9f, 84.9f }, Vec2i { 99, 49 } },
+        { { 134.0f, 40.0f }, std::nullopt },  // past the right edge
+        { { 40.0f, 85.0f }, std::nullopt },   // past the bottom edge
+        { { 33.5f, 34.5f }, Vec2i { 0, 0 } }, // less than a cell left and above: cut toward zero
+        { { 32.9f, 40.0f }, std::nullopt },   // a whole cell left
     };
     for (const Point& pt : points)
         EXPECT_EQ(map_view::tile_at(pt.at, p, { 100, 50 }), pt.tile) << pt.at.x << "," << pt.at.y;
@@ -145,7 +151,8 @@ TEST(MapView, ZoomStepsAndBounds) {
     auto walk = [](double from, double step, double lo, double hi, int n) {
         std::vector<double> out;
         double z = from;
-        for (int i = 0; i < n; ++i) out.push_back(z = map_view::stepped_zoom(z, step, lo, hi));
+        for (int i = 0; i < n; ++i)
+            out.push_back(z = map_view::stepped_zoom(z, step, lo, hi));
         return out;
     };
     auto near = [](const std::vector<double>& got, const std::vector<double>& want) {
@@ -171,9 +178,12 @@ TEST(MapView, FloorNames) {
         const char* world_map;
     };
     const Case cases[] = {
-        { -3, "Subterrâneo -3", "Subterrâneo -3" }, { -2, "Subterrâneo -2", "Subterrâneo -2" },
-        { -1, "Subterrâneo", "Subterrâneo -1" },    { 0, "Superfície", "Superfície" },
-        { 1, "1º Andar", "Andar 1" },              { 2, "Andar 2", "Andar 2" },
+        { -3, "Subterrâneo -3", "Subterrâneo -3" },
+        { -2, "Subterrâneo -2", "Subterrâneo -2" },
+        { -1, "Subterrâneo", "Subterrâneo -1" },
+        { 0, "Superfície", "Superfície" },
+        { 1, "1º Andar", "Andar 1" },
+        { 2, "Andar 2", "Andar 2" },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(map_view::minimap_floor_name(c.floor), c.minimap);
@@ -188,14 +198,17 @@ TEST(SidePanelRules, BuffTimerFormat) {
         const char* shown;
     };
     const Case cases[] = {
-        { "haste", 45.9, "45" },        { "shield", 0.4, "0" },           { "shield", -3.0, "0" },
-        { "unknown", 12.0, "12" },      { "pz_lock", 45.9, "45s" },       { "pz_lock", 59.99, "59s" },
-        { "skull_white", 60, "1m" },    { "skull_red", 3599, "59m" },     { "pz_lock", 3600, "1h" },
-        { "pz_lock", 3690, "1h 1m" },   { "skull_red", 86399, "23h 59m" }, { "skull_red", 2 * 86400 + 5 * 3600, "2d" },
-        { "pz_lock", -1, "0s" },        { "skull_white", 1e300, "104166666666d" },
+        { "haste", 45.9, "45" },           { "shield", 0.4, "0" },
+        { "shield", -3.0, "0" },           { "unknown", 12.0, "12" },
+        { "pz_lock", 45.9, "45s" },        { "pz_lock", 59.99, "59s" },
+        { "skull_white", 60, "1m" },       { "skull_red", 3599, "59m" },
+        { "pz_lock", 3600, "1h" },         { "pz_lock", 3690, "1h 1m" },
+        { "skull_red", 86399, "23h 59m" }, { "skull_red", 2 * 86400 + 5 * 3600, "2d" },
+        { "pz_lock", -1, "0s" },           { "skull_white", 1e300, "104166666666d" },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(SidePanel::_format_buff_timer(c.type, c.remaining), c.shown) << c.type << " " << c.remaining;
+        EXPECT_EQ(SidePanel::_format_buff_timer(c.type, c.remaining), c.shown)
+            << c.type << " " << c.remaining;
 }
 
 TEST(TouchRules, JoystickDeadZoneSectorsAndSizes) {
@@ -212,10 +225,10 @@ TEST(TouchRules, JoystickDeadZoneSectorsAndSizes) {
         Vec2i dir;
     };
     const Case cases[] = {
-        { 0, { 1, 0 } },      { 22.4, { 1, 0 } },    { 22.5, { 1, 1 } },    { 45, { 1, 1 } },
-        { 90, { 0, 1 } },     { 135, { -1, 1 } },    { 157.5, { -1, 0 } },  { 180, { -1, 0 } },
-        { -180, { -1, 0 } },  { -135, { -1, -1 } },  { -90, { 0, -1 } },    { -45, { 1, -1 } },
-        { -22.5, { 1, -1 } }, { -22.4, { 1, 0 } },   { 67.5, { 0, 1 } },
+        { 0, { 1, 0 } },      { 22.4, { 1, 0 } },   { 22.5, { 1, 1 } },   { 45, { 1, 1 } },
+        { 90, { 0, 1 } },     { 135, { -1, 1 } },   { 157.5, { -1, 0 } }, { 180, { -1, 0 } },
+        { -180, { -1, 0 } },  { -135, { -1, -1 } }, { -90, { 0, -1 } },   { -45, { 1, -1 } },
+        { -22.5, { 1, -1 } }, { -22.4, { 1, 0 } },  { 67.5, { 0, 1 } },
     };
     for (const Case& c : cases)
         EXPECT_EQ(at(c.degrees), c.dir) << c.degrees << "°";
@@ -228,7 +241,7 @@ TEST(TouchRules, JoystickDeadZoneSectorsAndSizes) {
         int joy, stick, attack;
     };
     const Size sizes[] = {
-        { 0.8, 96, 40, 90 }, { 1.0, 120, 50, 112 }, { 2.0, 240, 100, 224 },
+        { 0.8, 96, 40, 90 }, { 1.0, 120, 50, 112 },  { 2.0, 240, 100, 224 },
         { 0.5, 96, 40, 90 }, { 3.0, 240, 100, 224 }, { std::nan(""), 120, 50, 112 },
     };
     for (const Size& s : sizes) {
@@ -240,8 +253,12 @@ TEST(TouchRules, JoystickDeadZoneSectorsAndSizes) {
 
 TEST(PartyRules, ClassWordsColoursAndServerNames) {
     const std::pair<const char*, const char*> words[] = {
-        { "knight", "Knight" }, { "dark_knight", "Dark Knight" }, { "darkKnight", "Dark Knight" },
-        { "SORCERER", "Sorcerer" }, { "", "" }, { "__a__b", "A B" },
+        { "knight", "Knight" },
+        { "dark_knight", "Dark Knight" },
+        { "darkKnight", "Dark Knight" },
+        { "SORCERER", "Sorcerer" },
+        { "", "" },
+        { "__a__b", "A B" },
     };
     for (auto [key, shown] : words)
         EXPECT_EQ(PartyPanel::title_case(key), shown) << key;

@@ -34,7 +34,8 @@ protected:
         put("data/maps/world_floor-1_mini.json", R"({"w": 32, "h": 32, "rle": [6, 1024]})");
         put("data/maps/world_floor-2.txt", text_floor(20, 20, 13));
         std::string rows;
-        for (int y = 0; y < 16; ++y) rows += std::string(y ? "," : "") + "[" + "5,5,5,5,5,5,5,5,5,5,5,5,5,5,5,5" + "]";
+        for (int y = 0; y < 16; ++y)
+            rows += std::string(y ? "," : "") + "[" + "5,5,5,5,5,5,5,5,5,5,5,5,5,5,5,5" + "]";
         put("data/maps/world_floor1_map.json", R"({"tiles": [)" + rows + "]}");
         put("data/maps/world_data.json", R"({"connections": [
             {"kind": "stair_down", "entry_x": 10, "entry_y": 12, "entry_floor": 0},
@@ -50,7 +51,8 @@ protected:
     static std::string text_floor(int w, int h, int id) {
         std::string out;
         for (int y = 0; y < h; ++y) {
-            for (int x = 0; x < w; ++x) out += (x ? " " : "") + std::to_string(id);
+            for (int x = 0; x < w; ++x)
+                out += (x ? " " : "") + std::to_string(id);
             out += "\n";
         }
         return out;
@@ -111,7 +113,8 @@ protected:
     }
     std::vector<Vec2i> clicked;
     void listen_to_clicks() {
-        vandor::events().minimap_clicked.connect(*tree->current_scene(), [this](Vec2i t) { clicked.push_back(t); });
+        vandor::events().minimap_clicked.connect(*tree->current_scene(),
+                                                 [this](Vec2i t) { clicked.push_back(t); });
     }
 
     std::unique_ptr<engine::Renderer> renderer;

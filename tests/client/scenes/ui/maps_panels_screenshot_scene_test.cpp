@@ -9,17 +9,17 @@
 #include "client/scenes/ui/mini_map.hpp"
 #include "client/scenes/ui/mobile_controls.hpp"
 #include "client/scenes/ui/mobile_joystick.hpp"
-#include "engine/input/input_event.hpp"
-#include "engine/ui/window.hpp"
 #include "client/scenes/ui/outfit_menu.hpp"
 #include "client/scenes/ui/party_invite_panel.hpp"
 #include "client/scenes/ui/party_panel.hpp"
 #include "client/scenes/ui/side_panel.hpp"
 #include "client/services/game_settings.hpp"
 #include "common/chunk_codec.hpp"
+#include "engine/input/input_event.hpp"
 #include "engine/render/camera_2d.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/ui/gui_root.hpp"
+#include "engine/ui/window.hpp"
 #include "support/fake_touch_screen.hpp"
 
 #include <functional>
@@ -39,8 +39,12 @@ protected:
         WorldFixture::SetUp();
         ExpandedMap::reset_shared_cache();
         engine::viewport().set_size({ 1280, 720 });
-        tree->set_meta("net_world_enter", Record { { "your_id", LOCAL_ID }, { "name", "Ana" }, { "class", "knight" },
-                                                   { "level", 12 }, { "hp", 140 }, { "max_hp", 180 } });
+        tree->set_meta("net_world_enter", Record { { "your_id", LOCAL_ID },
+                                                   { "name", "Ana" },
+                                                   { "class", "knight" },
+                                                   { "level", 12 },
+                                                   { "hp", 140 },
+                                                   { "max_hp", 180 } });
     }
     void TearDown() override {
         renderer.reset();
@@ -67,29 +71,36 @@ protected:
     void monsters(World* w) {
         int id = 1;
         for (Vec2i t : { Vec2i { 286, 255 }, { 290, 248 }, { 275, 258 }, { 300, 240 } })
-            w->spawn_server_monster(Record { { "id", id++ }, { "mtype", id % 2 ? "rat" : "wolf" }, { "x", t.x }, { "y", t.y },
-                                             { "hp", 10 * id }, { "max_hp", 50 } });
+            w->spawn_server_monster(Record { { "id", id++ },
+                                             { "mtype", id % 2 ? "rat" : "wolf" },
+                                             { "x", t.x },
+                                             { "y", t.y },
+                                             { "hp", 10 * id },
+                                             { "max_hp", 50 } });
         Enemy* pet = w->get_server_monster(3);
         pet->become_companion(w->player());
         w->player()->companion.reset(pet);
     }
     void party() {
-        auto m = [](int id, const char* name, const char* cls, int lvl, int hp, int x, int y, int floor, bool online) {
-            return Record { { "id", id },     { "name", name }, { "class", cls },       { "level", lvl },
-                            { "hp", hp },     { "max_hp", 180 }, { "mp", 40 },           { "max_mp", 90 },
-                            { "x", x },       { "y", y },        { "floor", floor },     { "online", online } };
+        auto m = [](int id, const char* name, const char* cls, int lvl, int hp, int x, int y, int floor,
+                    bool online) {
+            return Record { { "id", id }, { "name", name },  { "class", cls },   { "level", lvl },
+                            { "hp", hp }, { "max_hp", 180 }, { "mp", 40 },       { "max_mp", 90 },
+                            { "x", x },   { "y", y },        { "floor", floor }, { "online", online } };
         };
-        events().party_state = Record { { "leader_id", 8 },
-                                        { "members", Record::array({ m(LOCAL_ID, "Ana", "knight", 12, 140, 280, 251, 0, true),
-                                                                     m(8, "Beto", "paladin", 15, 60, 284, 246, 0, true),
-                                                                     m(9, "Caio", "sorcerer", 9, 170, 270, 240, -1, true),
-                                                                     m(10, "Duda", "knight", 20, 30, 0, 0, 0, false) }) } };
+        events().party_state =
+            Record { { "leader_id", 8 },
+                     { "members", Record::array({ m(LOCAL_ID, "Ana", "knight", 12, 140, 280, 251, 0, true),
+                                                  m(8, "Beto", "paladin", 15, 60, 284, 246, 0, true),
+                                                  m(9, "Caio", "sorcerer", 9, 170, 270, 240, -1, true),
+                                                  m(10, "Duda", "knight", 20, 30, 0, 0, 0, false) }) } };
         events().party_updated.emit(events().party_state);
     }
     void game_master_list(World* w) {
         w->player()->is_gm = true;
-        events().gm_players = Record::array({ Record { { "id", 30 }, { "name", "Zeca" }, { "x", 292 }, { "y", 258 } },
-                                              Record { { "id", 31 }, { "name", "Iara" }, { "x", 268 }, { "y", 236 } } });
+        events().gm_players =
+            Record::array({ Record { { "id", 30 }, { "name", "Zeca" }, { "x", 292 }, { "y", 258 } },
+                            Record { { "id", 31 }, { "name", "Iara" }, { "x", 268 }, { "y", 236 } } });
     }
     void shoot(const std::string& name, size_t min_colours = 40) {
         if (!renderer) {
@@ -159,7 +170,8 @@ TEST_F(Pictures, TheWorldMapOnTheSurfaceAndUnderground) {
     ExpandedMap* m = w->game_ui()->world_map();
     ASSERT_NE(m, nullptr);
     shoot("maps_world_map_surface.png");
-    for (int i = 0; i < 9; ++i) m->_zoom_step(ExpandedMap::ZOOM_STEP);
+    for (int i = 0; i < 9; ++i)
+        m->_zoom_step(ExpandedMap::ZOOM_STEP);
     engine::GuiRoot::of(*tree).update_layout();
     m->_center_on_player_view();
     engine::InputEvent hover = engine::InputEvent::mouse_motion(
@@ -167,7 +179,8 @@ TEST_F(Pictures, TheWorldMapOnTheSurfaceAndUnderground) {
     tree->push_input(hover);
     shoot("maps_world_map_surface_zoomed.png");
     m->_change_floor(-1);
-    while (m->_zoom > 1.0 + 1e-9) m->_zoom_step(-ExpandedMap::ZOOM_STEP);
+    while (m->_zoom > 1.0 + 1e-9)
+        m->_zoom_step(-ExpandedMap::ZOOM_STEP);
     shoot("maps_world_map_underground.png");
 }
 

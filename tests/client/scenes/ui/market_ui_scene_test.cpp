@@ -29,12 +29,22 @@ protected:
         frame();
         return w;
     }
-    static Record listing(int64_t id, const std::string& side, const std::string& name, int64_t qty, int64_t price) {
-        return Record { { "id", id }, { "side", side }, { "item_name", name }, { "quantity", qty },
-                        { "price_per_unit", price }, { "total_price", qty * price } };
+    static Record listing(int64_t id, const std::string& side, const std::string& name, int64_t qty,
+                          int64_t price) {
+        return Record { { "id", id },
+                        { "side", side },
+                        { "item_name", name },
+                        { "quantity", qty },
+                        { "price_per_unit", price },
+                        { "total_price", qty * price } };
     }
-    static Record result(const std::string& id, bool ok, Record data = Record::object(), const std::string& error = "") {
-        return Record { { "type", "market_result" }, { "ok", ok }, { "request_id", id }, { "error", error }, { "data", data } };
+    static Record result(const std::string& id, bool ok, Record data = Record::object(),
+                         const std::string& error = "") {
+        return Record { { "type", "market_result" },
+                        { "ok", ok },
+                        { "request_id", id },
+                        { "error", error },
+                        { "data", data } };
     }
     std::vector<std::string> texts(engine::Node* from) {
         std::vector<std::string> out;
@@ -54,8 +64,10 @@ protected:
     static Record many_listings(int n, int helmet_every = 0) {
         Record list = Record::array();
         for (int i = 0; i < n; ++i)
-            list.push_back(listing(i + 1, "sell", helmet_every && i % helmet_every == 0 ? "Elmo de Ferro" : fmt::format("Oferta {}", i),
-                                   2, 10 + i));
+            list.push_back(
+                listing(i + 1, "sell",
+                        helmet_every && i % helmet_every == 0 ? "Elmo de Ferro" : fmt::format("Oferta {}", i),
+                        2, 10 + i));
         return Record { { "type", "market_search_result" }, { "listings", list } };
     }
     static engine::ScrollContainer* search_scroll(MarketUI* m) {
@@ -111,7 +123,8 @@ TEST_F(MarketScene, OpeningSearchesFirstAndShowsTheGold) {
     EXPECT_EQ(m->header_gold_text(), "💰 1.234.567 g");
     auto searches = sent("market_search");
     ASSERT_EQ(searches.size(), 1u);
-    EXPECT_EQ(engine::to_json(searches[0]), R"({"type":"market_search","item_name":"","side":"","page":1,"page_size":50})");
+    EXPECT_EQ(engine::to_json(searches[0]),
+              R"({"type":"market_search","item_name":"","side":"","page":1,"page_size":50})");
     m->handle_server_message(Record { { "type", "market_open_result" }, { "current_gold", -1 } });
     EXPECT_EQ(m->_current_gold, 1234567) << "a negative gold leaves the header as it was";
     m->handle_server_message(Record { { "type", "market_open_result" }, { "current_gold", 50 } });
@@ -132,7 +145,9 @@ TEST_F(MarketScene, ResultsFollowTheDeliveryRuleAndTheErrorTable) {
              Case { Record::object(), true },
              Case { Record { { "transaction", Record { { "Delivery", "inventory" } } } }, true },
              Case { Record { { "transaction", Record { { "delivery", "mailbox" } } } }, false },
-             Case { Record { { "transaction", Record { { "Delivery", "mailbox" }, { "delivery", "inventory" } } } }, false },
+             Case { Record { { "transaction",
+                               Record { { "Delivery", "mailbox" }, { "delivery", "inventory" } } } },
+                    false },
              Case { Record { { "transaction", "odd" } }, true },
          }) {
         bag() = Record::array();
@@ -244,7 +259,9 @@ TEST_F(MarketScene, BackpackRowClicksRebuildTheListAndTheNewRowsWork) {
     const struct {
         const char* row;
         const char* chosen;
-    } clicks[] = { { "Pão x3", "✔  Pão x 3" }, { "Pedra", "✔  Pedra x 1" }, { "Elmo de Ferro", "✔  Elmo de Ferro x 1" },
+    } clicks[] = { { "Pão x3", "✔  Pão x 3" },
+                   { "Pedra", "✔  Pedra x 1" },
+                   { "Elmo de Ferro", "✔  Elmo de Ferro x 1" },
                    { "Pão x3", "✔  Pão x 3" } };
     for (const auto& c : clicks) {
         SCOPED_TRACE(c.row);
@@ -271,11 +288,21 @@ TEST_F(MarketScene, TheFeePreviewSaturatesAndFollowsTheFields) {
         std::string text;
     };
     const Case cases[] = {
-        { "sell", 1, 100, "💰 Total: 100 g   •   Taxa de listagem: 1 g (não reembolsável)   •   Ao vender: você recebe 95 g (após 5% taxa de sucesso = 5 g)" },
-        { "sell", 3, 33, "💰 Total: 99 g   •   Taxa de listagem: 1 g (não reembolsável)   •   Ao vender: você recebe 95 g (após 5% taxa de sucesso = 4 g)" },
-        { "sell", 1, 19, "💰 Total: 19 g   •   Taxa de listagem: 1 g (não reembolsável)   •   Ao vender: você recebe 19 g (após 5% taxa de sucesso = 0 g)" },
-        { "buy", 10, 250, "🔒 Gold a ser reservado agora: 2.525 g (preço 2.500 + taxa listagem 25). Devolvido via correio se cancelar/expirar." },
-        { "sell", 9999, 1000000, "💰 Total: 9.999.000.000 g   •   Taxa de listagem: 99.990.000 g (não reembolsável)   •   Ao vender: você recebe 9.499.050.000 g (após 5% taxa de sucesso = 499.950.000 g)" },
+        { "sell", 1, 100,
+          "💰 Total: 100 g   •   Taxa de listagem: 1 g (não reembolsável)   •   Ao vender: você recebe 95 g "
+          "(após 5% taxa de sucesso = 5 g)" },
+        { "sell", 3, 33,
+          "💰 Total: 99 g   •   Taxa de listagem: 1 g (não reembolsável)   •   Ao vender: você recebe 95 g "
+          "(após 5% taxa de sucesso = 4 g)" },
+        { "sell", 1, 19,
+          "💰 Total: 19 g   •   Taxa de listagem: 1 g (não reembolsável)   •   Ao vender: você recebe 19 g "
+          "(após 5% taxa de sucesso = 0 g)" },
+        { "buy", 10, 250,
+          "🔒 Gold a ser reservado agora: 2.525 g (preço 2.500 + taxa listagem 25). Devolvido via correio se "
+          "cancelar/expirar." },
+        { "sell", 9999, 1000000,
+          "💰 Total: 9.999.000.000 g   •   Taxa de listagem: 99.990.000 g (não reembolsável)   •   Ao vender: "
+          "você recebe 9.499.050.000 g (após 5% taxa de sucesso = 499.950.000 g)" },
     };
     for (const Case& c : cases) {
         m->_set_sell_mode(c.mode);
@@ -285,8 +312,9 @@ TEST_F(MarketScene, TheFeePreviewSaturatesAndFollowsTheFields) {
         EXPECT_EQ(m->fee_text(), c.text);
     }
     // The seven-day average, once a search brought one, can be taken over as the price.
-    m->handle_server_message(Record { { "type", "market_search_result" },
-                                      { "price_stats", Record { { "Elmo de Ferro", Record { { "avg_7d", 42 } } } } } });
+    m->handle_server_message(
+        Record { { "type", "market_search_result" },
+                 { "price_stats", Record { { "Elmo de Ferro", Record { { "avg_7d", 42 } } } } } });
     m->_set_sell_mode("buy");
     m->buy_name_field()->set_text("Elmo de Ferro");
     m->_update_fee_preview();
@@ -301,7 +329,8 @@ TEST_F(MarketScene, ListingRowsBuyAndSellAtOnce) {
     MarketUI* m = open();
     m->handle_server_message(Record {
         { "type", "market_search_result" },
-        { "listings", Record::array({ listing(7, "sell", "Elmo de Ferro", 5, 1000), listing(8, "buy", "Pão", 10, 3) }) },
+        { "listings",
+          Record::array({ listing(7, "sell", "Elmo de Ferro", 5, 1000), listing(8, "buy", "Pão", 10, 3) }) },
         { "price_stats", Record { { "Pão", Record { { "avg_7d", 0 } } } } } });
     frame();
     EXPECT_NE(button("Comprar (5.000 g)", m), nullptr);
@@ -321,7 +350,11 @@ TEST_F(MarketScene, ListingRowsBuyAndSellAtOnce) {
     click(button("Vender (30 g)", m));
     auto sells = sent("market_instant_sell");
     ASSERT_EQ(sells.size(), 1u);
-    EXPECT_EQ(engine::to_json(sells[0]).find(R"("buy_order_id":8,"slot":"backpack","slot_index":0,"expected_item_name":"Pão","quantity":4)") != std::string::npos, true)
+    EXPECT_EQ(
+        engine::to_json(sells[0]).find(
+            R"("buy_order_id":8,"slot":"backpack","slot_index":0,"expected_item_name":"Pão","quantity":4)") !=
+            std::string::npos,
+        true)
         << engine::to_json(sells[0]);
     bag() = Record::array();
     m->_instant_sell_prompt_qty(listing(8, "buy", "Pão", 10, 3), 5);
@@ -333,9 +366,10 @@ TEST_F(MarketScene, EmptyListsAndCategoriesSayWhy) {
     MarketUI* m = open();
     m->handle_server_message(Record { { "type", "market_search_result" } });
     EXPECT_TRUE(shows(m->search_list(), "Nenhuma oferta encontrada."));
-    m->handle_server_message(Record { { "type", "market_search_result" },
-                                      { "listings", Record::array({ listing(1, "sell", "Elmo de Ferro", 1, 5),
-                                                                    listing(2, "sell", "Coisa Rara", 1, 5) }) } });
+    m->handle_server_message(
+        Record { { "type", "market_search_result" },
+                 { "listings", Record::array({ listing(1, "sell", "Elmo de Ferro", 1, 5),
+                                               listing(2, "sell", "Coisa Rara", 1, 5) }) } });
     m->set_search_category("boots");
     EXPECT_TRUE(shows(m->search_list(), "Nenhuma oferta em Botas."));
     const size_t searches = sent("market_search").size();
@@ -377,7 +411,8 @@ TEST_F(MarketScene, AThousandListingsBuildOnlyTheRowsInViewAndTheLastOneBuys) {
     EXPECT_FLOAT_EQ(m->search_list()->size().y, column) << "the list is as tall as all its rows";
     EXPECT_NEAR(scroll->max_scroll().y, column - scroll->size().y, 1.0);
     const size_t bound = size_t(scroll->size().y / stride) + 12;
-    EXPECT_LE(all<engine::PanelContainer>(m->search_list()).size(), 2 * bound) << "a row and its badge for each built row";
+    EXPECT_LE(all<engine::PanelContainer>(m->search_list()).size(), 2 * bound)
+        << "a row and its badge for each built row";
     EXPECT_NE(label("Oferta 0", m), nullptr);
     EXPECT_EQ(label("Oferta 999", m), nullptr);
     expect_rows_in_order(m, [](int k) { return k; });
@@ -411,7 +446,8 @@ TEST_F(MarketScene, ACategorySwitchWhileScrolledShowsTheChosenRows) {
     frame();
     ASSERT_NE(m->search_rows(), nullptr);
     EXPECT_EQ(m->search_rows()->count(), 150);
-    EXPECT_FLOAT_EQ(scroll->scroll_vertical(), scroll->max_scroll().y) << "the shorter list pulled the view to its end";
+    EXPECT_FLOAT_EQ(scroll->scroll_vertical(), scroll->max_scroll().y)
+        << "the shorter list pulled the view to its end";
     expect_rows_in_order(m, [](int k) { return 2 * k; }); // colours by place among the shown rows
     EXPECT_TRUE(with_text<engine::Label>("Oferta 299", m).empty());
     click(button(fmt::format("Comprar ({} g)", MarketUI::_format_gold(2 * (10 + 298))), m));
@@ -434,10 +470,15 @@ TEST_F(MarketScene, AnAutoDeliveryInTheOpenWindowAddsOnce) {
     bag() = Record::array();
     m->handle_server_message(Record {
         { "type", "market_auto_deliver" },
-        { "claim", Record { { "items", Record::array({ Record { { "name", "Pão" }, { "quantity", 2 } } }) } } },
+        { "claim",
+          Record { { "items", Record::array({ Record { { "name", "Pão" }, { "quantity", 2 } } }) } } },
         { "current_gold", 70 } });
-    EXPECT_EQ(bag(), Record::array({ Record { { "name", "Pão" }, { "type", "food" }, { "heal", 5 }, { "sell_price", 1 },
-                                              { "stackable", true }, { "icon", "res://assets/items/pao.png" },
+    EXPECT_EQ(bag(), Record::array({ Record { { "name", "Pão" },
+                                              { "type", "food" },
+                                              { "heal", 5 },
+                                              { "sell_price", 1 },
+                                              { "stackable", true },
+                                              { "icon", "res://assets/items/pao.png" },
                                               { "quantity", 2 } } }));
     EXPECT_EQ(player->player_gold, 70);
     EXPECT_EQ(m->header_gold_text(), "💰 70 g");
@@ -462,7 +503,8 @@ TEST_F(MarketScene, TheCatalogueAndItsPickerShareOneCategory) {
     EXPECT_EQ(m->_item_picker_category, "all") << "opening the picker starts at Todos";
     m->set_picker_category("food");
     m->_render_catalog_into_list();
-    EXPECT_EQ(with_text<engine::Label>("Pão", m->left_list()).size(), 1u) << "the list follows the picker's category";
+    EXPECT_EQ(with_text<engine::Label>("Pão", m->left_list()).size(), 1u)
+        << "the list follows the picker's category";
     frame();
     click(find_text<engine::Label>("Pão", m->picker_list())->parent_control()->parent_control());
     frame();

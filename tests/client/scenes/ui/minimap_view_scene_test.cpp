@@ -18,13 +18,14 @@ protected:
     std::vector<std::string> labels;
     int done = 0;
     void listen() {
-        events().minimap_preload_progress.connect(*tree->current_scene(),
-                                                  [this](double, const std::string& l) { labels.push_back(l); });
+        events().minimap_preload_progress.connect(
+            *tree->current_scene(), [this](double, const std::string& l) { labels.push_back(l); });
         events().minimap_preload_done.connect(*tree->current_scene(), [this] { ++done; });
     }
     static Record member(int id, int x, int y, int floor, bool online = true) {
-        return Record { { "id", id }, { "name", "M" + std::to_string(id) }, { "x", x }, { "y", y }, { "floor", floor },
-                        { "online", online } };
+        return Record { { "id", id },       { "name", "M" + std::to_string(id) },
+                        { "x", x },         { "y", y },
+                        { "floor", floor }, { "online", online } };
     }
 };
 
@@ -39,12 +40,14 @@ TEST_F(MiniMapView, ANewerPreloadStopsTheOneStillRunning) {
     labels.clear();
     frames(14);
     EXPECT_EQ(labels.front(), "Lendo 5º Andar...");
-    EXPECT_EQ(std::count(labels.begin(), labels.end(), "Carregando..."), 1) << "the first preload said nothing more";
+    EXPECT_EQ(std::count(labels.begin(), labels.end(), "Carregando..."), 1)
+        << "the first preload said nothing more";
     EXPECT_EQ(done, 1) << testing::PrintToString(labels);
     MiniMap* mm = minimap();
     EXPECT_EQ(mm->_min_known_floor, -2);
     EXPECT_EQ(mm->_max_known_floor, 1) << "floor 5 has no file";
-    for (int f : { -2, -1, 0, 1 }) EXPECT_NE(mm->_floor_textures->at(f), nullptr) << f;
+    for (int f : { -2, -1, 0, 1 })
+        EXPECT_NE(mm->_floor_textures->at(f), nullptr) << f;
     EXPECT_EQ(mm->_floor_textures->at(5), nullptr) << "the objects' entry of a floor without a file";
     EXPECT_EQ(ExpandedMap::floor_textures, mm->_floor_textures) << "the world map reads the same table";
 }
@@ -52,7 +55,8 @@ TEST_F(MiniMapView, ANewerPreloadStopsTheOneStillRunning) {
 TEST_F(MiniMapView, ACacheHitReadsNoFileAndAnOversizedFloorGivesNoImage) {
     put("data/maps/world_floor2_mini.json", R"({"w": 8193, "h": 1, "rle": [2, 8193]})");
     std::string wide;
-    for (int i = 0; i <= MAX_GRID_SIDE; ++i) wide += "2 ";
+    for (int i = 0; i <= MAX_GRID_SIDE; ++i)
+        wide += "2 ";
     put("data/maps/world_floor2.txt", wide + "\n");
     listen();
     World* w = enter(0);
@@ -73,16 +77,19 @@ TEST_F(MiniMapView, ACacheHitReadsNoFileAndAnOversizedFloorGivesNoImage) {
 
 TEST_F(MiniMapView, MarksByFloor) {
     World* w = enter(0);
-    w->spawn_server_monster(Record { { "id", 1 }, { "mtype", "rat" }, { "x", 12 }, { "y", 14 }, { "hp", 5 } });
-    events().party_state = Record { { "leader_id", LOCAL_ID },
-                                    { "members", Record::array({ member(LOCAL_ID, 40, 30, 0), member(8, 45, 31, 0),
-                                                                 member(9, 3, 3, -1), member(10, 46, 31, 0, false),
-                                                                 member(0, 1, 1, 0) }) } };
+    w->spawn_server_monster(
+        Record { { "id", 1 }, { "mtype", "rat" }, { "x", 12 }, { "y", 14 }, { "hp", 5 } });
+    events().party_state =
+        Record { { "leader_id", LOCAL_ID },
+                 { "members",
+                   Record::array({ member(LOCAL_ID, 40, 30, 0), member(8, 45, 31, 0), member(9, 3, 3, -1),
+                                   member(10, 46, 31, 0, false), member(0, 1, 1, 0) }) } };
     w->player()->is_gm = true;
-    events().gm_players = Record::array({ Record { { "id", 20 }, { "name", "Zeca" }, { "x", 7 }, { "y", 8 }, { "floor", 0 } },
-                                          Record { { "id", 8 }, { "x", 45 }, { "y", 31 }, { "floor", 0 } }, // in the party
-                                          Record { { "id", LOCAL_ID }, { "x", 40 }, { "y", 30 } },
-                                          Record { { "id", 21 }, { "x", 2 }, { "y", 2 }, { "floor", -1 } } });
+    events().gm_players =
+        Record::array({ Record { { "id", 20 }, { "name", "Zeca" }, { "x", 7 }, { "y", 8 }, { "floor", 0 } },
+                        Record { { "id", 8 }, { "x", 45 }, { "y", 31 }, { "floor", 0 } }, // in the party
+                        Record { { "id", LOCAL_ID }, { "x", 40 }, { "y", 30 } },
+                        Record { { "id", 21 }, { "x", 2 }, { "y", 2 }, { "floor", -1 } } });
     events().minimap_walk_target.emit(Vec2i { 44, 33 });
     draw();
     const map_view::Marks& m = minimap()->last_marks();
@@ -117,7 +124,8 @@ TEST_F(MiniMapView, MarksByFloor) {
 
     // A party list from the server is drawn bounded.
     Record many = Record::array();
-    for (int i = 0; i < 500; ++i) many.push_back(member(100 + i, i % 60, 5, -2));
+    for (int i = 0; i < 500; ++i)
+        many.push_back(member(100 + i, i % 60, 5, -2));
     events().party_state = Record { { "members", many } };
     draw();
     EXPECT_EQ(minimap()->last_marks().party.size(), map_view::MAX_PARTY_MARKS);
@@ -141,17 +149,20 @@ TEST_F(MiniMapView, ClicksZoomFollowAndFloorSteps) {
 
     // Zoom: buttons and wheel, between 0.25 and 16; the label hides only at 1.
     EXPECT_TRUE(mm->zoom_label().empty());
-    for (int i = 0; i < 80; ++i) mm->_zoom_step(MiniMap::ZOOM_STEP);
+    for (int i = 0; i < 80; ++i)
+        mm->_zoom_step(MiniMap::ZOOM_STEP);
     EXPECT_DOUBLE_EQ(mm->_zoom, 16.0);
     EXPECT_EQ(mm->zoom_label(), "16.0x");
     push(InputEvent::mouse_wheel(mm->screen_transform().xform(mm->size() * 0.5f), { 0, -1 }));
     EXPECT_DOUBLE_EQ(mm->_zoom, 15.75);
-    for (int i = 0; i < 80; ++i) mm->_zoom_step(-MiniMap::ZOOM_STEP);
+    for (int i = 0; i < 80; ++i)
+        mm->_zoom_step(-MiniMap::ZOOM_STEP);
     EXPECT_DOUBLE_EQ(mm->_zoom, 0.25);
     mm->_zoom = 1.0;
 
     // Follow: the player's tile at the centre, on its own floor only.
-    EXPECT_TRUE(left_press(mm->follow_button()->screen_transform().xform(mm->follow_button()->size() * 0.5f)));
+    EXPECT_TRUE(
+        left_press(mm->follow_button()->screen_transform().xform(mm->follow_button()->size() * 0.5f)));
     EXPECT_TRUE(mm->_follow_player);
     EXPECT_EQ(mm->follow_button()->icon_modulate(), MiniMap::FOLLOW_TINT);
     const Vec2 middle = mm->size() * 0.5f;
@@ -168,7 +179,8 @@ TEST_F(MiniMapView, ClicksZoomFollowAndFloorSteps) {
     mm->_change_viewed_floor(1);
     EXPECT_EQ(mm->_viewed_floor, 1);
     const map_view::Params other = mm->_calc_params();
-    EXPECT_NEAR(other.ox, (mm->size().x - other.cell * 16) * 0.5f, 0.01f) << "follow mode centres another floor";
+    EXPECT_NEAR(other.ox, (mm->size().x - other.cell * 16) * 0.5f, 0.01f)
+        << "follow mode centres another floor";
     left_press(on_minimap({ 3, 3 }));
     EXPECT_EQ(clicked.size(), 3u);
     world->transition_floor(-2, 4, 4);
@@ -227,10 +239,12 @@ TEST_F(MiniMapView, AFixedMapIsItsOwnFloorOnTheWorldMap) {
 
     put("data/maps/m.txt", "2 2 2\n2 2 2\n");
     put("data/maps/m_deco.json", R"({"deco": [[0, 96, 0], [0, 0, 0]]})");
-    put("data/maps/maps.json", R"({"m": {"file": "maps/m.txt", "objects": [{"type": "lamp", "x": 2, "y": 1}]}})");
+    put("data/maps/maps.json",
+        R"({"m": {"file": "maps/m.txt", "objects": [{"type": "lamp", "x": 2, "y": 1}]}})");
     reload_tables();
     std::vector<std::string> reports;
-    events().minimap_preload_progress.connect(*tree->current_scene(), [&](double, const std::string& l) { reports.push_back(l); });
+    events().minimap_preload_progress.connect(*tree->current_scene(),
+                                              [&](double, const std::string& l) { reports.push_back(l); });
     build_fixed("m");
     frames(3);
     EXPECT_TRUE(reports.empty()) << "no preload on a fixed map";
@@ -241,10 +255,12 @@ TEST_F(MiniMapView, AFixedMapIsItsOwnFloorOnTheWorldMap) {
     const engine::Image& img = mm->_map_texture->image();
     EXPECT_EQ(img.get_pixel_rgba8(2, 1) >> 8, 0xe6c850u) << "the lamp over the tile";
 
-    ASSERT_EQ(ExpandedMap::floor_textures->size(), 1u) << "this map alone, not the surface of the earlier visit";
+    ASSERT_EQ(ExpandedMap::floor_textures->size(), 1u)
+        << "this map alone, not the surface of the earlier visit";
     EXPECT_EQ(ExpandedMap::floor_textures->at(0), mm->_map_texture);
     EXPECT_FALSE(ExpandedMap::world_floors);
-    events().party_state = Record { { "members", Record::array({ Record { { "id", 8 }, { "x", 1 }, { "y", 1 } } }) } };
+    events().party_state =
+        Record { { "members", Record::array({ Record { { "id", 8 }, { "x", 1 }, { "y", 1 } } }) } };
     ExpandedMap* big = open_world_map();
     ASSERT_NE(big, nullptr);
     draw();

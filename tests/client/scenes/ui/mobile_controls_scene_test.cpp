@@ -98,7 +98,8 @@ TEST_F(TouchControls, EachFingerKeepsItsOwnControl) {
     fingers.move(*tree, 0, c + Vec2 { 50, 20 }); // still within the first sector
     EXPECT_EQ(dirs, (std::vector<Vec2i> { { 1, 0 } }));
     const Vec2 edge = stick()->_base_pos + Vec2 { 50, 20 }.normalized() * 35.0f;
-    EXPECT_NEAR(stick()->knob()->position().distance_to(edge), 0.0f, 0.01f) << "held on the edge of its travel";
+    EXPECT_NEAR(stick()->knob()->position().distance_to(edge), 0.0f, 0.01f)
+        << "held on the edge of its travel";
 
     // A second finger on the attack button, while the first keeps dragging the stick.
     const Vec2 attack = centre(layer()->attack_button());
@@ -106,7 +107,8 @@ TEST_F(TouchControls, EachFingerKeepsItsOwnControl) {
     fingers.move(*tree, 0, c + Vec2 { 50, 50 });
     fingers.move(*tree, 1, attack + Vec2 { 3, 2 });
     fingers.move(*tree, 0, c + Vec2 { 0, 60 });
-    EXPECT_EQ(dirs, (std::vector<Vec2i> { { 1, 0 }, { 1, 1 }, { 0, 1 } })) << "the button's finger moved no stick";
+    EXPECT_EQ(dirs, (std::vector<Vec2i> { { 1, 0 }, { 1, 1 }, { 0, 1 } }))
+        << "the button's finger moved no stick";
     fingers.up(*tree, 1, attack + Vec2 { 3, 2 });
     EXPECT_EQ(attacks, 1);
     // A third finger on the stick changes nothing while the first holds it.

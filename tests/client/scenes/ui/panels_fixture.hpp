@@ -5,12 +5,12 @@
 // at window points or at points of a control. Headless screenshots go to build/artifacts/.
 
 #include "client/scenes/entities/enemy.hpp"
+#include "client/scenes/entities/entity_fixture.hpp"
 #include "client/scenes/entities/remote_player.hpp"
 #include "client/scenes/ui/expanded_map.hpp"
 #include "client/scenes/ui/game_ui.hpp"
 #include "client/scenes/ui/mini_map.hpp"
 #include "client/scenes/ui/side_panel.hpp"
-#include "client/scenes/entities/entity_fixture.hpp"
 #include "engine/input/touch_screen.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/gui_root.hpp"
@@ -91,14 +91,25 @@ protected:
         return find_text<engine::Label>(text, from);
     }
 
-    vandor::Enemy* spawn_monster(int id, Vec2i tile, int hp = 30, int max_hp = 30, const std::string& type = "rat") {
-        world->spawn_server_monster(
-            Record { { "id", id }, { "mtype", type }, { "x", tile.x }, { "y", tile.y }, { "hp", hp }, { "max_hp", max_hp } });
+    vandor::Enemy* spawn_monster(int id, Vec2i tile, int hp = 30, int max_hp = 30,
+                                 const std::string& type = "rat") {
+        world->spawn_server_monster(Record { { "id", id },
+                                             { "mtype", type },
+                                             { "x", tile.x },
+                                             { "y", tile.y },
+                                             { "hp", hp },
+                                             { "max_hp", max_hp } });
         return world->get_server_monster(id);
     }
-    vandor::RemotePlayer* spawn_player(int id, Vec2i tile, const std::string& name, int hp = 100, int max_hp = 100) {
-        world->spawn_remote_player(Record { { "id", id }, { "name", name }, { "class", "paladin" }, { "x", tile.x },
-                                            { "y", tile.y }, { "hp", hp }, { "max_hp", max_hp } });
+    vandor::RemotePlayer* spawn_player(int id, Vec2i tile, const std::string& name, int hp = 100,
+                                       int max_hp = 100) {
+        world->spawn_remote_player(Record { { "id", id },
+                                            { "name", name },
+                                            { "class", "paladin" },
+                                            { "x", tile.x },
+                                            { "y", tile.y },
+                                            { "hp", hp },
+                                            { "max_hp", max_hp } });
         return world->get_remote_player(id);
     }
     void set_party(Record state) {
@@ -106,7 +117,8 @@ protected:
         vandor::events().party_updated.emit(vandor::events().party_state);
     }
     void run(double seconds) {
-        for (int i = 0, n = int(seconds * 60 + 0.5); i < n; ++i) frame();
+        for (int i = 0, n = int(seconds * 60 + 0.5); i < n; ++i)
+            frame();
     }
 
     // Draws a frame of the whole viewport, saves it and checks it is not blank.

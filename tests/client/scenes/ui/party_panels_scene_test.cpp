@@ -1,7 +1,7 @@
 // The party panel and the invitation panel as the party signals drive them, and what they send.
+#include "client/scenes/ui/outside_text.hpp"
 #include "client/scenes/ui/party_invite_panel.hpp"
 #include "client/scenes/ui/party_panel.hpp"
-#include "client/scenes/ui/outside_text.hpp"
 #include "engine/core/log.hpp"
 #include "engine/ui/panel_container.hpp"
 #include "engine/ui/progress_bar.hpp"
@@ -22,14 +22,16 @@ protected:
     PartyPanel* panel() const { return ui()->party_panel(); }
     PartyInvitePanel* invites() const { return ui()->party_invite_panel(); }
     static Record member(int id, const std::string& name, Record extra = Record::object()) {
-        Record m { { "id", id }, { "name", name }, { "class", "knight" }, { "level", 12 }, { "hp", 80 }, { "max_hp", 100 },
-                   { "mp", 20 }, { "max_mp", 40 } };
-        for (auto it = extra.begin(); it != extra.end(); ++it) m[it.key()] = it.value();
+        Record m { { "id", id }, { "name", name },  { "class", "knight" }, { "level", 12 },
+                   { "hp", 80 }, { "max_hp", 100 }, { "mp", 20 },          { "max_mp", 40 } };
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            m[it.key()] = it.value();
         return m;
     }
     static Record party(int leader, std::vector<Record> members) {
         Record list = Record::array();
-        for (Record& m : members) list.push_back(std::move(m));
+        for (Record& m : members)
+            list.push_back(std::move(m));
         return Record { { "leader_id", leader }, { "members", list } };
     }
     const PartyPanel::Card& card(int id) const { return panel()->cards().at(id); }
@@ -44,9 +46,10 @@ protected:
 
 TEST_F(PartyPanels, CardsForTheFirstFiveMembersWithLeaderOwnCardClassAndBars) {
     EXPECT_FALSE(panel()->visible()) << "hidden outside a party";
-    set_party(party(8, { member(LOCAL_ID, "Ana"), member(8, "Beto", { { "class", "paladin" } }), member(0, "Ninguém"),
-                         member(9, "Caio", { { "class", "dark_mage" }, { "level", 0 } }), member(10, "Duda"),
-                         member(11, "Edu"), member(12, "Fábio") }));
+    set_party(
+        party(8, { member(LOCAL_ID, "Ana"), member(8, "Beto", { { "class", "paladin" } }),
+                   member(0, "Ninguém"), member(9, "Caio", { { "class", "dark_mage" }, { "level", 0 } }),
+                   member(10, "Duda"), member(11, "Edu"), member(12, "Fábio") }));
     EXPECT_TRUE(panel()->visible());
     EXPECT_EQ(panel()->count_label()->text(), "Party (7/5)") << "every record counts, the one of id 0 too";
     EXPECT_EQ(panel()->card_order(), (std::vector<int> { LOCAL_ID, 8, 9, 10, 11 }));
@@ -67,7 +70,8 @@ TEST_F(PartyPanels, CardsForTheFirstFiveMembersWithLeaderOwnCardClassAndBars) {
                          member(13, "Gil") }));
     EXPECT_EQ(panel()->card_order(), (std::vector<int> { LOCAL_ID, 8, 9, 10, 13 }));
     // Another order moves no card.
-    set_party(party(8, { member(13, "Gil"), member(LOCAL_ID, "Ana"), member(8, "Beto"), member(9, "Caio"), member(10, "Duda") }));
+    set_party(party(8, { member(13, "Gil"), member(LOCAL_ID, "Ana"), member(8, "Beto"), member(9, "Caio"),
+                         member(10, "Duda") }));
     EXPECT_EQ(panel()->card_order(), (std::vector<int> { LOCAL_ID, 8, 9, 10, 13 }));
 
     panel()->_toggle_minimized();
@@ -86,22 +90,27 @@ TEST_F(PartyPanels, CardsForTheFirstFiveMembersWithLeaderOwnCardClassAndBars) {
 }
 
 TEST_F(PartyPanels, StatsUpdatesBarsLevelsAndDimming) {
-    set_party(party(8, { member(LOCAL_ID, "Ana"), member(8, "Beto"), member(9, "Caio"), member(10, "Duda") }));
+    set_party(
+        party(8, { member(LOCAL_ID, "Ana"), member(8, "Beto"), member(9, "Caio"), member(10, "Duda") }));
     Record stats = Record::array();
     stats.push_back(Record { { "id", 8 }, { "hp", 150 }, { "max_hp", 100 }, { "floor", 1 } });
-    stats.push_back(Record { { "id", 9 }, { "hp", 3 }, { "max_hp", 0 }, { "level", 0 }, { "online", false }, { "floor", 1 } });
-    stats.push_back(Record { { "id", 10 }, { "hp", 40 }, { "max_hp", 100 }, { "level", 30 }, { "floor", 0 } });
+    stats.push_back(Record {
+        { "id", 9 }, { "hp", 3 }, { "max_hp", 0 }, { "level", 0 }, { "online", false }, { "floor", 1 } });
+    stats.push_back(
+        Record { { "id", 10 }, { "hp", 40 }, { "max_hp", 100 }, { "level", 30 }, { "floor", 0 } });
     stats.push_back(Record { { "id", 55 }, { "hp", 1 } }); // no card: ignored
     events().party_stats_updated.emit(stats);
     EXPECT_EQ(text_of(card(8).hp_text), "150/100");
     EXPECT_DOUBLE_EQ(card(8).hp_bar->ratio(), 1.0);
     EXPECT_EQ(fill_of(card(8).hp_bar), (engine::Color { 0.3f, 0.75f, 0.25f }));
     EXPECT_EQ(text_of(card(8).class_label), "Knight Lv 12") << "no level: unchanged";
-    EXPECT_EQ(card(8).panel->modulate(), (engine::Color { 0.75f, 0.75f, 0.9f, 0.85f })) << "online on another floor";
+    EXPECT_EQ(card(8).panel->modulate(), (engine::Color { 0.75f, 0.75f, 0.9f, 0.85f }))
+        << "online on another floor";
     EXPECT_EQ(text_of(card(9).hp_text), "3/1");
     EXPECT_DOUBLE_EQ(card(9).hp_bar->max_value(), 1.0);
     EXPECT_EQ(text_of(card(9).class_label), "Knight") << "level 0: the class alone";
-    EXPECT_EQ(card(9).panel->modulate(), (engine::Color { 0.5f, 0.5f, 0.5f, 0.6f })) << "offline is grey, not bluish";
+    EXPECT_EQ(card(9).panel->modulate(), (engine::Color { 0.5f, 0.5f, 0.5f, 0.6f }))
+        << "offline is grey, not bluish";
     EXPECT_EQ(text_of(card(10).class_label), "Knight Lv 30");
     EXPECT_EQ(fill_of(card(10).hp_bar), (engine::Color { 0.95f, 0.5f, 0.15f }));
     EXPECT_EQ(card(10).panel->modulate(), engine::Color::white()) << "world floor 0 on a fixed map";
@@ -185,13 +194,16 @@ TEST_F(PartyPanels, InvitationsAreBoundedNamelessInvitersShowNoCardAndTheStackSt
     events().party_invite_received.emit("Ninguém", 0);
     events().party_invite_received.emit("Menos", -4);
     EXPECT_TRUE(invites()->cards().empty()) << "no inviter to answer";
-    for (int id = 1; id <= 6; ++id) events().party_invite_received.emit("P" + std::to_string(id), id);
+    for (int id = 1; id <= 6; ++id)
+        events().party_invite_received.emit("P" + std::to_string(id), id);
     ASSERT_EQ(invites()->cards().size(), PartyInvitePanel::MAX_CARDS);
     EXPECT_EQ(invites()->cards().front().from_id, 2) << "the oldest went as if it ran out";
     EXPECT_EQ(invites()->cards().back().from_id, 6);
 
     events().party_invite_received.emit("[color=red]Mau[/color]\n" + std::string(100, 'z'), 40);
-    EXPECT_NE(label(shown_name("[color=red]Mau[/color]\n" + std::string(100, 'z')) + " te convidou", invites()), nullptr);
+    EXPECT_NE(
+        label(shown_name("[color=red]Mau[/color]\n" + std::string(100, 'z')) + " te convidou", invites()),
+        nullptr);
 
     EXPECT_EQ(invites()->position(), (Vec2 { 525, 60 }));
     engine::viewport().set_size({ 1000, 600 });

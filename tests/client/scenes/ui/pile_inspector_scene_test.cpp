@@ -42,7 +42,8 @@ TEST_F(PileScene, OnlyTheAnswerForItsTileCountsAndSameNamedRowsGoOneByOne) {
     EXPECT_EQ(engine::to_json(queries[0]), R"({"type":"pile_query","x":10,"y":20,"floor":0})");
     pile->apply_pile_items(10, 20, 1, Record::array({ item("X") }));
     EXPECT_EQ(pile->title(), "Carregando...") << "another floor is another pile";
-    pile->apply_pile_items(10, 20, 0, Record::array({ item("Pão", 3), item("Pão"), item("Arco x2 Especial") }));
+    pile->apply_pile_items(10, 20, 0,
+                           Record::array({ item("Pão", 3), item("Pão"), item("Arco x2 Especial") }));
     EXPECT_EQ(pile->title(), "Itens no chao (3)");
     EXPECT_EQ(pile->rows()[0].name->text(), "Pão x3");
     pile->notify_pickup_granted("Pão");
@@ -132,7 +133,8 @@ TEST_F(PileScene, ARowThatWouldOverloadTheBackpackIsRed) {
     EXPECT_EQ(pile->rows()[2].weight->text(), "-");
     vandor::events().inventory_capacity = 0;
     show(Record::array({ heavy("Pedra", 3, 200.0) }));
-    EXPECT_NE(pile->rows()[0].name->theme_color("font_color"), PileInspector::WARN_COLOR) << "no capacity, no warning";
+    EXPECT_NE(pile->rows()[0].name->theme_color("font_color"), PileInspector::WARN_COLOR)
+        << "no capacity, no warning";
 }
 
 TEST_F(PileScene, ItClosesBeyond25TilesOnAFloorChangeAndOnEscapeFirst) {

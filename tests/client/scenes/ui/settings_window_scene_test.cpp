@@ -6,6 +6,7 @@
 #include "client/scenes/ui/settings_window.hpp"
 #include "engine/audio/audio_server.hpp"
 #include "engine/core/record.hpp"
+#include "engine/core/utf8.hpp"
 #include "engine/input/keys.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/render/renderer.hpp"
@@ -16,7 +17,6 @@
 #include "engine/ui/slider.hpp"
 #include "engine/ui/tab_bar.hpp"
 #include "engine/ui/tab_container.hpp"
-#include "engine/core/utf8.hpp"
 #include "engine/ui/window.hpp"
 #include "window_scene_fixture.hpp"
 

@@ -4,9 +4,9 @@
 // the quests tab's cards.
 #include "client/scenes/ui/shop_ui.hpp"
 #include "engine/input/keys.hpp"
+#include "engine/ui/box_container.hpp"
 #include "engine/ui/line_edit.hpp"
 #include "engine/ui/panel_container.hpp"
-#include "engine/ui/box_container.hpp"
 #include "engine/ui/progress_bar.hpp"
 #include "engine/ui/spin_box.hpp"
 #include "trade_fixture.hpp"
@@ -31,8 +31,9 @@ protected:
 
 TEST_F(ShopScene, RowsMergeTheEntryOverTheTableAndTestTheGoldAgainstIt) {
     player->player_gold = 45;
-    ShopUI* shop = open(Record::array({ Record { { "name", "Poção de Vida" }, { "buy_price", 50 } }, item("Espada Curta"),
-                                        Record { { "name", "Coisa" }, { "buy_price", -3 } } }));
+    ShopUI* shop =
+        open(Record::array({ Record { { "name", "Poção de Vida" }, { "buy_price", 50 } },
+                             item("Espada Curta"), Record { { "name", "Coisa" }, { "buy_price", -3 } } }));
     ASSERT_EQ(shop->buy_rows().size(), 3u);
     EXPECT_EQ(shop->buy_rows()[0].price->text(), "50g") << "the entry's own price wins";
     EXPECT_TRUE(shop->buy_rows()[0].button->disabled());
@@ -49,7 +50,8 @@ TEST_F(ShopScene, RowsMergeTheEntryOverTheTableAndTestTheGoldAgainstIt) {
 
 TEST_F(ShopScene, AHundredAtSevenIs700AndATypedNumberCountsAtOnce) {
     player->player_gold = 699;
-    ShopUI* shop = open(Record::array({ Record { { "name", "Pedra" }, { "buy_price", 7 }, { "stackable", true } } }));
+    ShopUI* shop =
+        open(Record::array({ Record { { "name", "Pedra" }, { "buy_price", 7 }, { "stackable", true } } }));
     const ShopUI::BuyRow& row = shop->buy_rows()[0];
     row.qty->set_value(100);
     EXPECT_EQ(row.price->text(), "700g");
@@ -65,7 +67,8 @@ TEST_F(ShopScene, AHundredAtSevenIs700AndATypedNumberCountsAtOnce) {
     click(row.button);
     auto buys = sent("shop_buy");
     ASSERT_EQ(buys.size(), 1u);
-    EXPECT_EQ(engine::to_json(buys[0]), R"({"type":"shop_buy","npc_type":"ferreiro","item_name":"Pedra","qty":3})");
+    EXPECT_EQ(engine::to_json(buys[0]),
+              R"({"type":"shop_buy","npc_type":"ferreiro","item_name":"Pedra","qty":3})");
     EXPECT_TRUE(row.button->disabled()) << "pending";
 }
 
@@ -117,13 +120,16 @@ TEST_F(ShopScene, ReasonsAndTheEmptyTypeAreLogged) {
              Case { "no_npc_in_range", "[X] Você precisa estar perto do NPC.",
                     "Afaste-se? — chegue mais perto do NPC pra vender" },
              Case { "item_not_in_shop", "[X] Este NPC não vende esse item.", "Não foi possível vender X" },
-             Case { "not_stackable", "[X] Este item não pode ser comprado em quantidade.", "Não foi possível vender X" },
-             Case { "dead", "[X] Você não pode comprar enquanto morto.", "Você está morto — não pode vender" },
+             Case { "not_stackable", "[X] Este item não pode ser comprado em quantidade.",
+                    "Não foi possível vender X" },
+             Case { "dead", "[X] Você não pode comprar enquanto morto.",
+                    "Você está morto — não pode vender" },
              Case { "no_save_state", "[X] Estado do personagem indisponível. Tente novamente.",
                     "Não foi possível vender X" },
              Case { "invalid_price", "[X] Preço inválido (reporte como bug).", "Não foi possível vender X" },
              Case { "not_sellable", "[X] Compra recusada", "X não é vendável aqui" },
-             Case { "item_not_found", "[X] Compra recusada", "X não está no seu inventário (sync atrasado?)" },
+             Case { "item_not_found", "[X] Compra recusada",
+                    "X não está no seu inventário (sync atrasado?)" },
              Case { "unknown_item", "[X] Compra recusada", "X desconhecido pelo servidor" },
              Case { "timeout", "[X] Compra recusada", "Servidor não respondeu — tente de novo" },
          }) {
@@ -135,8 +141,9 @@ TEST_F(ShopScene, ReasonsAndTheEmptyTypeAreLogged) {
 }
 
 TEST_F(ShopScene, SalesOfferWholeStacksAndActOnlyOnTheirEntry) {
-    bag() = Record::array({ item("Poção de Vida", 12), Record { { "name", "Espada Curta" }, { "sell_price", 0 } },
-                            item("Elmo de Ferro"), item("Pão", 5) });
+    bag() =
+        Record::array({ item("Poção de Vida", 12), Record { { "name", "Espada Curta" }, { "sell_price", 0 } },
+                        item("Elmo de Ferro"), item("Pão", 5) });
     ShopUI* shop = open(Record::array());
     EXPECT_NE(label("Este NPC não vende itens."), nullptr);
     shop->_switch_tab(1);
@@ -200,10 +207,15 @@ TEST_F(ShopScene, EscapeClosesTheDetailPanelFirst) {
 TEST_F(ShopScene, QuestCardsShowProgressAndRequestAcceptance) {
     vandor::events().active_quests = Record { { "ratos", Record { { "progress", 4 } } } };
     const Record quests = Record::array({
-        Record { { "id", "ratos" }, { "title", "Ratos" }, { "kills_needed", 10 }, { "target_name", "Rato" },
-                 { "reward_gold", 30 }, { "reward_xp", 50 } },
+        Record { { "id", "ratos" },
+                 { "title", "Ratos" },
+                 { "kills_needed", 10 },
+                 { "target_name", "Rato" },
+                 { "reward_gold", 30 },
+                 { "reward_xp", 50 } },
         Record { { "id", "um" }, { "title", "Um só" } },
-        Record { { "id", "mapa" }, { "title", "Mapa" }, { "quest_type", "explore" }, { "target_name", "Torre" } },
+        Record {
+            { "id", "mapa" }, { "title", "Mapa" }, { "quest_type", "explore" }, { "target_name", "Torre" } },
         Record { { "title", "Sem id" } },
     });
     ShopUI* shop = open(Record::array({ item("Pedra") }), quests);
@@ -228,7 +240,8 @@ TEST_F(ShopScene, QuestCardsShowProgressAndRequestAcceptance) {
     Record accepted;
     vandor::events().quest_accepted.connect(*sink, [&](const Record& q) {
         accepted = q;
-        if (!rec::s(q, "id").empty()) vandor::events().active_quests[rec::s(q, "id")] = Record { { "progress", 0 } };
+        if (!rec::s(q, "id").empty())
+            vandor::events().active_quests[rec::s(q, "id")] = Record { { "progress", 0 } };
     });
     click(with_text("Aceitar missão", shop)[1]);
     frame();

@@ -6,13 +6,13 @@
 #include "engine/core/scene_tree.hpp"
 #include "engine/input/keys.hpp"
 #include "engine/render/texture.hpp"
-#include "engine/ui/panel.hpp"
+#include "engine/ui/gui_root.hpp"
 #include "engine/ui/option_button.hpp"
+#include "engine/ui/panel.hpp"
 #include "engine/ui/popup_menu.hpp"
 #include "engine/ui/progress_bar.hpp"
 #include "engine/ui/texture_button.hpp"
 #include "engine/ui/texture_rect.hpp"
-#include "engine/ui/gui_root.hpp"
 #include "panels_fixture.hpp"
 
 using namespace vandor;
@@ -29,7 +29,8 @@ protected:
     }
     std::vector<std::string> order() const {
         std::vector<std::string> out;
-        for (PanelSection* s : side()->sections()) out.push_back(s->title);
+        for (PanelSection* s : side()->sections())
+            out.push_back(s->title);
         return out;
     }
     float middle(const std::string& title) const {
@@ -50,10 +51,13 @@ protected:
         frame();
     }
     engine::Panel* cell(const std::string& key) const { return side()->_inv_equip_panels.at(key); }
-    engine::Button* cell_button(const std::string& key) const { return cell(key)->find_child_as<engine::Button>("Button"); }
+    engine::Button* cell_button(const std::string& key) const {
+        return cell(key)->find_child_as<engine::Button>("Button");
+    }
     std::vector<std::string> chips() const {
         std::vector<std::string> out;
-        for (const std::string& t : side()->_buff_order) out.push_back(t);
+        for (const std::string& t : side()->_buff_order)
+            out.push_back(t);
         return out;
     }
     std::string chip_time(const std::string& type) const {
@@ -102,12 +106,18 @@ TEST_F(SidePanels, AHeaderPressCollapsesAndADragOfMoreThanEightPixelsReorders) {
     };
     const std::vector<std::string> start { "Mapa", "HP / Mana", "Inventário", "Batalha" };
     const Case cases[] = {
-        { "Mapa", [&] { return (middle("Inventário") + middle("Batalha")) * 0.5f; },
+        { "Mapa",
+          [&] { return (middle("Inventário") + middle("Batalha")) * 0.5f; },
           { "HP / Mana", "Inventário", "Batalha", "Mapa" } },
-        { "Batalha", [&] { return (middle("Mapa") + middle("HP / Mana")) * 0.5f; },
+        { "Batalha",
+          [&] { return (middle("Mapa") + middle("HP / Mana")) * 0.5f; },
           { "Mapa", "Batalha", "HP / Mana", "Inventário" } },
-        { "HP / Mana", [&] { return middle("Batalha") + 5; }, { "Mapa", "Inventário", "Batalha", "HP / Mana" } },
-        { "Inventário", [&] { return middle("Mapa") - 5; }, { "Inventário", "Mapa", "HP / Mana", "Batalha" } },
+        { "HP / Mana",
+          [&] { return middle("Batalha") + 5; },
+          { "Mapa", "Inventário", "Batalha", "HP / Mana" } },
+        { "Inventário",
+          [&] { return middle("Mapa") - 5; },
+          { "Inventário", "Mapa", "HP / Mana", "Batalha" } },
         { "Inventário", [&] { return (middle("HP / Mana") + middle("Inventário")) * 0.5f; }, start },
     };
     for (const Case& c : cases) {
@@ -134,8 +144,11 @@ TEST_F(SidePanels, VitalBarsTakeWhatTheyAreGiven) {
         bool shown;
         const char* text;
     };
-    const Case cases[] = { { 0, 50, false, "" }, { 30, 0, false, "" }, { 37.9, 60.0, true, "Escudo: 37/60" },
-                           { std::nan(""), 60, false, "" }, { 1e30, 1e30, true, "Escudo: 2000000000/2000000000" } };
+    const Case cases[] = { { 0, 50, false, "" },
+                           { 30, 0, false, "" },
+                           { 37.9, 60.0, true, "Escudo: 37/60" },
+                           { std::nan(""), 60, false, "" },
+                           { 1e30, 1e30, true, "Escudo: 2000000000/2000000000" } };
     for (const Case& c : cases) {
         events().shield_value_changed.emit(c.current, c.max);
         EXPECT_EQ(side()->_shield_label->visible(), c.shown) << c.current;
@@ -184,7 +197,8 @@ TEST_F(SidePanels, EquipmentCellsMenuAndDetails) {
     };
     EXPECT_EQ(border("weapon"), (engine::Color { 0.7f, 0.6f, 0.2f }));
     EXPECT_EQ(border("head"), (engine::Color { 0.3f, 0.3f, 0.4f }));
-    EXPECT_NE(cell("head")->find_child_as<engine::TextureRect>("Icon")->texture(), nullptr) << "the empty slot's picture";
+    EXPECT_NE(cell("head")->find_child_as<engine::TextureRect>("Icon")->texture(), nullptr)
+        << "the empty slot's picture";
 
     // The menus open on screen; a choice list of a window's option button (the bag that the
     // backpack cell opens has one) is that button's own and not counted.
@@ -260,8 +274,9 @@ TEST_F(SidePanels, DetailsNearTheLeftEdgeOpenToTheRightAndStayOnScreen) {
     side()->set_offset(engine::Side::Left, 0);
     side()->set_offset(engine::Side::Right, SidePanel::WIDTH);
     engine::viewport().set_size({ 1280, 300 });
-    player()->equipment["boots"] = Record { { "name", "Botas" }, { "type", "boots" }, { "armor", 2 }, { "weight", 1.5 },
-                                            { "sell_price", 3 }, { "buy_price", 9 }, { "level_req", 4 } };
+    player()->equipment["boots"] =
+        Record { { "name", "Botas" }, { "type", "boots" }, { "armor", 2 },    { "weight", 1.5 },
+                 { "sell_price", 3 }, { "buy_price", 9 },  { "level_req", 4 } };
     events().inventory_updated.emit();
     frame();
     side()->_show_item_details(player()->equipment["boots"], cell_button("boots"));
@@ -290,16 +305,19 @@ TEST_F(SidePanels, BuffChipsCountDownAndStatusTimersShareTheRow) {
     frame();
     EXPECT_EQ(chip_time("shield"), "0");
     run(0.4);
-    EXPECT_EQ(chips(), (std::vector<std::string> { "haste", "mistério" })) << "a chip goes when its time runs out";
+    EXPECT_EQ(chips(), (std::vector<std::string> { "haste", "mistério" }))
+        << "a chip goes when its time runs out";
 
     SidePanel::set_unix_clock([] { return int64_t(1'000'000); });
     events().status_timers_update.emit(1'000'000 + 3690, 1'000'000 + 59, 1'000'000 + 2 * 86400);
     frame();
-    EXPECT_EQ(chips(), (std::vector<std::string> { "haste", "mistério", "pz_lock", "skull_white", "skull_red" }));
+    EXPECT_EQ(chips(),
+              (std::vector<std::string> { "haste", "mistério", "pz_lock", "skull_white", "skull_red" }));
     EXPECT_EQ(chip_time("pz_lock"), "1h 1m");
     EXPECT_EQ(chip_time("skull_white"), "58s");
     EXPECT_EQ(chip_time("skull_red"), "1d");
-    EXPECT_EQ(label("PZ", side()->_buff_row)->theme_color("font_color"), (engine::Color { 1.0f, 0.55f, 0.15f }));
+    EXPECT_EQ(label("PZ", side()->_buff_row)->theme_color("font_color"),
+              (engine::Color { 1.0f, 0.55f, 0.15f }));
     events().status_timers_update.emit(0, 999'999, 1'000'000);
     EXPECT_EQ(chips(), (std::vector<std::string> { "haste", "mistério" }));
     EXPECT_TRUE(side()->_buff_row->visible());
@@ -312,7 +330,8 @@ TEST_F(SidePanels, BuffChipsCountDownAndStatusTimersShareTheRow) {
     EXPECT_FALSE(side()->is_processing()) << "no per-frame work with an empty row";
 
     // The row is bounded; bad durations count as none.
-    for (int i = 0; i < 40; ++i) events().buff_applied.emit(0, "t" + std::to_string(i), 0, 100);
+    for (int i = 0; i < 40; ++i)
+        events().buff_applied.emit(0, "t" + std::to_string(i), 0, 100);
     EXPECT_EQ(chips().size(), SidePanel::MAX_BUFF_CHIPS);
     events().buff_applied.emit(0, "t0", 0, std::nan(""));
     frame();
@@ -437,8 +456,11 @@ TEST_F(SidePanels, AttackModeButtons) {
     EXPECT_EQ(modes, (std::vector<int> { 3, 2 }));
     EXPECT_EQ(side()->_attack_mode_btns[0]->tooltip_text(), "Parado: não segue o inimigo");
 
-    const std::pair<double, Vec2> sizes[] = { { 0.8, { 21, 16 } }, { 1.0, { 26, 20 } }, { 1.2, { 31, 24 } },
-                                              { 2.0, { 31, 24 } }, { 0.5, { 21, 16 } } };
+    const std::pair<double, Vec2> sizes[] = { { 0.8, { 21, 16 } },
+                                              { 1.0, { 26, 20 } },
+                                              { 1.2, { 31, 24 } },
+                                              { 2.0, { 31, 24 } },
+                                              { 0.5, { 21, 16 } } };
     for (auto [scale, size] : sizes) {
         events().touch_ui_scale_changed.emit(scale);
         EXPECT_EQ(side()->_attack_mode_btns[0]->custom_minimum_size(), size) << scale;

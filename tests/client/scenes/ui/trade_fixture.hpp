@@ -92,7 +92,8 @@ protected:
         layer = tree->current_scene()->add<engine::CanvasLayer>("GameUI");
         layer->set_layer(10);
         sink = std::make_unique<engine::Lifetime>();
-        vandor::events().battle_log_message.connect(*sink, [this](const std::string& l) { lines.push_back(l); });
+        vandor::events().battle_log_message.connect(*sink,
+                                                    [this](const std::string& l) { lines.push_back(l); });
         vandor::net().connect_to_server(server.url());
         ASSERT_TRUE(testkit::wait_until([&] {
             tree->step(0);
@@ -116,7 +117,8 @@ protected:
     std::vector<Record> sent() const {
         std::vector<Record> out;
         for (const std::string& f : server.received())
-            if (auto r = engine::parse_record(f); r && rec::s(*r, "type") != "ping" && rec::s(*r, "type") != "zz_marker")
+            if (auto r = engine::parse_record(f);
+                r && rec::s(*r, "type") != "ping" && rec::s(*r, "type") != "zz_marker")
                 out.push_back(*r);
         return out;
     }
@@ -149,7 +151,9 @@ protected:
         push(InputEvent::mouse_motion(p));
         push(InputEvent::mouse_button(p, b, true, double_click));
     }
-    void release_at(Vec2 p, MouseButton b = MouseButton::Left) { push(InputEvent::mouse_button(p, b, false)); }
+    void release_at(Vec2 p, MouseButton b = MouseButton::Left) {
+        push(InputEvent::mouse_button(p, b, false));
+    }
     void click_at(Vec2 p, MouseButton b = MouseButton::Left) {
         press_at(p, b);
         release_at(p, b);
@@ -189,7 +193,8 @@ protected:
         return out;
     }
     // The shown controls of that kind below `from` whose text is `text`.
-    template <class T = engine::Button> std::vector<T*> with_text(const std::string& text, engine::Node* from = nullptr) {
+    template <class T = engine::Button>
+    std::vector<T*> with_text(const std::string& text, engine::Node* from = nullptr) {
         std::vector<T*> out;
         for (T* c : all<T>(from))
             if (c->text() == text && c->is_visible_in_tree()) out.push_back(c);

@@ -29,9 +29,17 @@ protected:
         bg->set_mouse_filter(engine::MouseFilter::Ignore);
     }
     void full_backpack() {
-        const char* names[] = { "Espada Curta", "Arco Curto", "Cajado de Aprendiz", "Escudo de Madeira",
-                                "Escudo de Ferro", "Elmo de Ferro", "Poção de Vida", "Poção de Mana",
-                                "Pão", "Pedra", "Amuleto da Sorte" };
+        const char* names[] = { "Espada Curta",
+                                "Arco Curto",
+                                "Cajado de Aprendiz",
+                                "Escudo de Madeira",
+                                "Escudo de Ferro",
+                                "Elmo de Ferro",
+                                "Poção de Vida",
+                                "Poção de Mana",
+                                "Pão",
+                                "Pedra",
+                                "Amuleto da Sorte" };
         player->backpack = Record::array();
         for (int i = 0; i < 20; ++i) {
             Record r = item(names[i % 11], i % 3 == 0 ? 5 + i : 1);
@@ -62,13 +70,15 @@ TEST_F(TradeScreenshots, InventoryDuringADrag) {
 TEST_F(TradeScreenshots, PileAndBank) {
     vandor::events().inventory_capacity = 100;
     vandor::events().inventory_weight = 97;
-    auto* pile = static_cast<vandor::PileInspector*>(layer->add_child(std::make_unique<vandor::PileInspector>()));
+    auto* pile =
+        static_cast<vandor::PileInspector*>(layer->add_child(std::make_unique<vandor::PileInspector>()));
     frame();
     pile->request_pile(5, 5, 0, { 200, 200 });
-    pile->apply_pile_items(5, 5, 0,
-                           Record::array({ Record { { "name", "Espada Curta" }, { "weight", 3.5 } },
-                                           Record { { "name", "Poção de Vida" }, { "quantity", 4 }, { "weight", 0.5 } },
-                                           Record { { "name", "Pão" } } }));
+    pile->apply_pile_items(
+        5, 5, 0,
+        Record::array({ Record { { "name", "Espada Curta" }, { "weight", 3.5 } },
+                        Record { { "name", "Poção de Vida" }, { "quantity", 4 }, { "weight", 0.5 } },
+                        Record { { "name", "Pão" } } }));
     EXPECT_GT(screenshot("trade_pile.png"), 10u);
     pile->close();
     vandor::events().inventory_capacity = 0;
@@ -79,9 +89,10 @@ TEST_F(TradeScreenshots, PileAndBank) {
     bank->setup(Record { { "name", "Banqueiro Silva" } });
     auto* b = static_cast<vandor::BankUI*>(layer->add_child(std::move(bank)));
     frame();
-    b->apply_bank_state(1500000, 12345, 200,
-                        Record::array({ Record { { "bank_index", 0 }, { "name", "Escudo de Ferro" } },
-                                        Record { { "bank_index", 1 }, { "name", "Poção de Mana" }, { "quantity", 12 } } }));
+    b->apply_bank_state(
+        1500000, 12345, 200,
+        Record::array({ Record { { "bank_index", 0 }, { "name", "Escudo de Ferro" } },
+                        Record { { "bank_index", 1 }, { "name", "Poção de Mana" }, { "quantity", 12 } } }));
     EXPECT_GT(screenshot("trade_bank.png"), 30u);
 }
 
@@ -89,13 +100,23 @@ TEST_F(TradeScreenshots, TheShopsThreeTabs) {
     full_backpack();
     player->player_gold = 60;
     vandor::events().active_quests = Record { { "ratos", Record { { "progress", 4 } } } };
-    const Record shop = Record::array({ item("Espada Curta"), item("Arco Curto"), item("Poção de Vida"),
-                                        Record { { "name", "Escudo de Ferro" }, { "buy_price", 400 } }, item("Pão") });
-    const Record quests = Record::array(
-        { Record { { "id", "ratos" }, { "title", "Praga de Ratos" }, { "description", "Os ratos invadiram o porão." },
-                   { "kills_needed", 10 }, { "target_name", "Rato" }, { "reward_gold", 30 }, { "reward_xp", 50 } },
-          Record { { "id", "ervas" }, { "title", "Ervas Raras" }, { "quest_type", "gather" }, { "gather_needed", 5 },
-                   { "target_name", "Erva" }, { "reward_gold", 20 }, { "reward_xp", 40 } } });
+    const Record shop =
+        Record::array({ item("Espada Curta"), item("Arco Curto"), item("Poção de Vida"),
+                        Record { { "name", "Escudo de Ferro" }, { "buy_price", 400 } }, item("Pão") });
+    const Record quests = Record::array({ Record { { "id", "ratos" },
+                                                   { "title", "Praga de Ratos" },
+                                                   { "description", "Os ratos invadiram o porão." },
+                                                   { "kills_needed", 10 },
+                                                   { "target_name", "Rato" },
+                                                   { "reward_gold", 30 },
+                                                   { "reward_xp", 50 } },
+                                          Record { { "id", "ervas" },
+                                                   { "title", "Ervas Raras" },
+                                                   { "quest_type", "gather" },
+                                                   { "gather_needed", 5 },
+                                                   { "target_name", "Erva" },
+                                                   { "reward_gold", 20 },
+                                                   { "reward_xp", 40 } } });
     auto w = std::make_unique<vandor::ShopUI>();
     w->setup(Record { { "name", "Ferreiro Bruno" }, { "shop", shop }, { "quests", quests } }, "ferreiro");
     auto* s = static_cast<vandor::ShopUI*>(layer->add_child(std::move(w)));
@@ -123,17 +144,20 @@ TEST_F(TradeScreenshots, EachMarketTabAndThePicker) {
     auto* m = static_cast<vandor::MarketUI*>(layer->add_child(std::make_unique<vandor::MarketUI>()));
     frame();
     const auto listing = [](int64_t id, const char* side, const char* name, int64_t q, int64_t p) {
-        return Record { { "id", id }, { "side", side }, { "item_name", name }, { "quantity", q },
-                        { "price_per_unit", p }, { "total_price", q * p } };
+        return Record { { "id", id },      { "side", side },        { "item_name", name },
+                        { "quantity", q }, { "price_per_unit", p }, { "total_price", q * p } };
     };
-    m->handle_server_message(Record {
-        { "type", "market_search_result" },
-        { "listings", Record::array({ listing(1, "sell", "Espada Curta", 2, 45), listing(2, "buy", "Poção de Vida", 20, 6),
-                                      listing(3, "sell", "Escudo de Ferro", 1, 1200000), listing(4, "sell", "Pão", 50, 2) }) },
-        { "price_stats", Record { { "Espada Curta", Record { { "avg_7d", 41 } } } } } });
-    m->handle_server_message(Record { { "type", "market_my_listings_result" },
-                                      { "listings", Record::array({ listing(9, "sell", "Elmo de Ferro", 1, 90),
-                                                                    listing(10, "buy", "Pão", 30, 1) }) } });
+    m->handle_server_message(
+        Record { { "type", "market_search_result" },
+                 { "listings", Record::array({ listing(1, "sell", "Espada Curta", 2, 45),
+                                               listing(2, "buy", "Poção de Vida", 20, 6),
+                                               listing(3, "sell", "Escudo de Ferro", 1, 1200000),
+                                               listing(4, "sell", "Pão", 50, 2) }) },
+                 { "price_stats", Record { { "Espada Curta", Record { { "avg_7d", 41 } } } } } });
+    m->handle_server_message(
+        Record { { "type", "market_my_listings_result" },
+                 { "listings", Record::array({ listing(9, "sell", "Elmo de Ferro", 1, 90),
+                                               listing(10, "buy", "Pão", 30, 1) }) } });
     frame(2);
     EXPECT_GT(screenshot("trade_market_search.png"), 30u);
     m->_switch_tab(vandor::MarketUI::TAB_TRADE);

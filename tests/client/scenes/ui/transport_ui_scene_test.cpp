@@ -47,7 +47,8 @@ TEST_F(TransportScene, RowsFollowTheOrderAndTheGates) {
     player->player_level = 5;
     player->player_gold = 40;
     TransportUI* w = open();
-    EXPECT_EQ(w->row_order(), (std::vector<std::string> { "z", "a", "b", "c" })) << "no display_order sorts as 0";
+    EXPECT_EQ(w->row_order(), (std::vector<std::string> { "z", "a", "b", "c" }))
+        << "no display_order sorts as 0";
     EXPECT_EQ(state(w, "c"), "Travado (off)");
     EXPECT_EQ(state(w, "a"), "Sem ouro (off)");
     EXPECT_EQ(state(w, "b"), "Viajar");
@@ -93,7 +94,8 @@ TEST_F(TransportScene, OneRequestPerDestinationAndTheTimeOutRunsWhilePaused) {
     EXPECT_EQ(last_line(), "[color=#ff8866]Teleporte recusado: voce esta em combate[/color]");
     EXPECT_EQ(state(w, "a"), "Viajar");
     w->apply_teleport_denied("a", "<b>odd</b>");
-    EXPECT_EQ(last_line(), "[color=#ff8866]Teleporte recusado: " + engine::RichTextLabel::escape("<b>odd</b>") + "[/color]");
+    EXPECT_EQ(last_line(), "[color=#ff8866]Teleporte recusado: " +
+                               engine::RichTextLabel::escape("<b>odd</b>") + "[/color]");
     engine::NodeRef<TransportUI> ref(w);
     w->apply_teleport_ok("other", 0);
     frame();

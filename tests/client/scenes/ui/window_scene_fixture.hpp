@@ -3,10 +3,10 @@
 // interface layer on an 800x600 viewport, controls found by their text, and input the way a player gives it
 // (clicks at a control's centre, key presses), one frame after each event.
 
-#include "client/services/services_fixture.hpp"
 #include "client/services/events.hpp"
 #include "client/services/game_settings.hpp"
 #include "client/services/services.hpp"
+#include "client/services/services_fixture.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/input/input_event.hpp"
 #include "engine/render/canvas_layer.hpp"
