@@ -85,8 +85,7 @@ TEST(EndToEndSwitch, SavesDueAtEveryMomentOfASwitchNeverLandOnTheNextCharacter) 
     testkit::TempDir user;
     {
         RunningApp run;
-        ASSERT_TRUE(run.start(server.url(), user.path()));
-        run.log_in_and_play("trocadora", "dois-personagens");
+        ASSERT_NO_FATAL_FAILURE(run.enter_game(server, user, "trocadora", "dois-personagens"));
         Game* g = run.scene<Game>();
         ASSERT_NE(g, nullptr);
         first = g->_own_id();

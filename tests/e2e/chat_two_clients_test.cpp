@@ -31,12 +31,10 @@ struct OtherPlayer {
     // Only the dead respawn: the character dies in the world first, and the respawn brings it to
     // the temple.
     bool enter(testkit::ServerFixture& server) {
-        if (!ws.connect(server.url()) || !testkit::register_account(ws, "bento", "senha-do-bento").ok)
+        if (!ws.connect(server.url()) ||
+            testkit::enter_at_the_temple(ws, server, "bento", "senha-do-bento", "Bento", "paladin",
+                                         { TEMPLE.x + 1, TEMPLE.y }) <= 0)
             return false;
-        auto we = testkit::create_character(ws, "Bento", "paladin");
-        if (!we || !testkit::kill_in_world(server, int(rec::i(*we, "your_id", -1)))) return false;
-        ws.send(msg::map_change("world_floor0", TEMPLE.x + 1, TEMPLE.y, true));
-        if (!ws.recv_type("zone_enter", 5s)) return false;
         ws.send(msg::client_ready());
         return true;
     }
@@ -70,8 +68,7 @@ TEST(EndToEndChat, TwoPlayersTalkOnZoneGlobalAndWhisper) {
     testkit::TempDir user;
     {
         RunningApp run;
-        ASSERT_TRUE(run.start(server.url(), user.path()));
-        run.log_in_and_play("peregrina", "caminho-longo");
+        ASSERT_NO_FATAL_FAILURE(run.enter_game(server, user, "peregrina", "caminho-longo"));
         OtherPlayer bento;
         ASSERT_TRUE(bento.enter(server));
         ChatClient me { run };

@@ -27,8 +27,7 @@ TEST(EndToEndCombat, KilledByMonstersThePlayerRespawnsAliveAtTheTemple) {
     testkit::TempDir user;
     {
         RunningApp run;
-        ASSERT_TRUE(run.start(server.url(), user.path()));
-        run.log_in_and_play("azarada", "mordida-de-rato");
+        ASSERT_NO_FATAL_FAILURE(run.enter_game(server, user, "azarada", "mordida-de-rato"));
         engine::Lifetime life;
         testkit::route_position_answers(life, run.scene<Game>());
         auto player = [&] { return run.scene<Game>() ? run.scene<Game>()->_get_player() : nullptr; };

@@ -9,6 +9,7 @@
 #include "client/services/network_manager.hpp"
 #include "engine/platform/window.hpp"
 #include "support/fight_on_server.hpp"
+#include "support/tree_query.hpp"
 #include "support/walk_on_server.hpp"
 
 #include <gtest/gtest.h>
@@ -38,9 +39,8 @@ int64_t spawn_rat(testkit::ServerFixture& fx, int x, int y) {
 }
 
 GroundItem* item_on_ground(World* w, const std::string& name) {
-    for (const auto& c : w->ground_items_node()->children())
-        if (auto* g = dynamic_cast<GroundItem*>(c.get()); g && rec::s(g->item_data, "name") == name) return g;
-    return nullptr;
+    return testkit::first_child<GroundItem>(
+        w->ground_items_node(), [&](GroundItem* g) { return rec::s(g->item_data, "name") == name; });
 }
 
 } // namespace
@@ -59,8 +59,7 @@ TEST(EndToEndCombat, APlayerKillsAMonsterAtTheTownExitAndKeepsItsSpoils) {
     int64_t xp = 0, gold = 0;
     {
         RunningApp run;
-        ASSERT_TRUE(run.start(server.url(), user.path()));
-        run.log_in_and_play("lutadora", "primeira-luta");
+        ASSERT_NO_FATAL_FAILURE(run.enter_game(server, user, "lutadora", "primeira-luta"));
         Game* g = run.scene<Game>();
         World* w = g->world();
         Player* p = g->_get_player();

@@ -29,8 +29,7 @@ TEST(EndToEndCombat, AnOffensiveSpellAndAHealAreTakenByTheServerAndCostManaOnBot
     testkit::TempDir user;
     {
         RunningApp run;
-        ASSERT_TRUE(run.start(server.url(), user.path()));
-        run.log_in_and_play("feiticeira", "chama-e-cura");
+        ASSERT_NO_FATAL_FAILURE(run.enter_game(server, user, "feiticeira", "chama-e-cura"));
         Game* g = run.scene<Game>();
         World* w = g->world();
         Player* p = g->_get_player();

@@ -29,8 +29,6 @@ int seed_character_at_the_temple(testkit::ServerFixture& server) {
                                                   "knight");
 }
 
-void log_in_and_play(RunningApp& run) { run.log_in_and_play("peregrina", "caminho-longo"); }
-
 TEST(EndToEndGame, StandAtTheTempleAmongItsChunksQuitAndFindTheSaveOnTheNextEntry) {
     testkit::ServerFixture server;
     ASSERT_TRUE(server.start());
@@ -39,15 +37,13 @@ TEST(EndToEndGame, StandAtTheTempleAmongItsChunksQuitAndFindTheSaveOnTheNextEntr
     testkit::TempDir user;
     {
         RunningApp run;
-        ASSERT_TRUE(run.start(server.url(), user.path()));
-        log_in_and_play(run);
+        ASSERT_NO_FATAL_FAILURE(run.enter_game(server, user, "peregrina", "caminho-longo"));
         Game* g = run.scene<Game>();
         ASSERT_TRUE(g->world()->_chunk_mode);
         EXPECT_EQ(g->world()->_current_world_floor(), 0);
         EXPECT_EQ(g->_get_player()->grid_pos, TEMPLE);
         // The server pushes the 50 chunks of both floors on arrival.
-        ASSERT_TRUE(
-            run.run_until([&] { return testkit::view_drawn(g->world(), g->_get_player()->grid_pos); }, 30.0));
+        ASSERT_TRUE(run.run_until_view_drawn());
         run.app->frame(1.0 / 60.0);
         screens::shoot_frame(*run.app->renderer(), run.tree(), "e2e_temple_floor0.png");
 
@@ -60,8 +56,7 @@ TEST(EndToEndGame, StandAtTheTempleAmongItsChunksQuitAndFindTheSaveOnTheNextEntr
     engine::window::reset();
     {
         RunningApp run;
-        ASSERT_TRUE(run.start(server.url(), user.path()));
-        log_in_and_play(run);
+        ASSERT_NO_FATAL_FAILURE(run.enter_game(server, user, "peregrina", "caminho-longo"));
         Player* p = run.scene<Game>()->_get_player();
         EXPECT_EQ(p->player_gold, 100);
         EXPECT_EQ(p->player_xp, 0);

@@ -83,8 +83,7 @@ TEST(EndToEndInterface, AHotbarPotionIsConsumedAndCtrlLAndDeslogarLeaveForCharac
     testkit::TempDir user;
     {
         RunningApp run;
-        ASSERT_TRUE(run.start(server.url(), user.path()));
-        run.log_in_and_play("boticaria", "tres-pocoes");
+        ASSERT_NO_FATAL_FAILURE(run.enter_game(server, user, "boticaria", "tres-pocoes"));
         Game* g = run.scene<Game>();
         Player* p = g->_get_player();
         ASSERT_EQ(potions_carried(*p), 3);
@@ -145,24 +144,14 @@ TEST(EndToEndInterface, AHotbarPotionIsConsumedAndCtrlLAndDeslogarLeaveForCharac
 TEST(EndToEndInterface, CooldownsAreKeptAcrossAMapChange) {
     testkit::ServerFixture server;
     ASSERT_TRUE(server.start());
-    int id = -1;
-    {
-        testkit::WsTestClient c;
-        ASSERT_TRUE(c.connect(server.url()));
-        ASSERT_TRUE(testkit::register_account(c, "mineira", "desce-a-escada").ok);
-        auto we = testkit::create_character(c, "Mineira", "knight");
-        ASSERT_TRUE(we);
-        id = int(rec::i(*we, "your_id", -1));
-        c.close();
-    }
+    const int id = testkit::seed_character(server.url(), "mineira", "desce-a-escada", "Mineira", "knight");
     ASSERT_GT(id, 0);
     // Beside the village's stair down (40,14), east of it.
     ASSERT_TRUE(give_potions(server, id, 3, "mapa_vandor", 41, 14));
 
     testkit::TempDir user;
     RunningApp run;
-    ASSERT_TRUE(run.start(server.url(), user.path()));
-    run.log_in_and_play("mineira", "desce-a-escada");
+    ASSERT_NO_FATAL_FAILURE(run.enter_game(server, user, "mineira", "desce-a-escada"));
     Game* g = run.scene<Game>();
     ASSERT_EQ(g->world()->map_id, "mapa_vandor");
     Player* p = g->_get_player();

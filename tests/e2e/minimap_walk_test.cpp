@@ -42,12 +42,11 @@ TEST(EndToEndMinimap, AClickOnTheMinimapWalksThePlayerAndTheServerKeepsWhereItEn
     Vec2i target;
     {
         RunningApp run;
-        ASSERT_TRUE(run.start(server.url(), user.path()));
-        run.log_in_and_play("cartografa", "mapa-na-mao");
+        ASSERT_NO_FATAL_FAILURE(run.enter_game(server, user, "cartografa", "mapa-na-mao"));
         Game* g = run.scene<Game>();
         Player* p = g->_get_player();
         ASSERT_EQ(p->grid_pos, TEMPLE);
-        ASSERT_TRUE(run.run_until([&] { return testkit::view_drawn(g->world(), p->grid_pos); }, 30.0));
+        ASSERT_TRUE(run.run_until_view_drawn());
         engine::Lifetime router;
         testkit::route_position_answers(router, g);
 

@@ -101,8 +101,7 @@ struct PartyScene : ::testing::Test {
                                                          "knight"),
                   0);
         run.emplace();
-        ASSERT_TRUE(run->start(server.url(), user.path()));
-        run->log_in_and_play("peregrina", "caminho-longo");
+        ASSERT_NO_FATAL_FAILURE(run->enter_game(server, user, "peregrina", "caminho-longo"));
         ASSERT_TRUE(bento.enter(server, "bento", "Bento"));
         me.emplace(PartyGame { *run });
         my_id = me->own_id();

@@ -61,8 +61,8 @@ void kill_a_dragon(RunningApp& run, testkit::ServerFixture& server, std::pair<in
 // A fresh client logged in and playing, its position answers routed; null when it is not.
 Player* enter_the_game(RunningApp& run, engine::Lifetime& life, testkit::ServerFixture& server,
                        testkit::TempDir& user) {
-    if (!run.start(server.url(), user.path())) return nullptr;
-    run.log_in_and_play("cacadora", "ratos-no-porao");
+    run.enter_game(server, user, "cacadora", "ratos-no-porao");
+    if (::testing::Test::HasFatalFailure()) return nullptr;
     Game* g = run.scene<Game>();
     if (!g) return nullptr;
     testkit::route_position_answers(life, g);

@@ -46,12 +46,11 @@ TEST(EndToEndPlayer, WalksOutOfTheTempleWithTheCameraAndTheServerFollowing) {
     Vec2i end;
     {
         RunningApp run;
-        ASSERT_TRUE(run.start(server.url(), user.path()));
-        run.log_in_and_play("andarilha", "passos-firmes");
+        ASSERT_NO_FATAL_FAILURE(run.enter_game(server, user, "andarilha", "passos-firmes"));
         Game* g = run.scene<Game>();
         Player* p = g->_get_player();
         ASSERT_EQ(p->grid_pos, TEMPLE);
-        ASSERT_TRUE(run.run_until([&] { return testkit::view_drawn(g->world(), p->grid_pos); }, 30.0));
+        ASSERT_TRUE(run.run_until_view_drawn());
         engine::Lifetime router;
         testkit::route_position_answers(router, g);
         engine::Camera2D* cam = engine::Camera2D::current(&run.tree());

@@ -8,6 +8,7 @@
 #include "common/tile_rules.hpp"
 #include "engine/platform/window.hpp"
 #include "support/running_app.hpp"
+#include "support/tree_query.hpp"
 
 #include <gtest/gtest.h>
 
@@ -19,43 +20,22 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// An account with one new character; its character id (-1 when something failed).
-int new_character(const std::string& url, const std::string& user, const std::string& password,
-                  const std::string& name, const std::string& class_key) {
-    testkit::WsTestClient c;
-    EXPECT_TRUE(c.connect(url));
-    EXPECT_TRUE(testkit::register_account(c, user, password).ok);
-    auto we = testkit::create_character(c, name, class_key);
-    EXPECT_TRUE(we);
-    c.close();
-    return we ? int(engine::rec::i(*we, "your_id", -1)) : -1;
-}
-
 // The effect nodes of that name anywhere under the world's Entities.
-void collect(engine::Node* n, const std::string& name, std::vector<engine::Node2D*>& out) {
-    for (const auto& c : n->children()) {
-        if (c->name() == name)
-            if (auto* n2 = dynamic_cast<engine::Node2D*>(c.get())) out.push_back(n2);
-        collect(c.get(), name, out);
-    }
-}
 std::vector<engine::Node2D*> named(World* w, const std::string& name) {
-    std::vector<engine::Node2D*> out;
-    if (w && w->entities()) collect(w->entities(), name, out);
-    return out;
+    return testkit::all_named<engine::Node2D>(w ? w->entities() : nullptr, name);
 }
 
 TEST(EndToEndSpells, AnotherPlayersHealIsDrawnOnceAtTheCastersTile) {
     testkit::ServerFixture server;
     ASSERT_TRUE(server.start());
-    ASSERT_GT(new_character(server.url(), "vigia", "olhos-abertos", "Vigia", "knight"), 0);
-    const int caster_id = new_character(server.url(), "curandeira", "maos-de-luz", "Curandeira", "paladin");
+    ASSERT_GT(testkit::seed_character(server.url(), "vigia", "olhos-abertos", "Vigia", "knight"), 0);
+    const int caster_id =
+        testkit::seed_character(server.url(), "curandeira", "maos-de-luz", "Curandeira", "paladin");
     ASSERT_GT(caster_id, 0);
     testkit::TempDir user;
     {
         RunningApp run;
-        ASSERT_TRUE(run.start(server.url(), user.path()));
-        run.log_in_and_play("vigia", "olhos-abertos");
+        ASSERT_NO_FATAL_FAILURE(run.enter_game(server, user, "vigia", "olhos-abertos"));
         Game* g = run.scene<Game>();
         World* w = g->world();
 

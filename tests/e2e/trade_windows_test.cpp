@@ -20,6 +20,7 @@
 #include "engine/ui/spin_box.hpp"
 #include "support/running_app.hpp"
 #include "support/seed_trade.hpp"
+#include "support/tree_query.hpp"
 
 #include <gtest/gtest.h>
 
@@ -60,8 +61,7 @@ void expect_same_at_next_entry(testkit::ServerFixture& server, const testkit::Te
                                const std::string& name, const std::string& password, const Holdings& kept) {
     engine::window::reset();
     RunningApp run;
-    ASSERT_TRUE(run.start(server.url(), user.path()));
-    run.log_in_and_play(name, password);
+    ASSERT_NO_FATAL_FAILURE(run.enter_game(server, user, name, password));
     EXPECT_EQ(testkit::client_holdings(run.scene<Game>()->_get_player()), kept);
     leave(run);
     engine::window::reset();
@@ -79,8 +79,7 @@ TEST(EndToEndTrade, BuyAPotionAndSellASwordAtTheShop) {
     Holdings kept;
     {
         RunningApp run;
-        ASSERT_TRUE(run.start(server.url(), user.path()));
-        run.log_in_and_play("boticaria", "pocoes-e-pao");
+        ASSERT_NO_FATAL_FAILURE(run.enter_game(server, user, "boticaria", "pocoes-e-pao"));
         Player* p = run.scene<Game>()->_get_player();
         ASSERT_EQ(p->player_gold, 500);
         ASSERT_TRUE(run.run_until_in_real_time([&] { return npc_of(run, "shopkeeper") != nullptr; }, 5.0));
@@ -152,8 +151,7 @@ TEST(EndToEndTrade, DepositAndWithdrawGoldAndASwordAtTheBank) {
     Holdings kept;
     {
         RunningApp run;
-        ASSERT_TRUE(run.start(server.url(), user.path()));
-        run.log_in_and_play("poupadora", "cofre-forte");
+        ASSERT_NO_FATAL_FAILURE(run.enter_game(server, user, "poupadora", "cofre-forte"));
         Player* p = run.scene<Game>()->_get_player();
         ASSERT_TRUE(run.run_until_in_real_time([&] { return npc_of(run, "banqueiro") != nullptr; }, 5.0));
         npc_of(run, "banqueiro")->interact(p);
@@ -203,8 +201,7 @@ TEST(EndToEndTrade, PickFromAGroundPileOneRowThenTheRest) {
     Holdings kept;
     {
         RunningApp run;
-        ASSERT_TRUE(run.start(server.url(), user.path()));
-        run.log_in_and_play("catadora", "chao-de-pedra");
+        ASSERT_NO_FATAL_FAILURE(run.enter_game(server, user, "catadora", "chao-de-pedra"));
         Player* p = run.scene<Game>()->_get_player();
         // Three things fall on the tile beside the character, as a monster's loot would.
         engine::Vec2i at;
@@ -256,8 +253,7 @@ TEST(EndToEndTrade, TravelWithTheTransporterPaysTheFareAndArrives) {
     Holdings kept;
     {
         RunningApp run;
-        ASSERT_TRUE(run.start(server.url(), user.path()));
-        run.log_in_and_play("viajante", "estrada-longa");
+        ASSERT_NO_FATAL_FAILURE(run.enter_game(server, user, "viajante", "estrada-longa"));
         Player* p = run.scene<Game>()->_get_player();
         ASSERT_TRUE(run.run_until_in_real_time([&] { return npc_of(run, "transporter") != nullptr; }, 5.0));
         npc_of(run, "transporter")->interact(p);
@@ -305,10 +301,7 @@ MarketUI* open_market(RunningApp& run, const std::string& user, const std::strin
 }
 
 engine::Button* action_button_of(engine::Control* row) {
-    std::vector<engine::Button*> out;
-    screens::collect<engine::Button>(
-        row, [](engine::Button* b) { return b->name() == "Action"; }, out);
-    return out.empty() ? nullptr : out.front();
+    return testkit::first_named<engine::Button>(row, "Action");
 }
 
 } // namespace
@@ -418,8 +411,7 @@ TEST(EndToEndTrade, MarketSellOfferBoughtInPartBuyOrderCancelledProceedsDelivere
     // The seller comes back: her proceeds are delivered on entry, and the client shows them.
     {
         RunningApp run;
-        ASSERT_TRUE(run.start(server.url(), seller_dir.path()));
-        run.log_in_and_play("mercadora", "banca-cheia");
+        ASSERT_NO_FATAL_FAILURE(run.enter_game(server, seller_dir, "mercadora", "banca-cheia"));
         ASSERT_TRUE(holdings_agree(run, server, seller, client, world)) << client << " vs " << world;
         EXPECT_GT(client.gold, 20) << "60 less the market's fee came in";
         EXPECT_EQ(client.backpack[POTION], 1);

@@ -4,14 +4,16 @@
 // over to the login screen), with a player's hands to click and type into it.
 
 #include "client/app.hpp"
-#include "client/net/game_messages.hpp"
 #include "client/scenes/bootstrap/bootstrap_scene.hpp"
 #include "client/scenes/class_select/class_select.hpp"
+#include "client/scenes/entities/player.hpp"
 #include "client/scenes/game/game.hpp"
 #include "client/scenes/main_menu/main_menu.hpp"
 #include "engine/platform/window.hpp"
 #include "support/screen_harness.hpp"
+#include "support/seed.hpp"
 #include "support/server_fixture.hpp"
+#include "support/world_view.hpp"
 
 #include <chrono>
 #include <functional>
@@ -63,11 +65,7 @@ struct RunningApp {
         engine::window::handle_close_request();
         return run_until_in_real_time([this] { return tree().quit_requested(); }, seconds);
     }
-    template <class T, class F> T* find(const F& want) {
-        std::vector<T*> out;
-        screens::collect<T>(&tree().root(), want, out);
-        return out.empty() ? nullptr : out.front();
-    }
+    template <class T, class F> T* find(const F& want) { return testkit::first<T>(&tree().root(), want); }
     engine::Button* button(const std::string& text) {
         return find<engine::Button>(
             [&](engine::Button* b) { return b->text() == text && b->is_visible_in_tree(); });
@@ -88,6 +86,23 @@ struct RunningApp {
         auto* s = named<engine::Label>("StatusLabel");
         return f && s && s->text() == "Conectado";
     }
+    // Started against the server with the user folder, then logged in and playing as below: the
+    // set-up every end-to-end test begins with (wrap it in ASSERT_NO_FATAL_FAILURE).
+    void enter_game(const ServerFixture& server, const TempDir& user, const std::string& account,
+                    const std::string& password) {
+        ASSERT_TRUE(start(server.url(), user.path()));
+        log_in_and_play(account, password);
+    }
+    // Runs frames until the world shows the chunks around the local player (see view_drawn).
+    bool run_until_view_drawn(double seconds = 30.0) {
+        return run_until(
+            [&] {
+                auto* g = scene<vandor::Game>();
+                auto* p = g ? g->_get_player() : nullptr;
+                return p && view_drawn(g->world(), p->grid_pos);
+            },
+            seconds);
+    }
     // Through the login screen and character selection into the game, until the controller has
     // told the server it is ready and the player stands in the world.
     void log_in_and_play(const std::string& user, const std::string& password) {
@@ -103,27 +118,5 @@ struct RunningApp {
         }));
     }
 };
-
-// An account with one character, moved to the temple of the surface the way a respawn moves a
-// character there (it dies in the world and respawns); its character id (-1 when something
-// failed).
-inline int seed_character_on_the_surface(ServerFixture& server, const std::string& user,
-                                         const std::string& password, const std::string& name,
-                                         const std::string& class_key) {
-    using namespace std::chrono_literals;
-    WsTestClient c;
-    EXPECT_TRUE(c.connect(server.url()));
-    EXPECT_TRUE(register_account(c, user, password).ok);
-    auto we = create_character(c, name, class_key);
-    EXPECT_TRUE(we);
-    const int id = we ? int(engine::rec::i(*we, "your_id", -1)) : -1;
-    EXPECT_TRUE(kill_in_world(server, id));
-    c.send(vandor::msg::map_change("world_floor0", 0, 0, true));
-    EXPECT_TRUE(c.recv_type("zone_enter", 5s));
-    c.send(vandor::msg::char_deselect());
-    EXPECT_TRUE(c.recv_type("char_list", 5s));
-    c.close();
-    return id;
-}
 
 } // namespace testkit

@@ -25,7 +25,9 @@
 #include "engine/ui/label.hpp"
 #include "engine/ui/line_edit.hpp"
 #include "engine/ui/window.hpp"
+#include "support/seed.hpp"
 #include "support/server_fixture.hpp"
+#include "support/tree_query.hpp"
 
 #include <SDL2/SDL_keycode.h>
 #include <chrono>
@@ -59,13 +61,6 @@ inline bool run_in_real_time(const std::function<void(double)>& frame, const std
         stepped += dt;
     }
     return true;
-}
-
-template <class T, class F> void collect(engine::Node* n, const F& want, std::vector<T*>& out) {
-    if (!n) return;
-    if (auto* t = dynamic_cast<T*>(n); t && want(t)) out.push_back(t);
-    for (auto& c : n->children())
-        collect<T>(c.get(), want, out);
 }
 
 // A left click in the middle of the control, in window pixels, as a mouse would make it.
@@ -137,16 +132,11 @@ public:
 
     // --- finding things on screen ---
     template <class T, class F> std::vector<T*> all(const F& want) const {
-        std::vector<T*> out;
-        screens::collect<T>(&tree->root(), want, out);
-        return out;
+        return testkit::all<T>(&tree->root(), want);
     }
-    template <class T> std::vector<T*> all() const {
-        return all<T>([](T*) { return true; });
-    }
+    template <class T> std::vector<T*> all() const { return testkit::all<T>(&tree->root()); }
     template <class T> T* named(const std::string& name) const {
-        auto v = all<T>([&](T* t) { return t->name() == name; });
-        return v.empty() ? nullptr : v.front();
+        return testkit::first_named<T>(&tree->root(), name);
     }
     // The visible buttons that carry this text.
     std::vector<engine::Button*> buttons(const std::string& text) const {
@@ -159,15 +149,14 @@ public:
     }
     // Whether some visible label shows exactly this text.
     bool shows_label(const std::string& text) const {
-        return !all<engine::Label>([&](engine::Label* l) {
-                    return l->text() == text && l->is_visible_in_tree();
-                }).empty();
+        return testkit::first<engine::Label>(&tree->root(), [&](engine::Label* l) {
+                   return l->text() == text && l->is_visible_in_tree();
+               }) != nullptr;
     }
     engine::Label* label_named(const std::string& name) const { return named<engine::Label>(name); }
     engine::Window* visible_dialog(const std::string& title) const {
-        auto v = all<engine::Window>(
-            [&](engine::Window* w) { return w->title() == title && w->is_visible_in_tree(); });
-        return v.empty() ? nullptr : v.front();
+        return testkit::first<engine::Window>(
+            &tree->root(), [&](engine::Window* w) { return w->title() == title && w->is_visible_in_tree(); });
     }
 
     // --- the player's hands ---
@@ -218,31 +207,9 @@ struct Inbox : engine::Lifetime {
 
 namespace screens {
 
-struct SeededCharacter {
-    int id { -1 };
-    std::string name;
-    std::string cls;
-};
-
-// Registers an account on the server and creates its characters, over a test client of its own
-// that leaves before the screen logs in.
-inline std::vector<SeededCharacter>
-seed_account(const std::string& url, const std::string& user, const std::string& password,
-             const std::vector<std::pair<std::string, std::string>>& chars = {}) {
-    std::vector<SeededCharacter> out;
-    testkit::WsTestClient c;
-    EXPECT_TRUE(c.connect(url));
-    auto r = testkit::register_account(c, user, password);
-    EXPECT_TRUE(r.ok) << r.message;
-    for (auto& [name, cls] : chars) {
-        auto we = testkit::create_character(c, name, cls);
-        EXPECT_TRUE(we && engine::rec::s(*we, "type") == "world_enter")
-            << (we ? engine::to_json(*we) : "no reply");
-        out.push_back({ we ? int(engine::rec::i(*we, "your_id", -1)) : -1, name, cls });
-    }
-    c.close();
-    return out;
-}
+// The account seeding of the test kit, under the names the screen tests use.
+using testkit::seed_account;
+using testkit::SeededCharacter;
 
 // Draws the tree's frame, saves it under build/artifacts/ and checks that it holds a picture:
 // more than min_colours colours in a sample of its pixels.

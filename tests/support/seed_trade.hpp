@@ -9,6 +9,7 @@
 #include "server/world/movement.hpp"
 #include "server/world/world.hpp"
 #include "support/running_app.hpp"
+#include "support/seed.hpp"
 
 #include <future>
 #include <map>
@@ -86,13 +87,7 @@ inline int seed_trader(ServerFixture& server, const std::string& user, const std
     using namespace std::chrono_literals;
     WsTestClient c;
     EXPECT_TRUE(c.connect(server.url()));
-    EXPECT_TRUE(register_account(c, user, password).ok);
-    auto we = create_character(c, name, "knight");
-    EXPECT_TRUE(we);
-    const int id = we ? int(engine::rec::i(*we, "your_id", -1)) : -1;
-    EXPECT_TRUE(kill_in_world(server, id));
-    c.send(vandor::msg::map_change("world_floor0", 0, 0, true));
-    EXPECT_TRUE(c.recv_type("zone_enter", 5s));
+    const int id = enter_at_the_temple(c, server, user, password, name, "knight");
     auto committed = std::make_shared<std::promise<bool>>();
     auto written = committed->get_future();
     EXPECT_TRUE(with_player(server, id, [=](server::world::World& w, server::world::Player& p) {
@@ -110,9 +105,7 @@ inline int seed_trader(ServerFixture& server, const std::string& user, const std
     }));
     EXPECT_EQ(written.wait_for(5s), std::future_status::ready);
     EXPECT_TRUE(written.valid() && written.get());
-    c.send(vandor::msg::char_deselect());
-    EXPECT_TRUE(c.recv_type("char_list", 5s));
-    c.close();
+    EXPECT_TRUE(leave_for_the_list(c));
     return id;
 }
 

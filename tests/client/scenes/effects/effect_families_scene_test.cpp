@@ -17,8 +17,8 @@ protected:
     static bool has(Node* host, const char* marker) { return host->find_child(marker) != nullptr; }
     static std::vector<int> emitter_amounts(CanvasItem* n) {
         std::vector<int> out;
-        for (const auto& c : n->children())
-            if (auto* p = dynamic_cast<engine::Particles2D*>(c.get())) out.push_back(p->amount());
+        for (auto* p : testkit::children<engine::Particles2D>(n))
+            out.push_back(p->amount());
         return out;
     }
 };

@@ -16,6 +16,7 @@
 #include "engine/render/particles_2d.hpp"
 #include "engine/render/polygon_2d.hpp"
 #include "engine/render/renderer.hpp"
+#include "support/tree_query.hpp"
 
 #include <cmath>
 #include <functional>
@@ -80,13 +81,12 @@ protected:
 
     // Every node of that name under Entities, at any depth.
     std::vector<CanvasItem*> named(const std::string& name) const {
-        std::vector<CanvasItem*> out;
-        collect(entities(), name, out);
-        return out;
+        return testkit::all<CanvasItem>(
+            entities(), [&](CanvasItem* c) { return c->name() == name && !c->is_queued_for_deletion(); });
     }
     CanvasItem* first(const std::string& name) const {
-        auto all = named(name);
-        return all.empty() ? nullptr : all.front();
+        return testkit::first<CanvasItem>(
+            entities(), [&](CanvasItem* c) { return c->name() == name && !c->is_queued_for_deletion(); });
     }
     size_t count(const std::string& name) const { return named(name).size(); }
     // The nodes of that name now, and how many of those there are later that were not among them.
@@ -102,12 +102,7 @@ protected:
             n += !old.contains(c);
         return n;
     }
-    static size_t subtree_size(const Node* n) {
-        size_t s = 1;
-        for (const auto& c : n->children())
-            s += subtree_size(c.get());
-        return s;
-    }
+    static size_t subtree_size(const Node* n) { return testkit::count<Node>(n); }
     // Nodes freed at the end of a frame: a frame after the last step they are gone for good.
     size_t held() {
         frame(DT);
@@ -132,15 +127,6 @@ protected:
         for (const auto& ch : n->children())
             if (!finite_subtree(ch.get())) return false;
         return true;
-    }
-
-private:
-    static void collect(const Node* n, const std::string& name, std::vector<CanvasItem*>& out) {
-        for (const auto& c : n->children()) {
-            if (c->name() == name && !c->is_queued_for_deletion())
-                if (auto* item = engine::as_canvas_item(c.get())) out.push_back(item);
-            collect(c.get(), name, out);
-        }
     }
 };
 

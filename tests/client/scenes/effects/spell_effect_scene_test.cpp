@@ -5,6 +5,7 @@
 #include "engine/render/line_2d.hpp"
 #include "engine/render/particles_2d.hpp"
 #include "engine/render/polygon_2d.hpp"
+#include "support/tree_query.hpp"
 
 using namespace vandor;
 using namespace world_test;
@@ -21,8 +22,8 @@ protected:
     }
     static std::vector<int> amounts(SpellEffect* fx) {
         std::vector<int> out;
-        for (const auto& c : fx->children())
-            if (auto* p = dynamic_cast<engine::Particles2D*>(c.get())) out.push_back(p->amount());
+        for (auto* p : testkit::children<engine::Particles2D>(fx))
+            out.push_back(p->amount());
         return out;
     }
     static float flash_radius(SpellEffect* fx) {
@@ -87,8 +88,8 @@ TEST_F(SpellEffects, BurstsShareTheirColourRampsAndHealParticlesOutliveTheBurst)
     SpellEffect* b = burst("fire", "aoe_damage", 3.0);
     auto ramps = [](SpellEffect* fx) {
         std::vector<const engine::ColorRamp*> out;
-        for (const auto& c : fx->children())
-            if (auto* p = dynamic_cast<engine::Particles2D*>(c.get())) out.push_back(p->color_ramp().get());
+        for (auto* p : testkit::children<engine::Particles2D>(fx))
+            out.push_back(p->color_ramp().get());
         return out;
     };
     ASSERT_EQ(ramps(a).size(), 3u);

@@ -9,6 +9,7 @@
 #include "engine/render/label_2d.hpp"
 #include "engine/render/sprite_2d.hpp"
 #include "entity_fixture.hpp"
+#include "support/tree_query.hpp"
 
 using namespace vandor;
 using namespace entity_test;
@@ -26,11 +27,9 @@ protected:
         return world->get_remote_player(read_int(r, "id", 0));
     }
     std::vector<engine::Sprite2D*> corpses() const {
-        std::vector<engine::Sprite2D*> out;
-        for (const auto& c : world->entities()->children())
-            if (c->name() == DEAD_BODY_NODE && !c->is_queued_for_deletion())
-                out.push_back(static_cast<engine::Sprite2D*>(c.get()));
-        return out;
+        return testkit::children<engine::Sprite2D>(world->entities(), [](engine::Sprite2D* c) {
+            return c->name() == DEAD_BODY_NODE && !c->is_queued_for_deletion();
+        });
     }
 };
 

@@ -13,6 +13,7 @@
 #include "engine/platform/web_bridge.hpp"
 #include "engine/render/sprite_2d.hpp"
 #include "engine/ui/rich_text_label.hpp"
+#include "support/tree_query.hpp"
 
 #include <functional>
 #include <set>
@@ -42,10 +43,7 @@ protected:
     };
 
     template <class T> size_t count_in(engine::Node* parent) const {
-        size_t n = 0;
-        for (const auto& c : parent->children())
-            if (dynamic_cast<T*>(c.get())) ++n;
-        return n;
+        return testkit::children<T>(parent).size();
     }
     size_t bodies_at(Vec2i cell) const {
         size_t n = 0;
@@ -56,12 +54,10 @@ protected:
         return n;
     }
     vandor::GroundItem* ground_item_at(Vec2i cell) const {
-        for (const auto& c : w()->ground_items_node()->children())
-            if (auto* g = dynamic_cast<vandor::GroundItem*>(c.get());
-                g && !g->is_queued_for_deletion() &&
-                engine::Vec2i { int(g->position().x) / 16, int(g->position().y) / 16 } == cell)
-                return g;
-        return nullptr;
+        return testkit::first_child<vandor::GroundItem>(w()->ground_items_node(), [&](vandor::GroundItem* g) {
+            return !g->is_queued_for_deletion() &&
+                   engine::Vec2i { int(g->position().x) / 16, int(g->position().y) / 16 } == cell;
+        });
     }
     template <class T> T* open_window() {
         return static_cast<T*>(w()->game_ui()->add_child(std::make_unique<T>()));

@@ -33,6 +33,7 @@
 #include "support/net_ws_server.hpp"
 #include "support/screen_harness.hpp"
 #include "support/server_fixture.hpp"
+#include "support/tree_query.hpp"
 
 #include <atomic>
 #include <chrono>
@@ -274,18 +275,13 @@ protected:
         engine::deliver(*tree, up);
     }
     engine::Button* button(const std::string& text) const {
-        std::vector<engine::Button*> out;
-        screens::collect<engine::Button>(
-            &tree->root(), [&](engine::Button* b) { return b->text() == text && b->is_visible_in_tree(); },
-            out);
-        return out.empty() ? nullptr : out.front();
+        return testkit::first<engine::Button>(
+            &tree->root(), [&](engine::Button* b) { return b->text() == text && b->is_visible_in_tree(); });
     }
     bool shows_label(const std::string& text) const {
-        std::vector<engine::Label*> out;
-        screens::collect<engine::Label>(
-            &tree->root(), [&](engine::Label* l) { return l->text() == text && l->is_visible_in_tree(); },
-            out);
-        return !out.empty();
+        return testkit::first<engine::Label>(&tree->root(), [&](engine::Label* l) {
+                   return l->text() == text && l->is_visible_in_tree();
+               }) != nullptr;
     }
     void click(const std::string& text) {
         engine::Button* b = button(text);

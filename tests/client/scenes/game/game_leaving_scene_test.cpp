@@ -29,11 +29,10 @@ protected:
     }
     bool at_character_selection() const { return dynamic_cast<vandor::ClassSelect*>(tree->current_scene()); }
     std::string list_message() const {
-        std::vector<engine::Label*> out;
-        screens::collect<engine::Label>(
-            &tree->root(),
-            [](engine::Label* l) { return l->name() == "ListMessage" && l->is_visible_in_tree(); }, out);
-        return out.empty() ? "" : out.front()->text();
+        auto* shown = testkit::first<engine::Label>(&tree->root(), [](engine::Label* l) {
+            return l->name() == "ListMessage" && l->is_visible_in_tree();
+        });
+        return shown ? shown->text() : "";
     }
     void save_ack() { feed(R"({"type":"save_ack"})"); }
     void set_char_list() {
@@ -213,10 +212,8 @@ TEST_F(GameLeaving, TheSwitchOverlayListsTheAccountAndSwitchesToTheChosenCharact
     frame();
 
     forget_sent();
-    std::vector<engine::Button*> plays;
-    screens::collect<engine::Button>(
-        &tree->root(), [](engine::Button* b) { return b->text() == " Jogar" && b->is_visible_in_tree(); },
-        plays);
+    const std::vector<engine::Button*> plays = testkit::all<engine::Button>(
+        &tree->root(), [](engine::Button* b) { return b->text() == " Jogar" && b->is_visible_in_tree(); });
     ASSERT_EQ(plays.size(), 2u);
     screens::click_control(*tree, plays[1]);
     frame();

@@ -18,6 +18,7 @@
 #include "engine/render/tile_map_layer.hpp"
 #include "engine/render/viewport.hpp"
 #include "engine/ui/control.hpp"
+#include "support/tree_query.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -194,10 +195,7 @@ protected:
         return layer->get_cell_atlas_coords(cell).x;
     }
     template <class T> std::vector<T*> children_of(engine::Node* parent) const {
-        std::vector<T*> out;
-        for (const auto& c : parent->children())
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
-        return out;
+        return testkit::children<T>(parent);
     }
 
     std::unique_ptr<engine::SceneTree> tree;

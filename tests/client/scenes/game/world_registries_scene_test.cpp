@@ -2,6 +2,7 @@
 // their marks, the floor they were placed on and the cells they share with doors and each other.
 #include "client/scenes/entities/enemy.hpp"
 #include "client/scenes/entities/remote_player.hpp"
+#include "support/tree_query.hpp"
 #include "world_fixture.hpp"
 
 using namespace vandor;
@@ -20,10 +21,9 @@ protected:
         reload_tables();
     }
     size_t marks(World* w, const std::string& name) {
-        size_t n = 0;
-        for (const auto& c : w->entities()->children())
-            n += c->name() == name;
-        return n;
+        return testkit::children<engine::Node>(w->entities(),
+                                               [&](const engine::Node* c) { return c->name() == name; })
+            .size();
     }
 };
 

@@ -12,6 +12,7 @@
 #include "engine/ui/rich_text_label.hpp"
 #include "engine/ui/window.hpp"
 #include "game_ui_fixture.hpp"
+#include "support/tree_query.hpp"
 
 #include <algorithm>
 #include <functional>
@@ -347,10 +348,10 @@ TEST_F(InterfaceLayer, MapNameFadesOverThreeSeconds) {
 class WindowOpeners : public GameUIScene {
 protected:
     size_t children_named(const std::string& name) const {
-        size_t n = 0;
-        for (const auto& c : ui->children())
-            if (c->name() == name && !c->is_queued_for_deletion()) ++n;
-        return n;
+        return testkit::children<engine::Node>(
+                   ui,
+                   [&](const engine::Node* c) { return c->name() == name && !c->is_queued_for_deletion(); })
+            .size();
     }
     static Record quest(const std::string& id, Record extra = Record::object()) {
         Record q { { "id", id },

@@ -15,6 +15,7 @@
 #include "engine/ui/popup_menu.hpp"
 #include "engine/ui/scroll_container.hpp"
 #include "engine/ui/window.hpp"
+#include "support/tree_query.hpp"
 
 using namespace player_test;
 using vandor::HotkeyBar;
@@ -56,15 +57,8 @@ protected:
         return style ? style->border_color : engine::Color {};
     }
 
-    static void collect(engine::Node* n, std::vector<engine::Button*>& out) {
-        if (auto* b = dynamic_cast<engine::Button*>(n)) out.push_back(b);
-        for (auto& c : n->children())
-            collect(c.get(), out);
-    }
     static std::vector<engine::Button*> all_buttons(engine::Node* from) {
-        std::vector<engine::Button*> out;
-        collect(from, out);
-        return out;
+        return testkit::all<engine::Button>(from);
     }
 
     HotkeyBar* bar { nullptr };

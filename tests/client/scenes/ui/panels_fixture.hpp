@@ -15,6 +15,7 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/gui_root.hpp"
 #include "engine/ui/label.hpp"
+#include "support/tree_query.hpp"
 
 #include <functional>
 
@@ -64,25 +65,15 @@ protected:
     void move_to(Vec2 p, uint32_t mask = 0) { push(InputEvent::mouse_motion(p, {}, mask)); }
     void wheel(const Control* c, float dy) { push(InputEvent::mouse_wheel(centre(c), { 0, dy })); }
 
-    template <class T> static void collect(engine::Node* n, std::vector<T*>& out) {
-        if (auto* t = dynamic_cast<T*>(n)) out.push_back(t);
-        for (auto& c : n->children())
-            collect(c.get(), out);
-    }
     template <class T> std::vector<T*> all(engine::Node* from = nullptr) {
-        std::vector<T*> out;
-        collect(from ? from : &tree->root(), out);
-        return out;
+        return testkit::all<T>(from ? from : &tree->root());
     }
     // The one button or label with this text below `from`.
     template <class T = engine::Button> T* find_text(const std::string& text, engine::Node* from = nullptr) {
-        T* found = nullptr;
-        for (T* c : all<T>(from))
-            if (c->text() == text && !c->is_queued_for_deletion()) {
-                EXPECT_EQ(found, nullptr) << "two controls read \"" << text << "\"";
-                found = c;
-            }
-        return found;
+        return testkit::the_one<T>(
+            from ? from : &tree->root(),
+            [&](T* c) { return c->text() == text && !c->is_queued_for_deletion(); },
+            "two controls read \"" + text + "\"");
     }
     engine::Button* button(const std::string& text, engine::Node* from = nullptr) {
         return find_text<engine::Button>(text, from);

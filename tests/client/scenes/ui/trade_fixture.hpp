@@ -20,6 +20,7 @@
 #include "engine/ui/label.hpp"
 #include "support/net_wait.hpp"
 #include "support/net_ws_server.hpp"
+#include "support/tree_query.hpp"
 
 #include <memory>
 #include <string>
@@ -182,23 +183,14 @@ protected:
         return e;
     }
 
-    template <class T> static void collect(engine::Node* n, std::vector<T*>& out) {
-        if (auto* t = dynamic_cast<T*>(n)) out.push_back(t);
-        for (auto& c : n->children())
-            collect(c.get(), out);
-    }
     template <class T> std::vector<T*> all(engine::Node* from = nullptr) {
-        std::vector<T*> out;
-        collect(from ? from : &tree->root(), out);
-        return out;
+        return testkit::all<T>(from ? from : &tree->root());
     }
     // The shown controls of that kind below `from` whose text is `text`.
     template <class T = engine::Button>
     std::vector<T*> with_text(const std::string& text, engine::Node* from = nullptr) {
-        std::vector<T*> out;
-        for (T* c : all<T>(from))
-            if (c->text() == text && c->is_visible_in_tree()) out.push_back(c);
-        return out;
+        return testkit::all<T>(from ? from : &tree->root(),
+                               [&](T* c) { return c->text() == text && c->is_visible_in_tree(); });
     }
     template <class T = engine::Button> T* find_text(const std::string& text, engine::Node* from = nullptr) {
         auto found = with_text<T>(text, from);

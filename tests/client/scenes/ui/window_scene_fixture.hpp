@@ -16,6 +16,7 @@
 #include "engine/ui/gui_root.hpp"
 #include "engine/ui/label.hpp"
 #include "engine/ui/scroll_container.hpp"
+#include "support/tree_query.hpp"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -96,25 +97,14 @@ protected:
     }
     engine::InputEvent key_repeat(int32_t code) { return push(engine::InputEvent::key(code, true, 0, true)); }
 
-    template <class T> static void collect(engine::Node* n, std::vector<T*>& out) {
-        if (auto* t = dynamic_cast<T*>(n)) out.push_back(t);
-        for (auto& c : n->children())
-            collect(c.get(), out);
-    }
     template <class T> std::vector<T*> all(engine::Node* from = nullptr) {
-        std::vector<T*> out;
-        collect(from ? from : &tree->root(), out);
-        return out;
+        return testkit::all<T>(from ? from : &tree->root());
     }
     // The one button or label with this text below `from` (the whole tree by default).
     template <class T = engine::Button> T* find_text(const std::string& text, engine::Node* from = nullptr) {
-        T* found = nullptr;
-        for (T* c : all<T>(from))
-            if (c->text() == text) {
-                EXPECT_EQ(found, nullptr) << "two controls read \"" << text << "\"";
-                found = c;
-            }
-        return found;
+        return testkit::the_one<T>(
+            from ? from : &tree->root(), [&](T* c) { return c->text() == text; },
+            "two controls read \"" + text + "\"");
     }
     engine::Label* label(const std::string& text, engine::Node* from = nullptr) {
         return find_text<engine::Label>(text, from);
