@@ -1,8 +1,8 @@
 #include "client/scenes/entities/ground_item.hpp"
 
+#include "client/scenes/entities/pile_requests.hpp"
 #include "client/scenes/entities/player.hpp"
 #include "client/scenes/game/world.hpp"
-#include "client/scenes/ui/pile_inspector.hpp"
 #include "client/services/game_clock.hpp"
 #include "client/services/game_data.hpp"
 #include "client/services/services.hpp"
@@ -176,7 +176,7 @@ void GroundItem::interact(Player* player) {
 
 void GroundItem::_open_pile_inspector(engine::Vec2 screen_pos) {
     auto* inspector =
-        tree() ? dynamic_cast<PileInspector*>(tree()->first_node_in_group("pile_inspector")) : nullptr;
+        tree() ? dynamic_cast<PileRequests*>(tree()->first_node_in_group("pile_inspector")) : nullptr;
     if (!inspector) return;
     Player* p = local_player(*this);
     const World* w = p ? p->world_ref.get() : nullptr;
