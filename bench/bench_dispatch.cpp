@@ -35,8 +35,6 @@ constexpr int PLAYERS = 50;
 constexpr int MESSAGES = 100'000;
 constexpr int MESSAGES_PER_FRAME = 50;
 
-uint64_t g_clock_us = 1'000'000'000;
-
 void start_content() {
     static bool started = false;
     if (started) return;
@@ -47,8 +45,6 @@ void start_content() {
     std::filesystem::create_directories(user);
     engine::files::init({ VANDOR_SOURCE_DIR, user });
     engine::log::set_sink([](engine::log::Level, std::string_view) {});
-    World::set_clock([] { return g_clock_us; });
-    Game::set_clock([] { return g_clock_us / 1000; });
 }
 
 // The surface's chunks as the server cuts them from the content's floor file.
@@ -66,10 +62,7 @@ struct Scene {
     engine::SceneTree tree;
     Game* game { nullptr };
 
-    void frame() {
-        g_clock_us += 16'667;
-        tree.step(1.0 / 60.0);
-    }
+    void frame() { tree.step(1.0 / 60.0); }
 
     Scene() {
         start_content();
@@ -88,7 +81,9 @@ struct Scene {
         for (int cy = TEMPLE.y / 32 - 2; cy <= TEMPLE.y / 32 + 2; ++cy)
             for (int cx = TEMPLE.x / 32 - 2; cx <= TEMPLE.x / 32 + 2; ++cx)
                 game->_on_net_message(chunk_message(cx, cy));
-        g_clock_us += 5'000'000;
+        tree.set_time_scale(0); // five seconds of real time, with the game's standing still
+        tree.step(5.0);
+        tree.set_time_scale(1);
         for (int i = 0; i < 30; ++i)
             frame();
     }

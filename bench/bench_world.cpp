@@ -15,6 +15,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/platform/files.hpp"
+#include "engine/platform/os.hpp"
 #include "engine/render/camera_2d.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/tile_map_layer.hpp"
@@ -124,9 +125,9 @@ void BM_DrainQueueOf50(benchmark::State& state) {
         state.ResumeTiming();
         int n = 0;
         while (!s.world->_chunk_queue.empty()) {
-            const uint64_t t0 = World::now_us();
+            const uint64_t t0 = engine::os::ticks_usec();
             s.world->_drain_chunk_queue();
-            if (n == 0) first_frame_us = double(World::now_us() - t0);
+            if (n == 0) first_frame_us = double(engine::os::ticks_usec() - t0);
             ++n;
         }
         frames = n;
@@ -196,11 +197,9 @@ size_t rss_bytes() {
 
 // The player walks every chunk row of the surface, west to east and back, one tile a frame; the
 // 5 x 5 around it on the surface and the floor below is streamed in, what leaves it is unloaded,
-// and the cache is swept on the world's clock (one frame is 1/60 s).
+// and the cache is swept on the tree's clock (one frame is 1/60 s).
 void BM_CrossTheSurface(benchmark::State& state) {
     for (auto _ : state) {
-        uint64_t clock = 1'000'000;
-        World::set_clock([&] { return clock; });
         const Floor& surface = floor_files(0);
         const size_t rss_start = rss_bytes();
         Scene s(0, { 0, 0 });
@@ -230,7 +229,6 @@ void BM_CrossTheSurface(benchmark::State& state) {
                                 w->apply_chunk(cut(f, cx, cy));
                     wanted_prev = wanted;
                 }
-                clock += 1'000'000 / 60;
                 s.tree.step(1.0 / 60.0);
                 peak_loaded = std::max(peak_loaded, w->_loaded_chunks.size());
                 peak_cells = std::max(peak_cells, w->ground_layer()->used_cell_count() +
@@ -255,7 +253,6 @@ void BM_CrossTheSurface(benchmark::State& state) {
         // After the first row everything is warm: what grows from there on is the grid alone.
         state.counters["rss_growth_after_first_row_MB"] =
             double(rss_end - std::min(rss_end, rss_after_first_row)) / 1e6;
-        World::set_clock(nullptr);
     }
 }
 BENCHMARK(BM_CrossTheSurface)->Iterations(1)->Unit(benchmark::kSecond);

@@ -51,16 +51,10 @@ public:
     explicit GameHarness(const fs::path& content) {
         copy_content(content);
         vandor::game_data().load();
-        vandor::World::set_clock([this] { return _clock_us; });
-        vandor::Game::set_clock([this] { return _clock_us / 1000; });
         _tree = std::make_unique<engine::SceneTree>();
         enter();
     }
-    ~GameHarness() {
-        _tree.reset();
-        vandor::World::set_clock(nullptr);
-        vandor::Game::set_clock(nullptr);
-    }
+    ~GameHarness() { _tree.reset(); }
 
     // Every input meets a fresh controller in a fresh world and leaves nothing behind: a crash
     // reproduces from its input alone, and what an input allocates and keeps is a leak.
@@ -84,10 +78,7 @@ public:
 private:
     vandor::Game* game() const { return dynamic_cast<vandor::Game*>(_tree->current_scene()); }
 
-    void frame() {
-        _clock_us += uint64_t(FRAME_SECONDS * 1e6);
-        _tree->step(FRAME_SECONDS);
-    }
+    void frame() { _tree->step(FRAME_SECONDS); }
 
     void send(const Record& msg) { vandor::net().handle_frame(engine::to_json(msg)); }
 
@@ -170,7 +161,6 @@ private:
 
     std::unique_ptr<engine::SceneTree> _tree;
     std::vector<std::string> _types;
-    uint64_t _clock_us { 1'000'000'000 };
 };
 
 } // namespace

@@ -92,7 +92,6 @@ public:
         tree.reset();
         vandor::Services::reset_for_tests();
         vandor::reset_web_input_bridge();
-        vandor::ClassSelect::set_clock(nullptr);
         engine::set_web_bridge(nullptr);
         engine::os::set_os_name_override(std::nullopt);
         engine::files::shutdown();

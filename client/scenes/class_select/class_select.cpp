@@ -2,6 +2,7 @@
 
 #include "client/net/account_messages.hpp"
 #include "client/scenes/kit/screen_kit.hpp"
+#include "client/services/game_clock.hpp"
 #include "client/services/game_data.hpp"
 #include "client/services/named_values.hpp"
 #include "client/services/network_manager.hpp"
@@ -46,13 +47,6 @@ constexpr float CARD_GAP = 8;
 constexpr Color CHAR_CARD_GREY { 0.5f, 0.5f, 0.5f, 1 };
 constexpr Color CLASS_CARD_WHITE { 1, 1, 1, 1 };
 
-ClassSelect::Clock& clock_hook() {
-    static ClassSelect::Clock c;
-    return c;
-}
-
-int64_t now_ms() { return clock_hook() ? int64_t(clock_hook()()) : int64_t(os::ticks_msec()); }
-
 Color darker(Color c, float by) { return { c.r * (1 - by), c.g * (1 - by), c.b * (1 - by), c.a }; }
 
 int whole(const Record& r, std::string_view key, int def) {
@@ -60,8 +54,6 @@ int whole(const Record& r, std::string_view key, int def) {
 }
 
 } // namespace
-
-void ClassSelect::set_clock(Clock clock) { clock_hook() = std::move(clock); }
 
 ClassSelect::ClassSelect()
     : Control("ClassSelect") {}
@@ -118,7 +110,7 @@ void ClassSelect::exit_tree() {
 }
 
 void ClassSelect::process(double) {
-    if (_retry_in_progress && _retry_deadline_ms != 0 && now_ms() >= _retry_deadline_ms) {
+    if (_retry_in_progress && _retry_deadline_ms != 0 && clock_ms(*this) >= _retry_deadline_ms) {
         _end_retry();
         _show_retry_dialog(kit::UNAVAILABLE_TEXT);
     }
@@ -392,7 +384,7 @@ void ClassSelect::_select_char(int char_id) {
     }
     _retry_in_progress = true;
     _pending_char_id = char_id;
-    _retry_deadline_ms = now_ms() + RETRY_TIMEOUT_MS;
+    _retry_deadline_ms = clock_ms(*this) + RETRY_TIMEOUT_MS;
     _show_list_error("Reconectando...");
     if (_relogin_handler) net().connected.disconnect(_relogin_handler);
     _relogin_handler = net().connected.connect_once(*this, [this, username, password] {

@@ -31,10 +31,6 @@ public:
     // The cards shown at most; the server allows far fewer characters per account.
     static constexpr size_t MAX_CARDS = 64;
 
-    // Milliseconds since start; tests put a clock of their own in (empty: the application's).
-    using Clock = std::function<uint64_t()>;
-    static void set_clock(Clock clock);
-
     ClassSelect();
     ~ClassSelect() override;
 

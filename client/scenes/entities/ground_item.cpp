@@ -1,8 +1,9 @@
 #include "client/scenes/entities/ground_item.hpp"
 
+#include "client/scenes/entities/pile_requests.hpp"
 #include "client/scenes/entities/player.hpp"
 #include "client/scenes/game/world.hpp"
-#include "client/scenes/ui/pile_inspector.hpp"
+#include "client/services/game_clock.hpp"
 #include "client/services/game_data.hpp"
 #include "client/services/services.hpp"
 #include "common/tile_rules.hpp"
@@ -113,7 +114,7 @@ void GroundItem::process(double delta) {
     if (_shadow) _shadow->set_position({ 1.5f, 2.0f + offset * 0.4f });
     if (_lbl) _lbl->set_position({ 0.0f, LABEL_Y + LABEL_BOX_H * LABEL_SCALE * 0.5f + offset });
     // A touch held long enough opens the inspector while the finger is still down.
-    if (_press_active && World::now_ms() - _press_start_ms >= LONG_PRESS_MS) {
+    if (_press_active && clock_ms(*this) - _press_start_ms >= LONG_PRESS_MS) {
         _press_active = false;
         _open_pile_inspector(_press_screen_pos);
     }
@@ -129,7 +130,7 @@ void GroundItem::input(InputEvent& event) {
         const bool here = at && on_my_tile(*at);
         if (event.pressed) {
             if (!here) return;
-            _press_start_ms = World::now_ms();
+            _press_start_ms = clock_ms(*this);
             _press_active = true;
             _press_screen_pos = event.position;
             _press_finger = event.finger;
@@ -141,7 +142,7 @@ void GroundItem::input(InputEvent& event) {
         // A touch that ends elsewhere is no press on the item: nothing more, and it goes on.
         if (!here) return;
         event.handled = true;
-        if (World::now_ms() - _press_start_ms < LONG_PRESS_MS) _handle_tap_pickup();
+        if (clock_ms(*this) - _press_start_ms < LONG_PRESS_MS) _handle_tap_pickup();
         return;
     }
     if (event.type == InputEvent::Type::TouchDrag) {
@@ -175,7 +176,7 @@ void GroundItem::interact(Player* player) {
 
 void GroundItem::_open_pile_inspector(engine::Vec2 screen_pos) {
     auto* inspector =
-        tree() ? dynamic_cast<PileInspector*>(tree()->first_node_in_group("pile_inspector")) : nullptr;
+        tree() ? dynamic_cast<PileRequests*>(tree()->first_node_in_group("pile_inspector")) : nullptr;
     if (!inspector) return;
     Player* p = local_player(*this);
     const World* w = p ? p->world_ref.get() : nullptr;

@@ -2,6 +2,7 @@
 
 #include "client/scenes/entities/player.hpp"
 #include "client/scenes/game/world.hpp"
+#include "client/services/game_clock.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/input/input_event.hpp"
 #include "engine/ui/gui_root.hpp"
@@ -25,7 +26,7 @@ std::optional<engine::Vec2> Interactable::press_point(const InputEvent& event) c
 }
 
 bool Interactable::take_debounced() {
-    const int64_t now = World::now_ms();
+    const int64_t now = clock_ms(*this);
     if (_last_interact_ms != 0 && now - _last_interact_ms < INTERACT_DEBOUNCE_MS) return false;
     _last_interact_ms = now;
     return true;

@@ -288,11 +288,8 @@ public:
     void _apply_spell(const SpellConfig& spell, const std::string& spell_key);
     // Sends the visual's zone_effect record to the other players.
     void _broadcast_effect(Record data);
-    // Unix seconds with fraction, the stamps of the per-spell cooldowns. Tests set their own
-    // clock (nullptr restores the system's).
-    using UnixClock = std::function<double()>;
-    static void set_unix_clock(UnixClock clock);
-    static double unix_now();
+    // Unix seconds with fraction (the tree's wall clock), the stamps of the per-spell cooldowns.
+    double unix_now() const;
 
     // ======================= buffs, auras, spawn protection =======================
     void enable_spawn_protection(double duration);

@@ -9,6 +9,7 @@
 #include "client/services/battle_log.hpp"
 #include "client/services/events.hpp"
 #include "client/services/services.hpp"
+#include "engine/core/scene_tree.hpp"
 #include "engine/core/tween.hpp"
 #include "engine/ui/rich_text_label.hpp"
 
@@ -46,8 +47,8 @@ constexpr AuraLook HASTE {
     { 0.2f, 0.9f, 0.6f, 0.22f }, { 0.2f, 0.9f, 0.6f, 0.08f }, 11.0f, 0.6, 0.14f, 0.1f
 };
 
-// The application's running time, the one clock every pulse follows.
-double running_seconds() { return double(World::now_us()) / 1e6; }
+// The tree's real time, the one clock every pulse follows.
+double running_seconds(const engine::Node& n) { return n.tree() ? n.tree()->real_time() : 0.0; }
 
 } // namespace
 
@@ -95,7 +96,7 @@ std::unique_ptr<AuraNode> Player::_create_aura_node(Color inner, Color outer, fl
 void Player::_update_buff_auras() {
     const bool has = _active_buffs.is_object();
     auto holds = [&](const char* type) { return has && _active_buffs.contains(type); };
-    const double now = running_seconds();
+    const double now = running_seconds(*this);
     auto update = [&](engine::NodeRef<AuraNode>& ref, bool wanted, const AuraLook& look) {
         AuraNode* aura = ref.get();
         if (wanted && !aura) {
@@ -153,7 +154,7 @@ void Player::_tick_spawn_shield(double delta) {
         return;
     }
     if (SpawnShield* bubble = _spawn_shield.get()) {
-        const double p = std::fmod(running_seconds(), 1.0);
+        const double p = std::fmod(running_seconds(*this), 1.0);
         double alpha = 0.85 + 0.12 * std::sin(2.0 * std::numbers::pi * p);
         if (_spawn_shield_timer < 0.5) alpha *= _spawn_shield_timer / 0.5;
         bubble->set_modulate({ 1, 1, 1, float(alpha) });

@@ -6,6 +6,7 @@
 #include "client/scenes/entities/player.hpp"
 #include "client/scenes/game/world.hpp"
 #include "client/services/events.hpp"
+#include "client/services/game_clock.hpp"
 #include "client/services/services.hpp"
 #include "common/tile_rules.hpp"
 
@@ -20,7 +21,7 @@ void Player::confirm_move_ack(int seq) {
 void Player::apply_authoritative_pos(int x, int y, int floor_) {
     const World* w = world_ref.get();
     if (!w || floor_ != w->_current_world_floor()) return;
-    _last_auth_ms = uint64_t(World::now_ms());
+    _last_auth_ms = uint64_t(clock_ms(*this));
     const Vec2i tile { x, y };
     if (tile == grid_pos) return;
     const int64_t unacked = int64_t(_move_seq) - _last_ack_seq;

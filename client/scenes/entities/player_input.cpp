@@ -11,6 +11,7 @@
 #include "client/scenes/entities/remote_player.hpp"
 #include "client/scenes/game/world.hpp"
 #include "client/services/events.hpp"
+#include "client/services/game_clock.hpp"
 #include "client/services/game_settings.hpp"
 #include "client/services/services.hpp"
 #include "engine/core/scene_tree.hpp"
@@ -31,7 +32,7 @@ void Player::unhandled_input(InputEvent& e) {
     // The first finger on a touch screen is the left button.
     const bool touch = e.type == InputEvent::Type::Touch && e.finger == 0;
     if (e.is_mouse_press(MouseButton::Left) || (touch && e.pressed)) {
-        _hold_press_ms = std::max<int64_t>(1, World::now_ms());
+        _hold_press_ms = std::max<int64_t>(1, clock_ms(*this));
         _hold_active = false;
         _on_left_press(e.position);
         return;

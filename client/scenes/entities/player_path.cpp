@@ -18,6 +18,7 @@
 #include "client/scenes/entities/world_path_grid.hpp"
 #include "client/scenes/game/world.hpp"
 #include "client/services/events.hpp"
+#include "client/services/game_clock.hpp"
 #include "client/services/network_manager.hpp"
 #include "client/services/services.hpp"
 #include "engine/core/scene_tree.hpp"
@@ -234,7 +235,7 @@ void Player::_cancel_hold() {
 
 void Player::_maybe_update_hold_walk(Vec2 screen_pos) {
     if (is_dead || _stun_timer > 0 || _chat_open || !world_ref.get() || _hold_press_ms == 0) return;
-    const int64_t now = World::now_ms();
+    const int64_t now = clock_ms(*this);
     if (now - _hold_press_ms < HOLD_DETECT_MS) return;
     _hold_active = true;
     if (now - _hold_last_update_ms < HOLD_THROTTLE_MS) return;

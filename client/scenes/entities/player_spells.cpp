@@ -10,6 +10,7 @@
 #include "client/scenes/game/world.hpp"
 #include "client/services/battle_log.hpp"
 #include "client/services/events.hpp"
+#include "client/services/game_clock.hpp"
 #include "client/services/game_data.hpp"
 #include "client/services/network_manager.hpp"
 #include "client/services/services.hpp"
@@ -29,20 +30,13 @@ using engine::Vec2;
 
 namespace {
 
-Player::UnixClock& unix_clock() {
-    static Player::UnixClock clock;
-    return clock;
-}
-
 std::string name_or(const SpellConfig& s, const char* fallback) {
     return engine::RichTextLabel::escape(s.name.value_or(fallback));
 }
 
 } // namespace
 
-void Player::set_unix_clock(UnixClock clock) { unix_clock() = std::move(clock); }
-
-double Player::unix_now() { return unix_clock() ? unix_clock()() : engine::os::unix_time_precise(); }
+double Player::unix_now() const { return wall_clock(*this); }
 
 void Player::cast_spell(const std::string& spell_key) {
     // Dead or stunned, nothing is cast, whichever way the cast was asked for.

@@ -7,6 +7,7 @@
 #include "client/scenes/entities/skull_icon.hpp"
 #include "client/scenes/game/world.hpp"
 #include "client/services/events.hpp"
+#include "client/services/game_clock.hpp"
 #include "client/services/game_data.hpp"
 #include "client/services/services.hpp"
 #include "common/tile_rules.hpp"
@@ -239,7 +240,7 @@ void RemotePlayer::_on_buff_expired(int target_id, const std::string& buff_type)
 }
 
 void RemotePlayer::_update_buff_auras() {
-    const double now_s = double(World::now_us()) / 1e6;
+    const double now_s = double(clock_us(*this)) / 1e6;
     auto update = [&](engine::NodeRef<AuraNode>& ref, const AuraKind& kind) {
         bool wanted = false;
         for (const char* b : kind.buffs)

@@ -6,6 +6,7 @@
 #include "client/scenes/entities/dead_body.hpp"
 #include "client/scenes/entities/player.hpp"
 #include "client/scenes/entities/remote_player.hpp"
+#include "client/services/game_clock.hpp"
 #include "client/services/named_values.hpp"
 #include "client/services/network_manager.hpp"
 #include "client/services/services.hpp"
@@ -34,11 +35,6 @@ using engine::Record;
 
 namespace {
 
-Game::Clock& clock_hook() {
-    static Game::Clock c;
-    return c;
-}
-
 constexpr engine::Color LOADING_BG { 0.04f, 0.05f, 0.07f, 1.0f };
 constexpr engine::Color LOADING_BAR_BG { 0.13f, 0.15f, 0.20f, 1.0f };
 constexpr engine::Color LOADING_BAR_FILL { 0.26f, 0.52f, 0.95f, 1.0f };
@@ -46,9 +42,7 @@ constexpr engine::Color LOADING_TEXT { 0.90f, 0.90f, 0.86f, 1.0f };
 
 } // namespace
 
-void Game::set_clock(Clock clock) { clock_hook() = std::move(clock); }
-
-int64_t Game::now_ms() { return clock_hook() ? int64_t(clock_hook()()) : int64_t(engine::os::ticks_msec()); }
+int64_t Game::now_ms() const { return clock_ms(*this); }
 
 std::string Game::floor_music(int floor_) {
     switch (floor_) {

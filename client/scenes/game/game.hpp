@@ -118,10 +118,8 @@ public:
     Game();
     ~Game() override;
 
-    // Milliseconds since start; tests put a clock of their own in (empty: the application's).
-    using Clock = std::function<uint64_t()>;
-    static void set_clock(Clock clock);
-    static int64_t now_ms();
+    // Milliseconds of the tree's real time.
+    int64_t now_ms() const;
 
     // ======================= state shared by the controller's parts =======================
     engine::NodeRef<World> _world; // the current world; empty before the first load and during one

@@ -10,6 +10,7 @@
 #include "client/scenes/game/chunk_debug_overlay.hpp"
 #include "client/scenes/ui/game_ui.hpp"
 #include "client/services/events.hpp"
+#include "client/services/game_clock.hpp"
 #include "client/services/game_data.hpp"
 #include "client/services/named_values.hpp"
 #include "client/services/services.hpp"
@@ -30,11 +31,6 @@ using engine::Node;
 using engine::Vec2i;
 
 namespace {
-
-World::Clock& clock_hook() {
-    static World::Clock clock;
-    return clock;
-}
 
 // Every instance of the world draws the one atlas: tile id N is column N of row 0.
 engine::TileSetRef world_tile_set() {
@@ -64,9 +60,7 @@ constexpr engine::Color BELOW_TINT { 0.42f, 0.42f, 0.5f, 1.0f };
 
 } // namespace
 
-void World::set_clock(Clock clock) { clock_hook() = std::move(clock); }
-
-uint64_t World::now_us() { return clock_hook() ? clock_hook()() : engine::os::ticks_usec(); }
+int64_t World::now_ms() const { return clock_ms(*this); }
 
 World::World()
     : Node2D("World") {

@@ -101,12 +101,11 @@ public:
     World();
     ~World() override;
 
-    // Microseconds of a monotonic clock; the chunk budget and the cache read it (tests set their
-    // own, nullptr restores the system clock).
-    using Clock = std::function<uint64_t()>;
-    static void set_clock(Clock clock);
-    static uint64_t now_us();
-    static int64_t now_ms() { return int64_t(now_us() / 1000); }
+    // Milliseconds of the tree's real time; the chunk cache's ages read it.
+    int64_t now_ms() const;
+    // The stopwatch of the chunk budget, in microseconds: the time the work itself takes, not the
+    // frames' (empty: the system's monotonic clock).
+    std::function<uint64_t()> _work_clock;
 
     // ======================= tile model and map files =======================
     // The grid, row-major, map_data[y][x]. On a streamed floor rows may differ in length (chunks

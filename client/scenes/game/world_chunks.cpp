@@ -4,6 +4,7 @@
 #include "client/scenes/game/chunk_debug_overlay.hpp"
 #include "client/scenes/game/world.hpp"
 #include "engine/core/log.hpp"
+#include "engine/platform/os.hpp"
 #include "engine/render/animated_sprite_2d.hpp"
 #include "engine/render/sprite_2d.hpp"
 #include "engine/render/sprite_frames.hpp"
@@ -181,12 +182,13 @@ void World::unload_chunk(int cx, int cy, int chunk_floor) {
 void World::_drain_chunk_queue() {
     _evict_old_cached_chunks();
     if (_chunk_queue.empty()) return;
-    const uint64_t start = now_us();
+    const auto work_us = [this] { return _work_clock ? _work_clock() : engine::os::ticks_usec(); };
+    const uint64_t start = work_us();
     do {
         ChunkData chunk = std::move(_chunk_queue.front());
         _chunk_queue.pop_front();
         _apply_chunk_sync(chunk);
-    } while (!_chunk_queue.empty() && now_us() - start < uint64_t(CHUNK_PROCESS_BUDGET_US));
+    } while (!_chunk_queue.empty() && work_us() - start < uint64_t(CHUNK_PROCESS_BUDGET_US));
 }
 
 void World::_cache_chunk(const ChunkData& chunk) { _chunk_cache.put(chunk, now_ms()); }

@@ -7,6 +7,7 @@
 // itself. It closes on "X", Escape (taken before the rest of the screen), the time-out, the last
 // row gone, the player walking more than 25 tiles away or a change of floor.
 
+#include "client/scenes/entities/pile_requests.hpp"
 #include "engine/core/record.hpp"
 #include "engine/ui/panel_container.hpp"
 
@@ -25,7 +26,7 @@ class VBoxContainer;
 
 namespace vandor {
 
-class PileInspector : public engine::PanelContainer {
+class PileInspector : public engine::PanelContainer, public PileRequests {
 public:
     static constexpr float PANEL_W = 240;
     static constexpr float ROW_H = 28;
@@ -42,7 +43,7 @@ public:
 
     // Shows the panel near the press with "Carregando...", sends pile_query and waits for the
     // answer; a new request starts over for the new tile (picks still pending keep running).
-    void request_pile(int x, int y, int floor_, engine::Vec2 screen_pos);
+    void request_pile(int x, int y, int floor_, engine::Vec2 screen_pos) override;
     // The server's answer; ignored unless it is for the tile and floor asked about.
     void apply_pile_items(int x, int y, int floor_, const engine::Record& items);
     // The controller's notices: an item of that name left the inspected tile, or was granted to

@@ -130,10 +130,6 @@ public:
     engine::NodeRef<engine::Control> _detail_popup;
     engine::NodeRef<engine::PopupMenu> _slot_menu;
 
-    // Unix seconds for the status timers (tests set their own; nullptr restores the clock).
-    using UnixClock = std::function<int64_t()>;
-    static void set_unix_clock(UnixClock clock);
-
     // --- battle list and attack modes ---
     struct BattleRow {
         engine::NodeRef<engine::Node> node;

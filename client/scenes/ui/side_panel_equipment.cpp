@@ -4,6 +4,7 @@
 #include "client/scenes/ui/item_actions.hpp"
 #include "client/scenes/ui/side_panel.hpp"
 #include "client/services/events.hpp"
+#include "client/services/game_clock.hpp"
 #include "client/services/game_data.hpp"
 #include "client/services/game_settings.hpp"
 #include "client/services/named_values.hpp"
@@ -42,13 +43,6 @@ constexpr Color CAP_FULL { 1.0f, 0.4f, 0.4f };
 // A longer buff than this is shown as this long (the server's durations are not trusted).
 constexpr double MAX_BUFF_SECONDS = 10.0 * 365 * 86400;
 
-SidePanel::UnixClock& unix_clock() {
-    static SidePanel::UnixClock clock;
-    return clock;
-}
-
-int64_t unix_now() { return unix_clock() ? unix_clock()() : engine::os::unix_time(); }
-
 std::shared_ptr<engine::StyleBoxFlat> cell_style(Color border) {
     return engine::make_flat_style(CELL_FILL, 0, 1, border, 0);
 }
@@ -70,8 +64,6 @@ bool is_long_timer(const std::string& type) {
 }
 
 } // namespace
-
-void SidePanel::set_unix_clock(UnixClock clock) { unix_clock() = std::move(clock); }
 
 void SidePanel::build_equipment_section(PanelSection* s) {
     auto* box = s->content->add<engine::VBoxContainer>();
@@ -344,7 +336,7 @@ void SidePanel::_remove_buff(const std::string& buff_type) {
 }
 
 void SidePanel::_on_status_timers(int64_t pz_lock_until, int64_t white_skull_until, int64_t red_skull_until) {
-    const int64_t now = unix_now();
+    const int64_t now = int64_t(std::floor(wall_clock(*this)));
     const std::pair<const char*, int64_t> timers[] = { { "pz_lock", pz_lock_until },
                                                        { "skull_white", white_skull_until },
                                                        { "skull_red", red_skull_until } };

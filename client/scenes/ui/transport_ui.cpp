@@ -6,6 +6,7 @@
 #include "client/scenes/ui/backpack_changes.hpp"
 #include "client/services/battle_log.hpp"
 #include "client/services/events.hpp"
+#include "client/services/game_clock.hpp"
 #include "client/services/game_data.hpp"
 #include "client/services/network_manager.hpp"
 #include "client/services/services.hpp"
@@ -31,11 +32,6 @@ using namespace engine;
 
 namespace {
 
-TransportUI::Clock& clock_fn() {
-    static TransportUI::Clock clock;
-    return clock;
-}
-
 // The region table is content; a table longer than any world is cut.
 constexpr size_t MAX_REGIONS = 1000;
 
@@ -44,9 +40,7 @@ int64_t cost(const Record& r) { return rec::i(r, "cost", 0); }
 
 } // namespace
 
-void TransportUI::set_clock(Clock clock) { clock_fn() = std::move(clock); }
-
-int64_t TransportUI::now_ms() { return clock_fn() ? clock_fn()() : int64_t(os::ticks_msec()); }
+int64_t TransportUI::now_ms() const { return clock_ms(*this); }
 
 TransportUI::TransportUI()
     : Window("Transporte") {

@@ -52,10 +52,6 @@ public:
     std::string gold_text() const;
     std::string level_text() const;
 
-    // The millisecond clock of the time-outs; the program's by default (tests set their own).
-    using Clock = std::function<int64_t()>;
-    static void set_clock(Clock clock);
-
     engine::Record _npc_cfg = engine::Record::object();
 
 protected:
@@ -72,7 +68,8 @@ private:
     const engine::Record* region(const std::string& id) const;
     int player_level() const;
     int64_t player_gold() const;
-    static int64_t now_ms();
+    // The millisecond clock of the time-outs: the tree's real time.
+    int64_t now_ms() const;
 
     Player* _player { nullptr };
     engine::VBoxContainer* _list_vbox { nullptr };

@@ -3,6 +3,7 @@
 #include "client/scenes/class_select/class_select.hpp"
 #include "client/scenes/game/game.hpp"
 #include "client/scenes/main_menu/main_menu.hpp"
+#include "client/services/game_clock.hpp"
 #include "engine/ui/accept_dialog.hpp"
 #include "engine/ui/texture_rect.hpp"
 #include "support/screen_harness.hpp"
@@ -51,7 +52,6 @@ struct CharacterScreen : ::testing::Test {
     testkit::ServerFixture server;
     std::unique_ptr<ScreenHarness> h;
     std::vector<screens::SeededCharacter> chars;
-    uint64_t clock_ms = 100000;
 
     void SetUp() override {
         ASSERT_TRUE(server.start());
@@ -297,7 +297,6 @@ TEST_F(CharacterScreen, ReloginGivesUpAtTheDeadlineAndALaterAttemptLogsInOnce) {
     seed_three();
     SilentListener silent;
     ASSERT_TRUE(silent.ok());
-    ClassSelect::set_clock([this] { return clock_ms; });
     Record list = Record::array();
     for (auto& c : chars)
         list.push_back({ { "id", c.id }, { "name", c.name }, { "class", c.cls }, { "level", 1 } });
@@ -307,16 +306,22 @@ TEST_F(CharacterScreen, ReloginGivesUpAtTheDeadlineAndALaterAttemptLogsInOnce) {
     h->tree->set_meta("net_server_url", silent.url());
     h->open(make_class_select());
 
+    // The deadline is the press's time on the tree's clock and the time-out; the frames step the
+    // clock to a millisecond before it, then to it.
+    const auto now_ms = [&] { return vandor::clock_ms(*screen()); };
+    const int64_t before = now_ms();
     h->click_button(" Jogar", 0);
     ASSERT_TRUE(screen()->retry_in_progress());
-    EXPECT_EQ(screen()->retry_deadline_ms(), int64_t(clock_ms) + ClassSelect::RETRY_TIMEOUT_MS);
-    const uint64_t pressed = clock_ms;
-    clock_ms = pressed + ClassSelect::RETRY_TIMEOUT_MS - 1;
+    const int64_t deadline = screen()->retry_deadline_ms();
+    EXPECT_GE(deadline, before + ClassSelect::RETRY_TIMEOUT_MS);
+    EXPECT_LE(deadline, now_ms() + ClassSelect::RETRY_TIMEOUT_MS);
+    const auto step_to = [&](int64_t ms) { h->frame(double(ms - now_ms()) / 1000.0); };
+    step_to(deadline - 200);
     h->frames(5);
+    step_to(deadline - 1);
     EXPECT_TRUE(screen()->retry_in_progress());
     EXPECT_EQ(dialog(), nullptr);
-    clock_ms = pressed + ClassSelect::RETRY_TIMEOUT_MS;
-    h->frame();
+    step_to(deadline);
     EXPECT_FALSE(screen()->retry_in_progress());
     EXPECT_EQ(screen()->pending_char_id(), -1);
     EXPECT_EQ(screen()->retry_deadline_ms(), 0);

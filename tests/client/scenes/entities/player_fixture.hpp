@@ -149,12 +149,10 @@ protected:
         mouse(tile, b, false);
     }
 
-    // Steps whole frames, the world's clock moving with them.
+    // Steps whole frames (the tree's clocks move with them).
     void step_frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            clock_us += 1000000 / 60;
+        for (int i = 0; i < n; ++i)
             frame();
-        }
     }
     // Steps frames until the condition holds; false after `max` frames.
     bool frames_until(const std::function<bool()>& done, int max = 600) {

@@ -61,7 +61,6 @@ TEST_F(PlayerMovement, WithLongFramesAStepComesEveryFrameAndTheTimerStartsOverWh
     hold(SDLK_RIGHT);
     std::vector<double> timers;
     for (int i = 0; i < 4; ++i) {
-        clock_us += 250000;
         frame(0.25);
         timers.push_back(player->_move_timer);
     }

@@ -5,6 +5,7 @@
 // tiles. The loopback server records what the client sends.
 #include "client/scenes/entities/remote_player.hpp"
 #include "client/services/events.hpp"
+#include "client/services/game_clock.hpp"
 #include "player_fixture.hpp"
 
 #include <cmath>
@@ -56,7 +57,7 @@ class SpellNumbers : public PlayerFixture {
 protected:
     void SetUp() override {
         PlayerFixture::SetUp();
-        Player::set_unix_clock([this] { return unix_s; });
+        vandor::set_wall_clock(*tree, 1'000'000.0);
         put("data/spells.json", SPELLS);
         tree->set_meta("net_world_enter",
                        Record { { "your_id", 7 }, { "class", "paladin" }, { "level", 1 } });
@@ -66,10 +67,6 @@ protected:
         player->attack_mode = 0;             // the targets set below are not chased or hit
         events().battle_log_message.connect([this](const std::string& line) { log.push_back(line); });
         connect();
-    }
-    void TearDown() override {
-        Player::set_unix_clock(nullptr);
-        PlayerFixture::TearDown();
     }
 
     // Three tiles east of the player (48 px): a rat; three tiles south: Bia, 100 HP at most.
@@ -99,7 +96,7 @@ protected:
         player->player_mp = player->player_max_mp = 1000;
         player->_global_spell_cd = 0;
         player->_active_buffs = Record::object();
-        unix_s += 100;
+        vandor::set_wall_clock(*tree, vandor::wall_clock(tree->root()) + 100);
         player->_set_target(nullptr);
         player->_set_pvp_target(nullptr);
     }
@@ -147,7 +144,6 @@ protected:
     Enemy* rat { nullptr };
     RemotePlayer* bia { nullptr };
     std::vector<std::string> log;
-    double unix_s { 1'000'000.0 };
 };
 
 // Each expected field of a message: numbers with a fraction within a hair, everything else exactly.

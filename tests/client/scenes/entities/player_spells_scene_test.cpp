@@ -4,6 +4,7 @@
 // zone_effect; a targeted spell on a player sends its pvp_attack last.
 #include "client/scenes/entities/remote_player.hpp"
 #include "client/services/events.hpp"
+#include "client/services/game_clock.hpp"
 #include "player_fixture.hpp"
 
 using namespace vandor;
@@ -15,17 +16,13 @@ class PlayerSpells : public PlayerFixture {
 protected:
     void SetUp() override {
         PlayerFixture::SetUp();
-        Player::set_unix_clock([this] { return unix_s; });
+        vandor::set_wall_clock(*tree, 1'000'000.0);
         tree->set_meta("net_world_enter",
                        Record { { "your_id", 7 }, { "class", "paladin" }, { "level", 1 } });
         map(open_rows(24, 14), { 6, 6 });
         ASSERT_NE(player, nullptr);
         events().battle_log_message.connect([this](const std::string& line) { log.push_back(line); });
         connect();
-    }
-    void TearDown() override {
-        Player::set_unix_clock(nullptr);
-        PlayerFixture::TearDown();
     }
     // The last battle-log line after the cast ("" when it wrote none).
     std::string refusal(const std::string& key) {
@@ -54,7 +51,6 @@ protected:
         return out;
     }
     std::vector<std::string> log;
-    double unix_s { 1'000'000.0 };
 };
 
 using Types = std::vector<std::string>;
@@ -86,7 +82,7 @@ TEST_F(PlayerSpells, EveryRefusalInItsOrderLeavesManaCooldownsAndServerUntouched
     EXPECT_EQ(refusal("flecha_sagrada"), "Aguarde 1.0s para lançar outra magia.");
     player->_global_spell_cd = 0;
     EXPECT_EQ(refusal("flecha_sagrada"), "Magia em recarga.");
-    unix_s += 2.5; // its cooldown has passed
+    vandor::set_wall_clock(*tree, vandor::wall_clock(tree->root()) + 2.5); // its cooldown has passed
     events().pz_rects = { PzRect { 0, 0, 24, 14 } };
     EXPECT_EQ(refusal("flecha_sagrada"), "") << "offensive spells are silent in a protection zone";
     EXPECT_EQ(player->player_mp, 100);
@@ -159,7 +155,7 @@ TEST_F(PlayerSpells, EachEffectSendsSpellCastFirstThenItsMessagesInOrder) {
         player->player_mp = player->player_max_mp = 1000;
         player->player_hp = 10;
         player->_global_spell_cd = 0;
-        unix_s += 100;
+        vandor::set_wall_clock(*tree, vandor::wall_clock(tree->root()) + 100);
         player->_set_target(c.target_player ? nullptr : rat);
         player->_set_pvp_target(c.target_player ? bia : nullptr);
         if (!c.target_player) player->_set_pvp_target(nullptr);

@@ -173,7 +173,7 @@ TEST_F(RemotePlayers, BuffAurasFollowTheReportedBuffsOfTheirOwnId) {
     EXPECT_EQ(bia->_berserker_aura->z_index(), -1) << "behind the character";
     frame();
     // The pulse: 0.15 + 0.1 sin(2 pi p) over 0.8 s on the application's clock.
-    const double p = std::fmod(double(World::now_us()) / 1e6, 0.8) / 0.8;
+    const double p = std::fmod(tree->real_time(), 0.8) / 0.8;
     EXPECT_NEAR(bia->_berserker_aura->modulate().a, 0.15f + 0.1f * float(std::sin(2 * M_PI * p)), 1e-4f);
     events().buff_applied.emit(5, "mana_shield", 30, 10.0);
     events().buff_applied.emit(5, "haste", 0.3, 10.0);

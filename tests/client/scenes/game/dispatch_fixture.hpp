@@ -34,10 +34,7 @@ protected:
         WorldFixture::SetUp();
         enter();
     }
-    void TearDown() override {
-        vandor::Game::set_clock(nullptr);
-        WorldFixture::TearDown();
-    }
+    void TearDown() override { WorldFixture::TearDown(); }
 
     // The record the controller enters with; tests may change it before restart().
     Record world_enter = Record {
@@ -49,17 +46,14 @@ protected:
     // `before_first_frame` plays the server between the controller's start and its first frame,
     // while no world exists yet.
     void enter(const std::function<void()>& before_first_frame = {}) {
-        vandor::Game::set_clock([this] { return clock_us / 1000; });
         vandor::NamedValues(*tree).set(vandor::named::net_world_enter, world_enter);
         tree->set_current_scene(vandor::make_game_scene());
         game = dynamic_cast<vandor::Game*>(tree->current_scene());
         ASSERT_NE(game, nullptr);
         if (before_first_frame) before_first_frame();
         // The entry waits for the minimap's preload, at most its deadline.
-        for (int i = 0; i < 2000 && !(game->_world_ready && !game->loading_shown()); ++i) {
-            clock_us += 20'000;
+        for (int i = 0; i < 2000 && !(game->_world_ready && !game->loading_shown()); ++i)
             frame();
-        }
         ASSERT_TRUE(game->_world_ready);
         ASSERT_NE(player(), nullptr);
         listen();

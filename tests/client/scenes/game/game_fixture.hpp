@@ -30,6 +30,7 @@
 #include "engine/render/viewport.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/label.hpp"
+#include "support/clock_steps.hpp"
 #include "support/net_ws_server.hpp"
 #include "support/screen_harness.hpp"
 #include "support/server_fixture.hpp"
@@ -149,9 +150,9 @@ protected:
         engine::window::reset();
         vandor::Services::reset_for_tests();
         vandor::reset_web_input_bridge();
-        vandor::Game::set_clock([this] { return clock_ms; });
-        vandor::World::set_clock([this] { return clock_ms * 1000; });
         tree = std::make_unique<engine::SceneTree>();
+        // The clocks start well past zero, as a running program's do.
+        testkit::let_real_time_pass(*tree, 100.0);
         vandor::Services::attach(*tree);
         vandor::register_screens();
         connect();
@@ -160,9 +161,6 @@ protected:
         tree.reset();
         vandor::Services::reset_for_tests();
         vandor::reset_web_input_bridge();
-        vandor::Game::set_clock(nullptr);
-        vandor::World::set_clock(nullptr);
-        vandor::ClassSelect::set_clock(nullptr);
         engine::set_web_bridge(nullptr);
         engine::os::set_os_name_override(std::nullopt);
         engine::window::reset();
@@ -209,14 +207,8 @@ protected:
     vandor::World* world() const { return game() ? game()->world() : nullptr; }
     vandor::Player* player() const { return game() ? game()->_get_player() : nullptr; }
 
-    // One frame of 1/60 s; the clocks move with it.
-    void frame(double dt = 1.0 / 60.0) {
-        _clock_frac += dt * 1000.0;
-        const auto whole = uint64_t(_clock_frac);
-        clock_ms += whole;
-        _clock_frac -= double(whole);
-        tree->step(dt);
-    }
+    // One frame of 1/60 s; the tree's clocks move with it.
+    void frame(double dt = 1.0 / 60.0) { tree->step(dt); }
     void frames(int n) {
         for (int i = 0; i < n; ++i)
             frame();
@@ -292,11 +284,9 @@ protected:
     testkit::TempDir user;
     std::unique_ptr<testkit::WsTestServer> server;
     std::unique_ptr<engine::SceneTree> tree;
-    uint64_t clock_ms { 100000 };
 
 private:
     std::atomic<bool> _serve_chunks { false };
-    double _clock_frac { 0 };
     int _marker { 0 };
     size_t _forgotten { 0 };
 };

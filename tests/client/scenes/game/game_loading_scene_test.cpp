@@ -177,7 +177,7 @@ TEST_F(GameLoading, ZoneEnterForAnotherFloorChangesTheStreamedWorldInPlace) {
     EXPECT_EQ(w->server_monster_count(), 1u);
     EXPECT_EQ(bodies(), 1u);
     EXPECT_EQ(w->ground_items_node()->child_count(), 1u);
-    EXPECT_EQ(g->_transition_sync_chunks_until_ms, Game::now_ms() + Game::ARRIVAL_SYNC_WINDOW_MS);
+    EXPECT_EQ(g->_transition_sync_chunks_until_ms, g->now_ms() + Game::ARRIVAL_SYNC_WINDOW_MS);
     EXPECT_EQ(music(), "res://assets/audio/music/Echoes_of_the_Deep.ogg");
 }
 

@@ -15,6 +15,7 @@
 #include "engine/platform/files.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/render/tile_map_layer.hpp"
+#include "support/clock_steps.hpp"
 #include "support/screen_harness.hpp"
 #include "support/server_fixture.hpp"
 #include "support/world_view.hpp"
@@ -35,14 +36,14 @@ protected:
         ASSERT_TRUE(server.start());
         h = std::make_unique<screens::ScreenHarness>();
         engine::window::reset();
-        // The controller's clock follows the frames (1/60 s each), the pace of every wait here.
-        Game::set_clock([this] { return uint64_t(100000 + h->tree->real_time() * 1000.0); });
+        // The controller's clock is the tree's, which follows the frames (1/60 s each), the pace
+        // of every wait here; it starts well past zero, as a running program's does.
+        testkit::let_real_time_pass(*h->tree, 100.0);
         chars = screens::seed_account(server.url(), "heroina", "segredo1",
                                       { { "Aria", "knight" }, { "Bento", "paladin" } });
     }
     void TearDown() override {
         h.reset();
-        Game::set_clock(nullptr);
         engine::window::reset();
     }
 

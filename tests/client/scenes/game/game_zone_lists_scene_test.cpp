@@ -86,10 +86,8 @@ protected:
     }
     // Lets the deferred first population drain.
     void settle() {
-        for (int i = 0; i < 5; ++i) {
-            clock_us += 16'667;
+        for (int i = 0; i < 5; ++i)
             frame();
-        }
     }
 
     engine::Lifetime timers_owner;
@@ -137,11 +135,8 @@ TEST_F(GameZoneLists, TheRecordsListsArePlacedAtTheFirstEntryAndAtTheReEntry) {
             send(msg);
             spawn_while_loading(o);
             held = game->_pending_player_spawns.size();
-            for (int i = 0; i < 200 && (before || !w() || !game->_world_ready || game->loading_shown());
-                 ++i) {
-                clock_us += 16'667;
+            for (int i = 0; i < 200 && (before || !w() || !game->_world_ready || game->loading_shown()); ++i)
                 frame();
-            }
             ASSERT_FALSE(before) << "the old world is gone";
         }
         ASSERT_NE(w(), nullptr);

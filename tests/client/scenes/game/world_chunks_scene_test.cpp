@@ -223,21 +223,22 @@ TEST_F(WorldChunks, TheQueueDrainsWithinItsBudgetAndAtLeastOneChunkAFrame) {
     EXPECT_TRUE(w->_loaded_chunks.empty()) << "queued chunks are not loaded yet";
     int applied_this_frame = 0;
     const size_t before = w->_loaded_chunks.size();
-    World::set_clock([&] {
-        clock_us += 2000;
-        return clock_us;
-    });
+    uint64_t work_us = 0;
+    w->_work_clock = [&] {
+        work_us += 2000;
+        return work_us;
+    };
     frame();
     applied_this_frame = int(w->_loaded_chunks.size() - before);
     EXPECT_EQ(applied_this_frame, 3);
     // A chunk that alone overruns the budget still goes, one a frame.
-    World::set_clock([&] {
-        clock_us += 9000;
-        return clock_us;
-    });
+    w->_work_clock = [&] {
+        work_us += 9000;
+        return work_us;
+    };
     frame();
     EXPECT_EQ(w->_loaded_chunks.size(), 4u);
-    World::set_clock([this] { return clock_us; });
+    w->_work_clock = [&] { return work_us; };
     frame();
     EXPECT_EQ(w->_loaded_chunks.size(), 10u);
     EXPECT_TRUE(w->_chunk_queue.empty());

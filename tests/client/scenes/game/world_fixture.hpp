@@ -18,6 +18,7 @@
 #include "engine/render/tile_map_layer.hpp"
 #include "engine/render/viewport.hpp"
 #include "engine/ui/control.hpp"
+#include "support/clock_steps.hpp"
 #include "support/tree_query.hpp"
 
 #include <filesystem>
@@ -109,13 +110,13 @@ protected:
         engine::clear_texture_cache();
         engine::reset_viewport();
         vandor::Services::reset_for_tests();
-        vandor::World::set_clock([this] { return clock_us; });
         tree = std::make_unique<engine::SceneTree>();
+        // The clocks start well past zero, as a running program's do.
+        testkit::let_real_time_pass(*tree, 1000.0);
         tree->set_current_scene(std::make_unique<engine::Node>("Game"));
     }
     void TearDown() override {
         tree.reset();
-        vandor::World::set_clock(nullptr);
         vandor::Services::reset_for_tests();
         engine::files::shutdown();
         std::error_code ec;
@@ -165,15 +166,13 @@ protected:
         for (int i = 0; i < n; ++i)
             frame();
     }
-    // Moves the injected clock; the tree's game time moves with the frames stepped.
-    void advance_ms(int64_t ms) { clock_us += uint64_t(ms) * 1000; }
-    // Steps frames covering `seconds` of game time (and as much clock).
+    // Real time passes while the game's stands still (no frame of play runs).
+    void advance_ms(int64_t ms) { testkit::let_real_time_pass(*tree, double(ms) / 1000.0); }
+    // Steps frames covering `seconds` of game time.
     void run_seconds(double seconds) {
         const int n = int(seconds * 60.0 + 0.5);
-        for (int i = 0; i < n; ++i) {
-            clock_us += 1000000 / 60;
+        for (int i = 0; i < n; ++i)
             frame();
-        }
     }
 
     // A chunk whose tiles are one run of `id` (or the runs given).
@@ -202,7 +201,6 @@ protected:
     vandor::World* world { nullptr };
     // The repository's own content instead of a folder of the test's (set before SetUp).
     bool real_content { false };
-    uint64_t clock_us { 1'000'000'000 };
 
 private:
     fs::path _base;

@@ -13,6 +13,7 @@
 #include "client/scenes/ui/party_invite_panel.hpp"
 #include "client/scenes/ui/party_panel.hpp"
 #include "client/scenes/ui/side_panel.hpp"
+#include "client/services/game_clock.hpp"
 #include "client/services/game_settings.hpp"
 #include "common/chunk_codec.hpp"
 #include "engine/input/input_event.hpp"
@@ -133,7 +134,7 @@ TEST_F(Pictures, MinimapWithEveryMarkKindAndTheSidePanel) {
     events().inventory_updated.emit();
     events().buff_applied.emit(0, "haste", 1, 12);
     events().buff_applied.emit(0, "shield", 1, 25);
-    SidePanel::set_unix_clock([] { return int64_t(1'000'000); });
+    vandor::set_wall_clock(*tree, 1'000'000.0);
     events().status_timers_update.emit(1'000'000 + 3690, 0, 1'000'000 + 2 * 86400);
     MiniMap* mm = w->game_ui()->minimap();
     mm->_zoom = 4.0;
@@ -146,7 +147,6 @@ TEST_F(Pictures, MinimapWithEveryMarkKindAndTheSidePanel) {
     EXPECT_FALSE(mm->last_marks().party.empty());
     EXPECT_FALSE(mm->last_marks().gms.empty());
     EXPECT_FALSE(mm->last_marks().stairs.empty());
-    SidePanel::set_unix_clock(nullptr);
 }
 
 TEST_F(Pictures, AFixedMapsMinimapWithItsExits) {

@@ -35,7 +35,6 @@ protected:
         engine::viewport().set_size({ 1280, 720 });
     }
     void TearDown() override {
-        vandor::SidePanel::set_unix_clock(nullptr);
         engine::touch_screen::set_override(std::nullopt);
         EntityFixture::TearDown();
         vandor::ExpandedMap::reset_shared_cache();

@@ -2,6 +2,7 @@
 // bars, the equipment cells with their menu and detail popup, the capacity line and the backpack
 // key, the buff and status-timer chips, the battle list and the attack modes.
 #include "client/scenes/entities/player.hpp"
+#include "client/services/game_clock.hpp"
 #include "client/services/game_settings.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/input/keys.hpp"
@@ -308,7 +309,7 @@ TEST_F(SidePanels, BuffChipsCountDownAndStatusTimersShareTheRow) {
     EXPECT_EQ(chips(), (std::vector<std::string> { "haste", "mistério" }))
         << "a chip goes when its time runs out";
 
-    SidePanel::set_unix_clock([] { return int64_t(1'000'000); });
+    vandor::set_wall_clock(*tree, 1'000'000.0);
     events().status_timers_update.emit(1'000'000 + 3690, 1'000'000 + 59, 1'000'000 + 2 * 86400);
     frame();
     EXPECT_EQ(chips(),

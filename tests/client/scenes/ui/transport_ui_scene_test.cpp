@@ -3,6 +3,7 @@
 // also while the game is paused, and the server's answers.
 #include "client/scenes/ui/backpack_changes.hpp"
 #include "client/scenes/ui/transport_ui.hpp"
+#include "client/services/game_clock.hpp"
 #include "engine/input/keys.hpp"
 #include "engine/ui/rich_text_label.hpp"
 #include "trade_fixture.hpp"
@@ -24,11 +25,6 @@ protected:
             {"id": "z"}
         ]})");
         reload_tables();
-        TransportUI::set_clock([this] { return now_ms; });
-    }
-    void TearDown() override {
-        TransportUI::set_clock(nullptr);
-        TradeFixture::TearDown();
     }
     TransportUI* open() {
         auto* w = static_cast<TransportUI*>(layer->add_child(std::make_unique<TransportUI>()));
@@ -40,7 +36,6 @@ protected:
         engine::Button* b = w->row_button(id);
         return b ? b->text() + (b->disabled() ? " (off)" : "") : "none";
     }
-    int64_t now_ms { 1000 };
 };
 
 TEST_F(TransportScene, RowsFollowTheOrderAndTheGates) {
@@ -67,6 +62,15 @@ TEST_F(TransportScene, RowsFollowTheOrderAndTheGates) {
 TEST_F(TransportScene, OneRequestPerDestinationAndTheTimeOutRunsWhilePaused) {
     player->player_gold = 500;
     TransportUI* w = open();
+    // A request is stamped as its press arrives, on the tree's real time: the rows' presses
+    // note the clock beside it.
+    int64_t sent_b = -1, sent_a = -1;
+    w->row_button("b")->pressed.connect([&] {
+        if (sent_b < 0) sent_b = vandor::clock_ms(*w);
+    });
+    w->row_button("a")->pressed.connect([&] {
+        if (sent_a < 0) sent_a = vandor::clock_ms(*w);
+    });
     click(w->row_button("b"));
     click(w->row_button("b"));
     w->_on_travel("b");
@@ -77,14 +81,19 @@ TEST_F(TransportScene, OneRequestPerDestinationAndTheTimeOutRunsWhilePaused) {
     ASSERT_EQ(requests.size(), 2u) << "a pending destination sends nothing more";
     EXPECT_EQ(engine::to_json(requests[0]), R"({"type":"npc_teleport","region_id":"b"})");
 
+    ASSERT_GE(sent_b, 0) << "the press went through the row's button";
     tree->set_time_scale(0); // the game is paused (a death, a menu)
-    now_ms += 4999;
-    frame();
+    // Real time runs on: each request times out 5 s after it went, not a millisecond sooner.
+    const auto step_to = [&](int64_t ms) { frame(1, double(ms - vandor::clock_ms(*w)) / 1000.0); };
+    step_to(sent_b + 4999);
     EXPECT_EQ(state(w, "b"), "... (off)");
     lines.clear();
-    now_ms += 1;
-    frame();
+    step_to(sent_b + 5000);
     EXPECT_EQ(state(w, "b"), "Viajar");
+    ASSERT_GT(sent_a, sent_b) << "the presses between took frames";
+    step_to(sent_a + 4999);
+    EXPECT_EQ(state(w, "a"), "... (off)");
+    step_to(sent_a + 5000);
     EXPECT_EQ(state(w, "a"), "Viajar");
     EXPECT_EQ(lines, (std::vector<std::string>(2, "[color=#ff8866]Sem resposta do servidor.[/color]")));
     tree->set_time_scale(1);
