@@ -10,6 +10,7 @@
 #include "client/scenes/ui/hotkey_bar.hpp"
 #include "client/services/network_manager.hpp"
 #include "engine/platform/window.hpp"
+#include "support/game_probe.hpp"
 #include "support/running_app.hpp"
 
 #include <gtest/gtest.h>
@@ -179,12 +180,14 @@ TEST(EndToEndInterface, CooldownsAreKeptAcrossAMapChange) {
     ASSERT_TRUE(run.run_until(
         [&] {
             World* w = g->world();
-            return w && w->map_id == "mapa_caverna" && g->_world_is_ready() && g->_get_player();
+            return w && w->map_id == "mapa_caverna" && vandor::GameProbe::world_is_ready(*g) &&
+                   g->_get_player();
         },
         10.0))
         << "the stair leads down to the cave; at " << (g->world() ? g->world()->map_id : "-") << " "
         << (g->_get_player() ? g->_get_player()->grid_pos.x : -1) << ","
-        << (g->_get_player() ? g->_get_player()->grid_pos.y : -1) << " ready " << g->_world_is_ready();
+        << (g->_get_player() ? g->_get_player()->grid_pos.y : -1) << " ready "
+        << vandor::GameProbe::world_is_ready(*g);
     auto* cave_bar = run.named<HotkeyBar>("LeftHotkeyBar");
     ASSERT_NE(cave_bar, nullptr);
     EXPECT_GT(cave_bar->_cd_timers[11], 0.0) << "the slot's countdown goes on";

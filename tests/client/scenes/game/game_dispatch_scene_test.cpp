@@ -13,6 +13,7 @@
 #include "engine/platform/web_bridge.hpp"
 #include "engine/render/sprite_2d.hpp"
 #include "engine/ui/rich_text_label.hpp"
+#include "support/game_probe.hpp"
 
 #include <functional>
 #include <set>
@@ -560,7 +561,8 @@ std::vector<GameDispatch::Case> GameDispatch::cases() {
                   { { "bank_gold", 500 }, { "carried_gold", 40 }, { "items", Record::array({ potion(1) }) } },
                   [this] { open_window<vandor::BankUI>(); },
                   [this] {
-                      auto* bank = game->_service_window<vandor::BankUI>("bank_ui");
+                      auto* bank =
+                          vandor::GameProbe::context(*game).service_window<vandor::BankUI>("bank_ui");
                       ASSERT_NE(bank, nullptr);
                       EXPECT_EQ(bank->_bank_gold, 500);
                       EXPECT_EQ(bank->_max_slots, 200);
@@ -585,7 +587,10 @@ std::vector<GameDispatch::Case> GameDispatch::cases() {
         { "teleport_ok",
           { { "region_id", "norte" }, { "cost", 10 } },
           [this] { open_window<vandor::TransportUI>(); },
-          [this] { EXPECT_EQ(game->_service_window<vandor::TransportUI>("transport_ui"), nullptr); } });
+          [this] {
+              EXPECT_EQ(vandor::GameProbe::context(*game).service_window<vandor::TransportUI>("transport_ui"),
+                        nullptr);
+          } });
     c.push_back(
         { "teleport_denied",
           { { "region_id", "norte" }, { "reason", "combat_block" } },
