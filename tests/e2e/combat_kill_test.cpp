@@ -9,6 +9,7 @@
 #include "client/services/network_manager.hpp"
 #include "engine/platform/window.hpp"
 #include "support/fight_on_server.hpp"
+#include "support/game_probe.hpp"
 #include "support/walk_on_server.hpp"
 
 #include <gtest/gtest.h>
@@ -63,7 +64,7 @@ TEST(EndToEndCombat, APlayerKillsAMonsterAtTheTownExitAndKeepsItsSpoils) {
         run.log_in_and_play("lutadora", "primeira-luta");
         Game* g = run.scene<Game>();
         World* w = g->world();
-        Player* p = g->_get_player();
+        Player* p = vandor::GameProbe::get_player(*g);
         ASSERT_EQ(p->grid_pos, engine::Vec2i(exit.outside.first, exit.outside.second));
         std::vector<std::string> seen;
         engine::Lifetime life;

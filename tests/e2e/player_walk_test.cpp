@@ -11,6 +11,7 @@
 #include "engine/platform/window.hpp"
 #include "engine/render/camera_2d.hpp"
 #include "engine/render/renderer.hpp"
+#include "support/game_probe.hpp"
 #include "support/running_app.hpp"
 #include "support/walk_on_server.hpp"
 #include "support/world_view.hpp"
@@ -49,7 +50,7 @@ TEST(EndToEndPlayer, WalksOutOfTheTempleWithTheCameraAndTheServerFollowing) {
         ASSERT_TRUE(run.start(server.url(), user.path()));
         run.log_in_and_play("andarilha", "passos-firmes");
         Game* g = run.scene<Game>();
-        Player* p = g->_get_player();
+        Player* p = vandor::GameProbe::get_player(*g);
         ASSERT_EQ(p->grid_pos, TEMPLE);
         ASSERT_TRUE(run.run_until([&] { return testkit::view_drawn(g->world(), p->grid_pos); }, 30.0));
         engine::Lifetime router;

@@ -132,6 +132,20 @@ public:
     static void set_clock(Clock clock);
     static int64_t now_ms();
 
+    // The current world; null before the first load and during one.
+    World* world() const { return _world.get(); }
+    // The server's messages by type, as the handler families registered them.
+    const MessageTable& messages() const { return _messages; }
+    bool loading_shown() const { return _loading_overlay.valid(); }
+    // Play is ending (logout, a lost connection, a kick, the window's close).
+    bool leaving() const { return _leaving; }
+
+protected:
+    void ready() override;
+    void exit_tree() override;
+    void process(double delta) override;
+
+private:
     // ======================= state shared by the controller's parts =======================
     engine::NodeRef<World> _world; // the current world; empty before the first load and during one
     bool _world_ready { false };   // the current world finished its build
@@ -174,10 +188,8 @@ public:
     MessageTable _messages;
     // The families of handlers beside the controller's own (game_handlers.hpp).
     std::unique_ptr<GameHandlers> _handlers;
-    const MessageTable& messages() const { return _messages; }
 
     // ======================= shared services =======================
-    World* world() const { return _world.get(); }
     // The local player of the current world (Entities/Player); null without one.
     Player* _get_player() const;
     // your_id of net_world_enter; -1 without one.
@@ -191,7 +203,6 @@ public:
     void _show_loading(const std::string& initial_text = "Carregando...");
     void _update_loading_progress(double percent);
     void _hide_loading();
-    bool loading_shown() const { return _loading_overlay.valid(); }
 
     void _spawn_dead_body_at(const std::string& cls, int tile_x, int tile_y);
     void _spawn_player_dead_body(engine::Node* player);
@@ -261,7 +272,6 @@ public:
     void _go_to_class_select_disconnected();
     void _on_logout_requested();
     void _on_close_requested();
-    bool leaving() const { return _leaving; }
 
     // ======================= world entry and per-frame work =======================
     void _request_missing_chunks();
@@ -270,12 +280,6 @@ public:
     void _on_net_message(const Record& msg);
     void _register_handlers();
 
-protected:
-    void ready() override;
-    void exit_tree() override;
-    void process(double delta) override;
-
-private:
     // What a load carries from the old world to the new one.
     struct Carried {
         bool spell_state { false };
