@@ -130,7 +130,8 @@ TEST(EndToEndSwitch, SavesDueAtEveryMomentOfASwitchNeverLandOnTheNextCharacter) 
         ASSERT_TRUE(run.run_until_in_real_time(
             [&] {
                 const bool done = vandor::GameProbe::own_id(*g) == next &&
-                                  !vandor::GameProbe::char_switch_pending(*g) && !g->loading_shown();
+                                  !vandor::GameProbe::char_switch_pending(*g) &&
+                                  !vandor::GameProbe::loading_shown(*g);
                 if (!done) make_every_save_due(*g);
                 return done;
             },

@@ -108,7 +108,7 @@ private:
         _tree->set_current_scene(vandor::make_game_scene());
         for (int i = 0; i < 200; ++i) {
             vandor::Game* g = game();
-            if (!g || (vandor::GameProbe::world_ready(*g) && !g->loading_shown())) break;
+            if (!g || (vandor::GameProbe::world_ready(*g) && !vandor::GameProbe::loading_shown(*g))) break;
             frame();
         }
         if (_types.empty() && game()) _types = game()->messages().types();

@@ -20,6 +20,7 @@ struct GameProbe {
     static bool world_is_ready(Game& g) { return context(g).world_is_ready(); }
 
     // The shared state.
+    static bool loading_shown(const Game& g) { return g._loading_overlay.valid(); }
     static engine::NodeRef<World>& world(Game& g) { return g._world; }
     static bool& world_ready(Game& g) { return g._world_ready; }
     static bool& map_changing(Game& g) { return g._map_changing; }

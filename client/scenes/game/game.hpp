@@ -136,9 +136,6 @@ public:
     World* world() const { return _world.get(); }
     // The server's messages by type, as the handler families registered them.
     const MessageTable& messages() const { return _messages; }
-    bool loading_shown() const { return _loading_overlay.valid(); }
-    // Play is ending (logout, a lost connection, a kick, the window's close).
-    bool leaving() const { return _leaving; }
 
 protected:
     void ready() override;

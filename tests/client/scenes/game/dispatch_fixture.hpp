@@ -57,7 +57,9 @@ protected:
         ASSERT_NE(game, nullptr);
         if (before_first_frame) before_first_frame();
         // The entry waits for the minimap's preload, at most its deadline.
-        for (int i = 0; i < 2000 && !(vandor::GameProbe::world_ready(*game) && !game->loading_shown()); ++i) {
+        for (int i = 0;
+             i < 2000 && !(vandor::GameProbe::world_ready(*game) && !vandor::GameProbe::loading_shown(*game));
+             ++i) {
             clock_us += 20'000;
             frame();
         }

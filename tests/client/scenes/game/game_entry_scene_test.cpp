@@ -29,14 +29,14 @@ std::vector<std::string> chunk_keys(const std::vector<Record>& requests) {
 TEST_F(GameEntry, FixedMapIsEnteredWithoutWaitingForAPreloadAndClientReadyGoesOnce) {
     Game* g = enter(fixed_entry());
     ASSERT_NE(g, nullptr);
-    EXPECT_TRUE(g->loading_shown());
+    EXPECT_TRUE(vandor::GameProbe::loading_shown(*g));
     EXPECT_TRUE(shows_label("Carregando..."));
     EXPECT_FALSE(engine::window::quit_on_close());
 
     // A fixed map starts no floor-image preload: the overlay goes as soon as the map is built,
     // not 15 s later.
     ASSERT_TRUE(run_until([&] { return vandor::GameProbe::client_ready_sent(*g); }, 60));
-    EXPECT_FALSE(g->loading_shown());
+    EXPECT_FALSE(vandor::GameProbe::loading_shown(*g));
     ASSERT_NE(world(), nullptr);
     EXPECT_EQ(world()->map_id, "mapa_vandor");
     EXPECT_FALSE(world()->_chunk_mode);
@@ -89,7 +89,7 @@ TEST_F(GameEntry, StreamedWorldWaitsForTheFloorImagesThenStreamsTheChunksAround)
     Game* g = enter(world_entry());
     ASSERT_TRUE(run_until([&] { return vandor::GameProbe::client_ready_sent(*g); }, 900));
     EXPECT_GT(preload_done_frame, 0u) << "the overlay left before the minimap had its floors";
-    EXPECT_FALSE(g->loading_shown());
+    EXPECT_FALSE(vandor::GameProbe::loading_shown(*g));
     ASSERT_TRUE(world()->_chunk_mode);
     EXPECT_EQ(world()->map_id, "world_floor0");
     EXPECT_EQ(player()->grid_pos, (Vec2i { 280, 251 }));
@@ -273,7 +273,10 @@ TEST_F(GameEntry, OnAFixedMapEachItemOnTheGroundIsShownOnceAsTheServerReportsIt)
         const engine::NodeRef<vandor::World> before(world());
         feed(we);
         ASSERT_TRUE(run_until(
-            [&] { return !before && world() && vandor::GameProbe::world_ready(*g) && !g->loading_shown(); },
+            [&] {
+                return !before && world() && vandor::GameProbe::world_ready(*g) &&
+                       !vandor::GameProbe::loading_shown(*g);
+            },
             1200));
         frames(3);
         EXPECT_EQ(ids_at(apples), c.shown) << "after the re-entry";

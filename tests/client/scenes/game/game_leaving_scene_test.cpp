@@ -235,8 +235,9 @@ TEST_F(GameLeaving, TheSwitchOverlayListsTheAccountAndSwitchesToTheChosenCharact
     bento["class"] = "paladin";
     bento["level"] = 12;
     feed(bento);
-    ASSERT_TRUE(
-        run_until([&] { return !vandor::GameProbe::char_switch_pending(*g) && !g->loading_shown(); }, 30));
+    ASSERT_TRUE(run_until(
+        [&] { return !vandor::GameProbe::char_switch_pending(*g) && !vandor::GameProbe::loading_shown(*g); },
+        30));
     ASSERT_NE(player(), nullptr);
     EXPECT_EQ(player()->player_name, "Bento");
     EXPECT_EQ(player()->player_level, 12);
@@ -336,7 +337,9 @@ TEST_F(GameLeaving, NoSaveGoesOutWhileASwitchWaitsForItsAnswerOrLoadsItsCharacte
     bento["name"] = "Bento";
     bento["level"] = 12;
     feed(bento);
-    for (int i = 0; i < 600 && (vandor::GameProbe::char_switch_pending(*g) || g->loading_shown()); ++i) {
+    for (int i = 0;
+         i < 600 && (vandor::GameProbe::char_switch_pending(*g) || vandor::GameProbe::loading_shown(*g));
+         ++i) {
         for (const Source& s : sources)
             s.make_due();
         frame();
@@ -436,7 +439,7 @@ TEST_F(GameLeaving, ALateAnswerToAGivenUpSwitchStillLoadsTheNewCharacterAsSent) 
     bento["name"] = "Bento";
     bento["gold"] = 5;
     feed(bento);
-    ASSERT_TRUE(run_until([&] { return !g->loading_shown(); }, 30));
+    ASSERT_TRUE(run_until([&] { return !vandor::GameProbe::loading_shown(*g); }, 30));
     EXPECT_EQ(player()->player_name, "Bento");
     EXPECT_EQ(player()->player_gold, 5);
 }

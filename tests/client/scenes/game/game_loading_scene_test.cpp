@@ -61,7 +61,7 @@ TEST_F(GameLoading, MapExitSavesAsksTheServerAndLoadsTheNextMapWithTheCharacters
     vandor::events().map_transition_requested.emit("mapa_sul", Vec2i { 29, 1 });
     vandor::events().map_transition_requested.emit("mapa_norte", Vec2i { 29, 38 }); // under way: ignored
     EXPECT_TRUE(vandor::GameProbe::map_changing(*g));
-    EXPECT_TRUE(g->loading_shown());
+    EXPECT_TRUE(vandor::GameProbe::loading_shown(*g));
     auto out = sent();
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(rec::s(out[0], "type"), "char_save");
@@ -71,7 +71,8 @@ TEST_F(GameLoading, MapExitSavesAsksTheServerAndLoadsTheNextMapWithTheCharacters
 
     // The server's answer comes while the world is being replaced: it waits for the new one.
     feed(zone_enter(0, 0, 0));
-    ASSERT_TRUE(run_until([&] { return !vandor::GameProbe::map_changing(*g) && !g->loading_shown(); }, 60));
+    ASSERT_TRUE(run_until(
+        [&] { return !vandor::GameProbe::map_changing(*g) && !vandor::GameProbe::loading_shown(*g); }, 60));
     EXPECT_FALSE(old_ref.valid());
     ASSERT_NE(world(), nullptr);
     EXPECT_EQ(world()->map_id, "mapa_sul");
@@ -187,9 +188,9 @@ TEST_F(GameLoading, ZoneEnterForAWorldFloorWhileAFixedMapIsShownLoadsThatFloor) 
     Game* g = enter_and_settle(fixed_entry());
     feed(zone_enter(-1, 100, 110));
     EXPECT_TRUE(vandor::GameProbe::map_changing(*g));
-    EXPECT_TRUE(g->loading_shown());
+    EXPECT_TRUE(vandor::GameProbe::loading_shown(*g));
     ASSERT_TRUE(run_until([&] { return !vandor::GameProbe::map_changing(*g); }, 10));
-    EXPECT_FALSE(g->loading_shown());
+    EXPECT_FALSE(vandor::GameProbe::loading_shown(*g));
     EXPECT_TRUE(vandor::GameProbe::respawn_zone_received(*g));
     ASSERT_TRUE(world()->_chunk_mode);
     EXPECT_EQ(world()->_current_world_floor(), -1);

@@ -46,7 +46,7 @@ TEST_F(GameScreenshots, TheTempleTheDeathScreenAndTheSwitchOverlay) {
         {"id":8,"name":"Bento","class":"paladin","level":12},{"id":9,"name":"Cida","class":"sorcerer","level":1}])"));
     vandor::Game* g = enter(world_entry());
     frame();
-    ASSERT_TRUE(g->loading_shown());
+    ASSERT_TRUE(vandor::GameProbe::loading_shown(*g));
     shoot("game_loading.png", 2);
 
     ASSERT_TRUE(

@@ -263,8 +263,9 @@ TEST_F(GameOnServer, TheSwitchPlaysTheOtherCharacterOfTheAccount) {
     ASSERT_TRUE(h->shows_label("Bento"));
     screens::Inbox inbox;
     h->click_button(" Jogar", 1);
-    ASSERT_TRUE(h->run_until_in_real_time(
-        [&] { return player() && player()->player_name == "Bento" && !game()->loading_shown(); }));
+    ASSERT_TRUE(h->run_until_in_real_time([&] {
+        return player() && player()->player_name == "Bento" && !vandor::GameProbe::loading_shown(*game());
+    }));
     EXPECT_EQ(player()->player_class, "paladin");
     EXPECT_EQ(rec::i(h->tree->get_meta("net_world_enter"), "your_id", -1), chars[1].id);
     EXPECT_EQ(h->tree->get_meta("net_selected_char_id"), chars[1].id);
@@ -274,8 +275,9 @@ TEST_F(GameOnServer, TheSwitchPlaysTheOtherCharacterOfTheAccount) {
     h->key(SDLK_t);
     h->frame();
     h->click_button(" Jogar", 0);
-    ASSERT_TRUE(h->run_until_in_real_time(
-        [&] { return player() && player()->player_name == "Aria" && !game()->loading_shown(); }));
+    ASSERT_TRUE(h->run_until_in_real_time([&] {
+        return player() && player()->player_name == "Aria" && !vandor::GameProbe::loading_shown(*game());
+    }));
     EXPECT_EQ(events().attack_mode, 2);
     EXPECT_EQ(inbox.count("world_enter"), 2);
 }

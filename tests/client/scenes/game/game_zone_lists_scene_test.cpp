@@ -139,7 +139,7 @@ TEST_F(GameZoneLists, TheRecordsListsArePlacedAtTheFirstEntryAndAtTheReEntry) {
             spawn_while_loading(o);
             held = vandor::GameProbe::pending_player_spawns(*game).size();
             for (int i = 0; i < 200 && (before || !w() || !vandor::GameProbe::world_ready(*game) ||
-                                        game->loading_shown());
+                                        vandor::GameProbe::loading_shown(*game));
                  ++i) {
                 clock_us += 16'667;
                 frame();
