@@ -16,6 +16,7 @@
 #include "engine/core/random.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/platform/files.hpp"
+#include "support/game_probe.hpp"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -74,13 +75,15 @@ struct Scene {
                                                                { "floor", 0 } });
         tree.set_current_scene(make_game_scene());
         game = static_cast<Game*>(tree.current_scene());
-        for (int i = 0; i < 3000 && !(game->_world_ready && !game->loading_shown()); ++i)
+        for (int i = 0;
+             i < 3000 && !(vandor::GameProbe::world_ready(*game) && !vandor::GameProbe::loading_shown(*game));
+             ++i)
             frame();
         // The 5 x 5 chunks around the temple, then past the entry's sync window, so that later
         // chunk loads take the world's budgeted queue as they do in play.
         for (int cy = TEMPLE.y / 32 - 2; cy <= TEMPLE.y / 32 + 2; ++cy)
             for (int cx = TEMPLE.x / 32 - 2; cx <= TEMPLE.x / 32 + 2; ++cx)
-                game->_on_net_message(chunk_message(cx, cy));
+                vandor::GameProbe::on_net_message(*game, chunk_message(cx, cy));
         tree.set_time_scale(0); // five seconds of real time, with the game's standing still
         tree.step(5.0);
         tree.set_time_scale(1);
@@ -199,7 +202,7 @@ void BM_DispatchMixedMessages(benchmark::State& state) {
         state.PauseTiming();
         Scene s;
         for (const Record& p : m.population)
-            s.game->_on_net_message(p);
+            vandor::GameProbe::on_net_message(*s.game, p);
         s.frame();
         state.ResumeTiming();
         double run_other = 0;
@@ -214,7 +217,7 @@ void BM_DispatchMixedMessages(benchmark::State& state) {
                     if (through_transport)
                         net().handle_frame(m.frames[i]);
                     else
-                        s.game->_on_net_message(m.messages[i]);
+                        vandor::GameProbe::on_net_message(*s.game, m.messages[i]);
                     batch_chunks += std::chrono::duration<double>(clock::now() - c0).count();
                     ++chunks;
                     continue;
@@ -222,7 +225,7 @@ void BM_DispatchMixedMessages(benchmark::State& state) {
                 if (through_transport)
                     net().handle_frame(m.frames[i]);
                 else
-                    s.game->_on_net_message(m.messages[i]);
+                    vandor::GameProbe::on_net_message(*s.game, m.messages[i]);
                 ++others;
             }
             run_other += std::chrono::duration<double>(clock::now() - t0).count() - batch_chunks;

@@ -21,6 +21,7 @@
 #include "engine/platform/files.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/viewport.hpp"
+#include "support/game_probe.hpp"
 #include "support/server_fixture.hpp"
 #include "support/world_view.hpp"
 #include "support/ws_test_client.hpp"
@@ -106,8 +107,8 @@ void BM_WorldEnterToView5x5TwoFloors(benchmark::State& state) {
             tree->step(std::min(0.25, std::chrono::duration<double>(now - last).count()));
             last = now;
             renderer->draw_frame(*tree);
-            if (auto* g = dynamic_cast<Game*>(tree->current_scene()); g && g->_get_player())
-                done = testkit::view_drawn(g->world(), g->_get_player()->grid_pos);
+            if (auto* g = dynamic_cast<Game*>(tree->current_scene()); g && vandor::GameProbe::get_player(*g))
+                done = testkit::view_drawn(g->world(), vandor::GameProbe::get_player(*g)->grid_pos);
             if (!done) std::this_thread::sleep_until(now + 16667us);
         }
         if (!done) {

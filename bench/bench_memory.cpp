@@ -22,6 +22,7 @@
 #include "common/tile_rules.hpp"
 #include "engine/platform/files.hpp"
 #include "engine/render/font.hpp"
+#include "support/game_probe.hpp"
 #include "support/running_app.hpp"
 #include "support/server_process.hpp"
 #include "support/world_view.hpp"
@@ -245,7 +246,7 @@ struct Walker {
         int stuck_legs = 0;
         while (clock::now() < end) {
             Game* g = game();
-            Player* p = g ? g->_get_player() : nullptr;
+            Player* p = g ? vandor::GameProbe::get_player(*g) : nullptr;
             World* w = g ? g->world() : nullptr;
             if (!p || !w) {
                 frames_for(0.5);
@@ -330,9 +331,10 @@ void BM_ClientMemoryUnderXvfb(benchmark::State& state) {
 
         run.log_in_and_play(USER, PASSWORD);
         Game* g = run.scene<Game>();
-        if (!g || !g->_get_player() ||
-            !run.run_until([&] { return testkit::view_drawn(g->world(), g->_get_player()->grid_pos); },
-                           60.0)) {
+        if (!g || !vandor::GameProbe::get_player(*g) ||
+            !run.run_until(
+                [&] { return testkit::view_drawn(g->world(), vandor::GameProbe::get_player(*g)->grid_pos); },
+                60.0)) {
             state.SkipWithError("the world did not show");
             return;
         }

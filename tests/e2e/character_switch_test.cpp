@@ -11,6 +11,7 @@
 #include "client/services/services.hpp"
 #include "engine/core/timer.hpp"
 #include "engine/platform/window.hpp"
+#include "support/game_probe.hpp"
 #include "support/running_app.hpp"
 
 #include <future>
@@ -52,7 +53,7 @@ std::optional<Held> held_by_world(testkit::ServerFixture& server, int64_t charac
 // Every save the game makes by itself, due now.
 void make_every_save_due(Game& g) {
     Events& ev = events();
-    if (g._auto_save_timer) g._auto_save_timer->timeout.emit();
+    if (vandor::GameProbe::auto_save_timer(g)) vandor::GameProbe::auto_save_timer(g)->timeout.emit();
     ev.inventory_updated.emit(); // its save comes a second later
     ev.player_level_up.emit(2);
     ev.quest_started.emit(Record::object());
@@ -88,23 +89,24 @@ TEST(EndToEndSwitch, SavesDueAtEveryMomentOfASwitchNeverLandOnTheNextCharacter) 
         ASSERT_NO_FATAL_FAILURE(run.enter_game(server, user, "trocadora", "dois-personagens"));
         Game* g = run.scene<Game>();
         ASSERT_NE(g, nullptr);
-        first = g->_own_id();
+        first = vandor::GameProbe::own_id(*g);
         ASSERT_TRUE(created_mode.contains(first));
         for (const auto& [id, mode] : created_mode)
             if (id != first) next = id;
         ASSERT_NE(created_mode[next], 3);
 
         // The character in play fights in mode 3 and has taken a quest, and the server holds that.
-        Player* p = g->_get_player();
+        Player* p = vandor::GameProbe::get_player(*g);
         ASSERT_NE(p, nullptr);
         events().attack_mode = 3;
         events().attack_mode_changed.emit(3);
         p->_on_quest_offered(QUEST_TAKEN);
-        ASSERT_TRUE(g->_save_to_server());
+        ASSERT_TRUE(vandor::GameProbe::save_to_server(*g));
         ASSERT_TRUE(run.run_until_in_real_time(
             [&] {
                 auto h = held_by_world(server, first);
-                return h && h->attack_mode == 3 && h->quests.contains(QUEST) && g->_saves_unacked() == 0;
+                return h && h->attack_mode == 3 && h->quests.contains(QUEST) &&
+                       vandor::GameProbe::saves_unacked(*g) == 0;
             },
             10.0));
 
@@ -122,18 +124,21 @@ TEST(EndToEndSwitch, SavesDueAtEveryMomentOfASwitchNeverLandOnTheNextCharacter) 
                 return std::chrono::steady_clock::now() >= held_until;
             },
             10.0));
-        ASSERT_TRUE(g->_char_switch_pending) << "the answer is still held back";
+        ASSERT_TRUE(vandor::GameProbe::char_switch_pending(*g)) << "the answer is still held back";
         net().release_delivery();
         ASSERT_TRUE(run.run_until_in_real_time(
             [&] {
-                const bool done = g->_own_id() == next && !g->_char_switch_pending && !g->loading_shown();
+                const bool done = vandor::GameProbe::own_id(*g) == next &&
+                                  !vandor::GameProbe::char_switch_pending(*g) &&
+                                  !vandor::GameProbe::loading_shown(*g);
                 if (!done) make_every_save_due(*g);
                 return done;
             },
             20.0));
 
         // Once everything sent is answered, what the server holds for the next character is its own.
-        ASSERT_TRUE(run.run_until_in_real_time([&] { return g->_saves_unacked() == 0; }, 10.0));
+        ASSERT_TRUE(
+            run.run_until_in_real_time([&] { return vandor::GameProbe::saves_unacked(*g) == 0; }, 10.0));
         const std::optional<Held> now = held_by_world(server, next);
         ASSERT_TRUE(now);
         EXPECT_EQ(now->attack_mode, created_mode[next]) << "the first character's mode was saved over it";

@@ -6,6 +6,7 @@
 #include "client/scenes/ui/death_screen.hpp"
 #include "engine/platform/window.hpp"
 #include "support/fight_on_server.hpp"
+#include "support/game_probe.hpp"
 #include "support/walk_on_server.hpp"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,9 @@ TEST(EndToEndCombat, KilledByMonstersThePlayerRespawnsAliveAtTheTemple) {
         ASSERT_NO_FATAL_FAILURE(run.enter_game(server, user, "azarada", "mordida-de-rato"));
         engine::Lifetime life;
         testkit::route_position_answers(life, run.scene<Game>());
-        auto player = [&] { return run.scene<Game>() ? run.scene<Game>()->_get_player() : nullptr; };
+        auto player = [&] {
+            return run.scene<Game>() ? vandor::GameProbe::get_player(*run.scene<Game>()) : nullptr;
+        };
         auto death_screen = [&] { return run.named<DeathScreen>("DeathScreen"); };
 
         // A few hit points left: the first bites are fatal.

@@ -9,6 +9,7 @@
 #include "client/services/network_manager.hpp"
 #include "engine/platform/window.hpp"
 #include "support/fight_on_server.hpp"
+#include "support/game_probe.hpp"
 #include "support/tree_query.hpp"
 #include "support/walk_on_server.hpp"
 
@@ -62,7 +63,7 @@ TEST(EndToEndCombat, APlayerKillsAMonsterAtTheTownExitAndKeepsItsSpoils) {
         ASSERT_NO_FATAL_FAILURE(run.enter_game(server, user, "lutadora", "primeira-luta"));
         Game* g = run.scene<Game>();
         World* w = g->world();
-        Player* p = g->_get_player();
+        Player* p = vandor::GameProbe::get_player(*g);
         ASSERT_EQ(p->grid_pos, engine::Vec2i(exit.outside.first, exit.outside.second));
         std::vector<std::string> seen;
         engine::Lifetime life;

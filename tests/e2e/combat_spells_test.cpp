@@ -7,6 +7,7 @@
 #include "client/services/network_manager.hpp"
 #include "engine/platform/window.hpp"
 #include "support/fight_on_server.hpp"
+#include "support/game_probe.hpp"
 #include "support/walk_on_server.hpp"
 
 #include <gtest/gtest.h>
@@ -32,7 +33,7 @@ TEST(EndToEndCombat, AnOffensiveSpellAndAHealAreTakenByTheServerAndCostManaOnBot
         ASSERT_NO_FATAL_FAILURE(run.enter_game(server, user, "feiticeira", "chama-e-cura"));
         Game* g = run.scene<Game>();
         World* w = g->world();
-        Player* p = g->_get_player();
+        Player* p = vandor::GameProbe::get_player(*g);
         ASSERT_EQ(p->player_level, 3);
         std::vector<Record> seen;
         engine::Lifetime life;

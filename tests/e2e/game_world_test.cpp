@@ -10,6 +10,7 @@
 #include "common/chunk_codec.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/render/renderer.hpp"
+#include "support/game_probe.hpp"
 #include "support/running_app.hpp"
 #include "support/world_view.hpp"
 
@@ -41,15 +42,15 @@ TEST(EndToEndGame, StandAtTheTempleAmongItsChunksQuitAndFindTheSaveOnTheNextEntr
         Game* g = run.scene<Game>();
         ASSERT_TRUE(g->world()->_chunk_mode);
         EXPECT_EQ(g->world()->_current_world_floor(), 0);
-        EXPECT_EQ(g->_get_player()->grid_pos, TEMPLE);
+        EXPECT_EQ(vandor::GameProbe::get_player(*g)->grid_pos, TEMPLE);
         // The server pushes the 50 chunks of both floors on arrival.
         ASSERT_TRUE(run.run_until_view_drawn());
         run.app->frame(1.0 / 60.0);
         screens::shoot_frame(*run.app->renderer(), run.tree(), "e2e_temple_floor0.png");
 
         // Gold and experience the server did not give are not kept.
-        g->_get_player()->player_gold = 2468;
-        g->_get_player()->player_xp = 135;
+        vandor::GameProbe::get_player(*g)->player_gold = 2468;
+        vandor::GameProbe::get_player(*g)->player_xp = 135;
         ASSERT_TRUE(run.close_window());
         EXPECT_FALSE(net().is_connected_to_server());
     }
@@ -57,7 +58,7 @@ TEST(EndToEndGame, StandAtTheTempleAmongItsChunksQuitAndFindTheSaveOnTheNextEntr
     {
         RunningApp run;
         ASSERT_NO_FATAL_FAILURE(run.enter_game(server, user, "peregrina", "caminho-longo"));
-        Player* p = run.scene<Game>()->_get_player();
+        Player* p = vandor::GameProbe::get_player(*run.scene<Game>());
         EXPECT_EQ(p->player_gold, 100);
         EXPECT_EQ(p->player_xp, 0);
         EXPECT_EQ(p->grid_pos, TEMPLE);

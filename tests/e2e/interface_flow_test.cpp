@@ -10,6 +10,7 @@
 #include "client/scenes/ui/hotkey_bar.hpp"
 #include "client/services/network_manager.hpp"
 #include "engine/platform/window.hpp"
+#include "support/game_probe.hpp"
 #include "support/running_app.hpp"
 
 #include <gtest/gtest.h>
@@ -85,7 +86,7 @@ TEST(EndToEndInterface, AHotbarPotionIsConsumedAndCtrlLAndDeslogarLeaveForCharac
         RunningApp run;
         ASSERT_NO_FATAL_FAILURE(run.enter_game(server, user, "boticaria", "tres-pocoes"));
         Game* g = run.scene<Game>();
-        Player* p = g->_get_player();
+        Player* p = vandor::GameProbe::get_player(*g);
         ASSERT_EQ(potions_carried(*p), 3);
         std::vector<Record> consumed;
         engine::Lifetime life;
@@ -116,9 +117,11 @@ TEST(EndToEndInterface, AHotbarPotionIsConsumedAndCtrlLAndDeslogarLeaveForCharac
         run.click(run.button(" Jogar"));
         ASSERT_TRUE(run.run_until([&] {
             auto* game = run.scene<Game>();
-            return game && game->_client_ready_sent && game->_get_player();
+            return game && vandor::GameProbe::client_ready_sent(*game) &&
+                   vandor::GameProbe::get_player(*game);
         }));
-        EXPECT_EQ(potions_carried(*run.scene<Game>()->_get_player()), 2) << "the used potion stays used";
+        EXPECT_EQ(potions_carried(*vandor::GameProbe::get_player(*run.scene<Game>())), 2)
+            << "the used potion stays used";
 
         // "Deslogar" in the character-switch overlay: the same way out.
         run.click(run.named<engine::Button>("CharButton"));
@@ -154,7 +157,7 @@ TEST(EndToEndInterface, CooldownsAreKeptAcrossAMapChange) {
     ASSERT_NO_FATAL_FAILURE(run.enter_game(server, user, "mineira", "desce-a-escada"));
     Game* g = run.scene<Game>();
     ASSERT_EQ(g->world()->map_id, "mapa_vandor");
-    Player* p = g->_get_player();
+    Player* p = vandor::GameProbe::get_player(*g);
     ASSERT_EQ(p->grid_pos, engine::Vec2i(41, 14));
     auto* bar = run.named<HotkeyBar>("LeftHotkeyBar");
     ASSERT_NE(bar, nullptr);
@@ -168,18 +171,20 @@ TEST(EndToEndInterface, CooldownsAreKeptAcrossAMapChange) {
     ASSERT_TRUE(run.run_until(
         [&] {
             World* w = g->world();
-            return w && w->map_id == "mapa_caverna" && g->_world_is_ready() && g->_get_player();
+            return w && w->map_id == "mapa_caverna" && vandor::GameProbe::world_is_ready(*g) &&
+                   vandor::GameProbe::get_player(*g);
         },
         10.0))
         << "the stair leads down to the cave; at " << (g->world() ? g->world()->map_id : "-") << " "
-        << (g->_get_player() ? g->_get_player()->grid_pos.x : -1) << ","
-        << (g->_get_player() ? g->_get_player()->grid_pos.y : -1) << " ready " << g->_world_is_ready();
+        << (vandor::GameProbe::get_player(*g) ? vandor::GameProbe::get_player(*g)->grid_pos.x : -1) << ","
+        << (vandor::GameProbe::get_player(*g) ? vandor::GameProbe::get_player(*g)->grid_pos.y : -1)
+        << " ready " << vandor::GameProbe::world_is_ready(*g);
     auto* cave_bar = run.named<HotkeyBar>("LeftHotkeyBar");
     ASSERT_NE(cave_bar, nullptr);
     EXPECT_GT(cave_bar->_cd_timers[11], 0.0) << "the slot's countdown goes on";
     EXPECT_LT(cave_bar->_cd_timers[11], started) << "from where it was, not afresh";
     EXPECT_TRUE(cave_bar->overlay_shown(11));
-    EXPECT_GT(g->_get_player()->_potion_cooldown, 0.0);
-    EXPECT_LT(g->_get_player()->_potion_cooldown, started);
+    EXPECT_GT(vandor::GameProbe::get_player(*g)->_potion_cooldown, 0.0);
+    EXPECT_LT(vandor::GameProbe::get_player(*g)->_potion_cooldown, started);
     ASSERT_TRUE(run.close_window());
 }

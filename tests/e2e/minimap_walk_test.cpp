@@ -11,6 +11,7 @@
 #include "client/scenes/ui/mini_map.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/ui/button.hpp"
+#include "support/game_probe.hpp"
 #include "support/running_app.hpp"
 #include "support/walk_on_server.hpp"
 #include "support/world_view.hpp"
@@ -44,7 +45,7 @@ TEST(EndToEndMinimap, AClickOnTheMinimapWalksThePlayerAndTheServerKeepsWhereItEn
         RunningApp run;
         ASSERT_NO_FATAL_FAILURE(run.enter_game(server, user, "cartografa", "mapa-na-mao"));
         Game* g = run.scene<Game>();
-        Player* p = g->_get_player();
+        Player* p = vandor::GameProbe::get_player(*g);
         ASSERT_EQ(p->grid_pos, TEMPLE);
         ASSERT_TRUE(run.run_until_view_drawn());
         engine::Lifetime router;

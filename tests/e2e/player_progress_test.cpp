@@ -9,6 +9,7 @@
 #include "client/services/services.hpp"
 #include "engine/platform/window.hpp"
 #include "support/fight_on_server.hpp"
+#include "support/game_probe.hpp"
 #include "support/walk_on_server.hpp"
 
 #include <gtest/gtest.h>
@@ -54,7 +55,7 @@ void kill_a_dragon(RunningApp& run, testkit::ServerFixture& server, std::pair<in
     const int64_t id = testkit::spawn_on_surface(server, weak_dragon(), at.first, at.second);
     ASSERT_NE(id, 0);
     ASSERT_TRUE(run.run_until_in_real_time([&] { return testkit::shown_enemy(w, id) != nullptr; }, 10.0));
-    g->_get_player()->_on_enemy_targeted(testkit::shown_enemy(w, id));
+    vandor::GameProbe::get_player(*g)->_on_enemy_targeted(testkit::shown_enemy(w, id));
     ASSERT_TRUE(run.run_until_in_real_time([&] { return testkit::shown_enemy(w, id) == nullptr; }, 20.0));
 }
 
@@ -66,7 +67,7 @@ Player* enter_the_game(RunningApp& run, engine::Lifetime& life, testkit::ServerF
     Game* g = run.scene<Game>();
     if (!g) return nullptr;
     testkit::route_position_answers(life, g);
-    return g->_get_player();
+    return vandor::GameProbe::get_player(*g);
 }
 
 void close(RunningApp& run) { ASSERT_TRUE(run.close_window()); }

@@ -11,6 +11,7 @@
 #include "engine/platform/window.hpp"
 #include "engine/render/camera_2d.hpp"
 #include "engine/render/renderer.hpp"
+#include "support/game_probe.hpp"
 #include "support/running_app.hpp"
 #include "support/walk_on_server.hpp"
 #include "support/world_view.hpp"
@@ -48,7 +49,7 @@ TEST(EndToEndPlayer, WalksOutOfTheTempleWithTheCameraAndTheServerFollowing) {
         RunningApp run;
         ASSERT_NO_FATAL_FAILURE(run.enter_game(server, user, "andarilha", "passos-firmes"));
         Game* g = run.scene<Game>();
-        Player* p = g->_get_player();
+        Player* p = vandor::GameProbe::get_player(*g);
         ASSERT_EQ(p->grid_pos, TEMPLE);
         ASSERT_TRUE(run.run_until_view_drawn());
         engine::Lifetime router;

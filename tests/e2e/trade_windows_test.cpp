@@ -18,6 +18,7 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/line_edit.hpp"
 #include "engine/ui/spin_box.hpp"
+#include "support/game_probe.hpp"
 #include "support/running_app.hpp"
 #include "support/seed_trade.hpp"
 #include "support/tree_query.hpp"
@@ -43,7 +44,7 @@ bool holdings_agree(RunningApp& run, testkit::ServerFixture& server, int64_t id,
                     Holdings& world) {
     return run.run_until_in_real_time(
         [&] {
-            client = testkit::client_holdings(run.scene<Game>()->_get_player());
+            client = testkit::client_holdings(vandor::GameProbe::get_player(*run.scene<Game>()));
             world = testkit::server_holdings(server, id);
             return client == world;
         },
@@ -62,7 +63,7 @@ void expect_same_at_next_entry(testkit::ServerFixture& server, const testkit::Te
     engine::window::reset();
     RunningApp run;
     ASSERT_NO_FATAL_FAILURE(run.enter_game(server, user, name, password));
-    EXPECT_EQ(testkit::client_holdings(run.scene<Game>()->_get_player()), kept);
+    EXPECT_EQ(testkit::client_holdings(vandor::GameProbe::get_player(*run.scene<Game>())), kept);
     leave(run);
     engine::window::reset();
 }
@@ -80,7 +81,7 @@ TEST(EndToEndTrade, BuyAPotionAndSellASwordAtTheShop) {
     {
         RunningApp run;
         ASSERT_NO_FATAL_FAILURE(run.enter_game(server, user, "boticaria", "pocoes-e-pao"));
-        Player* p = run.scene<Game>()->_get_player();
+        Player* p = vandor::GameProbe::get_player(*run.scene<Game>());
         ASSERT_EQ(p->player_gold, 500);
         ASSERT_TRUE(run.run_until_in_real_time([&] { return npc_of(run, "shopkeeper") != nullptr; }, 5.0));
         npc_of(run, "shopkeeper")->interact(p);
@@ -152,7 +153,7 @@ TEST(EndToEndTrade, DepositAndWithdrawGoldAndASwordAtTheBank) {
     {
         RunningApp run;
         ASSERT_NO_FATAL_FAILURE(run.enter_game(server, user, "poupadora", "cofre-forte"));
-        Player* p = run.scene<Game>()->_get_player();
+        Player* p = vandor::GameProbe::get_player(*run.scene<Game>());
         ASSERT_TRUE(run.run_until_in_real_time([&] { return npc_of(run, "banqueiro") != nullptr; }, 5.0));
         npc_of(run, "banqueiro")->interact(p);
         BankUI* bank = nullptr;
@@ -202,7 +203,7 @@ TEST(EndToEndTrade, PickFromAGroundPileOneRowThenTheRest) {
     {
         RunningApp run;
         ASSERT_NO_FATAL_FAILURE(run.enter_game(server, user, "catadora", "chao-de-pedra"));
-        Player* p = run.scene<Game>()->_get_player();
+        Player* p = vandor::GameProbe::get_player(*run.scene<Game>());
         // Three things fall on the tile beside the character, as a monster's loot would.
         engine::Vec2i at;
         ASSERT_TRUE(testkit::with_player(server, id, [&](server::world::World& w, server::world::Player& sp) {
@@ -254,7 +255,7 @@ TEST(EndToEndTrade, TravelWithTheTransporterPaysTheFareAndArrives) {
     {
         RunningApp run;
         ASSERT_NO_FATAL_FAILURE(run.enter_game(server, user, "viajante", "estrada-longa"));
-        Player* p = run.scene<Game>()->_get_player();
+        Player* p = vandor::GameProbe::get_player(*run.scene<Game>());
         ASSERT_TRUE(run.run_until_in_real_time([&] { return npc_of(run, "transporter") != nullptr; }, 5.0));
         npc_of(run, "transporter")->interact(p);
         TransportUI* ui = nullptr;
@@ -290,7 +291,7 @@ namespace {
 // Into the game beside the auctioneer, with the market window open and its first answer in.
 MarketUI* open_market(RunningApp& run, const std::string& user, const std::string& password) {
     run.log_in_and_play(user, password);
-    Player* p = run.scene<Game>()->_get_player();
+    Player* p = vandor::GameProbe::get_player(*run.scene<Game>());
     if (!run.run_until_in_real_time([&] { return npc_of(run, "auctioneer") != nullptr; }, 5.0))
         return nullptr;
     npc_of(run, "auctioneer")->interact(p);
@@ -376,7 +377,8 @@ TEST(EndToEndTrade, MarketSellOfferBoughtInPartBuyOrderCancelledProceedsDelivere
         run.click(buy);
         ASSERT_TRUE(run.run_until_in_real_time(
             [&] {
-                return market::pending_count() == 0 && client_has(run.scene<Game>()->_get_player(), POTION);
+                return market::pending_count() == 0 &&
+                       client_has(vandor::GameProbe::get_player(*run.scene<Game>()), POTION);
             },
             5.0));
         ASSERT_TRUE(holdings_agree(run, server, buyer, client, world)) << client << " vs " << world;
@@ -399,7 +401,7 @@ TEST(EndToEndTrade, MarketSellOfferBoughtInPartBuyOrderCancelledProceedsDelivere
         // The held price comes back with the answer (the listing fee does not); the list shows the
         // cancellation at its next reload.
         ASSERT_TRUE(run.run_until_in_real_time(
-            [&] { return run.scene<Game>()->_get_player()->player_gold == 440 - 1; }, 5.0));
+            [&] { return vandor::GameProbe::get_player(*run.scene<Game>())->player_gold == 440 - 1; }, 5.0));
         run.click(run.button("🔄  Atualizar"));
         ASSERT_TRUE(run.run_until_in_real_time([&] { return m->_my_listings.empty(); }, 5.0));
         ASSERT_TRUE(holdings_agree(run, server, buyer, client, world)) << client << " vs " << world;

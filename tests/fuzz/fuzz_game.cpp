@@ -9,6 +9,7 @@
 #include "common/chunk_codec.hpp"
 #include "engine/core/record.hpp"
 #include "engine/core/scene_tree.hpp"
+#include "tests/support/game_probe.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -98,7 +99,7 @@ private:
         _tree->set_current_scene(vandor::make_game_scene());
         for (int i = 0; i < 200; ++i) {
             vandor::Game* g = game();
-            if (!g || (g->_world_ready && !g->loading_shown())) break;
+            if (!g || (vandor::GameProbe::world_ready(*g) && !vandor::GameProbe::loading_shown(*g))) break;
             frame();
         }
         if (_types.empty() && game()) _types = game()->messages().types();

@@ -10,6 +10,7 @@
 #include "client/scenes/game/game.hpp"
 #include "client/scenes/main_menu/main_menu.hpp"
 #include "engine/platform/window.hpp"
+#include "support/game_probe.hpp"
 #include "support/screen_harness.hpp"
 #include "support/seed.hpp"
 #include "support/server_fixture.hpp"
@@ -114,7 +115,7 @@ struct RunningApp {
         click(button(" Jogar"));
         ASSERT_TRUE(run_until([&] {
             auto* g = scene<vandor::Game>();
-            return g && g->_client_ready_sent && g->_get_player();
+            return g && vandor::GameProbe::client_ready_sent(*g) && vandor::GameProbe::get_player(*g);
         }));
     }
 };

@@ -7,6 +7,7 @@
 #include "client/scenes/game/game.hpp"
 #include "client/services/services.hpp"
 #include "engine/core/record.hpp"
+#include "support/game_probe.hpp"
 #include "support/running_app.hpp"
 
 #include <chrono>
@@ -33,7 +34,7 @@ inline void route_position_answers(engine::Lifetime& life, vandor::Game* g) {
         auto whole = [&](const char* k, int def) {
             return rec::clamp_int(rec::i(m, k, def), INT32_MIN, INT32_MAX);
         };
-        vandor::Player* pl = g->_get_player();
+        vandor::Player* pl = vandor::GameProbe::get_player(*g);
         if (!pl) return;
         if (type == "player_move_ack") pl->confirm_move_ack(whole("seq", 0));
         if (type == "player_pos_auth")

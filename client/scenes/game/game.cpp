@@ -6,6 +6,7 @@
 #include "client/scenes/entities/dead_body.hpp"
 #include "client/scenes/entities/player.hpp"
 #include "client/scenes/entities/remote_player.hpp"
+#include "client/scenes/game/game_handlers.hpp"
 #include "client/services/game_clock.hpp"
 #include "client/services/named_values.hpp"
 #include "client/services/network_manager.hpp"
@@ -63,6 +64,7 @@ Game::Game()
     auto cam = std::make_unique<engine::Camera2D>("Camera");
     cam->set_zoom({ CAMERA_ZOOM, CAMERA_ZOOM });
     _camera.reset(static_cast<engine::Camera2D*>(add_child(std::move(cam))));
+    _handlers = std::make_unique<GameHandlers>(*this);
 }
 
 Game::~Game() = default;
@@ -366,21 +368,6 @@ engine::Task Game::_delayed_recorder_init() {
 
 void Game::_on_net_message(const Record& msg) { _messages.dispatch(msg); }
 
-void Game::_register_handlers() {
-    _register_arrival_handlers();
-    _register_players_handlers();
-    _register_corrections_handlers();
-    _register_monsters_handlers();
-    _register_doors_handlers();
-    _register_combat_handlers();
-    _register_spells_handlers();
-    _register_progression_handlers();
-    _register_items_handlers();
-    _register_services_handlers();
-    _register_chat_handlers();
-    _register_party_handlers();
-    _register_notices_handlers();
-    _register_market_handlers();
-}
+void Game::_register_handlers() { _handlers->register_into(_messages); }
 
 } // namespace vandor

@@ -6,18 +6,22 @@
 // and respawn, character switch, logout, a kick, a lost connection and the window's close.
 //
 // It is also the game's one listener of server messages: every message reaches _on_net_message,
-// which hands it to the handler that its type has in `_messages`. Handlers live in files by
-// family (game_<family>_handlers.cpp); each file defines Game::_register_<family>_handlers(),
-// which registers its types, one line each:
+// which hands it to the handler that its type has in `_messages`. The handlers come in families,
+// each a small class of its own (game_<family>_handlers.hpp: players, corrections, monsters, doors
+// and chests, combat, spells, progression, items, services, chat, party, notices, market) given
+// the GameContext (the current world, the local player, what the controller does for them) and
+// registering its types with register_into(MessageTable&):
 //
-//     _messages.on("chunk_load", *this, &Game::_on_chunk_load);
+//     table.on("chat_message", *this, &ChatHandlers::_handle_chat_message);
 //
-// and _register_handlers() (game.cpp) calls every family's registration once at entry.
+// The arrival family (world_enter, zone_enter, the chunks, the account's answers) drives the
+// controller's loads and ways out and so works on the controller itself. GameHandlers
+// (game_handlers.hpp) holds them all; _register_handlers() (game.cpp) registers them once at entry.
 //
 // The code is split by concern: game.cpp (state, shared services, the loading overlay, dead
 // bodies, web page hooks), game_entry.cpp (world entry and per-frame work), game_saving.cpp,
 // game_loading.cpp (map and floor loads), game_leaving.cpp (death, respawn, switch and the ways
-// out), game_arrival_handlers.cpp (world_enter, zone_enter, chunks, char_list, kicked, error).
+// out).
 //
 // Times are milliseconds of the controller's clock (the application's, tests set their own).
 
@@ -51,8 +55,13 @@ class Timer;
 namespace vandor {
 
 class Player;
+struct GameHandlers;
 
 class Game : public engine::Node {
+    friend class GameContext;
+    friend class ArrivalHandlers;
+    friend struct GameProbe;
+
 public:
     using Record = engine::Record;
     using Vec2i = engine::Vec2i;
@@ -121,6 +130,17 @@ public:
     // Milliseconds of the tree's real time.
     int64_t now_ms() const;
 
+    // The current world; null before the first load and during one.
+    World* world() const { return _world.get(); }
+    // The server's messages by type, as the handler families registered them.
+    const MessageTable& messages() const { return _messages; }
+
+protected:
+    void ready() override;
+    void exit_tree() override;
+    void process(double delta) override;
+
+private:
     // ======================= state shared by the controller's parts =======================
     engine::NodeRef<World> _world; // the current world; empty before the first load and during one
     bool _world_ready { false };   // the current world finished its build
@@ -161,10 +181,10 @@ public:
 
     // The server's messages by type; the game's only in-game listener.
     MessageTable _messages;
-    const MessageTable& messages() const { return _messages; }
+    // The families of handlers beside the controller's own (game_handlers.hpp).
+    std::unique_ptr<GameHandlers> _handlers;
 
     // ======================= shared services =======================
-    World* world() const { return _world.get(); }
     // The local player of the current world (Entities/Player); null without one.
     Player* _get_player() const;
     // your_id of net_world_enter; -1 without one.
@@ -178,7 +198,6 @@ public:
     void _show_loading(const std::string& initial_text = "Carregando...");
     void _update_loading_progress(double percent);
     void _hide_loading();
-    bool loading_shown() const { return _loading_overlay.valid(); }
 
     void _spawn_dead_body_at(const std::string& cls, int tile_x, int tile_y);
     void _spawn_player_dead_body(engine::Node* player);
@@ -248,7 +267,6 @@ public:
     void _go_to_class_select_disconnected();
     void _on_logout_requested();
     void _on_close_requested();
-    bool leaving() const { return _leaving; }
 
     // ======================= world entry and per-frame work =======================
     void _request_missing_chunks();
@@ -257,161 +275,6 @@ public:
     void _on_net_message(const Record& msg);
     void _register_handlers();
 
-    // --- arrival, chunks, account (game_arrival_handlers.cpp) ---
-    void _register_arrival_handlers();
-    void _on_world_enter(const Record& msg);
-    void _on_zone_enter(const Record& msg);
-    void _on_chunk_load(const Record& msg);
-    void _on_chunk_unload(const Record& msg);
-    void _on_char_list(const Record& msg);
-    void _on_kicked(const Record& msg);
-    void _on_error(const Record& msg);
-
-    // --- the other families, one block each (game_<family>_handlers.cpp): other players,
-    // corrections of the local player, monsters, doors and chests, combat, spells, progression,
-    // items, services, chat and party, account notices, market ---
-
-    // What the families share (game_dispatch.cpp).
-    bool _world_is_ready() const { return _world.valid() && _world_ready; }
-    // The first member of a node group that is a T and is not being freed: an open service
-    // window, the pile inspector. Null when none.
-    template <class T> T* _service_window(std::string_view group) const;
-
-    // --- other players (game_players_handlers.cpp) ---
-    void _register_players_handlers();
-    void _on_player_spawn(const Record& msg);
-    void _on_player_moved(const Record& msg);
-    void _on_player_turned(const Record& msg);
-    void _on_player_despawn(const Record& msg);
-    void _on_player_dead_body(const Record& msg);
-    void _on_player_hp_changed(const Record& msg);
-    void _on_skull_update(const Record& msg);
-
-    // --- corrections of the local player (game_corrections_handlers.cpp) ---
-    void _register_corrections_handlers();
-    void _on_player_move_ack(const Record& msg);
-    void _on_player_pos_auth(const Record& msg);
-    void _on_player_correct(const Record& msg);
-    void _on_hp_correction(const Record& msg);
-    void _on_mp_correction(const Record& msg);
-    void _on_spawn_protection(const Record& msg);
-
-    // --- monsters (game_monsters_handlers.cpp) ---
-    void _register_monsters_handlers();
-    void _on_monster_spawn(const Record& msg);
-    void _on_monster_move(const Record& msg);
-    void _on_monster_hp(const Record& msg);
-    void _on_monster_die(const Record& msg);
-    void _on_monster_despawn(const Record& msg);
-    void _on_monster_respawn(const Record& msg);
-    void _on_monster_tamed(const Record& msg);
-    void _on_monster_tame_failed(const Record& msg);
-    void _on_companion_died(const Record& msg);
-
-    // --- doors and chests (game_doors_handlers.cpp) ---
-    void _register_doors_handlers();
-    void _on_door_state(const Record& msg);
-    void _on_chest_ok(const Record& msg);
-    void _on_chest_denied(const Record& msg);
-
-    // --- combat and deaths (game_combat_handlers.cpp) ---
-    void _register_combat_handlers();
-    void _on_monster_attack(const Record& msg);
-    void _on_pvp_hit(const Record& msg);
-    void _on_dot_tick(const Record& msg);
-    void _on_pvp_stun(const Record& msg);
-    void _on_pvp_kill_feed(const Record& msg);
-    void _on_pvp_killed(const Record& msg);
-    void _on_player_killed_by_monster(const Record& msg);
-    void _on_skull_locked(const Record& msg);
-    void _on_status_timers_update(const Record& msg);
-    // A hit on the local player: its hit points, then what a shield or mana absorbed.
-    void _apply_own_hit(Player* player, const Record& msg);
-    // The body of the local character where a kill report puts it.
-    void _place_own_death_body(const Record& msg);
-
-    // --- spells and buffs (game_spells_handlers.cpp) ---
-    void _register_spells_handlers();
-    void _on_zone_effect(const Record& msg);
-    void _on_buff_applied(const Record& msg);
-    void _on_buff_expired(const Record& msg);
-    void _on_ground_dot_placed(const Record& msg);
-    void _on_wall_placed(const Record& msg);
-    void _on_wall_removed(const Record& msg);
-
-    // --- progression (game_progression_handlers.cpp) ---
-    void _register_progression_handlers();
-    void _on_skill_update(const Record& msg);
-    void _on_xp_gained(const Record& msg);
-    void _on_equip_stats_update(const Record& msg);
-
-    // --- items and gold (game_items_handlers.cpp) ---
-    void _register_items_handlers();
-    void _on_item_consumed(const Record& msg);
-    void _on_gold_correction(const Record& msg);
-    void _on_inventory_weight(const Record& msg);
-    void _on_ground_item_spawn(const Record& msg);
-    void _on_ground_item_remove(const Record& msg);
-    void _on_pickup_granted(const Record& msg);
-    void _on_pile_items(const Record& msg);
-
-    // --- NPC services (game_services_handlers.cpp) ---
-    void _register_services_handlers();
-    void _on_buy_ok(const Record& msg);
-    void _on_buy_denied(const Record& msg);
-    void _on_sell_ok(const Record& msg);
-    void _on_sell_denied(const Record& msg);
-    void _on_bank_state(const Record& msg);
-    void _on_bank_ok(const Record& msg);
-    void _on_bank_item_ok(const Record& msg);
-    void _on_bank_denied(const Record& msg);
-    void _on_teleport_ok(const Record& msg);
-    void _on_teleport_denied(const Record& msg);
-    // The text of a travel refusal when no transport window is open; other codes as sent.
-    static std::string _teleport_reason_pt(const std::string& reason);
-
-    // --- chat (game_chat_handlers.cpp) ---
-    void _register_chat_handlers();
-    void _handle_chat_message(const Record& msg);
-
-    // --- party (game_party_handlers.cpp) ---
-    void _register_party_handlers();
-    void _on_party_invite_received(const Record& msg);
-    void _on_party_update(const Record& msg);
-    void _on_party_member_stats(const Record& msg);
-    void _on_party_disbanded(const Record& msg);
-    void _on_party_xp_share(const Record& msg);
-    // The party state after a stats report: the reported members, in its order, each merged
-    // into its stored entry (or a new one holding only its id); leader_id stays.
-    static Record _merge_party_stats(const Record& state, const Record& members);
-
-    // --- account and notices (game_notices_handlers.cpp) ---
-    void _register_notices_handlers();
-    void _on_auth_reply(const Record& msg);
-    void _on_record_highlight(const Record& msg);
-    void _on_server_notice(const Record& msg);
-    void _on_player_count(const Record& msg);
-    void _on_gm_players(const Record& msg);
-
-    // --- market (game_market_handlers.cpp) ---
-    void _register_market_handlers();
-    void _route_to_market_ui(const Record& msg);
-    void _on_market_auto_deliver(const Record& msg);
-    void _apply_market_auto_deliver(const Record& msg);
-    // Deliveries that came before the local player was placed (the server hands over what was
-    // claimed while the character was away right behind world_enter); applied once it stands.
-    static constexpr size_t MAX_EARLY_DELIVERIES = 64;
-    std::vector<Record> _early_deliveries;
-    void _apply_early_deliveries();
-    void _handle_notification_push(const Record& msg);
-    void _handle_notification_backlog(const Record& msg);
-
-protected:
-    void ready() override;
-    void exit_tree() override;
-    void process(double delta) override;
-
-private:
     // What a load carries from the old world to the new one.
     struct Carried {
         bool spell_state { false };

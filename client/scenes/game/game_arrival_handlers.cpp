@@ -1,6 +1,8 @@
 // Server messages of arrival and of the account: world_enter (a character switch's answer),
 // zone_enter (a map change, a respawn, a floor change), the streamed chunks, the character list
 // that ends a logout, a kick, and the error that can end a switch.
+#include "client/scenes/game/game_arrival_handlers.hpp"
+
 #include "client/scenes/entities/player.hpp"
 #include "client/scenes/game/game.hpp"
 #include "client/services/battle_log.hpp"
@@ -19,26 +21,28 @@ namespace vandor {
 namespace rec = engine::rec;
 using engine::Record;
 
-void Game::_register_arrival_handlers() {
-    _messages.on("world_enter", *this, &Game::_on_world_enter);
-    _messages.on("zone_enter", *this, &Game::_on_zone_enter);
-    _messages.on("chunk_load", *this, &Game::_on_chunk_load);
-    _messages.on("chunk_unload", *this, &Game::_on_chunk_unload);
-    _messages.on("char_list", *this, &Game::_on_char_list);
-    _messages.on("kicked", *this, &Game::_on_kicked);
-    _messages.on("error", *this, &Game::_on_error);
+void ArrivalHandlers::register_into(MessageTable& table) {
+    table.on("world_enter", *this, &ArrivalHandlers::_on_world_enter);
+    table.on("zone_enter", *this, &ArrivalHandlers::_on_zone_enter);
+    table.on("chunk_load", *this, &ArrivalHandlers::_on_chunk_load);
+    table.on("chunk_unload", *this, &ArrivalHandlers::_on_chunk_unload);
+    table.on("char_list", *this, &ArrivalHandlers::_on_char_list);
+    table.on("kicked", *this, &ArrivalHandlers::_on_kicked);
+    table.on("error", *this, &ArrivalHandlers::_on_error);
 }
 
-void Game::_on_world_enter(const Record& msg) {
-    if (_leaving) return;
-    _take_answer(Awaited::Switch);
-    start_task(_reenter_world(msg));
+void ArrivalHandlers::_on_world_enter(const Record& msg) {
+    Game& g = _ctx.controller();
+    if (g._leaving) return;
+    g._take_answer(Game::Awaited::Switch);
+    g.start_task(g._reenter_world(msg));
 }
 
 // ---------------------------------------------------------------- zone_enter
 
-void Game::_on_zone_enter(const Record& msg) {
-    World* w = _world.get();
+void ArrivalHandlers::_on_zone_enter(const Record& msg) {
+    Game& g = _ctx.controller();
+    World* w = g._world.get();
     const int wx = read_int(msg, "world_x", 0);
     const int wy = read_int(msg, "world_y", 0);
     if (rec::has(msg, "floor") && w) {
@@ -48,42 +52,42 @@ void Game::_on_zone_enter(const Record& msg) {
         const bool beyond_fixed_map = !w->_chunk_mode && (wx >= w->map_width || wy >= w->map_height);
         if (floor_ != w->_current_world_floor() || beyond_fixed_map) {
             if (w->_chunk_mode) {
-                _map_changing = true;
-                _transition_floor(floor_, wx, wy, msg);
-                _map_changing = false;
-                _respawn_zone_received = true;
+                g._map_changing = true;
+                g._transition_floor(floor_, wx, wy, msg);
+                g._map_changing = false;
+                g._respawn_zone_received = true;
                 return;
             }
-            _pending_zone_players = rec::list(msg, "players");
-            _pending_dead_bodies = rec::list(msg, "dead_bodies");
-            _pending_zone_monsters = rec::list(msg, "monsters");
-            _pending_zone_doors = rec::list(msg, "doors");
-            _pending_zone_ground_items = rec::list(msg, "ground_items");
-            start_task(_zone_enter_load(floor_, wx, wy, msg));
+            g._pending_zone_players = rec::list(msg, "players");
+            g._pending_dead_bodies = rec::list(msg, "dead_bodies");
+            g._pending_zone_monsters = rec::list(msg, "monsters");
+            g._pending_zone_doors = rec::list(msg, "doors");
+            g._pending_zone_ground_items = rec::list(msg, "ground_items");
+            g.start_task(g._zone_enter_load(floor_, wx, wy, msg));
             return;
         }
     }
 
     // The same floor (or none named): the arrival's population replaces what is shown.
-    if (w && _world_ready && w->_chunk_mode) {
+    if (w && g._world_ready && w->_chunk_mode) {
         w->reset_chunk_state(false);
         w->respawn_world_decos(w->_current_world_floor());
-        _apply_pending_chunks();
+        g._apply_pending_chunks();
     }
-    _transition_sync_chunks_until_ms = now_ms() + ARRIVAL_SYNC_WINDOW_MS;
+    g._transition_sync_chunks_until_ms = Game::now_ms() + Game::ARRIVAL_SYNC_WINDOW_MS;
     if (wx > 0 && wy > 0 && w)
-        if (Player* p = _get_player()) p->set_grid_pos({ wx, wy }, true);
-    _pending_zone_players = rec::list(msg, "players");
-    _pending_dead_bodies = rec::list(msg, "dead_bodies");
-    _pending_zone_monsters = rec::list(msg, "monsters");
-    _pending_zone_doors = rec::list(msg, "doors");
-    _pending_zone_ground_items = rec::list(msg, "ground_items");
-    if (w && _world_ready)
-        _place_pending_zone_lists({ .clear_monsters_when_none = true,
-                                    .clear_ground_items_when_none = true,
-                                    .with_player_spawns = true });
-    _respawn_zone_received = true;
-    _map_changing = false;
+        if (Player* p = g._get_player()) p->set_grid_pos({ wx, wy }, true);
+    g._pending_zone_players = rec::list(msg, "players");
+    g._pending_dead_bodies = rec::list(msg, "dead_bodies");
+    g._pending_zone_monsters = rec::list(msg, "monsters");
+    g._pending_zone_doors = rec::list(msg, "doors");
+    g._pending_zone_ground_items = rec::list(msg, "ground_items");
+    if (w && g._world_ready)
+        g._place_pending_zone_lists({ .clear_monsters_when_none = true,
+                                      .clear_ground_items_when_none = true,
+                                      .with_player_spawns = true });
+    g._respawn_zone_received = true;
+    g._map_changing = false;
 }
 
 engine::Task Game::_zone_enter_load(int floor_, int wx, int wy, Record msg) {
@@ -105,24 +109,26 @@ engine::Task Game::_zone_enter_load(int floor_, int wx, int wy, Record msg) {
 
 // ---------------------------------------------------------------- chunks
 
-void Game::_on_chunk_load(const Record& msg) {
+void ArrivalHandlers::_on_chunk_load(const Record& msg) {
+    Game& g = _ctx.controller();
     ChunkData chunk = ChunkData::read(msg);
     if (!chunk.is_valid()) {
         engine::log::warn(
             fmt::sprintf("Game: chunk_load inválido (%d,%d,%d) descartado", chunk.cx, chunk.cy, chunk.floor));
         return;
     }
-    World* w = _world.get();
-    auto hold = [this](ChunkData c) {
-        if (_pending_chunks.size() >= MAX_PENDING_CHUNKS) _pending_chunks.erase(_pending_chunks.begin());
-        _pending_chunks.push_back(std::move(c));
+    World* w = g._world.get();
+    auto hold = [&g](ChunkData c) {
+        if (g._pending_chunks.size() >= Game::MAX_PENDING_CHUNKS)
+            g._pending_chunks.erase(g._pending_chunks.begin());
+        g._pending_chunks.push_back(std::move(c));
     };
-    if (_map_changing) {
+    if (g._map_changing) {
         hold(std::move(chunk));
-    } else if (w && _world_ready) {
-        if (!_is_drawn_floor(chunk.floor))
+    } else if (w && g._world_ready) {
+        if (!g._is_drawn_floor(chunk.floor))
             hold(std::move(chunk));
-        else if (now_ms() < _transition_sync_chunks_until_ms)
+        else if (Game::now_ms() < g._transition_sync_chunks_until_ms)
             w->_apply_chunk_sync(chunk);
         else
             w->apply_chunk(std::move(chunk));
@@ -132,40 +138,45 @@ void Game::_on_chunk_load(const Record& msg) {
     // With no world the chunk is dropped; the next chunk check asks for it again.
 }
 
-void Game::_on_chunk_unload(const Record& msg) {
-    World* w = _world.get();
-    if (!w || !_world_ready) return;
+void ArrivalHandlers::_on_chunk_unload(const Record& msg) {
+    Game& g = _ctx.controller();
+    World* w = g._world.get();
+    if (!w || !g._world_ready) return;
     const int chunk_floor = read_int(msg, "floor", 0);
-    if (!_is_drawn_floor(chunk_floor)) return;
+    if (!g._is_drawn_floor(chunk_floor)) return;
     w->unload_chunk(read_int(msg, "cx", 0), read_int(msg, "cy", 0), chunk_floor);
 }
 
 // ---------------------------------------------------------------- account
 
-void Game::_on_char_list(const Record& msg) {
-    NamedValues(*tree()).set(named::net_char_list, rec::list(msg, "characters"));
+void ArrivalHandlers::_on_char_list(const Record& msg) {
+    Game& g = _ctx.controller();
+    NamedValues(*g.tree()).set(named::net_char_list, rec::list(msg, "characters"));
     // The connection stays open: character selection plays on it.
-    _intentional_disconnect = true;
-    _leave_to_class_select();
+    g._intentional_disconnect = true;
+    g._leave_to_class_select();
 }
 
-void Game::_on_kicked(const Record& msg) {
-    NamedValues(*tree()).set(named::kick_message, rec::s(msg, "message", "Sessão encerrada pelo servidor."));
-    _go_to_class_select_disconnected();
+void ArrivalHandlers::_on_kicked(const Record& msg) {
+    Game& g = _ctx.controller();
+    NamedValues(*g.tree()).set(named::kick_message,
+                               rec::s(msg, "message", "Sessão encerrada pelo servidor."));
+    g._go_to_class_select_disconnected();
 }
 
-void Game::_on_error(const Record& msg) {
+void ArrivalHandlers::_on_error(const Record& msg) {
+    Game& g = _ctx.controller();
     // An error answers the oldest request still owed an answer: a save or the switch.
-    if (_awaited.empty()) return;
-    const Awaited answered = _awaited.front();
-    _awaited.pop_front();
+    if (g._awaited.empty()) return;
+    const Game::Awaited answered = g._awaited.front();
+    g._awaited.pop_front();
     const std::string text = rec::s(msg, "message");
-    if (answered == Awaited::Save) {
+    if (answered == Game::Awaited::Save) {
         engine::log::warn("[save] char_save recusado pelo servidor: " + text);
-        _save_answered.emit();
+        g._save_answered.emit();
         return;
     }
-    _on_switch_refused(text, true);
+    g._on_switch_refused(text, true);
 }
 
 void Game::_on_switch_refused(const std::string& reason, bool to_battle_log) {

@@ -1,8 +1,10 @@
 // The server's chat messages: one chat line for the chat tabs (with the names as links that open
 // a whisper) and, for some channels, a speech bubble over the speaker or the receiver.
+#include "client/scenes/game/game_chat_handlers.hpp"
+
 #include "client/scenes/entities/player.hpp"
 #include "client/scenes/entities/remote_player.hpp"
-#include "client/scenes/game/game.hpp"
+#include "client/scenes/game/world.hpp"
 #include "client/services/events.hpp"
 #include "client/services/services.hpp"
 #include "common/content_records.hpp"
@@ -33,15 +35,17 @@ std::string target_link(const std::string& name) {
 
 } // namespace
 
-void Game::_register_chat_handlers() { _messages.on("chat_message", *this, &Game::_handle_chat_message); }
+void ChatHandlers::register_into(MessageTable& table) {
+    table.on("chat_message", *this, &ChatHandlers::_handle_chat_message);
+}
 
-void Game::_handle_chat_message(const Record& msg) {
+void ChatHandlers::_handle_chat_message(const Record& msg) {
     const std::string channel = rec::s(msg, "channel", "zone");
     const std::string sender = rec::s(msg, "sender", "???");
     const int sender_id = read_int(msg, "sender_id", 0);
     const std::string message = rec::s(msg, "message");
     const std::string text = RichTextLabel::escape(message);
-    const bool from_self = sender_id == _own_id();
+    const bool from_self = sender_id == _ctx.own_id();
 
     std::string line, key;
     Color bubble;
@@ -78,10 +82,10 @@ void Game::_handle_chat_message(const Record& msg) {
     // speaker.
     if (channel == "whisper" || channel == "party") {
         if (!from_self)
-            if (Player* p = _get_player()) p->show_chat_bubble(message, bubble);
+            if (Player* p = _ctx.player()) p->show_chat_bubble(message, bubble);
     } else if (from_self) {
-        if (Player* p = _get_player()) p->show_chat_bubble(message, bubble);
-    } else if (World* w = _world.get()) {
+        if (Player* p = _ctx.player()) p->show_chat_bubble(message, bubble);
+    } else if (World* w = _ctx.world()) {
         if (RemotePlayer* rp = w->get_remote_player(sender_id)) rp->show_chat_bubble(message, bubble);
     }
 }

@@ -1,10 +1,12 @@
 // Server messages of fighting and dying: monsters' and players' hits, damage over time, stuns,
 // the kill feed, the local character's deaths, and skull and status notices. The server decides
 // every hit; the client applies it, shows the numbers and writes the battle log.
+#include "client/scenes/game/game_combat_handlers.hpp"
+
 #include "client/scenes/entities/enemy.hpp"
 #include "client/scenes/entities/player.hpp"
 #include "client/scenes/entities/remote_player.hpp"
-#include "client/scenes/game/game.hpp"
+#include "client/scenes/game/world.hpp"
 #include "client/services/battle_log.hpp"
 #include "client/services/events.hpp"
 #include "client/services/services.hpp"
@@ -62,19 +64,19 @@ std::string own_hit_line(const HitLines& lines, const std::string& name, const R
 
 } // namespace
 
-void Game::_register_combat_handlers() {
-    _messages.on("monster_attack", *this, &Game::_on_monster_attack);
-    _messages.on("pvp_hit", *this, &Game::_on_pvp_hit);
-    _messages.on("dot_tick", *this, &Game::_on_dot_tick);
-    _messages.on("pvp_stun", *this, &Game::_on_pvp_stun);
-    _messages.on("pvp_kill_feed", *this, &Game::_on_pvp_kill_feed);
-    _messages.on("pvp_killed", *this, &Game::_on_pvp_killed);
-    _messages.on("player_killed_by_monster", *this, &Game::_on_player_killed_by_monster);
-    _messages.on("skull_locked", *this, &Game::_on_skull_locked);
-    _messages.on("status_timers_update", *this, &Game::_on_status_timers_update);
+void CombatHandlers::register_into(MessageTable& table) {
+    table.on("monster_attack", *this, &CombatHandlers::_on_monster_attack);
+    table.on("pvp_hit", *this, &CombatHandlers::_on_pvp_hit);
+    table.on("dot_tick", *this, &CombatHandlers::_on_dot_tick);
+    table.on("pvp_stun", *this, &CombatHandlers::_on_pvp_stun);
+    table.on("pvp_kill_feed", *this, &CombatHandlers::_on_pvp_kill_feed);
+    table.on("pvp_killed", *this, &CombatHandlers::_on_pvp_killed);
+    table.on("player_killed_by_monster", *this, &CombatHandlers::_on_player_killed_by_monster);
+    table.on("skull_locked", *this, &CombatHandlers::_on_skull_locked);
+    table.on("status_timers_update", *this, &CombatHandlers::_on_status_timers_update);
 }
 
-void Game::_apply_own_hit(Player* p, const Record& msg) {
+void CombatHandlers::_apply_own_hit(Player* p, const Record& msg) {
     if (!p) return;
     p->apply_pvp_hit(read_int(msg, "hp", 0), read_int(msg, "damage", 0));
     const Vec2 at = p->global_position();
@@ -101,17 +103,17 @@ void Game::_apply_own_hit(Player* p, const Record& msg) {
     }
 }
 
-void Game::_on_monster_attack(const Record& msg) {
-    if (_is_for_other_floor(msg)) return;
-    World* w = _world.get();
+void CombatHandlers::_on_monster_attack(const Record& msg) {
+    if (_ctx.is_for_other_floor(msg)) return;
+    World* w = _ctx.world();
     Enemy* monster = w ? w->get_server_monster(read_int(msg, "monster_id", -1)) : nullptr;
     const std::string name = monster ? monster->enemy_name : "Monstro";
     const std::string mtype = monster ? monster->monster_type : rec::s(msg, "mtype");
     const std::string element = monster ? monster->atk_element : rec::s(msg, "element", "physical");
 
     const int target_id = read_int(msg, "target_id", -1);
-    if (target_id == _own_id()) {
-        Player* p = _get_player();
+    if (target_id == _ctx.own_id()) {
+        Player* p = _ctx.player();
         _apply_own_hit(p, msg);
         battle_log(own_hit_line(MONSTER_HIT_LINES, name, msg));
         if (monster && w)
@@ -129,12 +131,12 @@ void Game::_on_monster_attack(const Record& msg) {
         w->spawn_monster_attack_effect(monster->global_position(), rp->global_position(), mtype, element);
 }
 
-void Game::_on_pvp_hit(const Record& msg) {
-    World* w = _world.get();
+void CombatHandlers::_on_pvp_hit(const Record& msg) {
+    World* w = _ctx.world();
     const int attacker_id = read_int(msg, "attacker_id", 0);
     const int victim_id = read_int(msg, "victim_id", 0);
-    if (victim_id == _own_id()) {
-        _apply_own_hit(_get_player(), msg);
+    if (victim_id == _ctx.own_id()) {
+        _apply_own_hit(_ctx.player(), msg);
         std::string name = "outro jogador";
         if (RemotePlayer* attacker = w ? w->get_remote_player(attacker_id) : nullptr) {
             attacker->flash_attacker();
@@ -149,22 +151,22 @@ void Game::_on_pvp_hit(const Record& msg) {
     const int damage = read_int(msg, "damage", 0);
     if (damage <= 0) return;
     float_number(victim->global_position(), damage, OTHER_PLAYER_FLOAT);
-    if (attacker_id == _own_id())
+    if (attacker_id == _ctx.own_id())
         battle_log(fmt::sprintf("Você atacou [b]%s[/b] com %d de dano!",
                                 RichTextLabel::escape(victim->char_name), damage));
 }
 
-void Game::_on_dot_tick(const Record& msg) {
-    if (_is_for_other_floor(msg)) return;
+void CombatHandlers::_on_dot_tick(const Record& msg) {
+    if (_ctx.is_for_other_floor(msg)) return;
     const int damage = read_int(msg, "damage", 0);
     const int hp = read_int(msg, "hp", 0);
     engine::Node2D* target = nullptr;
-    if (const int target_id = read_int(msg, "target_id", 0); target_id == _own_id()) {
-        Player* p = _get_player();
+    if (const int target_id = read_int(msg, "target_id", 0); target_id == _ctx.own_id()) {
+        Player* p = _ctx.player();
         if (p) p->apply_pvp_hit(hp, damage);
         battle_log(fmt::sprintf("[color=#ff6644]Queimando! -%d HP[/color]", damage));
         target = p;
-    } else if (World* w = _world.get()) {
+    } else if (World* w = _ctx.world()) {
         if (RemotePlayer* rp = w->get_remote_player(target_id)) {
             rp->apply_pvp_hit(hp, read_int(msg, "max_hp", 100));
             target = rp;
@@ -175,50 +177,50 @@ void Game::_on_dot_tick(const Record& msg) {
                      rec::s(msg, "element", "fire") == "fire" ? FIRE_TICK_FLOAT : OTHER_TICK_FLOAT);
 }
 
-void Game::_on_pvp_stun(const Record& msg) {
-    if (Player* p = _get_player()) p->apply_pvp_stun(rec::f(msg, "duration", 2.0));
+void CombatHandlers::_on_pvp_stun(const Record& msg) {
+    if (Player* p = _ctx.player()) p->apply_pvp_stun(rec::f(msg, "duration", 2.0));
 }
 
-void Game::_on_pvp_kill_feed(const Record& msg) {
+void CombatHandlers::_on_pvp_kill_feed(const Record& msg) {
     events().pvp_kill_feed.emit(rec::s(msg, "killer", "???"), rec::s(msg, "victim", "???"));
 }
 
-void Game::_place_own_death_body(const Record& msg) {
-    Player* p = _get_player();
+void CombatHandlers::_place_own_death_body(const Record& msg) {
+    Player* p = _ctx.player();
     if (!p) return;
     const int x = read_int(msg, "x", -1), y = read_int(msg, "y", -1);
     if (x >= 0 && y >= 0)
-        _spawn_dead_body_at(p->player_class, x, y);
+        _ctx.spawn_dead_body_at(p->player_class, x, y);
     else
-        _spawn_player_dead_body(p);
+        _ctx.spawn_player_dead_body(p);
 }
 
-void Game::_on_pvp_killed(const Record& msg) {
+void CombatHandlers::_on_pvp_killed(const Record& msg) {
     _place_own_death_body(msg);
     std::string suffix;
     if (rec::b(msg, "items_dropped")) {
         if (rec::b(msg, "full_drop")) {
-            _clear_all_inventory_on_death();
+            _ctx.clear_all_inventory_on_death();
             suffix = " Todos os seus itens foram dropados (skull).";
         } else {
-            _clear_backpack_on_death();
+            _ctx.clear_backpack_on_death();
             suffix = " Sua mochila foi dropada.";
         }
     }
     battle_log(fmt::sprintf("Você foi morto por %s!%s",
                             RichTextLabel::escape(rec::s(msg, "attacker", "outro jogador")), suffix));
     // A lethal hit before this report has started the death already; this shows its screen again.
-    _on_player_died();
+    _ctx.player_died();
 }
 
-void Game::_on_player_killed_by_monster(const Record& msg) {
+void CombatHandlers::_on_player_killed_by_monster(const Record& msg) {
     _place_own_death_body(msg);
     std::string suffix;
     if (rec::b(msg, "full_drop")) {
-        _clear_all_inventory_on_death();
+        _ctx.clear_all_inventory_on_death();
         suffix = " Você perdeu TUDO (caveira vermelha)!";
     } else if (rec::b(msg, "items_dropped")) {
-        _clear_backpack_on_death();
+        _ctx.clear_backpack_on_death();
         suffix = " Sua mochila foi dropada.";
     }
     // The death itself starts from the player's own hit points reaching 0.
@@ -226,15 +228,15 @@ void Game::_on_player_killed_by_monster(const Record& msg) {
                             RichTextLabel::escape(rec::s(msg, "monster", "monstro")), suffix));
 }
 
-void Game::_on_skull_locked(const Record& msg) {
+void CombatHandlers::_on_skull_locked(const Record& msg) {
     const std::string text = rec::s(msg, "message", "Não pode sair com skull ativa!");
     battle_log(fmt::sprintf("[color=#ffffff][b]%s[/b][/color]", RichTextLabel::escape(text)));
     // It is how the server turns down a character that may not leave: a switch waiting for its
     // answer ends here (the line above says why), and saves go on for the character in play.
-    if (_take_answer(Awaited::Switch)) _on_switch_refused(text, false);
+    _ctx.refuse_awaited_switch(text);
 }
 
-void Game::_on_status_timers_update(const Record& msg) {
+void CombatHandlers::_on_status_timers_update(const Record& msg) {
     events().status_timers_update.emit(rec::i(msg, "pz_lock_until", 0), rec::i(msg, "white_skull_until", 0),
                                        rec::i(msg, "red_skull_until", 0));
 }

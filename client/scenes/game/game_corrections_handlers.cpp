@@ -1,8 +1,10 @@
 // Server messages that correct the local player: step acknowledgements, authoritative positions,
 // hit points and mana, and the spawn protection after an arrival.
+#include "client/scenes/game/game_corrections_handlers.hpp"
+
 #include "client/scenes/entities/player.hpp"
 #include "client/scenes/entities/remote_player.hpp"
-#include "client/scenes/game/game.hpp"
+#include "client/scenes/game/world.hpp"
 #include "client/services/battle_log.hpp"
 #include "client/services/events.hpp"
 #include "client/services/services.hpp"
@@ -16,31 +18,31 @@ namespace vandor {
 namespace rec = engine::rec;
 using engine::Record;
 
-void Game::_register_corrections_handlers() {
-    _messages.on("player_move_ack", *this, &Game::_on_player_move_ack);
-    _messages.on("player_pos_auth", *this, &Game::_on_player_pos_auth);
-    _messages.on("player_correct", *this, &Game::_on_player_correct);
-    _messages.on("hp_correction", *this, &Game::_on_hp_correction);
-    _messages.on("mp_correction", *this, &Game::_on_mp_correction);
-    _messages.on("spawn_protection", *this, &Game::_on_spawn_protection);
+void CorrectionsHandlers::register_into(MessageTable& table) {
+    table.on("player_move_ack", *this, &CorrectionsHandlers::_on_player_move_ack);
+    table.on("player_pos_auth", *this, &CorrectionsHandlers::_on_player_pos_auth);
+    table.on("player_correct", *this, &CorrectionsHandlers::_on_player_correct);
+    table.on("hp_correction", *this, &CorrectionsHandlers::_on_hp_correction);
+    table.on("mp_correction", *this, &CorrectionsHandlers::_on_mp_correction);
+    table.on("spawn_protection", *this, &CorrectionsHandlers::_on_spawn_protection);
 }
 
-void Game::_on_player_move_ack(const Record& msg) {
-    if (_map_changing) return;
-    if (Player* p = _get_player()) p->confirm_move_ack(read_int(msg, "seq", 0));
+void CorrectionsHandlers::_on_player_move_ack(const Record& msg) {
+    if (_ctx.map_changing()) return;
+    if (Player* p = _ctx.player()) p->confirm_move_ack(read_int(msg, "seq", 0));
 }
 
 // A correction names a tile of its own floor: one for another floor than the shown one (a late
 // answer from before a floor change) would put the player on a tile of the wrong map.
-void Game::_on_player_pos_auth(const Record& msg) {
-    if (_map_changing || _is_for_other_floor(msg)) return;
-    if (Player* p = _get_player())
+void CorrectionsHandlers::_on_player_pos_auth(const Record& msg) {
+    if (_ctx.map_changing() || _ctx.is_for_other_floor(msg)) return;
+    if (Player* p = _ctx.player())
         p->apply_authoritative_pos(read_int(msg, "x", 0), read_int(msg, "y", 0), read_int(msg, "floor", 0));
 }
 
-void Game::_on_player_correct(const Record& msg) {
-    if (_map_changing || _is_for_other_floor(msg)) return;
-    if (Player* p = _get_player())
+void CorrectionsHandlers::_on_player_correct(const Record& msg) {
+    if (_ctx.map_changing() || _ctx.is_for_other_floor(msg)) return;
+    if (Player* p = _ctx.player())
         p->snap_to(read_int(msg, "x", 0), read_int(msg, "y", 0), read_int(msg, "seq", -1));
 }
 
@@ -56,10 +58,10 @@ void correct_mana(Player& p, const Record& msg) {
 
 } // namespace
 
-void Game::_on_hp_correction(const Record& msg) {
+void CorrectionsHandlers::_on_hp_correction(const Record& msg) {
     const int id = read_int(msg, "id", 0);
-    if (id == _own_id()) {
-        Player* p = _get_player();
+    if (id == _ctx.own_id()) {
+        Player* p = _ctx.player();
         if (!p) return;
         if (rec::has(msg, "hp")) {
             p->player_hp = read_int(msg, "hp", p->player_hp);
@@ -69,20 +71,20 @@ void Game::_on_hp_correction(const Record& msg) {
         correct_mana(*p, msg);
         return;
     }
-    World* w = _world.get();
+    World* w = _ctx.world();
     if (!w || !rec::has(msg, "hp")) return;
     if (RemotePlayer* rp = w->get_remote_player(id))
         rp->apply_pvp_hit(read_int(msg, "hp", 0), read_int(msg, "max_hp", 100));
 }
 
-void Game::_on_mp_correction(const Record& msg) {
-    if (read_int(msg, "id", 0) != _own_id()) return;
-    if (Player* p = _get_player()) correct_mana(*p, msg);
+void CorrectionsHandlers::_on_mp_correction(const Record& msg) {
+    if (read_int(msg, "id", 0) != _ctx.own_id()) return;
+    if (Player* p = _ctx.player()) correct_mana(*p, msg);
 }
 
-void Game::_on_spawn_protection(const Record& msg) {
+void CorrectionsHandlers::_on_spawn_protection(const Record& msg) {
     const double duration = rec::f(msg, "duration", 5.0);
-    if (Player* p = _get_player()) p->enable_spawn_protection(duration);
+    if (Player* p = _ctx.player()) p->enable_spawn_protection(duration);
     battle_log(fmt::sprintf("[color=#aaddff]Proteção de entrada ativa por %ds.[/color]",
                             int(std::clamp(duration, -1.0e9, 1.0e9))));
 }

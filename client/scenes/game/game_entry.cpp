@@ -4,6 +4,7 @@
 #include "client/net/game_messages.hpp"
 #include "client/scenes/entities/player.hpp"
 #include "client/scenes/game/game.hpp"
+#include "client/scenes/game/game_handlers.hpp"
 #include "client/services/events.hpp"
 #include "client/services/named_values.hpp"
 #include "client/services/network_manager.hpp"
@@ -187,7 +188,7 @@ engine::Task Game::_enter_world() {
     for (const Record& s : _pending_player_spawns)
         _deferred_spawn_queue.push_back({ SpawnKind::Player, s });
     _pending_player_spawns.clear();
-    _apply_early_deliveries();
+    _handlers->market.apply_early_deliveries();
 }
 
 // ---------------------------------------------------------------- every frame

@@ -1,8 +1,9 @@
 // Server messages of the player market: the window's replies go to the open market window; an
 // auto-delivery is applied exactly once, by the window when it is open and by the controller
 // otherwise; notifications become battle-log lines whether the window is open or not.
+#include "client/scenes/game/game_market_handlers.hpp"
+
 #include "client/scenes/entities/player.hpp"
-#include "client/scenes/game/game.hpp"
 #include "client/scenes/ui/backpack_changes.hpp"
 #include "client/scenes/ui/market_trades.hpp"
 #include "client/scenes/ui/market_ui.hpp"
@@ -36,58 +37,58 @@ std::string market_line(const std::string& message) {
 
 } // namespace
 
-void Game::_register_market_handlers() {
-    _messages.on("market_open_result", *this, &Game::_route_to_market_ui);
-    _messages.on("market_search_result", *this, &Game::_route_to_market_ui);
-    _messages.on("market_my_listings_result", *this, &Game::_route_to_market_ui);
-    _messages.on("market_result", *this, &Game::_route_to_market_ui);
-    _messages.on("market_auto_deliver", *this, &Game::_on_market_auto_deliver);
-    _messages.on("notification_push", *this, &Game::_handle_notification_push);
-    _messages.on("notification_backlog", *this, &Game::_handle_notification_backlog);
+void MarketHandlers::register_into(MessageTable& table) {
+    table.on("market_open_result", *this, &MarketHandlers::_route_to_market_ui);
+    table.on("market_search_result", *this, &MarketHandlers::_route_to_market_ui);
+    table.on("market_my_listings_result", *this, &MarketHandlers::_route_to_market_ui);
+    table.on("market_result", *this, &MarketHandlers::_route_to_market_ui);
+    table.on("market_auto_deliver", *this, &MarketHandlers::_on_market_auto_deliver);
+    table.on("notification_push", *this, &MarketHandlers::_handle_notification_push);
+    table.on("notification_backlog", *this, &MarketHandlers::_handle_notification_backlog);
 }
 
-void Game::_route_to_market_ui(const Record& msg) {
-    if (MarketUI* market = market_window(*this)) {
+void MarketHandlers::_route_to_market_ui(const Record& msg) {
+    if (MarketUI* market = market_window(_ctx.node())) {
         market->handle_server_message(msg);
         return;
     }
     // A trade asked for by a window that has closed since still applies, once.
     if (rec::s(msg, "type") == "market_result" && market::has_pending(rec::s(msg, "request_id")))
-        market::apply_result(_get_player(), msg);
+        market::apply_result(_ctx.player(), msg);
 }
 
-void Game::_on_market_auto_deliver(const Record& msg) {
-    if (!_get_player()) {
+void MarketHandlers::_on_market_auto_deliver(const Record& msg) {
+    if (!_ctx.player()) {
         if (_early_deliveries.size() < MAX_EARLY_DELIVERIES) _early_deliveries.push_back(msg);
         return;
     }
-    if (MarketUI* market = market_window(*this))
+    if (MarketUI* market = market_window(_ctx.node()))
         market->handle_server_message(msg);
     else
         _apply_market_auto_deliver(msg);
 }
 
-void Game::_apply_early_deliveries() {
-    if (!_get_player()) return;
+void MarketHandlers::apply_early_deliveries() {
+    if (!_ctx.player()) return;
     std::vector<Record> waiting = std::move(_early_deliveries);
     _early_deliveries.clear();
     for (const Record& msg : waiting)
         _on_market_auto_deliver(msg);
 }
 
-void Game::_apply_market_auto_deliver(const Record& msg) {
-    if (Player* p = _get_player()) apply_market_delivery(*p, msg);
+void MarketHandlers::_apply_market_auto_deliver(const Record& msg) {
+    if (Player* p = _ctx.player()) apply_market_delivery(*p, msg);
 }
 
-void Game::_handle_notification_push(const Record& msg) {
+void MarketHandlers::_handle_notification_push(const Record& msg) {
     const std::string kind = rec::s(msg, "kind");
     const std::string message = rec::s(msg, "message");
     battle_log(market_line(message));
     events().market_notification.emit(kind, message, rec::obj(msg, "payload"));
-    if (market_window(*this)) events().market_state_refresh.emit();
+    if (market_window(_ctx.node())) events().market_state_refresh.emit();
 }
 
-void Game::_handle_notification_backlog(const Record& msg) {
+void MarketHandlers::_handle_notification_backlog(const Record& msg) {
     const Record& list = rec::list(msg, "notifications");
     if (list.empty()) return;
     battle_log(fmt::sprintf("[color=#aaddff]Você tem %d notificações pendentes do mercado[/color]",

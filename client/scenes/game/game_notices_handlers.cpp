@@ -1,7 +1,8 @@
 // Server messages of the account and notices in the game screen: login replies (nothing to do
 // here), highlights for the web page's recorder, notices, the online count and the game
 // masters' view of players.
-#include "client/scenes/game/game.hpp"
+#include "client/scenes/game/game_notices_handlers.hpp"
+
 #include "client/services/battle_log.hpp"
 #include "client/services/events.hpp"
 #include "client/services/services.hpp"
@@ -14,19 +15,19 @@ namespace vandor {
 namespace rec = engine::rec;
 using engine::Record;
 
-void Game::_register_notices_handlers() {
-    _messages.on("auth_ok", *this, &Game::_on_auth_reply);
-    _messages.on("auth_error", *this, &Game::_on_auth_reply);
-    _messages.on("record_highlight", *this, &Game::_on_record_highlight);
-    _messages.on("server_notice", *this, &Game::_on_server_notice);
-    _messages.on("player_count", *this, &Game::_on_player_count);
-    _messages.on("gm_players", *this, &Game::_on_gm_players);
+void NoticesHandlers::register_into(MessageTable& table) {
+    table.on("auth_ok", *this, &NoticesHandlers::_on_auth_reply);
+    table.on("auth_error", *this, &NoticesHandlers::_on_auth_reply);
+    table.on("record_highlight", *this, &NoticesHandlers::_on_record_highlight);
+    table.on("server_notice", *this, &NoticesHandlers::_on_server_notice);
+    table.on("player_count", *this, &NoticesHandlers::_on_player_count);
+    table.on("gm_players", *this, &NoticesHandlers::_on_gm_players);
 }
 
 // A login reply belongs to the login screen; in the game it is recognised and changes nothing.
-void Game::_on_auth_reply(const Record&) {}
+void NoticesHandlers::_on_auth_reply(const Record&) {}
 
-void Game::_on_record_highlight(const Record& msg) {
+void NoticesHandlers::_on_record_highlight(const Record& msg) {
     engine::WebBridge& page = engine::web_bridge();
     if (!page.available() || !page.has_function("gdRecorderSave")) return;
     // The texts go to the page as call arguments, never as script text, so nothing in them can
@@ -36,13 +37,15 @@ void Game::_on_record_highlight(const Record& msg) {
                                   Record(engine::to_json(rec::obj(msg, "context"))) });
 }
 
-void Game::_on_server_notice(const Record& msg) {
+void NoticesHandlers::_on_server_notice(const Record& msg) {
     battle_log(engine::RichTextLabel::escape(rec::s(msg, "message")));
 }
 
-void Game::_on_player_count(const Record& msg) { events().online_player_count = read_int(msg, "count", 0); }
+void NoticesHandlers::_on_player_count(const Record& msg) {
+    events().online_player_count = read_int(msg, "count", 0);
+}
 
-void Game::_on_gm_players(const Record& msg) {
+void NoticesHandlers::_on_gm_players(const Record& msg) {
     Events& ev = events();
     ev.gm_players = rec::list(msg, "players");
     ev.gm_players_updated.emit(ev.gm_players);

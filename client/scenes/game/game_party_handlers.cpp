@@ -1,7 +1,8 @@
 // Server messages of the party: invitations, the party's members as the server reports them, the
 // members' stats merged into them, the end of the party and shared experience. The state lives on
 // the event bus, where the party panel, the maps and the chat read it.
-#include "client/scenes/game/game.hpp"
+#include "client/scenes/game/game_party_handlers.hpp"
+
 #include "client/services/battle_log.hpp"
 #include "client/services/events.hpp"
 #include "client/services/services.hpp"
@@ -17,29 +18,29 @@ namespace rec = engine::rec;
 using engine::Record;
 using engine::RichTextLabel;
 
-void Game::_register_party_handlers() {
-    _messages.on("party_invite_received", *this, &Game::_on_party_invite_received);
-    _messages.on("party_update", *this, &Game::_on_party_update);
-    _messages.on("party_member_stats", *this, &Game::_on_party_member_stats);
-    _messages.on("party_disbanded", *this, &Game::_on_party_disbanded);
-    _messages.on("party_xp_share", *this, &Game::_on_party_xp_share);
+void PartyHandlers::register_into(MessageTable& table) {
+    table.on("party_invite_received", *this, &PartyHandlers::_on_party_invite_received);
+    table.on("party_update", *this, &PartyHandlers::_on_party_update);
+    table.on("party_member_stats", *this, &PartyHandlers::_on_party_member_stats);
+    table.on("party_disbanded", *this, &PartyHandlers::_on_party_disbanded);
+    table.on("party_xp_share", *this, &PartyHandlers::_on_party_xp_share);
 }
 
-void Game::_on_party_invite_received(const Record& msg) {
+void PartyHandlers::_on_party_invite_received(const Record& msg) {
     const std::string from_name = rec::s(msg, "from_name", "???");
     events().party_invite_received.emit(from_name, read_int(msg, "from_id", 0));
     battle_log(fmt::sprintf("[color=#cc77ff]%s te convidou para uma party.[/color]",
                             RichTextLabel::escape(from_name)));
 }
 
-void Game::_on_party_update(const Record& msg) {
+void PartyHandlers::_on_party_update(const Record& msg) {
     Events& ev = events();
     ev.party_state =
         Record { { "leader_id", read_int(msg, "leader_id", 0) }, { "members", rec::list(msg, "members") } };
     ev.party_updated.emit(ev.party_state);
 }
 
-Record Game::_merge_party_stats(const Record& state, const Record& members) {
+Record PartyHandlers::_merge_party_stats(const Record& state, const Record& members) {
     static constexpr const char* STAT_KEYS[] = { "hp", "max_hp", "mp",     "max_mp", "x",
                                                  "y",  "floor",  "online", "level" };
     std::unordered_map<int64_t, const Record*> stored;
@@ -61,20 +62,20 @@ Record Game::_merge_party_stats(const Record& state, const Record& members) {
     return out;
 }
 
-void Game::_on_party_member_stats(const Record& msg) {
+void PartyHandlers::_on_party_member_stats(const Record& msg) {
     Events& ev = events();
     ev.party_state = _merge_party_stats(ev.party_state, rec::list(msg, "members"));
     ev.party_stats_updated.emit(ev.party_state["members"]);
 }
 
-void Game::_on_party_disbanded(const Record&) {
+void PartyHandlers::_on_party_disbanded(const Record&) {
     Events& ev = events();
     ev.party_state = Record::object();
     ev.party_disbanded.emit();
     battle_log("[color=#cc77ff]Sua party foi dissolvida.[/color]");
 }
 
-void Game::_on_party_xp_share(const Record& msg) {
+void PartyHandlers::_on_party_xp_share(const Record& msg) {
     const int64_t amount = rec::i(msg, "amount", 0);
     const std::string killer = rec::s(msg, "killer_name", "?");
     const int count = read_int(msg, "member_count", 0);

@@ -1,7 +1,8 @@
 // Server messages of progression: skill training, experience and gold from kills, and the
 // equipment totals that the server computes.
+#include "client/scenes/game/game_progression_handlers.hpp"
+
 #include "client/scenes/entities/player.hpp"
-#include "client/scenes/game/game.hpp"
 #include "client/scenes/ui/backpack_changes.hpp"
 #include "client/services/battle_log.hpp"
 #include "client/services/events.hpp"
@@ -29,14 +30,14 @@ int clamp_to_int(int64_t v) { return int(std::clamp<int64_t>(v, INT32_MIN, INT32
 
 } // namespace
 
-void Game::_register_progression_handlers() {
-    _messages.on("skill_update", *this, &Game::_on_skill_update);
-    _messages.on("xp_gained", *this, &Game::_on_xp_gained);
-    _messages.on("equip_stats_update", *this, &Game::_on_equip_stats_update);
+void ProgressionHandlers::register_into(MessageTable& table) {
+    table.on("skill_update", *this, &ProgressionHandlers::_on_skill_update);
+    table.on("xp_gained", *this, &ProgressionHandlers::_on_xp_gained);
+    table.on("equip_stats_update", *this, &ProgressionHandlers::_on_equip_stats_update);
 }
 
-void Game::_on_skill_update(const Record& msg) {
-    Player* p = _get_player();
+void ProgressionHandlers::_on_skill_update(const Record& msg) {
+    Player* p = _ctx.player();
     if (!p) return;
     struct Skill {
         const char* key;
@@ -61,8 +62,8 @@ void Game::_on_skill_update(const Record& msg) {
             battle_log(fmt::sprintf(skills[i].line, now));
 }
 
-void Game::_on_xp_gained(const Record& msg) {
-    Player* p = _get_player();
+void ProgressionHandlers::_on_xp_gained(const Record& msg) {
+    Player* p = _ctx.player();
     if (!p) return;
     const int64_t amount = std::min(rec::i(msg, "amount", 0), MAX_XP_PER_REPORT);
     const int64_t gold = rec::i(msg, "gold", 0);
@@ -74,7 +75,7 @@ void Game::_on_xp_gained(const Record& msg) {
     battle_log(fmt::sprintf("+%d XP  +%dg", amount, gold));
 }
 
-void Game::_on_equip_stats_update(const Record& msg) {
+void ProgressionHandlers::_on_equip_stats_update(const Record& msg) {
     Record stats = Record::object();
     for (const char* key : { "armor", "block", "block_base", "weapon_dmg", "damage_bonus", "crit_bonus",
                              "hp_bonus", "mp_bonus", "hp_regen", "mp_regen" })

@@ -2,8 +2,9 @@
 // open window; when the window was closed before the reply came, the controller applies the
 // reply's effect on gold and backpack itself (so that the next save asserts what the server
 // holds), or writes the refusal to the battle log.
+#include "client/scenes/game/game_services_handlers.hpp"
+
 #include "client/scenes/entities/player.hpp"
-#include "client/scenes/game/game.hpp"
 #include "client/scenes/ui/backpack_changes.hpp"
 #include "client/scenes/ui/bank_ui.hpp"
 #include "client/scenes/ui/shop_ui.hpp"
@@ -20,30 +21,30 @@ namespace rec = engine::rec;
 using engine::Record;
 using engine::RichTextLabel;
 
-void Game::_register_services_handlers() {
-    _messages.on("buy_ok", *this, &Game::_on_buy_ok);
-    _messages.on("buy_denied", *this, &Game::_on_buy_denied);
-    _messages.on("sell_ok", *this, &Game::_on_sell_ok);
-    _messages.on("sell_denied", *this, &Game::_on_sell_denied);
-    _messages.on("bank_state", *this, &Game::_on_bank_state);
-    _messages.on("bank_ok", *this, &Game::_on_bank_ok);
-    _messages.on("bank_item_ok", *this, &Game::_on_bank_item_ok);
-    _messages.on("bank_denied", *this, &Game::_on_bank_denied);
-    _messages.on("teleport_ok", *this, &Game::_on_teleport_ok);
-    _messages.on("teleport_denied", *this, &Game::_on_teleport_denied);
+void ServicesHandlers::register_into(MessageTable& table) {
+    table.on("buy_ok", *this, &ServicesHandlers::_on_buy_ok);
+    table.on("buy_denied", *this, &ServicesHandlers::_on_buy_denied);
+    table.on("sell_ok", *this, &ServicesHandlers::_on_sell_ok);
+    table.on("sell_denied", *this, &ServicesHandlers::_on_sell_denied);
+    table.on("bank_state", *this, &ServicesHandlers::_on_bank_state);
+    table.on("bank_ok", *this, &ServicesHandlers::_on_bank_ok);
+    table.on("bank_item_ok", *this, &ServicesHandlers::_on_bank_item_ok);
+    table.on("bank_denied", *this, &ServicesHandlers::_on_bank_denied);
+    table.on("teleport_ok", *this, &ServicesHandlers::_on_teleport_ok);
+    table.on("teleport_denied", *this, &ServicesHandlers::_on_teleport_denied);
 }
 
 // ---------------------------------------------------------------- shop
 
-void Game::_on_buy_ok(const Record& msg) {
+void ServicesHandlers::_on_buy_ok(const Record& msg) {
     const Record& item = rec::obj(msg, "item");
     const int qty = read_int(msg, "qty", 1);
     const int64_t gold = rec::i(msg, "gold", 0);
-    if (auto* shop = _service_window<ShopUI>("shop_ui")) {
+    if (auto* shop = _ctx.service_window<ShopUI>("shop_ui")) {
         shop->apply_buy_ok(item, qty, gold, read_int(msg, "unit_price", 0));
         return;
     }
-    Player* p = _get_player();
+    Player* p = _ctx.player();
     if (!p) return;
     set_player_gold(*p, gold);
     if (!is_handed_item(item)) return;
@@ -52,26 +53,26 @@ void Game::_on_buy_ok(const Record& msg) {
     p->_add_to_backpack(bought);
 }
 
-void Game::_on_buy_denied(const Record& msg) {
+void ServicesHandlers::_on_buy_denied(const Record& msg) {
     const std::string reason = rec::s(msg, "reason");
-    if (auto* shop = _service_window<ShopUI>("shop_ui")) {
+    if (auto* shop = _ctx.service_window<ShopUI>("shop_ui")) {
         shop->apply_buy_denied(rec::s(msg, "item", "?"), reason);
         return;
     }
     battle_log(fmt::sprintf("Compra recusada: %s", RichTextLabel::escape(reason)));
 }
 
-void Game::_on_sell_ok(const Record& msg) {
+void ServicesHandlers::_on_sell_ok(const Record& msg) {
     const std::string name = rec::s(msg, "item_name", "?");
     const int slot_index = read_int(msg, "slot_index", -1);
     const int qty = read_int(msg, "qty", 1);
     const bool removed_all = rec::b(msg, "removed_all");
     const int64_t gold = rec::i(msg, "gold", 0);
-    if (auto* shop = _service_window<ShopUI>("shop_ui")) {
+    if (auto* shop = _ctx.service_window<ShopUI>("shop_ui")) {
         shop->apply_sell_ok(name, slot_index, qty, removed_all, gold, read_int(msg, "unit_price", 0));
         return;
     }
-    Player* p = _get_player();
+    Player* p = _ctx.player();
     if (!p) return;
     set_player_gold(*p, gold);
     // The sale is the server's already: the sold units leave the backpack here too, from the
@@ -79,9 +80,9 @@ void Game::_on_sell_ok(const Record& msg) {
     apply_confirmed_sale(*p, -1, slot_index, name, qty, removed_all);
 }
 
-void Game::_on_sell_denied(const Record& msg) {
+void ServicesHandlers::_on_sell_denied(const Record& msg) {
     const std::string reason = rec::s(msg, "reason");
-    if (auto* shop = _service_window<ShopUI>("shop_ui")) {
+    if (auto* shop = _ctx.service_window<ShopUI>("shop_ui")) {
         shop->apply_sell_denied(rec::s(msg, "item", "?"), reason);
         return;
     }
@@ -90,32 +91,32 @@ void Game::_on_sell_denied(const Record& msg) {
 
 // ---------------------------------------------------------------- bank
 
-void Game::_on_bank_state(const Record& msg) {
-    if (auto* bank = _service_window<BankUI>("bank_ui"))
+void ServicesHandlers::_on_bank_state(const Record& msg) {
+    if (auto* bank = _ctx.service_window<BankUI>("bank_ui"))
         bank->apply_bank_state(rec::i(msg, "bank_gold", 0), rec::i(msg, "carried_gold", 0),
                                read_int(msg, "max_slots", BankUI::DEFAULT_MAX_SLOTS),
                                rec::list(msg, "items"));
 }
 
-void Game::_on_bank_ok(const Record& msg) {
-    if (auto* bank = _service_window<BankUI>("bank_ui")) {
+void ServicesHandlers::_on_bank_ok(const Record& msg) {
+    if (auto* bank = _ctx.service_window<BankUI>("bank_ui")) {
         bank->apply_bank_ok(rec::i(msg, "bank_gold", 0), rec::i(msg, "carried_gold", 0));
         return;
     }
-    if (Player* p = _get_player()) set_player_gold(*p, rec::i(msg, "carried_gold", p->player_gold));
+    if (Player* p = _ctx.player()) set_player_gold(*p, rec::i(msg, "carried_gold", p->player_gold));
 }
 
-void Game::_on_bank_item_ok(const Record& msg) {
+void ServicesHandlers::_on_bank_item_ok(const Record& msg) {
     const std::string dir = rec::s(msg, "dir");
     const Record& item = rec::obj(msg, "item");
     const std::string item_name = rec::s(msg, "item_name");
     const int qty = read_int(msg, "qty", 1);
-    if (auto* bank = _service_window<BankUI>("bank_ui")) {
+    if (auto* bank = _ctx.service_window<BankUI>("bank_ui")) {
         bank->apply_bank_item_ok(dir, item, item_name, qty, rec::i(msg, "bank_gold", 0),
                                  rec::i(msg, "carried_gold", 0), rec::list(msg, "items"));
         return;
     }
-    Player* p = _get_player();
+    Player* p = _ctx.player();
     if (!p) return;
     if (dir == "withdraw" && is_handed_item(item))
         p->_add_to_backpack(item);
@@ -125,9 +126,9 @@ void Game::_on_bank_item_ok(const Record& msg) {
     set_player_gold(*p, rec::i(msg, "carried_gold", p->player_gold));
 }
 
-void Game::_on_bank_denied(const Record& msg) {
+void ServicesHandlers::_on_bank_denied(const Record& msg) {
     const std::string reason = rec::s(msg, "reason");
-    if (auto* bank = _service_window<BankUI>("bank_ui")) {
+    if (auto* bank = _ctx.service_window<BankUI>("bank_ui")) {
         bank->apply_bank_denied(reason);
         return;
     }
@@ -136,20 +137,20 @@ void Game::_on_bank_denied(const Record& msg) {
 
 // ---------------------------------------------------------------- transport
 
-std::string Game::_teleport_reason_pt(const std::string& reason) {
+std::string ServicesHandlers::_teleport_reason_pt(const std::string& reason) {
     if (reason == "combat_block") return "voce esta em combate (espere o cooldown)";
     return TransportUI::_reason_pt(reason);
 }
 
-void Game::_on_teleport_ok(const Record& msg) {
+void ServicesHandlers::_on_teleport_ok(const Record& msg) {
     // The move itself comes as a later arrival; without the window there is nothing to do.
-    if (auto* transport = _service_window<TransportUI>("transport_ui"))
+    if (auto* transport = _ctx.service_window<TransportUI>("transport_ui"))
         transport->apply_teleport_ok(rec::s(msg, "region_id"), read_int(msg, "cost", 0));
 }
 
-void Game::_on_teleport_denied(const Record& msg) {
+void ServicesHandlers::_on_teleport_denied(const Record& msg) {
     const std::string reason = rec::s(msg, "reason");
-    if (auto* transport = _service_window<TransportUI>("transport_ui")) {
+    if (auto* transport = _ctx.service_window<TransportUI>("transport_ui")) {
         transport->apply_teleport_denied(rec::s(msg, "region_id"), reason);
         return;
     }

@@ -10,6 +10,7 @@
 #include "client/scenes/game/game.hpp"
 #include "client/scenes/ui/game_ui.hpp"
 #include "client/services/named_values.hpp"
+#include "support/game_probe.hpp"
 #include "world_fixture.hpp"
 
 #include <algorithm>
@@ -52,9 +53,11 @@ protected:
         ASSERT_NE(game, nullptr);
         if (before_first_frame) before_first_frame();
         // The entry waits for the minimap's preload, at most its deadline.
-        for (int i = 0; i < 2000 && !(game->_world_ready && !game->loading_shown()); ++i)
+        for (int i = 0;
+             i < 2000 && !(vandor::GameProbe::world_ready(*game) && !vandor::GameProbe::loading_shown(*game));
+             ++i)
             frame();
-        ASSERT_TRUE(game->_world_ready);
+        ASSERT_TRUE(vandor::GameProbe::world_ready(*game));
         ASSERT_NE(player(), nullptr);
         listen();
     }
@@ -83,14 +86,14 @@ protected:
 
     static vandor::Events& events() { return vandor::events(); }
 
-    void send(const Record& msg) { game->_on_net_message(msg); }
+    void send(const Record& msg) { vandor::GameProbe::on_net_message(*game, msg); }
     void send(const std::string& type, Record fields = Record::object()) {
         fields["type"] = type;
         send(fields);
     }
 
     vandor::World* w() const { return game->world(); }
-    vandor::Player* player() const { return game->_get_player(); }
+    vandor::Player* player() const { return vandor::GameProbe::get_player(*game); }
     vandor::RemotePlayer* remote(int id) const { return w() ? w()->get_remote_player(id) : nullptr; }
     vandor::Enemy* monster(int id) const { return w() ? w()->get_server_monster(id) : nullptr; }
 

@@ -13,6 +13,7 @@
 #include "engine/platform/web_bridge.hpp"
 #include "engine/render/sprite_2d.hpp"
 #include "engine/ui/rich_text_label.hpp"
+#include "support/game_probe.hpp"
 #include "support/tree_query.hpp"
 
 #include <functional>
@@ -137,7 +138,7 @@ std::vector<GameDispatch::Case> GameDispatch::cases() {
               EXPECT_EQ(player()->grid_pos, (Vec2i { 45, 41 }));
               EXPECT_NE(remote(22), nullptr);
           },
-          [this] { EXPECT_TRUE(game->_respawn_zone_received); } });
+          [this] { EXPECT_TRUE(vandor::GameProbe::respawn_zone_received(*game)); } });
     c.push_back({ "chunk_load", chunk(1, 1, 0).to_record(), {}, [this] {
                      frame();
                      EXPECT_TRUE(w()->is_chunk_loaded(1, 1, 0));
@@ -556,7 +557,8 @@ std::vector<GameDispatch::Case> GameDispatch::cases() {
                   { { "bank_gold", 500 }, { "carried_gold", 40 }, { "items", Record::array({ potion(1) }) } },
                   [this] { open_window<vandor::BankUI>(); },
                   [this] {
-                      auto* bank = game->_service_window<vandor::BankUI>("bank_ui");
+                      auto* bank =
+                          vandor::GameProbe::context(*game).service_window<vandor::BankUI>("bank_ui");
                       ASSERT_NE(bank, nullptr);
                       EXPECT_EQ(bank->_bank_gold, 500);
                       EXPECT_EQ(bank->_max_slots, 200);
@@ -581,7 +583,10 @@ std::vector<GameDispatch::Case> GameDispatch::cases() {
         { "teleport_ok",
           { { "region_id", "norte" }, { "cost", 10 } },
           [this] { open_window<vandor::TransportUI>(); },
-          [this] { EXPECT_EQ(game->_service_window<vandor::TransportUI>("transport_ui"), nullptr); } });
+          [this] {
+              EXPECT_EQ(vandor::GameProbe::context(*game).service_window<vandor::TransportUI>("transport_ui"),
+                        nullptr);
+          } });
     c.push_back(
         { "teleport_denied",
           { { "region_id", "norte" }, { "reason", "combat_block" } },
@@ -886,8 +891,8 @@ TEST_F(GameDispatch, FloorFilterDropsTheEightTypesForAnotherFloor) {
 
 TEST_F(GameDispatch, WhileTheWorldIsBuiltSomeMessagesWaitAndOthersAreLost) {
     load_entry_chunk();
-    game->_world_ready = false; // as during a rebuild: the world exists but is not done
-    const size_t chunks_before = game->_pending_chunks.size();
+    vandor::GameProbe::world_ready(*game) = false; // as during a rebuild: the world exists but is not done
+    const size_t chunks_before = vandor::GameProbe::pending_chunks(*game).size();
     send("monster_spawn", { { "id", 31 }, { "mtype", "rat" }, { "x", 44 }, { "y", 40 } });
     send("zone_effect", { { "kind", "spell" }, { "x", 41 }, { "y", 40 } });
     send("ground_dot_placed", { { "x", 41 }, { "y", 41 } });
@@ -904,18 +909,18 @@ TEST_F(GameDispatch, WhileTheWorldIsBuiltSomeMessagesWaitAndOthersAreLost) {
     EXPECT_TRUE(w()->is_passable(41, 41));
     EXPECT_TRUE(w()->is_chunk_loaded(1, 1, 0)) << "an unload is dropped, not held";
     EXPECT_EQ(remote(21), nullptr);
-    EXPECT_EQ(game->_pending_player_spawns.size(), 1u);
-    EXPECT_EQ(game->_pending_dead_bodies.size(), 1u);
-    EXPECT_EQ(game->_pending_chunks.size(), chunks_before + 1);
-    EXPECT_EQ(game->_pending_ground_item_spawns.size(), 1u);
-    EXPECT_EQ(game->_pending_ground_item_removes.size(), 1u);
+    EXPECT_EQ(vandor::GameProbe::pending_player_spawns(*game).size(), 1u);
+    EXPECT_EQ(vandor::GameProbe::pending_dead_bodies(*game).size(), 1u);
+    EXPECT_EQ(vandor::GameProbe::pending_chunks(*game).size(), chunks_before + 1);
+    EXPECT_EQ(vandor::GameProbe::pending_ground_item_spawns(*game).size(), 1u);
+    EXPECT_EQ(vandor::GameProbe::pending_ground_item_removes(*game).size(), 1u);
 
     // The end of the load places what waited.
-    game->_world_ready = true;
-    game->_flush_pending_ground_items();
-    game->_place_pending_zone_lists({ .clear_monsters_when_none = false,
-                                      .clear_ground_items_when_none = false,
-                                      .with_player_spawns = true });
+    vandor::GameProbe::world_ready(*game) = true;
+    vandor::GameProbe::flush_pending_ground_items(*game);
+    vandor::GameProbe::place_pending_zone_lists(*game, { .clear_monsters_when_none = false,
+                                                         .clear_ground_items_when_none = false,
+                                                         .with_player_spawns = true });
     EXPECT_NE(remote(21), nullptr);
     EXPECT_NE(ground_item_at({ 41, 40 }), nullptr);
     EXPECT_EQ(bodies_at({ 43, 40 }), 1u);
@@ -924,13 +929,13 @@ TEST_F(GameDispatch, WhileTheWorldIsBuiltSomeMessagesWaitAndOthersAreLost) {
 }
 
 TEST_F(GameDispatch, HeldBackMessagesAreBounded) {
-    game->_world_ready = false;
+    vandor::GameProbe::world_ready(*game) = false;
     for (size_t i = 0; i < Game::MAX_PENDING_MESSAGES + 10; ++i) {
         send("player_spawn", { { "id", int(100 + i) } });
         send("ground_item_spawn", { { "x", 1 }, { "y", 1 }, { "item", potion(1) } });
     }
-    EXPECT_EQ(game->_pending_player_spawns.size(), Game::MAX_PENDING_MESSAGES);
-    EXPECT_EQ(game->_pending_ground_item_spawns.size(), Game::MAX_PENDING_MESSAGES);
+    EXPECT_EQ(vandor::GameProbe::pending_player_spawns(*game).size(), Game::MAX_PENDING_MESSAGES);
+    EXPECT_EQ(vandor::GameProbe::pending_ground_item_spawns(*game).size(), Game::MAX_PENDING_MESSAGES);
 }
 
 TEST_F(GameDispatch, AnArrivalPlacesAtMostSoManyWallsAndGroundEffects) {
@@ -955,8 +960,8 @@ TEST_F(GameDispatch, AnArrivalPlacesAtMostSoManyWallsAndGroundEffects) {
 }
 
 TEST_F(GameDispatch, WithoutAWorldOnlyWhatNeedsNoneHappens) {
-    game->_world.reset();
-    game->_world_ready = false;
+    vandor::GameProbe::world(*game).reset();
+    vandor::GameProbe::world_ready(*game) = false;
     send("spawn_protection", { { "duration", 2 } });
     send("monster_attack", { { "target_id", OWN_ID }, { "damage", 4 } });
     send("monster_move", { { "id", 31 }, { "x", 1 }, { "y", 1 } });

@@ -8,6 +8,7 @@
 #include "engine/render/sprite_2d.hpp"
 #include "engine/render/tile_map_layer.hpp"
 #include "game_fixture.hpp"
+#include "support/game_probe.hpp"
 
 #include <set>
 
@@ -28,18 +29,18 @@ std::vector<std::string> chunk_keys(const std::vector<Record>& requests) {
 TEST_F(GameEntry, FixedMapIsEnteredWithoutWaitingForAPreloadAndClientReadyGoesOnce) {
     Game* g = enter(fixed_entry());
     ASSERT_NE(g, nullptr);
-    EXPECT_TRUE(g->loading_shown());
+    EXPECT_TRUE(vandor::GameProbe::loading_shown(*g));
     EXPECT_TRUE(shows_label("Carregando..."));
     EXPECT_FALSE(engine::window::quit_on_close());
 
     // A fixed map starts no floor-image preload: the overlay goes as soon as the map is built,
     // not 15 s later.
-    ASSERT_TRUE(run_until([&] { return g->_client_ready_sent; }, 60));
-    EXPECT_FALSE(g->loading_shown());
+    ASSERT_TRUE(run_until([&] { return vandor::GameProbe::client_ready_sent(*g); }, 60));
+    EXPECT_FALSE(vandor::GameProbe::loading_shown(*g));
     ASSERT_NE(world(), nullptr);
     EXPECT_EQ(world()->map_id, "mapa_vandor");
     EXPECT_FALSE(world()->_chunk_mode);
-    EXPECT_TRUE(g->_world_ready);
+    EXPECT_TRUE(vandor::GameProbe::world_ready(*g));
     ASSERT_NE(player(), nullptr);
     EXPECT_EQ(player()->grid_pos, (Vec2i { 15, 18 }));
     EXPECT_EQ(player()->player_name, "Aria");
@@ -70,8 +71,8 @@ TEST_F(GameEntry, AMarketDeliveryRightBehindWorldEnterWaitsForThePlayer) {
         { "claim", { { "items", Record::array({ Record { { "name", "Maçã" }, { "quantity", 3 } } }) } } },
         { "current_gold", 76 }
     };
-    g->_on_net_message(deliver);
-    ASSERT_TRUE(run_until([&] { return g->_client_ready_sent; }, 1200));
+    vandor::GameProbe::on_net_message(*g, deliver);
+    ASSERT_TRUE(run_until([&] { return vandor::GameProbe::client_ready_sent(*g); }, 1200));
     ASSERT_NE(player(), nullptr);
     EXPECT_EQ(player()->player_gold, 76);
     ASSERT_EQ(player()->backpack.size(), 1u);
@@ -86,9 +87,9 @@ TEST_F(GameEntry, StreamedWorldWaitsForTheFloorImagesThenStreamsTheChunksAround)
     engine::Lifetime listener;
     vandor::events().minimap_preload_done.connect(listener, [&] { preload_done_frame = tree->frame(); });
     Game* g = enter(world_entry());
-    ASSERT_TRUE(run_until([&] { return g->_client_ready_sent; }, 900));
+    ASSERT_TRUE(run_until([&] { return vandor::GameProbe::client_ready_sent(*g); }, 900));
     EXPECT_GT(preload_done_frame, 0u) << "the overlay left before the minimap had its floors";
-    EXPECT_FALSE(g->loading_shown());
+    EXPECT_FALSE(vandor::GameProbe::loading_shown(*g));
     ASSERT_TRUE(world()->_chunk_mode);
     EXPECT_EQ(world()->map_id, "world_floor0");
     EXPECT_EQ(player()->grid_pos, (Vec2i { 280, 251 }));
@@ -150,10 +151,10 @@ TEST_F(GameEntry, ChunkCheckTakesTheFloorsInOrderEightAtATimeEveryOneAndAHalfSec
 
     // While a change is under way the check pauses.
     forget_sent();
-    g->_map_changing = true;
+    vandor::GameProbe::map_changing(*g) = true;
     run_seconds(3.1);
     EXPECT_EQ(sent_count("chunk_request"), 0);
-    g->_map_changing = false;
+    vandor::GameProbe::map_changing(*g) = false;
     run_seconds(1.0);
     EXPECT_EQ(sent_count("chunk_request"), 8);
 }
@@ -171,7 +172,7 @@ TEST_F(GameEntry, TheFloorBelowIsCheckedDownToFloorMinusTwo) {
             for (int cx = 6; cx <= 10; ++cx)
                 feed(chunk_msg(cx, cy, c.floor));
         forget_sent();
-        g->_last_chunk_check_ms = 0;
+        vandor::GameProbe::last_chunk_check_ms(*g) = 0;
         frame();
         std::set<int> asked;
         for (const Record& r : sent("chunk_request"))
@@ -204,7 +205,7 @@ TEST_F(GameEntry, FirstPopulationIsPlacedTenRecordsAFrameInOrder) {
     we["monsters"] = monsters;
     we["ground_items"] = items;
     Game* g = enter(we);
-    ASSERT_TRUE(run_until([&] { return !g->_deferred_spawn_queue.empty(); }, 900));
+    ASSERT_TRUE(run_until([&] { return !vandor::GameProbe::deferred_spawn_queue(*g).empty(); }, 900));
 
     auto placed = [&] {
         return std::array<size_t, 4> { world()->remote_player_count(),
@@ -263,7 +264,7 @@ TEST_F(GameEntry, OnAFixedMapEachItemOnTheGroundIsShownOnceAsTheServerReportsIt)
                       { "y", 30 },
                       { "item", { { "name", "Maçã" } } },
                       { "db_id", 50 } });
-        ASSERT_TRUE(run_until([&] { return g->_client_ready_sent; }, 1200));
+        ASSERT_TRUE(run_until([&] { return vandor::GameProbe::client_ready_sent(*g); }, 1200));
         frames(3); // the deferred first population
         EXPECT_EQ(ids_at(apples), c.shown);
         EXPECT_EQ(ids_at({ 37, 30 }), (std::multiset<int64_t> { 50 }));
@@ -271,8 +272,12 @@ TEST_F(GameEntry, OnAFixedMapEachItemOnTheGroundIsShownOnceAsTheServerReportsIt)
         // A character switch enters the map anew: the same once more.
         const engine::NodeRef<vandor::World> before(world());
         feed(we);
-        ASSERT_TRUE(
-            run_until([&] { return !before && world() && g->_world_ready && !g->loading_shown(); }, 1200));
+        ASSERT_TRUE(run_until(
+            [&] {
+                return !before && world() && vandor::GameProbe::world_ready(*g) &&
+                       !vandor::GameProbe::loading_shown(*g);
+            },
+            1200));
         frames(3);
         EXPECT_EQ(ids_at(apples), c.shown) << "after the re-entry";
     }
@@ -311,7 +316,7 @@ TEST_F(GameEntry, TheRecordSetsTheSharedStateAndChoosesFixedMapOrStreamedWorld) 
             vandor::events().opened_chests,
             Record::parse(R"({"mapa_vandor":[{"x":3,"y":4},{"x":5,"y":6}],"mapa_sul":[{"x":1,"y":2}]})"));
         EXPECT_EQ(timers, (std::vector<int64_t> { 1700000000, 0, 0 }));
-        EXPECT_TRUE(g->_client_ready_sent);
+        EXPECT_TRUE(vandor::GameProbe::client_ready_sent(*g));
     }
 }
 
@@ -322,8 +327,8 @@ TEST_F(GameEntry, ChunksAreHeldDuringAChangeOrForOtherFloorsAndDroppedWithoutAWo
     // Before the world exists a chunk is dropped (the check asks again).
     ASSERT_EQ(world(), nullptr);
     feed(chunk_msg(8, 7, 0));
-    EXPECT_TRUE(g->_pending_chunks.empty());
-    ASSERT_TRUE(run_until([&] { return g->_client_ready_sent; }, 900));
+    EXPECT_TRUE(vandor::GameProbe::pending_chunks(*g).empty());
+    ASSERT_TRUE(run_until([&] { return vandor::GameProbe::client_ready_sent(*g); }, 900));
 
     // Inside the sync window: drawn floors apply at once, others wait.
     feed(chunk_msg(8, 7, 0));
@@ -332,20 +337,20 @@ TEST_F(GameEntry, ChunksAreHeldDuringAChangeOrForOtherFloorsAndDroppedWithoutAWo
     feed(chunk_msg(8, 7, -2));
     EXPECT_TRUE(world()->is_chunk_loaded(8, 7, 0));
     EXPECT_TRUE(world()->is_chunk_loaded(8, 7, -1));
-    ASSERT_EQ(g->_pending_chunks.size(), 2u);
+    ASSERT_EQ(vandor::GameProbe::pending_chunks(*g).size(), 2u);
 
     // During a change every chunk waits, whatever its floor.
-    g->_map_changing = true;
+    vandor::GameProbe::map_changing(*g) = true;
     feed(chunk_msg(9, 7, 0));
     EXPECT_FALSE(world()->is_chunk_loaded(9, 7, 0));
-    EXPECT_EQ(g->_pending_chunks.size(), 3u);
-    g->_map_changing = false;
+    EXPECT_EQ(vandor::GameProbe::pending_chunks(*g).size(), 3u);
+    vandor::GameProbe::map_changing(*g) = false;
 
     // A broken chunk is logged and dropped.
     engine::log::Capture log;
     feed(R"({"type":"chunk_load","cx":1,"cy":1,"floor":0,"ox":0,"oy":0,"tiles_rle":"x"})");
     EXPECT_TRUE(log.contains("chunk_load inválido"));
-    EXPECT_EQ(g->_pending_chunks.size(), 3u);
+    EXPECT_EQ(vandor::GameProbe::pending_chunks(*g).size(), 3u);
 
     // Unloads apply to the drawn floors only.
     feed(Record { { "type", "chunk_unload" }, { "cx", 8 }, { "cy", 7 }, { "floor", 1 } });

@@ -31,6 +31,7 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/label.hpp"
 #include "support/clock_steps.hpp"
+#include "support/game_probe.hpp"
 #include "support/net_ws_server.hpp"
 #include "support/screen_harness.hpp"
 #include "support/server_fixture.hpp"
@@ -200,12 +201,12 @@ protected:
     // Entered, with the entry's load and overlay behind it.
     vandor::Game* enter_and_settle(const Record& world_enter) {
         vandor::Game* g = enter(world_enter);
-        run_until([&] { return g->_client_ready_sent; }, 1200);
+        run_until([&] { return vandor::GameProbe::client_ready_sent(*g); }, 1200);
         return g;
     }
     vandor::Game* game() const { return dynamic_cast<vandor::Game*>(tree->current_scene()); }
     vandor::World* world() const { return game() ? game()->world() : nullptr; }
-    vandor::Player* player() const { return game() ? game()->_get_player() : nullptr; }
+    vandor::Player* player() const { return game() ? vandor::GameProbe::get_player(*game()) : nullptr; }
 
     // One frame of 1/60 s; the tree's clocks move with it.
     void frame(double dt = 1.0 / 60.0) { tree->step(dt); }

@@ -9,6 +9,7 @@
 #include "engine/core/timer.hpp"
 #include "engine/ui/rich_text_label.hpp"
 #include "game_fixture.hpp"
+#include "support/game_probe.hpp"
 
 #include <SDL2/SDL_keycode.h>
 
@@ -58,7 +59,7 @@ TEST_F(GameLeaving, DeathFreezesTheWorldAndTheRespawnAsksForTheTemple) {
     EXPECT_FALSE(player()->is_dead);
     EXPECT_EQ(player()->player_hp, player()->player_max_hp);
     EXPECT_EQ(player()->grid_pos, (Vec2i { 280, 251 }));
-    EXPECT_TRUE(g->_map_changing);
+    EXPECT_TRUE(vandor::GameProbe::map_changing(*g));
     auto changes = sent("map_change");
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_EQ(engine::to_json(changes[0]),
@@ -68,9 +69,9 @@ TEST_F(GameLeaving, DeathFreezesTheWorldAndTheRespawnAsksForTheTemple) {
     feed(chunk_msg(8, 7, 0));
     EXPECT_FALSE(world()->is_chunk_loaded(8, 7, 0));
     frames(59);
-    EXPECT_TRUE(g->_map_changing);
+    EXPECT_TRUE(vandor::GameProbe::map_changing(*g));
     frames(2);
-    EXPECT_FALSE(g->_map_changing);
+    EXPECT_FALSE(vandor::GameProbe::map_changing(*g));
     EXPECT_TRUE(world()->is_chunk_loaded(8, 7, 0));
 }
 
@@ -88,14 +89,14 @@ TEST_F(GameLeaving, TheRespawnsZoneEnterEndsTheWaitAndMovesTheWorldToItsFloor) {
     EXPECT_TRUE(world()->is_chunk_loaded(8, 7, 0));
     EXPECT_EQ(world()->server_monster_count(), 1u);
     frames(2);
-    EXPECT_FALSE(g->_map_changing);
+    EXPECT_FALSE(vandor::GameProbe::map_changing(*g));
     EXPECT_EQ(tree->time_scale(), 1.0);
 }
 
 TEST_F(GameLeaving, AnEarlyRespawnNeverFreezesAndATwiceReportedDeathEndsAtNormalSpeed) {
     Game* g = enter_and_settle(world_entry());
     die();
-    g->_on_player_died(); // a PvP death reaches the handler twice
+    vandor::GameProbe::on_player_died(*g); // a PvP death reaches the handler twice
     run_seconds(0.3);
     click("Renascer no Templo");
     run_seconds(1.0);
@@ -110,13 +111,13 @@ TEST_F(GameLeaving, ItemLossEmptiesWhatTheDeathTakesAndSavesItAfterTheRespawn) {
     const Record hotbar = p->hotbar;
     p->backpack = Record::array({ Record { { "name", "Maçã" } } });
     p->equipment = Record { { "weapon", sword } };
-    g->_clear_backpack_on_death();
+    vandor::GameProbe::clear_backpack_on_death(*g);
     EXPECT_TRUE(p->backpack.empty());
     EXPECT_EQ(p->equipment["weapon"], sword) << "a backpack loss keeps the equipment";
 
     die();
     run_seconds(1.0); // frozen
-    g->_clear_all_inventory_on_death();
+    vandor::GameProbe::clear_all_inventory_on_death(*g);
     EXPECT_TRUE(p->backpack.empty());
     ASSERT_EQ(p->equipment.size(), 8u);
     for (const char* slot : vandor::Player::EQUIPMENT_SLOTS)
@@ -148,7 +149,7 @@ TEST_F(GameLeaving, ARespawnOnAFixedMapLoadsTheTempleFloor) {
     // The answer finds the temple's floor shown: same floor, the wait ends.
     feed(Record { { "type", "zone_enter" }, { "floor", 0 }, { "world_x", 280 }, { "world_y", 251 } });
     frames(2);
-    EXPECT_FALSE(g->_map_changing);
+    EXPECT_FALSE(vandor::GameProbe::map_changing(*g));
     EXPECT_EQ(player()->grid_pos, (Vec2i { 280, 251 }));
 }
 
@@ -218,7 +219,7 @@ TEST_F(GameLeaving, TheSwitchOverlayListsTheAccountAndSwitchesToTheChosenCharact
     screens::click_control(*tree, plays[1]);
     frame();
     EXPECT_FALSE(shows_label("Trocar Personagem"));
-    EXPECT_TRUE(g->_char_switch_pending);
+    EXPECT_TRUE(vandor::GameProbe::char_switch_pending(*g));
     auto out = sent();
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(rec::s(out[0], "type"), "char_save");
@@ -231,7 +232,9 @@ TEST_F(GameLeaving, TheSwitchOverlayListsTheAccountAndSwitchesToTheChosenCharact
     bento["class"] = "paladin";
     bento["level"] = 12;
     feed(bento);
-    ASSERT_TRUE(run_until([&] { return !g->_char_switch_pending && !g->loading_shown(); }, 30));
+    ASSERT_TRUE(run_until(
+        [&] { return !vandor::GameProbe::char_switch_pending(*g) && !vandor::GameProbe::loading_shown(*g); },
+        30));
     ASSERT_NE(player(), nullptr);
     EXPECT_EQ(player()->player_name, "Bento");
     EXPECT_EQ(player()->player_level, 12);
@@ -265,25 +268,25 @@ TEST_F(GameLeaving, ASwitchWhoseAnswerNeverComesIsGivenUpAndLaterLoadsKeepTheCha
         vandor::events().battle_log_message.connect(listener,
                                                     [&](const std::string& l) { battle_log.push_back(l); });
         vandor::events().char_switch_requested.emit(8);
-        ASSERT_TRUE(g->_char_switch_pending);
+        ASSERT_TRUE(vandor::GameProbe::char_switch_pending(*g));
         if (c.refused) {
             save_ack(); // the switch's own save is answered first
             feed(R"({"type":"error","code":"char_not_found","message":"Personagem [b]não[/b] encontrado."})");
-            EXPECT_FALSE(g->_char_switch_pending);
+            EXPECT_FALSE(vandor::GameProbe::char_switch_pending(*g));
             ASSERT_EQ(battle_log.size(), 1u);
             EXPECT_EQ(battle_log[0], "[color=#ff8866]" +
                                          engine::RichTextLabel::escape("Personagem [b]não[/b] encontrado.") +
                                          "[/color]");
         } else {
             run_seconds(9.8);
-            EXPECT_TRUE(g->_char_switch_pending);
+            EXPECT_TRUE(vandor::GameProbe::char_switch_pending(*g));
             run_seconds(0.4);
-            EXPECT_FALSE(g->_char_switch_pending);
+            EXPECT_FALSE(vandor::GameProbe::char_switch_pending(*g));
         }
         // A later map change carries the character in play, not the old record.
         player()->player_gold = 4321;
         vandor::events().map_transition_requested.emit("mapa_sul", Vec2i { 29, 1 });
-        ASSERT_TRUE(run_until([&] { return !g->_map_changing; }, 30));
+        ASSERT_TRUE(run_until([&] { return !vandor::GameProbe::map_changing(*g); }, 30));
         EXPECT_EQ(player()->player_gold, 4321);
         EXPECT_EQ(rec::i(tree->get_meta("net_world_enter"), "gold"), 4321);
     }
@@ -299,13 +302,13 @@ TEST_F(GameLeaving, NoSaveGoesOutWhileASwitchWaitsForItsAnswerOrLoadsItsCharacte
         std::function<void()> make_due;
     };
     const std::vector<Source> sources {
-        { "the 30 s timer", [&] { g->_auto_save_timer->timeout.emit(); } },
+        { "the 30 s timer", [&] { vandor::GameProbe::auto_save_timer(*g)->timeout.emit(); } },
         { "an inventory change", [&] { ev.inventory_updated.emit(); } }, // its save a second later
         { "a level-up", [&] { ev.player_level_up.emit(4); } },
         { "a quest taken", [&] { ev.quest_started.emit(Record::object()); } },
         { "a quest done", [&] { ev.quest_completed.emit(Record::object()); } },
         { "a save request", [&] { ev.save_requested.emit(); } },
-        { "the web page's leave", [&] { g->_on_web_close({}); } },
+        { "the web page's leave", [&] { vandor::GameProbe::on_web_close(*g, {}); } },
     };
     forget_sent();
     ev.char_switch_requested.emit(8);
@@ -331,12 +334,14 @@ TEST_F(GameLeaving, NoSaveGoesOutWhileASwitchWaitsForItsAnswerOrLoadsItsCharacte
     bento["name"] = "Bento";
     bento["level"] = 12;
     feed(bento);
-    for (int i = 0; i < 600 && (g->_char_switch_pending || g->loading_shown()); ++i) {
+    for (int i = 0;
+         i < 600 && (vandor::GameProbe::char_switch_pending(*g) || vandor::GameProbe::loading_shown(*g));
+         ++i) {
         for (const Source& s : sources)
             s.make_due();
         frame();
     }
-    ASSERT_FALSE(g->_char_switch_pending);
+    ASSERT_FALSE(vandor::GameProbe::char_switch_pending(*g));
     ASSERT_EQ(player()->player_name, "Bento");
     EXPECT_EQ(sent_count("char_save"), 0) << "none while the next character loads";
 
@@ -395,9 +400,9 @@ TEST_F(GameLeaving, AnAnswerEndsOnlyTheRequestItAnswers) {
         vandor::events().char_switch_requested.emit(8);
         for (const char* a : c.answers)
             feed(a);
-        EXPECT_EQ(g->_char_switch_pending, c.still_pending);
+        EXPECT_EQ(vandor::GameProbe::char_switch_pending(*g), c.still_pending);
         EXPECT_EQ(battle_log, c.lines);
-        EXPECT_EQ(g->_saves_unacked(), 0);
+        EXPECT_EQ(vandor::GameProbe::saves_unacked(*g), 0);
         // A switch turned down leaves the character in play saving again.
         forget_sent();
         vandor::events().save_requested.emit();
@@ -426,12 +431,12 @@ TEST_F(GameLeaving, ALateAnswerToAGivenUpSwitchStillLoadsTheNewCharacterAsSent) 
     Game* g = enter_and_settle(fixed_entry());
     vandor::events().char_switch_requested.emit(8);
     run_seconds(10.5);
-    ASSERT_FALSE(g->_char_switch_pending);
+    ASSERT_FALSE(vandor::GameProbe::char_switch_pending(*g));
     Record bento = fixed_entry(8);
     bento["name"] = "Bento";
     bento["gold"] = 5;
     feed(bento);
-    ASSERT_TRUE(run_until([&] { return !g->loading_shown(); }, 30));
+    ASSERT_TRUE(run_until([&] { return !vandor::GameProbe::loading_shown(*g); }, 30));
     EXPECT_EQ(player()->player_name, "Bento");
     EXPECT_EQ(player()->player_gold, 5);
 }

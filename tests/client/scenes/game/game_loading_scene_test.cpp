@@ -9,6 +9,7 @@
 #include "engine/audio/music_player.hpp"
 #include "engine/render/camera_2d.hpp"
 #include "game_fixture.hpp"
+#include "support/game_probe.hpp"
 
 namespace game_test {
 namespace {
@@ -59,8 +60,8 @@ TEST_F(GameLoading, MapExitSavesAsksTheServerAndLoadsTheNextMapWithTheCharacters
     forget_sent();
     vandor::events().map_transition_requested.emit("mapa_sul", Vec2i { 29, 1 });
     vandor::events().map_transition_requested.emit("mapa_norte", Vec2i { 29, 38 }); // under way: ignored
-    EXPECT_TRUE(g->_map_changing);
-    EXPECT_TRUE(g->loading_shown());
+    EXPECT_TRUE(vandor::GameProbe::map_changing(*g));
+    EXPECT_TRUE(vandor::GameProbe::loading_shown(*g));
     auto out = sent();
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(rec::s(out[0], "type"), "char_save");
@@ -70,7 +71,8 @@ TEST_F(GameLoading, MapExitSavesAsksTheServerAndLoadsTheNextMapWithTheCharacters
 
     // The server's answer comes while the world is being replaced: it waits for the new one.
     feed(zone_enter(0, 0, 0));
-    ASSERT_TRUE(run_until([&] { return !g->_map_changing && !g->loading_shown(); }, 60));
+    ASSERT_TRUE(run_until(
+        [&] { return !vandor::GameProbe::map_changing(*g) && !vandor::GameProbe::loading_shown(*g); }, 60));
     EXPECT_FALSE(old_ref.valid());
     ASSERT_NE(world(), nullptr);
     EXPECT_EQ(world()->map_id, "mapa_sul");
@@ -108,7 +110,7 @@ TEST_F(GameLoading, ExitsToWorldFloorsLoadTheStreamedFloorAndItsMusic) {
         SCOPED_TRACE(c.map_id);
         Game* g = enter_and_settle(fixed_entry());
         vandor::events().map_transition_requested.emit(c.map_id, Vec2i { 100, 120 });
-        ASSERT_TRUE(run_until([&] { return !g->_map_changing; }, 30));
+        ASSERT_TRUE(run_until([&] { return !vandor::GameProbe::map_changing(*g); }, 30));
         ASSERT_TRUE(world()->_chunk_mode);
         EXPECT_EQ(world()->_current_world_floor(), c.floor);
         EXPECT_EQ(player()->grid_pos, (Vec2i { 100, 120 }));
@@ -118,8 +120,8 @@ TEST_F(GameLoading, ExitsToWorldFloorsLoadTheStreamedFloorAndItsMusic) {
         EXPECT_EQ(cam->limit_bottom(), Game::WORLD_CAMERA_LIMIT);
     }
     // Floor 2 has no track of its own: the one that plays goes on.
-    game()->_update_music_for_floor(0);
-    game()->_update_music_for_floor(2);
+    vandor::GameProbe::update_music_for_floor(*game(), 0);
+    vandor::GameProbe::update_music_for_floor(*game(), 2);
     EXPECT_EQ(music(), "res://assets/audio/music/Where_the_River_Bends.ogg");
 }
 
@@ -130,17 +132,17 @@ TEST_F(GameLoading, TheCompanionFollowsToAFixedMapOnlyAndStandsNextToTheEntry) {
     wolf->current_hp = 7;
     player()->companion.reset(wolf);
     vandor::events().map_transition_requested.emit("mapa_sul", Vec2i { 29, 1 });
-    ASSERT_TRUE(run_until([&] { return !game()->_map_changing; }, 30));
+    ASSERT_TRUE(run_until([&] { return !vandor::GameProbe::map_changing(*game()); }, 30));
     vandor::Enemy* pet = player()->companion.get();
     ASSERT_NE(pet, nullptr);
     EXPECT_EQ(pet->monster_type, "wolf");
     EXPECT_EQ(pet->current_hp, 7);
     EXPECT_TRUE(pet->is_companion);
     EXPECT_EQ(pet->companion_owner.get(), player());
-    EXPECT_EQ(pet->grid_pos, game()->_find_passable_near({ 29, 1 }));
+    EXPECT_EQ(pet->grid_pos, vandor::GameProbe::find_passable_near(*game(), { 29, 1 }));
 
     vandor::events().map_transition_requested.emit("world_floor0", Vec2i { 280, 251 });
-    ASSERT_TRUE(run_until([&] { return !game()->_map_changing; }, 30));
+    ASSERT_TRUE(run_until([&] { return !vandor::GameProbe::map_changing(*game()); }, 30));
     EXPECT_EQ(player()->companion.get(), nullptr);
     EXPECT_TRUE(world()->get_enemies().empty());
 }
@@ -152,13 +154,13 @@ TEST_F(GameLoading, ZoneEnterForAnotherFloorChangesTheStreamedWorldInPlace) {
     p->_global_spell_cd = 2.0;
     // Chunks held back while a change was under way: those of the arrival floor and the one
     // below are drawn at the arrival, the others dropped.
-    g->_map_changing = true;
+    vandor::GameProbe::map_changing(*g) = true;
     for (int f : { -1, -2, 1 })
         feed(chunk_msg(3, 3, f));
-    g->_map_changing = false;
+    vandor::GameProbe::map_changing(*g) = false;
     world()->spawn_remote_player(
         Record { { "id", 12 }, { "name", "Velho" }, { "class", "knight" }, { "x", 281 }, { "y", 251 } });
-    ASSERT_EQ(g->_pending_chunks.size(), 3u);
+    ASSERT_EQ(vandor::GameProbe::pending_chunks(*g).size(), 3u);
 
     feed(zone_enter(-1, 100, 110));
     EXPECT_EQ(world(), w) << "the same world";
@@ -166,29 +168,30 @@ TEST_F(GameLoading, ZoneEnterForAnotherFloorChangesTheStreamedWorldInPlace) {
     EXPECT_EQ(w->_current_world_floor(), -1);
     EXPECT_EQ(p->grid_pos, (Vec2i { 100, 110 }));
     EXPECT_DOUBLE_EQ(p->_global_spell_cd, 2.0);
-    EXPECT_FALSE(g->_map_changing);
-    EXPECT_TRUE(g->_respawn_zone_received);
+    EXPECT_FALSE(vandor::GameProbe::map_changing(*g));
+    EXPECT_TRUE(vandor::GameProbe::respawn_zone_received(*g));
     EXPECT_TRUE(w->is_chunk_loaded(3, 3, -1));
     EXPECT_TRUE(w->is_chunk_loaded(3, 3, -2));
     EXPECT_FALSE(w->is_chunk_loaded(3, 3, 1));
-    EXPECT_TRUE(g->_pending_chunks.empty());
+    EXPECT_TRUE(vandor::GameProbe::pending_chunks(*g).empty());
     EXPECT_EQ(w->get_remote_player(12), nullptr) << "the old floor's players went";
     EXPECT_NE(w->get_remote_player(41), nullptr);
     EXPECT_EQ(w->server_monster_count(), 1u);
     EXPECT_EQ(bodies(), 1u);
     EXPECT_EQ(w->ground_items_node()->child_count(), 1u);
-    EXPECT_EQ(g->_transition_sync_chunks_until_ms, g->now_ms() + Game::ARRIVAL_SYNC_WINDOW_MS);
+    EXPECT_EQ(vandor::GameProbe::transition_sync_chunks_until_ms(*g),
+              g->now_ms() + Game::ARRIVAL_SYNC_WINDOW_MS);
     EXPECT_EQ(music(), "res://assets/audio/music/Echoes_of_the_Deep.ogg");
 }
 
 TEST_F(GameLoading, ZoneEnterForAWorldFloorWhileAFixedMapIsShownLoadsThatFloor) {
     Game* g = enter_and_settle(fixed_entry());
     feed(zone_enter(-1, 100, 110));
-    EXPECT_TRUE(g->_map_changing);
-    EXPECT_TRUE(g->loading_shown());
-    ASSERT_TRUE(run_until([&] { return !g->_map_changing; }, 10));
-    EXPECT_FALSE(g->loading_shown());
-    EXPECT_TRUE(g->_respawn_zone_received);
+    EXPECT_TRUE(vandor::GameProbe::map_changing(*g));
+    EXPECT_TRUE(vandor::GameProbe::loading_shown(*g));
+    ASSERT_TRUE(run_until([&] { return !vandor::GameProbe::map_changing(*g); }, 10));
+    EXPECT_FALSE(vandor::GameProbe::loading_shown(*g));
+    EXPECT_TRUE(vandor::GameProbe::respawn_zone_received(*g));
     ASSERT_TRUE(world()->_chunk_mode);
     EXPECT_EQ(world()->_current_world_floor(), -1);
     EXPECT_EQ(player()->grid_pos, (Vec2i { 100, 110 }));
@@ -209,7 +212,7 @@ TEST_F(GameLoading, ZoneEnterOfFloorZeroLoadsTheWorldOnlyForAPlaceTheFixedMapCan
     EXPECT_EQ(player()->grid_pos, (Vec2i { 10, 10 }));
     // "/templo" from the village: the temple lies on world floor 0, which is loaded.
     feed(zone_enter(0, 280, 251));
-    ASSERT_TRUE(run_until([&] { return !g->_map_changing; }, 10));
+    ASSERT_TRUE(run_until([&] { return !vandor::GameProbe::map_changing(*g); }, 10));
     ASSERT_TRUE(world()->_chunk_mode);
     EXPECT_EQ(world()->map_id, "world_floor0");
     EXPECT_EQ(player()->grid_pos, (Vec2i { 280, 251 }));
@@ -221,18 +224,19 @@ TEST_F(GameLoading, ZoneEnterOnTheSameFloorRepopulatesAndEndsTheChange) {
     feed(chunk_msg(8, 7, 0));
     ASSERT_TRUE(world()->is_chunk_loaded(8, 7, 0));
     // A body reported before the arrival is replaced by the arrival's list.
-    g->_pending_dead_bodies = Record::array({ { { "class", "x" }, { "x", 1 }, { "y", 1 } } });
-    g->_map_changing = true;
+    vandor::GameProbe::pending_dead_bodies(*g) =
+        Record::array({ { { "class", "x" }, { "x", 1 }, { "y", 1 } } });
+    vandor::GameProbe::map_changing(*g) = true;
 
     Record z = zone_enter(std::nullopt, 0, 40); // no floor: the same floor, whatever is shown
     feed(z);
-    EXPECT_FALSE(g->_map_changing);
-    EXPECT_TRUE(g->_respawn_zone_received);
+    EXPECT_FALSE(vandor::GameProbe::map_changing(*g));
+    EXPECT_TRUE(vandor::GameProbe::respawn_zone_received(*g));
     EXPECT_EQ(player()->grid_pos, (Vec2i { 280, 251 })) << "world_x 0 does not move the player";
     EXPECT_FALSE(world()->is_chunk_loaded(8, 7, 0)) << "the chunk state starts over";
     EXPECT_NE(world()->get_remote_player(41), nullptr);
     EXPECT_EQ(bodies(), 1u);
-    EXPECT_TRUE(g->_pending_dead_bodies.empty());
+    EXPECT_TRUE(vandor::GameProbe::pending_dead_bodies(*g).empty());
     EXPECT_FALSE(world()->_closed_doors.contains({ -2, 40 })) << "walls are not placed on the same floor";
 
     // With a tile in view of both coordinates the player is put there.
@@ -273,12 +277,12 @@ TEST_F(GameLoading, ThePassableTileNextToAnEntryIsFoundInItsOrder) {
     Game* g = enter_and_settle(world_entry(40, 40, 0));
     // A chunk of void: nothing there can be walked on.
     feed(chunk_msg(1, 1, 0, vandor::T_VOID));
-    EXPECT_EQ(g->_find_passable_near({ 40, 40 }), (Vec2i { 41, 40 }))
+    EXPECT_EQ(vandor::GameProbe::find_passable_near(*g, { 40, 40 }), (Vec2i { 41, 40 }))
         << "none passable: the tile to the right";
     world()->map_data[38][40] = 0; // (0, -2), the last one tried
-    EXPECT_EQ(g->_find_passable_near({ 40, 40 }), (Vec2i { 40, 38 }));
+    EXPECT_EQ(vandor::GameProbe::find_passable_near(*g, { 40, 40 }), (Vec2i { 40, 38 }));
     world()->map_data[40][39] = 0; // (-1, 0) comes before it
-    EXPECT_EQ(g->_find_passable_near({ 40, 40 }), (Vec2i { 39, 40 }));
+    EXPECT_EQ(vandor::GameProbe::find_passable_near(*g, { 40, 40 }), (Vec2i { 39, 40 }));
 }
 
 } // namespace

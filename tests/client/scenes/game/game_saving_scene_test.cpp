@@ -2,6 +2,7 @@
 // order, when the controller saves (the 30 s timer, a second after the last inventory change,
 // a level-up) and when it cannot.
 #include "game_fixture.hpp"
+#include "support/game_probe.hpp"
 
 namespace game_test {
 namespace {
@@ -49,7 +50,7 @@ TEST_F(GameSaving, CharSaveCarriesTheCharacterInItsFixedKeyOrder) {
         p->_on_quest_kill("rat");
 
     forget_sent();
-    ASSERT_TRUE(g->_save_to_server());
+    ASSERT_TRUE(vandor::GameProbe::save_to_server(*g));
     auto saves = sent("char_save");
     ASSERT_EQ(saves.size(), 1u);
     const Record& s = saves[0];
@@ -79,7 +80,7 @@ TEST_F(GameSaving, CharSaveCarriesTheCharacterInItsFixedKeyOrder) {
     // A dead character is saved with full hit points.
     p->is_dead = true;
     forget_sent();
-    ASSERT_TRUE(g->_save_to_server());
+    ASSERT_TRUE(vandor::GameProbe::save_to_server(*g));
     EXPECT_EQ(rec::i(sent("char_save").at(0), "hp"), 130);
 
     // Read back by the next entry, the rows rebuild the arrangement, the backpack closed up.
@@ -127,11 +128,11 @@ TEST_F(GameSaving, TheTimerTheDebounceAndALevelUpEachSendOneSave) {
 
     // No change is saved while no world is ready.
     forget_sent();
-    g->_world_ready = false;
+    vandor::GameProbe::world_ready(*g) = false;
     vandor::events().inventory_updated.emit();
     run_seconds(1.5);
     EXPECT_EQ(sent_count("char_save"), 0);
-    g->_world_ready = true;
+    vandor::GameProbe::world_ready(*g) = true;
 
     // A level-up saves at once.
     vandor::events().player_level_up.emit(5);
@@ -143,18 +144,18 @@ TEST_F(GameSaving, TheTimerTheDebounceAndALevelUpEachSendOneSave) {
 TEST_F(GameSaving, NoSaveWithoutAPlayerOrAnOpenConnection) {
     Game* g = enter(fixed_entry());
     engine::log::Capture log;
-    EXPECT_FALSE(g->_save_to_server());
+    EXPECT_FALSE(vandor::GameProbe::save_to_server(*g));
     EXPECT_TRUE(log.contains("Game._save_to_server: player não encontrado, save ignorado"));
-    g->_auto_save(); // no world: nothing, not even the warning
+    vandor::GameProbe::auto_save(*g); // no world: nothing, not even the warning
     EXPECT_EQ(log.count("player não encontrado"), 1);
 
-    ASSERT_TRUE(run_until([&] { return g->_client_ready_sent; }));
+    ASSERT_TRUE(run_until([&] { return vandor::GameProbe::client_ready_sent(*g); }));
     vandor::net().disconnect_from_server();
     ASSERT_TRUE(wall_wait([] {
         vandor::net().update(0);
         return !vandor::net().is_connected_to_server();
     }));
-    EXPECT_FALSE(g->_save_to_server());
+    EXPECT_FALSE(vandor::GameProbe::save_to_server(*g));
     EXPECT_TRUE(log.contains("Game._save_to_server: WebSocket fechado, save ignorado"));
 }
 

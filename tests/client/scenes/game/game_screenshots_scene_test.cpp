@@ -5,6 +5,7 @@
 #include "engine/render/renderer.hpp"
 #include "engine/render/tile_map_layer.hpp"
 #include "game_fixture.hpp"
+#include "support/game_probe.hpp"
 #include "support/world_view.hpp"
 
 namespace game_test {
@@ -45,10 +46,11 @@ TEST_F(GameScreenshots, TheTempleTheDeathScreenAndTheSwitchOverlay) {
         {"id":8,"name":"Bento","class":"paladin","level":12},{"id":9,"name":"Cida","class":"sorcerer","level":1}])"));
     vandor::Game* g = enter(world_entry());
     frame();
-    ASSERT_TRUE(g->loading_shown());
+    ASSERT_TRUE(vandor::GameProbe::loading_shown(*g));
     shoot("game_loading.png", 2);
 
-    ASSERT_TRUE(run_paced([&] { return g->_client_ready_sent && all_around_loaded(); }, 30.0));
+    ASSERT_TRUE(
+        run_paced([&] { return vandor::GameProbe::client_ready_sent(*g) && all_around_loaded(); }, 30.0));
     frames(2); // the last queued chunks drawn
     shoot("game_temple_floor0.png");
     EXPECT_GT(world()->ground_layer()->last_drawn_cells(), 0);

@@ -16,6 +16,7 @@
 #include "engine/platform/window.hpp"
 #include "engine/render/tile_map_layer.hpp"
 #include "support/clock_steps.hpp"
+#include "support/game_probe.hpp"
 #include "support/screen_harness.hpp"
 #include "support/server_fixture.hpp"
 #include "support/world_view.hpp"
@@ -53,7 +54,7 @@ protected:
         return h->run_until(done, seconds, std::chrono::milliseconds(1));
     }
     Game* game() const { return h->scene_as<Game>(); }
-    Player* player() const { return game() ? game()->_get_player() : nullptr; }
+    Player* player() const { return game() ? vandor::GameProbe::get_player(*game()) : nullptr; }
     ClassSelect* selection() const { return h->scene_as<ClassSelect>(); }
 
     // Through the login screen and character selection, as a player arrives in the game.
@@ -75,7 +76,8 @@ protected:
     void choose(size_t index) {
         ASSERT_TRUE(run_until([&] { return h->button(" Jogar", index) != nullptr; }));
         h->click_button(" Jogar", index);
-        ASSERT_TRUE(run_until([&] { return game() && game()->_client_ready_sent && player(); }, 20));
+        ASSERT_TRUE(run_until(
+            [&] { return game() && vandor::GameProbe::client_ready_sent(*game()) && player(); }, 20));
     }
     // Puts a character on a tile while the server is down (what the server's world last held
     // goes with it), as if it had been left there.
@@ -149,7 +151,8 @@ TEST_F(GameOnServer, TheWayOutOfTheSouthernMapLeadsOntoTheSurfaceWithTheCharacte
     screens::Inbox inbox;
     // The step onto the border cell, as the player's walk makes it.
     ASSERT_TRUE(game()->world()->check_map_transition(exit));
-    ASSERT_TRUE(run_until([&] { return inbox.count("zone_enter") == 1 && !game()->_map_changing; }));
+    ASSERT_TRUE(run_until(
+        [&] { return inbox.count("zone_enter") == 1 && !vandor::GameProbe::map_changing(*game()); }));
     World* w = game()->world();
     ASSERT_TRUE(w->_chunk_mode);
     EXPECT_EQ(w->map_id, "world_floor0");
@@ -197,7 +200,7 @@ TEST_F(GameOnServer, AStairOfTheSurfaceChangesTheFloorInPlace) {
     EXPECT_NEAR(p->grid_pos.x, 298, 3);
     EXPECT_NEAR(p->grid_pos.y, 210, 3);
     EXPECT_EQ(p->_spell_cd, (Record { { "golpe_giratorio", 1700000001 } }));
-    EXPECT_FALSE(game()->_map_changing);
+    EXPECT_FALSE(vandor::GameProbe::map_changing(*game()));
     ASSERT_TRUE(run_until([&] { return view_drawn(); }, 30.0));
 }
 
@@ -211,7 +214,8 @@ TEST_F(GameOnServer, ADeathInTheVillageRespawnsAtTheTempleOfTheSurface) {
     EXPECT_EQ(h->tree->time_scale(), 0.0);
     screens::Inbox inbox;
     h->click_button("Renascer no Templo");
-    ASSERT_TRUE(run_until([&] { return inbox.count("zone_enter") == 1 && !game()->_map_changing; }));
+    ASSERT_TRUE(run_until(
+        [&] { return inbox.count("zone_enter") == 1 && !vandor::GameProbe::map_changing(*game()); }));
     EXPECT_EQ(h->tree->time_scale(), 1.0);
     World* w = game()->world();
     ASSERT_TRUE(w->_chunk_mode);
@@ -260,19 +264,21 @@ TEST_F(GameOnServer, TheSwitchPlaysTheOtherCharacterOfTheAccount) {
     ASSERT_TRUE(h->shows_label("Bento"));
     screens::Inbox inbox;
     h->click_button(" Jogar", 1);
-    ASSERT_TRUE(h->run_until_in_real_time(
-        [&] { return player() && player()->player_name == "Bento" && !game()->loading_shown(); }));
+    ASSERT_TRUE(h->run_until_in_real_time([&] {
+        return player() && player()->player_name == "Bento" && !vandor::GameProbe::loading_shown(*game());
+    }));
     EXPECT_EQ(player()->player_class, "paladin");
     EXPECT_EQ(rec::i(h->tree->get_meta("net_world_enter"), "your_id", -1), chars[1].id);
     EXPECT_EQ(h->tree->get_meta("net_selected_char_id"), chars[1].id);
-    EXPECT_FALSE(game()->_char_switch_pending);
+    EXPECT_FALSE(vandor::GameProbe::char_switch_pending(*game()));
 
     // Aria's attack mode was saved on the way out.
     h->key(SDLK_t);
     h->frame();
     h->click_button(" Jogar", 0);
-    ASSERT_TRUE(h->run_until_in_real_time(
-        [&] { return player() && player()->player_name == "Aria" && !game()->loading_shown(); }));
+    ASSERT_TRUE(h->run_until_in_real_time([&] {
+        return player() && player()->player_name == "Aria" && !vandor::GameProbe::loading_shown(*game());
+    }));
     EXPECT_EQ(events().attack_mode, 2);
     EXPECT_EQ(inbox.count("world_enter"), 2);
 }

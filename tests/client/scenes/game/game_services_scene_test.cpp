@@ -7,6 +7,7 @@
 #include "client/scenes/ui/shop_ui.hpp"
 #include "client/scenes/ui/transport_ui.hpp"
 #include "dispatch_fixture.hpp"
+#include "support/game_probe.hpp"
 
 using namespace dispatch_test;
 
@@ -282,11 +283,11 @@ TEST_F(GameServices, PileInspectorHearsPilesPickupsAndRemovals) {
     send("ground_item_remove", { { "x", 9 }, { "y", 9 }, { "item_name", "Espada Curta" } });
     EXPECT_EQ(pile->row_count(), 2u) << "a removal on another tile";
     // During a load the removal waits for the world, and the inspector is told at once.
-    game->_world_ready = false;
+    vandor::GameProbe::world_ready(*game) = false;
     send("ground_item_remove", { { "x", 41 }, { "y", 40 }, { "item_name", "Espada Curta" } });
-    EXPECT_EQ(game->_pending_ground_item_removes.size(), 1u);
+    EXPECT_EQ(vandor::GameProbe::pending_ground_item_removes(*game).size(), 1u);
     EXPECT_EQ(pile->title(), "Itens no chao (1)");
-    game->_world_ready = true;
+    vandor::GameProbe::world_ready(*game) = true;
     send("pickup_granted", { { "item", potion(2) } });
     EXPECT_FALSE(pile->visible()) << "the last row gone closes the inspector";
     send("pickup_granted", {});

@@ -2,6 +2,7 @@
 // character's own id changes and does not, corrections held back during a change or meant for
 // another floor, and taming by others.
 #include "dispatch_fixture.hpp"
+#include "support/game_probe.hpp"
 
 using namespace dispatch_test;
 
@@ -35,13 +36,13 @@ TEST_F(GameWorldMessages, OwnIdInOtherPlayersMessagesChangesNothing) {
 
 TEST_F(GameWorldMessages, CorrectionsWaitOutAChangeAndIgnoreOtherFloors) {
     load_entry_chunk();
-    game->_map_changing = true;
+    vandor::GameProbe::map_changing(*game) = true;
     send("player_move_ack", { { "seq", 4 } });
     send("player_pos_auth", { { "x", 41 }, { "y", 40 } });
     send("player_correct", { { "x", 42 }, { "y", 40 } });
     EXPECT_EQ(player()->_last_ack_seq, 0);
     EXPECT_EQ(player()->grid_pos, ENTRY);
-    game->_map_changing = false;
+    vandor::GameProbe::map_changing(*game) = false;
 
     // A late answer for a floor that is no longer shown would put the player on the wrong map.
     send("player_pos_auth", { { "x", 41 }, { "y", 40 }, { "floor", -1 } });

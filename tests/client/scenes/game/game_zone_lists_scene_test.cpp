@@ -6,6 +6,7 @@
 #include "client/scenes/entities/door.hpp"
 #include "client/scenes/game/game.hpp"
 #include "dispatch_fixture.hpp"
+#include "support/game_probe.hpp"
 
 #include <set>
 #include <tuple>
@@ -121,7 +122,7 @@ TEST_F(GameZoneLists, TheRecordsListsArePlacedAtTheFirstEntryAndAtTheReEntry) {
                 spawn_while_loading(o);
                 // an effect of another caster before any world exists: nothing to draw it on
                 send("zone_effect", { { "kind", "spell" }, { "x", o.x }, { "y", o.y } });
-                held = game->_pending_player_spawns.size();
+                held = vandor::GameProbe::pending_player_spawns(*game).size();
             });
         } else {
             // The switch is answered from the other kind of world than the one entered.
@@ -134,13 +135,15 @@ TEST_F(GameZoneLists, TheRecordsListsArePlacedAtTheFirstEntryAndAtTheReEntry) {
             msg["type"] = "world_enter";
             send(msg);
             spawn_while_loading(o);
-            held = game->_pending_player_spawns.size();
-            for (int i = 0; i < 200 && (before || !w() || !game->_world_ready || game->loading_shown()); ++i)
+            held = vandor::GameProbe::pending_player_spawns(*game).size();
+            for (int i = 0; i < 200 && (before || !w() || !vandor::GameProbe::world_ready(*game) ||
+                                        vandor::GameProbe::loading_shown(*game));
+                 ++i)
                 frame();
             ASSERT_FALSE(before) << "the old world is gone";
         }
         ASSERT_NE(w(), nullptr);
-        ASSERT_TRUE(game->_world_ready);
+        ASSERT_TRUE(vandor::GameProbe::world_ready(*game));
         settle();
         if (c.streamed) {
             send(chunk(1, 1, 0).to_record()); // the tiles under the lists
@@ -167,7 +170,7 @@ TEST_F(GameZoneLists, TheRecordsListsArePlacedAtTheFirstEntryAndAtTheReEntry) {
         ASSERT_NE(remote(21), nullptr);
         ASSERT_NE(remote(22), nullptr) << "the player_spawn that came while the world was built";
         EXPECT_EQ(remote(22)->grid_pos, (Vec2i { o.x + 3, o.y + 3 }));
-        EXPECT_TRUE(game->_pending_player_spawns.empty());
+        EXPECT_TRUE(vandor::GameProbe::pending_player_spawns(*game).empty());
         ASSERT_NE(player(), nullptr);
         EXPECT_EQ(player()->skull_type, 3);
         ASSERT_FALSE(timers.empty());
@@ -212,8 +215,8 @@ TEST_F(GameZoneLists, AZoneEffectWhileNoWorldIsReadyDrawsNothing) {
                                                                            : " in a ready world"));
             vandor::World* world_node = w();
             ASSERT_NE(world_node, nullptr);
-            if (s == Situation::NoWorld) game->_world.reset();
-            if (s != Situation::Ready) game->_world_ready = false;
+            if (s == Situation::NoWorld) vandor::GameProbe::world(*game).reset();
+            if (s != Situation::Ready) vandor::GameProbe::world_ready(*game) = false;
             const size_t before = nodes_under(world_node);
             Record msg = k.fields;
             msg["kind"] = k.kind;
@@ -222,7 +225,7 @@ TEST_F(GameZoneLists, AZoneEffectWhileNoWorldIsReadyDrawsNothing) {
                 EXPECT_GT(nodes_under(world_node), before) << "the kind draws in a ready world";
             else
                 EXPECT_EQ(nodes_under(world_node), before);
-            game->_world.reset(world_node);
-            game->_world_ready = true;
+            vandor::GameProbe::world(*game).reset(world_node);
+            vandor::GameProbe::world_ready(*game) = true;
         }
 }

@@ -6,6 +6,7 @@
 #include "client/scenes/ui/game_ui.hpp"
 #include "engine/render/renderer.hpp"
 #include "game_fixture.hpp"
+#include "support/game_probe.hpp"
 #include "support/world_view.hpp"
 
 #include <chrono>
@@ -26,7 +27,8 @@ protected:
         game_ = enter(world_entry());
         ASSERT_TRUE(run_paced(
             [&] {
-                return game_->_client_ready_sent && testkit::view_drawn(world(), { 280, 251 });
+                return vandor::GameProbe::client_ready_sent(*game_) &&
+                       testkit::view_drawn(world(), { 280, 251 });
             },
             1500));
         frames(2);
