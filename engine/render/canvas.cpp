@@ -370,6 +370,60 @@ void Canvas::draw_texture_regions(const Texture* tex, std::span<const std::pair<
     }
 }
 
+void Canvas::region_uv(const Texture* tex, Rect2 src, Vec2& uv0, Vec2& uv1) {
+    const float w = float(tex->width()), h = float(tex->height());
+    if (tex->atlas_page()) {
+        auto in = [](float v, float side) { return std::isfinite(v) ? std::clamp(v, 0.0f, side) : 0.0f; };
+        const Vec2 o = tex->atlas_offset();
+        uv0 = { (o.x + in(src.position.x, w)) * PAGE_TEXEL, (o.y + in(src.position.y, h)) * PAGE_TEXEL };
+        uv1 = { (o.x + in(src.end().x, w)) * PAGE_TEXEL, (o.y + in(src.end().y, h)) * PAGE_TEXEL };
+    } else {
+        uv0 = { texel_edge(src.position.x, w), texel_edge(src.position.y, h) };
+        uv1 = { texel_edge(src.end().x, w), texel_edge(src.end().y, h) };
+    }
+}
+
+void Canvas::vertex_colour(Color c, DrawVertex& v) { set_color(v, c); }
+
+DrawVertex* Canvas::begin_quads(size_t max) {
+    _quads_at = _out->vertices.size();
+    return _out->vertices.grow(max * 4);
+}
+
+void Canvas::end_quads(const Texture* tex, size_t count, float x0, float y0, float x1, float y1) {
+    DrawList& l = *_out;
+    l.vertices.resize(_quads_at + count * 4);
+    if (count == 0) return;
+    const TextureFilter filter = _filter.value_or(tex->filter());
+    const Texture* from = tex->atlas_page() ? tex->atlas_page() : tex;
+    const bool clipped = !_clips.empty();
+    DrawBatch* b = l.batches.empty() ? nullptr : &l.batches.back();
+    if (!b || !can_share(*b, from, filter, clipped, clipped ? _clips.back() : ClipRect {})) {
+        l.batches.push_back({ from, filter, clipped, clipped ? _clips.back() : ClipRect {},
+                              uint32_t(_quads_at), 0, uint32_t(l.indices.size()), 0 });
+        b = &l.batches.back();
+    } else if (!b->texture) {
+        b->texture = from;
+        b->filter = filter;
+    }
+    int base = int(b->vertex_count);
+    b->vertex_count += uint32_t(count * 4);
+    b->index_count += uint32_t(count * 6);
+    b->x0 = std::min(b->x0, x0);
+    b->y0 = std::min(b->y0, y0);
+    b->x1 = std::max(b->x1, x1);
+    b->y1 = std::max(b->y1, y1);
+    int* ix = l.indices.grow(count * 6);
+    for (size_t q = 0; q < count; ++q, ix += 6, base += 4) {
+        ix[0] = base;
+        ix[1] = base + 1;
+        ix[2] = base + 2;
+        ix[3] = base;
+        ix[4] = base + 2;
+        ix[5] = base + 3;
+    }
+}
+
 void Canvas::draw_rect(Rect2 r, Color color, bool filled, float width) {
     ++_out->commands;
     const Vec2 a = r.position, b = r.end();

@@ -46,6 +46,19 @@ public:
     void draw_texture_regions(const Texture* tex, std::span<const std::pair<Rect2, Rect2>> regions,
                               Color modulate = Color::white());
 
+    // The hot path of a tile layer, for a transform without a turn: room for up to `max` quads
+    // at the end of the list, which the caller writes in screen space (corners top-left,
+    // top-right, bottom-right, bottom-left, coordinates from region_uv). end_quads then takes the
+    // first `count` into the batch a draw of `tex` would take, with their indices, (x0, y0) to
+    // (x1, y1) being the screen rectangle they cover, and gives the rest of the room back.
+    DrawVertex* begin_quads(size_t max);
+    void end_quads(const Texture* tex, size_t count, float x0, float y0, float x1, float y1);
+    // The texture coordinates of a region of tex as draw_texture_region samples them (a packed
+    // texture's on its page).
+    static void region_uv(const Texture* tex, Rect2 src, Vec2& uv0, Vec2& uv1);
+    // A colour as the vertices carry it.
+    static void vertex_colour(Color c, DrawVertex& v);
+
     // --- shapes ---
     void draw_rect(Rect2 rect, Color color, bool filled = true, float width = 1);
     void draw_polygon(std::span<const Vec2> points, std::span<const Color> colors); // per-vertex colour
@@ -122,6 +135,7 @@ private:
     Rect2 _screen { 0, 0, 0, 0 };
     std::vector<ClipRect> _clips;
     std::vector<Transform2D> _xforms;
+    size_t _quads_at { 0 }; // where the room of begin_quads starts
 };
 
 } // namespace engine

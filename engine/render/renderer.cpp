@@ -341,6 +341,7 @@ void fit_to_target(DrawList& list, Rect2 screen) {
     constexpr int COLS[4][2] = { { 0, 1 }, { 2, 3 }, { 0, 3 }, { 1, 2 } };
     struct Extra {
         size_t batch;
+        uint32_t at; // where its indices go among the batch's kept ones: right after its rectangle
         DrawVertex v[4];
     };
     static thread_local std::vector<Extra> extra;
@@ -357,11 +358,17 @@ void fit_to_target(DrawList& list, Rect2 screen) {
         // The batch's bounds (all its triangles) inside the guard: nothing to do.
         if (b.x0 >= lo_x && b.x1 <= hi_x && b.y0 >= lo_y && b.y1 <= hi_y) continue;
         float side_u = 0, side_v = 0;
+        const bool page = b.texture && b.texture->has_white_corner();
         if (b.texture) {
-            const bool page = b.texture->has_white_corner();
             side_u = float(page ? std::min(b.texture->width(), FULL) : b.texture->width());
             side_v = float(page ? std::min(b.texture->height(), FULL) : b.texture->height());
         }
+        // A flat shape on a page samples inside the white block, whose texels are all alike.
+        const auto white = [&](const DrawVertex& p) {
+            const float u = p.u * side_u, t = p.v * side_v;
+            return u >= TextureAtlas::WHITE_LO && u <= TextureAtlas::WHITE_HI &&
+                   t >= TextureAtlas::WHITE_LO && t <= TextureAtlas::WHITE_HI;
+        };
         DrawVertex* v = list.vertices.data() + b.first_vertex;
         int* ix = list.indices.data() + b.first_index;
         const auto vertex = [&](uint32_t k) -> DrawVertex* {
@@ -398,10 +405,32 @@ void fit_to_target(DrawList& list, Rect2 screen) {
                         const auto& e = rows ? ROWS : COLS;
                         const DrawVertex &cx0 = *c[e[0][0]], &cx1 = *c[e[1][0]], &cy0 = *c[e[2][0]],
                                          &cy1 = *c[e[3][0]];
-                        cut_axis({ cx0.x, cx1.x, cx0.u, cx1.u }, target.position.x, target.end().x, side_u,
-                                 GUARD, xs);
-                        cut_axis({ cy0.y, cy1.y, cy0.v, cy1.v }, target.position.y, target.end().y, side_v,
-                                 GUARD, ys);
+                        if (page && white(a) && white(bb) && white(cc) && white(d)) {
+                            // Cut exactly, over the block's inner square: the same colour in one
+                            // part (cut at whole texels it would take one part per texel of the
+                            // block that the screen crosses).
+                            const auto inner = [](float p0, float p1, float t0, float t1, float lo, float hi,
+                                                  float side) {
+                                const float a0 = TextureAtlas::WHITE_LO / side,
+                                            a1 = TextureAtlas::WHITE_HI / side;
+                                return Span { std::clamp(p0, lo, hi), std::clamp(p1, lo, hi),
+                                              t0 == t1  ? t0
+                                              : t0 < t1 ? a0
+                                                        : a1,
+                                              t0 == t1  ? t1
+                                              : t0 < t1 ? a1
+                                                        : a0 };
+                            };
+                            xs.assign(1, inner(cx0.x, cx1.x, cx0.u, cx1.u, target.position.x, target.end().x,
+                                               side_u));
+                            ys.assign(1, inner(cy0.y, cy1.y, cy0.v, cy1.v, target.position.y, target.end().y,
+                                               side_v));
+                        } else {
+                            cut_axis({ cx0.x, cx1.x, cx0.u, cx1.u }, target.position.x, target.end().x,
+                                     side_u, GUARD, xs);
+                            cut_axis({ cy0.y, cy1.y, cy0.v, cy1.v }, target.position.y, target.end().y,
+                                     side_v, GUARD, ys);
+                        }
                         const DrawVertex corners[4] = { a, bb, cc, d };
                         bool first = true;
                         for (const Span& sy : ys)
@@ -420,7 +449,7 @@ void fit_to_target(DrawList& list, Rect2 screen) {
                                         *c[i] = q[i];
                                     first = false;
                                 } else {
-                                    extra.push_back({ bi, { q[0], q[1], q[2], q[3] } });
+                                    extra.push_back({ bi, kept + n, { q[0], q[1], q[2], q[3] } });
                                 }
                             }
                     }
@@ -437,8 +466,9 @@ void fit_to_target(DrawList& list, Rect2 screen) {
         b.index_count = kept;
     }
     if (extra.empty()) return;
-    // Rectangles cut into several parts: the list is laid out again with each batch's new parts
-    // after its own vertices and indices.
+    // Rectangles cut into several parts: the list is laid out again with each batch's new parts'
+    // vertices after its own, and their indices right after those of the rectangle they were cut
+    // from (so that they are drawn where it was, beneath what the batch draws after it).
     static thread_local DrawBuffer<DrawVertex> vertices;
     static thread_local DrawBuffer<int> indices;
     vertices.clear();
@@ -450,16 +480,22 @@ void fit_to_target(DrawList& list, Rect2 screen) {
         if (b.vertex_count)
             std::memcpy(vertices.grow(b.vertex_count), list.vertices.data() + b.first_vertex,
                         b.vertex_count * sizeof(DrawVertex));
-        if (b.index_count)
-            std::memcpy(indices.grow(b.index_count), list.indices.data() + b.first_index,
-                        b.index_count * sizeof(int));
+        const int* own = list.indices.data() + b.first_index;
+        uint32_t copied = 0;
         for (; next < extra.size() && extra[next].batch == bi; ++next) {
+            const uint32_t at = std::min(extra[next].at, b.index_count);
+            if (at > copied)
+                std::memcpy(indices.grow(at - copied), own + copied, (at - copied) * sizeof(int));
+            copied = std::max(copied, at);
             const int base = int(vertices.size() - first_vertex);
             std::memcpy(vertices.grow(4), extra[next].v, sizeof extra[next].v);
             int* q = indices.grow(6);
             q[0] = base, q[1] = base + 1, q[2] = base + 2, q[3] = base, q[4] = base + 2, q[5] = base + 3;
-            b.index_count += 6;
         }
+        if (b.index_count > copied)
+            std::memcpy(indices.grow(b.index_count - copied), own + copied,
+                        (b.index_count - copied) * sizeof(int));
+        b.index_count = uint32_t(indices.size() - first_index);
         b.first_vertex = first_vertex;
         b.first_index = first_index;
         b.vertex_count = uint32_t(vertices.size() - first_vertex);

@@ -98,6 +98,125 @@ Vec2i TileMapLayer::local_to_map(Vec2 p) const {
     return { axis(p.x, ts.x), axis(p.y, ts.y) };
 }
 
+template <class F> void TileMapLayer::walk_chunks(int cx0, int cx1, int cy0, int cy1, const F& f) const {
+    // Few chunks on screen: look each up. Many (zoomed far out): walk the chunks instead.
+    const int64_t span = int64_t(cx1 - cx0 + 1) * int64_t(cy1 - cy0 + 1);
+    if (span <= int64_t(_chunks.size()) * 2) {
+        for (int cy = cy0; cy <= cy1; ++cy)
+            for (int cx = cx0; cx <= cx1; ++cx) {
+                auto it = _chunks.find(key(cx, cy));
+                if (it != _chunks.end()) f(cx, cy, *it->second);
+            }
+    } else {
+        for (auto& [k, ch] : _chunks) {
+            const int cx = int(k >> 32), cy = int(int32_t(uint32_t(k)));
+            if (cx >= cx0 && cx <= cx1 && cy >= cy0 && cy <= cy1) f(cx, cy, *ch);
+        }
+    }
+}
+
+bool TileMapLayer::update_tile_uvs(const Texture* tex, int cols, int rows) {
+    // Larger tables than this (tiny tiles on a huge texture) are not worth keeping.
+    constexpr int64_t MAX_TILES = 1 << 16;
+    if (cols <= 0 || rows <= 0 || int64_t(cols) * rows > MAX_TILES) return false;
+    const UvKey key { tex,
+                      tex->atlas_page(),
+                      tex->atlas_offset(),
+                      tex->width(),
+                      tex->height(),
+                      cols,
+                      rows,
+                      _tile_set->tile_size,
+                      _tile_set->margin,
+                      _tile_set->tile_size + _tile_set->separation };
+    if (key == _uv_key && !_uvs.empty()) return true;
+    _uv_key = key;
+    _uvs.resize(size_t(cols) * size_t(rows));
+    const Vec2 size { float(key.size.x), float(key.size.y) };
+    for (int ay = 0; ay < rows; ++ay)
+        for (int ax = 0; ax < cols; ++ax) {
+            const Rect2 src({ float(key.margin.x + ax * key.step.x), float(key.margin.y + ay * key.step.y) },
+                            size);
+            Vec2 uv0, uv1;
+            Canvas::region_uv(tex, src, uv0, uv1);
+            _uvs[size_t(ay) * size_t(cols) + size_t(ax)] = { uv0.x, uv0.y, uv1.x, uv1.y };
+        }
+    return true;
+}
+
+// The cells in view written straight into the frame's vertices: each column's and row's screen
+// edges worked out once per chunk, each tile's texture coordinates once for the tile set. The
+// same quads, in the same order, as drawing them one region at a time.
+bool TileMapLayer::draw_straight(Canvas& canvas, Vec2i c0, Vec2i c1, int cols, int rows) {
+    const Transform2D& t = canvas.transform();
+    const Texture* tex = _tile_set->texture.get();
+    if (!t.is_axis_aligned() || tex->width() == 0 || tex->height() == 0 || !update_tile_uvs(tex, cols, rows))
+        return false;
+    const Vec2i ts = _tile_set->tile_size;
+    const Vec2 size { float(ts.x), float(ts.y) };
+    const Rect2 screen = canvas.screen_rect();
+    const bool cull = screen.size.x > 0;
+    DrawVertex colour {};
+    Canvas::vertex_colour(canvas.modulate(), colour);
+    const TileMapLayer* cover = _cover.get();
+    const int cx0 = chunk_of(c0.x), cx1 = chunk_of(c1.x), cy0 = chunk_of(c0.y), cy1 = chunk_of(c1.y);
+    float bx0 = 1e30f, by0 = 1e30f, bx1 = -1e30f, by1 = -1e30f;
+    size_t listed = 0; // cells that name a tile, on screen or not (as the region list would hold)
+    const auto draw_chunk = [&](int cx, int cy, const Chunk& ch) {
+        const int x0 = std::max(c0.x - cx * CHUNK, 0), x1 = std::min(c1.x - cx * CHUNK, CHUNK - 1);
+        const int y0 = std::max(c0.y - cy * CHUNK, 0), y1 = std::min(c1.y - cy * CHUNK, CHUNK - 1);
+        if (x0 > x1 || y0 > y1) return;
+        const Chunk* over = cover ? cover->chunk_at(cx, cy) : nullptr;
+        // The screen edges of this chunk's columns, and whether each shows.
+        float left[CHUNK], right[CHUNK], lo_x[CHUNK], hi_x[CHUNK];
+        bool col_shows[CHUNK];
+        for (int x = x0; x <= x1; ++x) {
+            const float p = float(cx * CHUNK + x) * size.x, e = p + size.x;
+            left[x] = t.x.x * p + t.origin.x;
+            right[x] = t.x.x * e + t.origin.x;
+            lo_x[x] = std::min(left[x], right[x]);
+            hi_x[x] = std::max(left[x], right[x]);
+            col_shows[x] = std::isfinite(lo_x[x]) && std::isfinite(hi_x[x]) &&
+                           !(cull && (hi_x[x] < screen.position.x || lo_x[x] > screen.end().x));
+        }
+        DrawVertex* v = canvas.begin_quads(size_t(x1 - x0 + 1) * size_t(y1 - y0 + 1));
+        size_t n = 0;
+        for (int y = y0; y <= y1; ++y) {
+            const float p = float(cy * CHUNK + y) * size.y, e = p + size.y;
+            const float top = t.y.y * p + t.origin.y, bottom = t.y.y * e + t.origin.y;
+            const float lo_y = std::min(top, bottom), hi_y = std::max(top, bottom);
+            const bool row_shows = std::isfinite(lo_y) && std::isfinite(hi_y) &&
+                                   !(cull && (hi_y < screen.position.y || lo_y > screen.end().y));
+            const Cell* row = ch.cells.data() + size_t(y * CHUNK);
+            const Cell* over_row = over ? over->cells.data() + size_t(y * CHUNK) : nullptr;
+            for (int x = x0; x <= x1; ++x) {
+                const Cell& c = row[x];
+                if (c.source < 0 || c.ax >= cols || c.ay >= rows) continue;
+                if (over_row && over_row[x].source >= 0) continue;
+                ++listed;
+                if (!row_shows || !col_shows[x]) continue;
+                const auto& uv = _uvs[size_t(c.ay) * size_t(cols) + c.ax];
+                DrawVertex* q = v + n * 4;
+                q[0] = colour, q[1] = colour, q[2] = colour, q[3] = colour;
+                q[0].x = left[x], q[0].y = top, q[0].u = uv[0], q[0].v = uv[1];
+                q[1].x = right[x], q[1].y = top, q[1].u = uv[2], q[1].v = uv[1];
+                q[2].x = right[x], q[2].y = bottom, q[2].u = uv[2], q[2].v = uv[3];
+                q[3].x = left[x], q[3].y = bottom, q[3].u = uv[0], q[3].v = uv[3];
+                bx0 = std::min(bx0, lo_x[x]);
+                bx1 = std::max(bx1, hi_x[x]);
+                by0 = std::min(by0, lo_y);
+                by1 = std::max(by1, hi_y);
+                ++n;
+            }
+        }
+        canvas.end_quads(tex, n, bx0, by0, bx1, by1);
+    };
+    walk_chunks(cx0, cx1, cy0, cy1, draw_chunk);
+    canvas.out().commands += listed;
+    _last_drawn = listed;
+    return true;
+}
+
 void TileMapLayer::draw(Canvas& canvas) {
     _last_drawn = 0;
     if (!_tile_set || !_tile_set->texture || _count == 0) return;
@@ -112,6 +231,7 @@ void TileMapLayer::draw(Canvas& canvas) {
     // Cells that name a tile beyond the atlas draw nothing (they would sample outside it).
     const int cols = _tile_set->columns(), rows = _tile_set->rows();
     const TileMapLayer* cover = _cover.get();
+    if (draw_straight(canvas, c0, c1, cols, rows)) return;
     const Vec2i margin = _tile_set->margin, step = _tile_set->tile_size + _tile_set->separation;
     _cells.clear();
     const auto draw_cells = [&](int cx, int cy, const Chunk& ch) {
@@ -129,20 +249,7 @@ void TileMapLayer::draw(Canvas& canvas) {
                 _cells.emplace_back(dest, src);
             }
     };
-    // Few chunks on screen: look each up. Many (zoomed far out): walk the chunks instead.
-    const int64_t span = int64_t(cx1 - cx0 + 1) * int64_t(cy1 - cy0 + 1);
-    if (span <= int64_t(_chunks.size()) * 2) {
-        for (int cy = cy0; cy <= cy1; ++cy)
-            for (int cx = cx0; cx <= cx1; ++cx) {
-                auto it = _chunks.find(key(cx, cy));
-                if (it != _chunks.end()) draw_cells(cx, cy, *it->second);
-            }
-    } else {
-        for (auto& [k, ch] : _chunks) {
-            const int cx = int(k >> 32), cy = int(int32_t(uint32_t(k)));
-            if (cx >= cx0 && cx <= cx1 && cy >= cy0 && cy <= cy1) draw_cells(cx, cy, *ch);
-        }
-    }
+    walk_chunks(cx0, cx1, cy0, cy1, draw_cells);
     _last_drawn = _cells.size();
     canvas.draw_texture_regions(tex, _cells);
 }

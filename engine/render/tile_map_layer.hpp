@@ -71,6 +71,25 @@ private:
         return it == _chunks.end() ? nullptr : it->second.get();
     }
 
+    // Each tile's texture coordinates (u0, v0, u1, v1), worked out once for the tile set as it
+    // stands (`_uv_key`) rather than for every cell of every frame. False when the table would
+    // be too large (drawing then works them out per cell).
+    bool update_tile_uvs(const Texture* tex, int cols, int rows);
+    bool draw_straight(Canvas& canvas, Vec2i c0, Vec2i c1, int cols, int rows);
+    // Calls f(cx, cy, chunk) for the chunks held within the chunk range, rows top to bottom.
+    template <class F> void walk_chunks(int cx0, int cx1, int cy0, int cy1, const F& f) const;
+
+    struct UvKey {
+        const Texture* texture { nullptr };
+        const Texture* page { nullptr };
+        Vec2 offset;
+        int width { 0 }, height { 0 }, cols { 0 }, rows { 0 };
+        Vec2i size, margin, step;
+        bool operator==(const UvKey&) const = default;
+    };
+    UvKey _uv_key;
+    std::vector<std::array<float, 4>> _uvs;
+
     TileSetRef _tile_set;
     NodeRef<TileMapLayer> _cover;
     std::unordered_map<int64_t, std::unique_ptr<Chunk>> _chunks;

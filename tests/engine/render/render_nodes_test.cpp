@@ -15,6 +15,8 @@
 #include "engine/render/tile_map_layer.hpp"
 #include "engine/render/viewport.hpp"
 
+#include <algorithm>
+#include <array>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -365,6 +367,109 @@ TEST_F(RenderNodes, TileLayerSetEraseClearAndDrawsOnlyVisibleCells) {
     EXPECT_EQ(layer->used_cell_count(), 0u);
     renderer->build_frame(tree);
     EXPECT_EQ(layer->last_drawn_cells(), 0u);
+}
+
+// The tile layer writes its quads itself; they must be those of drawing each cell it shows as
+// one region, in the same order (chunks row by row, cells row by row within each).
+TEST_F(RenderNodes, TileLayerQuadsAreThoseOfItsCellsDrawnOneRegionAtATime) {
+    struct Case {
+        const char* name;
+        Transform2D xform;
+        Vec2i margin, separation;
+        bool covered;
+    };
+    const Case cases[] = {
+        { "plain", Transform2D {}, {}, {}, false },
+        { "zoomed out, moved", Transform2D::make({ -13.5f, 7.25f }, 0, { 0.28f, 0.28f }), {}, {}, false },
+        { "zoomed in, mostly off screen", Transform2D::make({ -200, -90 }, 0, { 3, 3 }), {}, {}, false },
+        { "mirrored", Transform2D::make({ 300, 0 }, 0, { -1.5f, 1 }), {}, {}, false },
+        { "margin and separation", Transform2D::make({}, 0, { 0.5f, 0.5f }), { 1, 2 }, { 2, 1 }, false },
+        { "covered", Transform2D::make({}, 0, { 0.5f, 0.5f }), {}, {}, true },
+        { "turned", Transform2D::make({ 50, 0 }, 0.3f, { 1, 1 }), {}, {}, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto ts = std::make_shared<TileSet>();
+        ts->texture = sheet(100, 40);
+        ts->margin = c.margin;
+        ts->separation = c.separation;
+        TileMapLayer layer("Ground"), cover("Cover");
+        layer.set_tile_set(ts);
+        cover.set_tile_set(ts);
+        // Two chunks side by side; some cells empty, some naming tiles beyond the atlas.
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 50; ++x)
+                if ((x * 7 + y * 3) % 11 != 0) layer.set_cell({ x, y }, 0, { (x + y) % 7, (x * y) % 3 });
+        for (int x = 0; x < 50; x += 3)
+            cover.set_cell({ x, x % 20 });
+        if (c.covered) layer.set_covered_by(&cover);
+        const Rect2 screen(0, 0, 320, 240);
+        const Color tint { 0.42f, 0.42f, 0.5f, 1 };
+        const auto canvas_for = [&](DrawList& list) {
+            Canvas k(list);
+            k.set_screen_rect(screen);
+            k.set_transform(c.xform);
+            k.set_modulate(tint);
+            k.draw_rect({ 0, 0, 4, 4 }, Color::white()); // something drawn before, in another batch
+            return k;
+        };
+        DrawList got;
+        Canvas a = canvas_for(got);
+        layer.draw(a);
+        // The cells the layer looks at (those its view's rectangle touches), region by region,
+        // its two chunks taken in either order (a layer zoomed far out walks its chunks as it
+        // holds them).
+        const Rect2 view = a.visible_rect();
+        const Vec2i c0 = layer.local_to_map(view.position), c1 = layer.local_to_map(view.end());
+        const int cols = ts->columns(), rows = ts->rows();
+        size_t listed = 0;
+        const auto reference = [&](std::array<int, 2> chunks) {
+            DrawList list;
+            Canvas k = canvas_for(list);
+            listed = 0;
+            for (int cx : chunks)
+                for (int y = std::max(c0.y, 0); y <= std::min(c1.y, 19); ++y)
+                    for (int x = std::max(cx * 32, c0.x); x <= std::min({ cx * 32 + 31, 49, c1.x }); ++x) {
+                        const Vec2i at = layer.get_cell_atlas_coords({ x, y });
+                        if (at.x < 0 || at.x >= cols || at.y >= rows) continue;
+                        if (c.covered && cover.has_cell({ x, y })) continue;
+                        ++listed;
+                        const Rect2 dest(float(x) * 16, float(y) * 16, 16, 16);
+                        const Rect2 src(float(c.margin.x + at.x * (16 + c.separation.x)),
+                                        float(c.margin.y + at.y * (16 + c.separation.y)), 16, 16);
+                        k.draw_texture_region(ts->texture.get(), dest, src);
+                    }
+            return list;
+        };
+        // What differs between two lists ("" for nothing).
+        const auto differ = [](const DrawList& g, const DrawList& w) -> std::string {
+            if (g.commands != w.commands) return "commands";
+            if (g.vertices.size() != w.vertices.size()) return "vertex count";
+            for (size_t i = 0; i < g.vertices.size(); ++i) {
+                const DrawVertex &p = g.vertices[i], &q = w.vertices[i];
+                if (!(p.x == q.x && p.y == q.y && p.u == q.u && p.v == q.v && p.r == q.r && p.g == q.g &&
+                      p.b == q.b && p.a == q.a))
+                    return "vertex " + std::to_string(i);
+            }
+            if (!std::equal(g.indices.begin(), g.indices.end(), w.indices.begin(), w.indices.end()))
+                return "indices";
+            if (g.batches.size() != w.batches.size()) return "batch count";
+            for (size_t i = 0; i < g.batches.size(); ++i) {
+                const DrawBatch &p = g.batches[i], &q = w.batches[i];
+                if (p.texture != q.texture || p.filter != q.filter || p.first_vertex != q.first_vertex ||
+                    p.vertex_count != q.vertex_count || p.first_index != q.first_index ||
+                    p.index_count != q.index_count || p.x0 != q.x0 || p.y0 != q.y0 || p.x1 != q.x1 ||
+                    p.y1 != q.y1)
+                    return "batch " + std::to_string(i);
+            }
+            return "";
+        };
+        const std::string in_order = differ(got, reference({ 0, 1 }));
+        const std::string other_way = differ(got, reference({ 1, 0 }));
+        EXPECT_TRUE(in_order.empty() || other_way.empty()) << in_order << " / " << other_way;
+        EXPECT_EQ(layer.last_drawn_cells(), listed);
+        EXPECT_GT(got.vertices.size(), 4u);
+    }
 }
 
 TEST_F(RenderNodes, TileLayerModulateTintsItsTiles) {

@@ -6,6 +6,7 @@
 #include "engine/render/canvas.hpp"
 #include "engine/render/node_2d.hpp"
 #include "engine/render/renderer.hpp"
+#include "engine/render/texture_atlas.hpp"
 #include "engine/render/viewport.hpp"
 
 #include <gtest/gtest.h>
@@ -97,5 +98,58 @@ TEST(TexelExact, ATextureZoomedFarPastTheScreenShowsItsTexelsWhereTheyFall) {
             }
         EXPECT_GT(shown, 0);
         EXPECT_EQ(wrong, 0);
+    }
+}
+
+// A rectangle reaching far past the screen is cut to it, in parts where its texels need it; the
+// parts are drawn where the rectangle was, beneath what the same batch draws after it: a flat
+// backdrop beneath a sprite of an atlas page (as a map's backdrop lies beneath its tiles zoomed
+// out), a texture zoomed far in beneath a copy of it at its own size.
+TEST(TexelExact, ARectangleCutToTheScreenStaysBeneathWhatIsDrawnAfterIt) {
+    reset_viewport();
+    auto renderer = Renderer::create_headless(400, 40);
+    ASSERT_NE(renderer, nullptr);
+    renderer->set_clear_color(Color::black());
+    Image img(8, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x)
+            img.fill_rect(x, y, 1, 1, Color(float(x + 1) / 8.0f, float(y + 1) / 4.0f, 0.5f));
+    auto tex = texture_from_image(img);
+    auto sprite = texture_from_image(img);
+    TextureAtlas::pack(sprite);
+    ASSERT_NE(sprite->atlas_page(), nullptr);
+    const Color backdrop { 1, 0, 0 };
+    struct Case {
+        const char* name;
+        TextureRef drawn_after; // at its own size, on both sides of where the big one is cut
+    };
+    const Case cases[] = { { "flat backdrop, sprite of a page", sprite }, { "zoomed texture, itself", tex } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool flat = c.drawn_after == sprite;
+        SceneTree tree;
+        auto* n = tree.root().add<Node2D>("N");
+        n->on_draw = [&](Canvas& cv) {
+            if (flat) // the page's white block spans 16 texels: one ends at x = 150 on screen
+                cv.draw_rect({ { 150 - 8 * 6250, -50000 }, { 100000, 100000 } }, backdrop);
+            else // texel 3 begins at x = 150
+                cv.draw_texture_region(tex, { { 150 - 3 * 300000, 10 - 300000 }, { 8 * 300000, 4 * 300000 } },
+                                       { {}, { 8, 4 } });
+            for (float x : { 60.0f, 260.0f })
+                cv.draw_texture_region(c.drawn_after, { { x, 20 }, { 8, 4 } }, { {}, { 8, 4 } });
+        };
+        renderer->draw_frame(tree);
+        EXPECT_EQ(renderer->stats().batches, 1u);
+        const Image out = renderer->read_pixels();
+        int wrong = 0;
+        for (int x0 : { 60, 260 })
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 8; ++x)
+                    wrong += out.get_pixel_rgba8(x0 + x, 20 + y) != img.get_pixel_rgba8(x, y);
+        EXPECT_EQ(wrong, 0);
+        if (flat) {
+            EXPECT_EQ(out.get_pixel_rgba8(10, 5), backdrop.to_rgba8());
+            EXPECT_EQ(out.get_pixel_rgba8(390, 35), backdrop.to_rgba8());
+        }
     }
 }
