@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <set>
+#include <string_view>
 
 namespace engine {
 
@@ -35,9 +36,11 @@ bool SdlBackend::alive(uint64_t id) { return live_ids().contains(id); }
 std::unique_ptr<SdlBackend> SdlBackend::for_window(SDL_Window* window, bool vsync) {
     if (!window) return nullptr;
     std::unique_ptr<SdlBackend> b(new SdlBackend());
-    // SDL's OpenGL renderer draws with its shaders: its fixed-pipeline path (the hint
-    // SDL_RENDER_OPENGL_SHADERS=0, which would save the 7 MiB Mesa's software GL keeps of them)
-    // draws the character list's backdrop flat white.
+    // Every batch is an RGBA texture (or none) times the vertex colour, which OpenGL's fixed
+    // pipeline draws the same as SDL's shaders; SDL's OpenGL renderer would otherwise compile its
+    // shaders for every texture format (YUV, NV12, ...) up front, which a driver keeps for the
+    // whole run (7 MiB of Mesa's software GL). The environment's SDL_RENDER_OPENGL_SHADERS wins.
+    SDL_SetHint(SDL_HINT_RENDER_OPENGL_SHADERS, "0");
     Uint32 flags = SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     b->_renderer = SDL_CreateRenderer(window, -1, flags);
     if (!b->_renderer) b->_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
@@ -80,7 +83,9 @@ void SdlBackend::note_renderer() {
     _id = ++g_next_id;
     live_ids().insert(_id);
     SDL_RendererInfo info {};
-    _whole_pixels = SDL_GetRendererInfo(_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    const bool known = SDL_GetRendererInfo(_renderer, &info) == 0;
+    _whole_pixels = known && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    _fixed_gl = known && info.name && std::string_view(info.name) == "opengl";
 }
 
 const SDL_Vertex* SdlBackend::vertices_for(const DrawList& list, const DrawBatch& b) {
@@ -174,6 +179,15 @@ SDL_Texture* SdlBackend::upload(const Texture& tex, size_t& uploads) {
         }
         SDL_SetTextureBlendMode(up->texture, SDL_BLENDMODE_BLEND);
         up->scale_mode = -1;
+        if (_fixed_gl) {
+            // SDL's OpenGL renderer turns texturing off as it makes a texture without noting it
+            // in the state it keeps between draws: the queued draws that follow would go out
+            // untextured (flat vertex colour, white) until an untextured draw set it right. Its
+            // shaders sample whatever is enabled, so only the fixed pipeline shows it. Binding and
+            // unbinding through SDL leaves that state and OpenGL's in agreement (texturing off).
+            SDL_GL_BindTexture(up->texture, nullptr, nullptr);
+            SDL_GL_UnbindTexture(up->texture);
+        }
     }
     if (part && !tex.holds_pixels()) {
         if (tex.patches_reach(up->version)) {

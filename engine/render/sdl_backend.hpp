@@ -49,6 +49,8 @@ private:
     // get their corners cut down to whole pixels first, where quads that share an edge still do.
     bool _whole_pixels { false };
     std::vector<DrawVertex> _snapped;
+    // SDL's OpenGL renderer (shaders or fixed pipeline): see upload().
+    bool _fixed_gl { false };
 };
 
 } // namespace engine
