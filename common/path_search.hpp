@@ -91,6 +91,10 @@ public:
     // Takes the smallest; the last entry moves to the top and sinks, the left child compared
     // first and a child taking the place only when strictly smaller.
     static HeapEntry heap_pop(std::vector<HeapEntry>& heap);
+    // The same on a heap held in h[0 .. n): the entry e rises from the hole at i; the entry
+    // `last` sinks from the hole at the top of the n entries left.
+    static void sift_up(HeapEntry* h, size_t i, HeapEntry e);
+    static void sift_down(HeapEntry* h, size_t n, HeapEntry last);
 
 private:
     // The working tables hold two things per cell. A byte of marks: what the grid says of it,
@@ -206,10 +210,7 @@ private:
 };
 
 // Both move a hole instead of swapping: the same comparisons as swaps, so the same order.
-inline void PathSearch::heap_push(std::vector<HeapEntry>& heap, HeapEntry e) {
-    heap.push_back(e);
-    HeapEntry* h = heap.data();
-    size_t i = heap.size() - 1;
+inline void PathSearch::sift_up(HeapEntry* h, size_t i, HeapEntry e) {
     while (i > 0) {
         const size_t parent = (i - 1) / 2;
         if (h[parent].key <= e.key) break;
@@ -219,13 +220,7 @@ inline void PathSearch::heap_push(std::vector<HeapEntry>& heap, HeapEntry e) {
     h[i] = e;
 }
 
-inline PathSearch::HeapEntry PathSearch::heap_pop(std::vector<HeapEntry>& heap) {
-    const HeapEntry top = heap.front();
-    const HeapEntry last = heap.back();
-    heap.pop_back();
-    const size_t n = heap.size();
-    if (n == 0) return top;
-    HeapEntry* h = heap.data();
+inline void PathSearch::sift_down(HeapEntry* h, size_t n, HeapEntry last) {
     size_t i = 0;
     // While both children exist, the smaller one (the left on a tie) rises if smaller than the
     // entry that sinks; picked without a branch, as the comparison cannot be foreseen.
@@ -233,7 +228,7 @@ inline PathSearch::HeapEntry PathSearch::heap_pop(std::vector<HeapEntry>& heap) 
         const size_t child = left + size_t(h[left + 1].key < h[left].key);
         if (h[child].key >= last.key) {
             h[i] = last;
-            return top;
+            return;
         }
         h[i] = h[child];
         i = child;
@@ -243,6 +238,18 @@ inline PathSearch::HeapEntry PathSearch::heap_pop(std::vector<HeapEntry>& heap) 
         i = left;
     }
     h[i] = last;
+}
+
+inline void PathSearch::heap_push(std::vector<HeapEntry>& heap, HeapEntry e) {
+    heap.push_back(e);
+    sift_up(heap.data(), heap.size() - 1, e);
+}
+
+inline PathSearch::HeapEntry PathSearch::heap_pop(std::vector<HeapEntry>& heap) {
+    const HeapEntry top = heap.front();
+    const HeapEntry last = heap.back();
+    heap.pop_back();
+    if (!heap.empty()) sift_down(heap.data(), heap.size(), last);
     return top;
 }
 
@@ -269,19 +276,34 @@ std::vector<engine::Vec2i> PathSearch::find(const Grid& grid, Vec2i from, Vec2i 
 
     at(grid, 0, 0) |= REACHED; // the start costs 0
     _costs[index(wx(0), wx(0))] = 0;
-    heap_push(_heap, { 0, 0, 0 }); // alone in the heap, its key plays no part
     int best_dx = 0, best_dy = 0;
     int64_t best_dist = start_dist;
 
+    // The loop works on locals: its stores of marks (bytes, which may alias anything) would
+    // otherwise make every member be read anew after each of them. The heap lives in _heap,
+    // whose size is its room, the entries in use counted in `open`.
+    Mark* const marks = _marks.data();
+    uint32_t* const costs = _costs.data();
+    const uint32_t* const ready = _ready.data();
+    const uint32_t generation = _generation;
+    const int radius = _radius;
+    const int row_shift = _row_shift;
+    if (_heap.size() < 1024) _heap.resize(1024);
+    HeapEntry* heap = _heap.data();
+    size_t room = _heap.size();
+    heap[0] = { 0, 0, 0 }; // the start alone in the heap: its key plays no part
+    size_t open = 1;
+
     // Counted in a local, which stays in a register across the loop.
     int64_t iterations = 0;
-    while (!_heap.empty()) {
+    while (open != 0) {
         if (++iterations > cap) break;
-        const HeapEntry e = heap_pop(_heap);
+        const HeapEntry e = heap[0];
+        if (--open != 0) sift_down(heap, open, heap[open]);
         const int cx = e.dx, cy = e.dy;
-        const uint32_t x = wx(cx), y = wx(cy);
-        const size_t i = index(x, y);
-        Mark& here = _marks[i];
+        const uint32_t x = uint32_t(cx + radius + 1), y = uint32_t(cy + radius + 1);
+        const size_t i = (size_t(y) << row_shift) | x;
+        Mark& here = marks[i];
         if (here & CLOSED) continue;
         here |= CLOSED;
         const int64_t dist = goal_dist(cx, cy);
@@ -299,14 +321,17 @@ std::vector<engine::Vec2i> PathSearch::find(const Grid& grid, Vec2i from, Vec2i 
         const uint32_t cur_cost = uint32_t(int64_t(e.key) - 2 * (dist - start_dist));
 
         // The 3 x 3 around the tile lies in its block and the blocks around it.
-        need_ready(grid, x, y);
+        if (const uint32_t block =
+                ((y >> BLOCK_H_SHIFT) << (row_shift - BLOCK_W_SHIFT)) | (x >> BLOCK_W_SHIFT);
+            ready[block] != generation) [[unlikely]]
+            make_ready(grid, block, x >> BLOCK_W_SHIFT, y >> BLOCK_H_SHIFT);
         // Near the radius a neighbour may lie beyond it (or beyond the window): it is skipped.
-        const bool near_edge = std::abs(cx) + std::abs(cy) + 2 > _radius;
+        const bool near_edge = std::abs(cx) + std::abs(cy) + 2 > radius;
 
         // Which neighbours may be entered, one bit each in the order of NEIGHBOURS, worked out
         // without branches (whether a wall is next is as good as random): open and not closed,
         // and for a diagonal both side tiles it passes passable (avoiding monsters, free too).
-        const Mark* around = &_marks[i];
+        const Mark* around = &marks[i];
         uint32_t candidates = 0;
 #pragma GCC unroll 8
         for (uint32_t d = 0; d < 8; ++d)
@@ -325,16 +350,21 @@ std::vector<engine::Vec2i> PathSearch::find(const Grid& grid, Vec2i from, Vec2i 
             candidates &= candidates - 1;
             const Vec2i step = NEIGHBOURS[d];
             const int nx = cx + step.x, ny = cy + step.y;
-            if (near_edge && std::abs(nx) + std::abs(ny) > _radius) continue;
+            if (near_edge && std::abs(nx) + std::abs(ny) > radius) continue;
             const size_t ni = size_t(ptrdiff_t(i) + offset[d]);
-            Mark& nm = _marks[ni];
+            Mark& nm = marks[ni];
             if (avoid_monsters && (nm & MONSTER) && !(goal_in_window && nx == gx && ny == gy)) continue;
             const uint32_t new_cost = cur_cost + (d >= 4 ? DIAGONAL_COST : SIDE_COST);
-            if ((nm & REACHED) && _costs[ni] <= new_cost) continue;
-            _costs[ni] = new_cost;
+            if ((nm & REACHED) && costs[ni] <= new_cost) continue;
+            costs[ni] = new_cost;
             nm = Mark((nm & ~PRED_MASK) | REACHED | (d << PRED_SHIFT));
             const int64_t key = int64_t(new_cost) + 2 * (goal_dist(nx, ny) - start_dist);
-            heap_push(_heap, { int32_t(key), int16_t(nx), int16_t(ny) });
+            if (open == room) [[unlikely]] {
+                _heap.resize(2 * room);
+                heap = _heap.data();
+                room = _heap.size();
+            }
+            sift_up(heap, open++, { int32_t(key), int16_t(nx), int16_t(ny) });
         }
     }
     _iterations = iterations;
