@@ -25,6 +25,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -81,7 +82,7 @@ public:
     // --- the open heap: a binary min-heap on the key, in a growable list ---
     // Tiles are kept as offsets from the search's start; keys lack a constant of the search
     // (2 x the start's distance to the goal), which keeps them small and their order the same.
-    struct HeapEntry {
+    struct alignas(8) HeapEntry {
         int32_t key;
         int16_t dx;
         int16_t dy;
@@ -97,6 +98,14 @@ public:
     static void sift_down(HeapEntry* h, size_t n, HeapEntry last);
 
 private:
+    static uint64_t word_at(const HeapEntry* h, size_t i) {
+        uint64_t w;
+        std::memcpy(&w, &h[i], sizeof w);
+        return w;
+    }
+    static void put_word(HeapEntry* h, size_t i, uint64_t w) { std::memcpy(&h[i], &w, sizeof w); }
+    static int32_t key_of(uint64_t w) { return std::bit_cast<HeapEntry>(w).key; }
+
     // The working tables hold two things per cell. A byte of marks: what the grid says of it,
     // its closed and monster marks, whether it has a cost yet, and the step that reached it. And
     // its cost so far, read and written only once it has been reached. The marks are what every
@@ -209,35 +218,43 @@ private:
     int64_t _iterations { 0 };
 };
 
-// Both move a hole instead of swapping: the same comparisons as swaps, so the same order.
+// Both move a hole instead of swapping: the same comparisons as swaps, so the same order. An
+// entry is moved as one word: written and read back in parts, it would make a later read of the
+// whole wait for the parts to reach memory.
 inline void PathSearch::sift_up(HeapEntry* h, size_t i, HeapEntry e) {
+    const uint64_t w = std::bit_cast<uint64_t>(e);
     while (i > 0) {
         const size_t parent = (i - 1) / 2;
-        if (h[parent].key <= e.key) break;
-        h[i] = h[parent];
+        const uint64_t p = word_at(h, parent);
+        if (key_of(p) <= e.key) break;
+        put_word(h, i, p);
         i = parent;
     }
-    h[i] = e;
+    put_word(h, i, w);
 }
 
 inline void PathSearch::sift_down(HeapEntry* h, size_t n, HeapEntry last) {
+    const uint64_t w = std::bit_cast<uint64_t>(last);
     size_t i = 0;
     // While both children exist, the smaller one (the left on a tie) rises if smaller than the
     // entry that sinks; picked without a branch, as the comparison cannot be foreseen.
     for (size_t left = 1; left + 1 < n; left = 2 * i + 1) {
-        const size_t child = left + size_t(h[left + 1].key < h[left].key);
-        if (h[child].key >= last.key) {
-            h[i] = last;
+        const size_t child = left + size_t(key_of(word_at(h, left + 1)) < key_of(word_at(h, left)));
+        const uint64_t c = word_at(h, child);
+        if (key_of(c) >= last.key) {
+            put_word(h, i, w);
             return;
         }
-        h[i] = h[child];
+        put_word(h, i, c);
         i = child;
     }
-    if (const size_t left = 2 * i + 1; left < n && h[left].key < last.key) {
-        h[i] = h[left];
-        i = left;
+    if (const size_t left = 2 * i + 1; left < n) {
+        if (const uint64_t c = word_at(h, left); key_of(c) < last.key) {
+            put_word(h, i, c);
+            i = left;
+        }
     }
-    h[i] = last;
+    put_word(h, i, w);
 }
 
 inline void PathSearch::heap_push(std::vector<HeapEntry>& heap, HeapEntry e) {
@@ -298,8 +315,8 @@ std::vector<engine::Vec2i> PathSearch::find(const Grid& grid, Vec2i from, Vec2i 
     int64_t iterations = 0;
     while (open != 0) {
         if (++iterations > cap) break;
-        const HeapEntry e = heap[0];
-        if (--open != 0) sift_down(heap, open, heap[open]);
+        const HeapEntry e = std::bit_cast<HeapEntry>(word_at(heap, 0));
+        if (--open != 0) sift_down(heap, open, std::bit_cast<HeapEntry>(word_at(heap, open)));
         const int cx = e.dx, cy = e.dy;
         const uint32_t x = uint32_t(cx + radius + 1), y = uint32_t(cy + radius + 1);
         const size_t i = (size_t(y) << row_shift) | x;
@@ -352,12 +369,13 @@ std::vector<engine::Vec2i> PathSearch::find(const Grid& grid, Vec2i from, Vec2i 
             const int nx = cx + step.x, ny = cy + step.y;
             if (near_edge && std::abs(nx) + std::abs(ny) > radius) continue;
             const size_t ni = size_t(ptrdiff_t(i) + offset[d]);
-            Mark& nm = marks[ni];
+            // Held as a value: the store of the cost would make a byte be read anew.
+            const Mark nm = marks[ni];
             if (avoid_monsters && (nm & MONSTER) && !(goal_in_window && nx == gx && ny == gy)) continue;
             const uint32_t new_cost = cur_cost + (d >= 4 ? DIAGONAL_COST : SIDE_COST);
             if ((nm & REACHED) && costs[ni] <= new_cost) continue;
+            marks[ni] = Mark((nm & ~PRED_MASK) | REACHED | (d << PRED_SHIFT));
             costs[ni] = new_cost;
-            nm = Mark((nm & ~PRED_MASK) | REACHED | (d << PRED_SHIFT));
             const int64_t key = int64_t(new_cost) + 2 * (goal_dist(nx, ny) - start_dist);
             if (open == room) [[unlikely]] {
                 _heap.resize(2 * room);

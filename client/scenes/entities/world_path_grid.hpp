@@ -43,10 +43,13 @@ struct WorldPathGrid {
         const std::vector<int>* row =
             y >= 0 && y < int(world.map_data.size()) ? &world.map_data[size_t(y)] : nullptr;
         const int w = row ? int(row->size()) : 0;
+        // With no closed door or wall anywhere the set is not asked cell by cell.
+        const bool doors = !world._closed_doors.empty();
         for (int i = 0; i < n; ++i) {
             const int cx = x + i;
             PathCell k = cx >= 0 && cx < w ? path_cell_of_id((*row)[size_t(cx)]) : PathCell::Blocked;
-            if (k != PathCell::Blocked && world._closed_doors.contains({ cx, y })) k = PathCell::Blocked;
+            if (doors && k != PathCell::Blocked && world._closed_doors.contains({ cx, y }))
+                k = PathCell::Blocked;
             out[i] = k;
         }
     }
