@@ -35,7 +35,6 @@ void PathSearch::begin(Vec2i from) {
         _generation = 1;
     }
     _origin = from;
-    _heap.clear();
 }
 
 std::vector<engine::Vec2i> PathSearch::path_to(int ex, int ey) {

@@ -25,6 +25,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -81,7 +82,7 @@ public:
     // --- the open heap: a binary min-heap on the key, in a growable list ---
     // Tiles are kept as offsets from the search's start; keys lack a constant of the search
     // (2 x the start's distance to the goal), which keeps them small and their order the same.
-    struct HeapEntry {
+    struct alignas(8) HeapEntry {
         int32_t key;
         int16_t dx;
         int16_t dy;
@@ -91,8 +92,20 @@ public:
     // Takes the smallest; the last entry moves to the top and sinks, the left child compared
     // first and a child taking the place only when strictly smaller.
     static HeapEntry heap_pop(std::vector<HeapEntry>& heap);
+    // The same on a heap held in h[0 .. n): the entry e rises from the hole at i; the entry
+    // `last` sinks from the hole at the top of the n entries left.
+    static void sift_up(HeapEntry* h, size_t i, HeapEntry e);
+    static void sift_down(HeapEntry* h, size_t n, HeapEntry last);
 
 private:
+    static uint64_t word_at(const HeapEntry* h, size_t i) {
+        uint64_t w;
+        std::memcpy(&w, &h[i], sizeof w);
+        return w;
+    }
+    static void put_word(HeapEntry* h, size_t i, uint64_t w) { std::memcpy(&h[i], &w, sizeof w); }
+    static int32_t key_of(uint64_t w) { return std::bit_cast<HeapEntry>(w).key; }
+
     // The working tables hold two things per cell. A byte of marks: what the grid says of it,
     // its closed and monster marks, whether it has a cost yet, and the step that reached it. And
     // its cost so far, read and written only once it has been reached. The marks are what every
@@ -205,44 +218,55 @@ private:
     int64_t _iterations { 0 };
 };
 
-// Both move a hole instead of swapping: the same comparisons as swaps, so the same order.
-inline void PathSearch::heap_push(std::vector<HeapEntry>& heap, HeapEntry e) {
-    heap.push_back(e);
-    HeapEntry* h = heap.data();
-    size_t i = heap.size() - 1;
+// Both move a hole instead of swapping: the same comparisons as swaps, so the same order. An
+// entry is moved as one word: written and read back in parts, it would make a later read of the
+// whole wait for the parts to reach memory.
+inline void PathSearch::sift_up(HeapEntry* h, size_t i, HeapEntry e) {
+    const uint64_t w = std::bit_cast<uint64_t>(e);
     while (i > 0) {
         const size_t parent = (i - 1) / 2;
-        if (h[parent].key <= e.key) break;
-        h[i] = h[parent];
+        const uint64_t p = word_at(h, parent);
+        if (key_of(p) <= e.key) break;
+        put_word(h, i, p);
         i = parent;
     }
-    h[i] = e;
+    put_word(h, i, w);
+}
+
+inline void PathSearch::sift_down(HeapEntry* h, size_t n, HeapEntry last) {
+    const uint64_t w = std::bit_cast<uint64_t>(last);
+    size_t i = 0;
+    // While both children exist, the smaller one (the left on a tie) rises if smaller than the
+    // entry that sinks; picked without a branch, as the comparison cannot be foreseen.
+    for (size_t left = 1; left + 1 < n; left = 2 * i + 1) {
+        const size_t child = left + size_t(key_of(word_at(h, left + 1)) < key_of(word_at(h, left)));
+        const uint64_t c = word_at(h, child);
+        if (key_of(c) >= last.key) {
+            put_word(h, i, w);
+            return;
+        }
+        put_word(h, i, c);
+        i = child;
+    }
+    if (const size_t left = 2 * i + 1; left < n) {
+        if (const uint64_t c = word_at(h, left); key_of(c) < last.key) {
+            put_word(h, i, c);
+            i = left;
+        }
+    }
+    put_word(h, i, w);
+}
+
+inline void PathSearch::heap_push(std::vector<HeapEntry>& heap, HeapEntry e) {
+    heap.push_back(e);
+    sift_up(heap.data(), heap.size() - 1, e);
 }
 
 inline PathSearch::HeapEntry PathSearch::heap_pop(std::vector<HeapEntry>& heap) {
     const HeapEntry top = heap.front();
     const HeapEntry last = heap.back();
     heap.pop_back();
-    const size_t n = heap.size();
-    if (n == 0) return top;
-    HeapEntry* h = heap.data();
-    size_t i = 0;
-    // While both children exist, the smaller one (the left on a tie) rises if smaller than the
-    // entry that sinks; picked without a branch, as the comparison cannot be foreseen.
-    for (size_t left = 1; left + 1 < n; left = 2 * i + 1) {
-        const size_t child = left + size_t(h[left + 1].key < h[left].key);
-        if (h[child].key >= last.key) {
-            h[i] = last;
-            return top;
-        }
-        h[i] = h[child];
-        i = child;
-    }
-    if (const size_t left = 2 * i + 1; left < n && h[left].key < last.key) {
-        h[i] = h[left];
-        i = left;
-    }
-    h[i] = last;
+    if (!heap.empty()) sift_down(heap.data(), heap.size(), last);
     return top;
 }
 
@@ -269,19 +293,34 @@ std::vector<engine::Vec2i> PathSearch::find(const Grid& grid, Vec2i from, Vec2i 
 
     at(grid, 0, 0) |= REACHED; // the start costs 0
     _costs[index(wx(0), wx(0))] = 0;
-    heap_push(_heap, { 0, 0, 0 }); // alone in the heap, its key plays no part
     int best_dx = 0, best_dy = 0;
     int64_t best_dist = start_dist;
 
+    // The loop works on locals: its stores of marks (bytes, which may alias anything) would
+    // otherwise make every member be read anew after each of them. The heap lives in _heap,
+    // whose size is its room, the entries in use counted in `open`.
+    Mark* const marks = _marks.data();
+    uint32_t* const costs = _costs.data();
+    const uint32_t* const ready = _ready.data();
+    const uint32_t generation = _generation;
+    const int radius = _radius;
+    const int row_shift = _row_shift;
+    if (_heap.size() < 1024) _heap.resize(1024);
+    HeapEntry* heap = _heap.data();
+    size_t room = _heap.size();
+    heap[0] = { 0, 0, 0 }; // the start alone in the heap: its key plays no part
+    size_t open = 1;
+
     // Counted in a local, which stays in a register across the loop.
     int64_t iterations = 0;
-    while (!_heap.empty()) {
+    while (open != 0) {
         if (++iterations > cap) break;
-        const HeapEntry e = heap_pop(_heap);
+        const HeapEntry e = std::bit_cast<HeapEntry>(word_at(heap, 0));
+        if (--open != 0) sift_down(heap, open, std::bit_cast<HeapEntry>(word_at(heap, open)));
         const int cx = e.dx, cy = e.dy;
-        const uint32_t x = wx(cx), y = wx(cy);
-        const size_t i = index(x, y);
-        Mark& here = _marks[i];
+        const uint32_t x = uint32_t(cx + radius + 1), y = uint32_t(cy + radius + 1);
+        const size_t i = (size_t(y) << row_shift) | x;
+        Mark& here = marks[i];
         if (here & CLOSED) continue;
         here |= CLOSED;
         const int64_t dist = goal_dist(cx, cy);
@@ -299,14 +338,17 @@ std::vector<engine::Vec2i> PathSearch::find(const Grid& grid, Vec2i from, Vec2i 
         const uint32_t cur_cost = uint32_t(int64_t(e.key) - 2 * (dist - start_dist));
 
         // The 3 x 3 around the tile lies in its block and the blocks around it.
-        need_ready(grid, x, y);
+        if (const uint32_t block =
+                ((y >> BLOCK_H_SHIFT) << (row_shift - BLOCK_W_SHIFT)) | (x >> BLOCK_W_SHIFT);
+            ready[block] != generation) [[unlikely]]
+            make_ready(grid, block, x >> BLOCK_W_SHIFT, y >> BLOCK_H_SHIFT);
         // Near the radius a neighbour may lie beyond it (or beyond the window): it is skipped.
-        const bool near_edge = std::abs(cx) + std::abs(cy) + 2 > _radius;
+        const bool near_edge = std::abs(cx) + std::abs(cy) + 2 > radius;
 
         // Which neighbours may be entered, one bit each in the order of NEIGHBOURS, worked out
         // without branches (whether a wall is next is as good as random): open and not closed,
         // and for a diagonal both side tiles it passes passable (avoiding monsters, free too).
-        const Mark* around = &_marks[i];
+        const Mark* around = &marks[i];
         uint32_t candidates = 0;
 #pragma GCC unroll 8
         for (uint32_t d = 0; d < 8; ++d)
@@ -325,16 +367,22 @@ std::vector<engine::Vec2i> PathSearch::find(const Grid& grid, Vec2i from, Vec2i 
             candidates &= candidates - 1;
             const Vec2i step = NEIGHBOURS[d];
             const int nx = cx + step.x, ny = cy + step.y;
-            if (near_edge && std::abs(nx) + std::abs(ny) > _radius) continue;
+            if (near_edge && std::abs(nx) + std::abs(ny) > radius) continue;
             const size_t ni = size_t(ptrdiff_t(i) + offset[d]);
-            Mark& nm = _marks[ni];
+            // Held as a value: the store of the cost would make a byte be read anew.
+            const Mark nm = marks[ni];
             if (avoid_monsters && (nm & MONSTER) && !(goal_in_window && nx == gx && ny == gy)) continue;
             const uint32_t new_cost = cur_cost + (d >= 4 ? DIAGONAL_COST : SIDE_COST);
-            if ((nm & REACHED) && _costs[ni] <= new_cost) continue;
-            _costs[ni] = new_cost;
-            nm = Mark((nm & ~PRED_MASK) | REACHED | (d << PRED_SHIFT));
+            if ((nm & REACHED) && costs[ni] <= new_cost) continue;
+            marks[ni] = Mark((nm & ~PRED_MASK) | REACHED | (d << PRED_SHIFT));
+            costs[ni] = new_cost;
             const int64_t key = int64_t(new_cost) + 2 * (goal_dist(nx, ny) - start_dist);
-            heap_push(_heap, { int32_t(key), int16_t(nx), int16_t(ny) });
+            if (open == room) [[unlikely]] {
+                _heap.resize(2 * room);
+                heap = _heap.data();
+                room = _heap.size();
+            }
+            sift_up(heap, open++, { int32_t(key), int16_t(nx), int16_t(ny) });
         }
     }
     _iterations = iterations;

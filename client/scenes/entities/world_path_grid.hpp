@@ -7,6 +7,7 @@
 #include "common/path_search.hpp"
 #include "common/tile_rules.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -38,17 +39,26 @@ struct WorldPathGrid {
         if (!id || !is_passable_id(*id) || world._closed_doors.contains({ x, y })) return PathCell::Blocked;
         return is_teleport_id(*id) ? PathCell::Teleport : PathCell::Open;
     }
-    // The same for n cells of row y from x on: the row is looked up once.
+    // The same for n cells of row y from x on: the row is looked up once, and the cells inside
+    // it are read in a loop of their own, the closed-door set asked after (when it holds any).
     void cells(int x, int y, int n, PathCell* out) const {
+        if (n <= 0) return;
         const std::vector<int>* row =
             y >= 0 && y < int(world.map_data.size()) ? &world.map_data[size_t(y)] : nullptr;
-        const int w = row ? int(row->size()) : 0;
-        for (int i = 0; i < n; ++i) {
-            const int cx = x + i;
-            PathCell k = cx >= 0 && cx < w ? path_cell_of_id((*row)[size_t(cx)]) : PathCell::Blocked;
-            if (k != PathCell::Blocked && world._closed_doors.contains({ cx, y })) k = PathCell::Blocked;
-            out[i] = k;
-        }
+        const int64_t w = row ? int64_t(row->size()) : 0;
+        // Cells [lo, hi) of the n lie inside the row.
+        const int lo = int(std::clamp<int64_t>(-int64_t(x), 0, n));
+        const int hi = int(std::clamp<int64_t>(w - x, lo, n));
+        for (int i = 0; i < lo; ++i)
+            out[i] = PathCell::Blocked;
+        for (int i = lo; i < hi; ++i)
+            out[i] = path_cell_of_id((*row)[size_t(x + i)]);
+        for (int i = hi; i < n; ++i)
+            out[i] = PathCell::Blocked;
+        if (world._closed_doors.empty()) return;
+        for (int i = lo; i < hi; ++i)
+            if (out[i] != PathCell::Blocked && world._closed_doors.contains({ x + i, y }))
+                out[i] = PathCell::Blocked;
     }
 };
 
