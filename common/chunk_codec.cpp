@@ -13,7 +13,7 @@ namespace rec = engine::rec;
 
 namespace {
 
-int as_int(const Record& v) { return rec::clamp_int(rec::as_i(v, 0), INT_MIN, INT_MAX); }
+int as_int(const Record& v) { return rec::whole(rec::as_i(v, 0)); }
 
 std::vector<int> read_ints(const Record& msg, std::string_view key) {
     std::vector<int> out;

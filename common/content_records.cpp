@@ -34,7 +34,7 @@ std::optional<int> opt_i(const Record& r, std::string_view key) {
     if (it == r.end() || !it->is_number()) return std::nullopt;
     double d = rec::as_f(*it, std::numeric_limits<double>::quiet_NaN());
     if (std::isnan(d)) return std::nullopt;
-    return rec::clamp_int(rec::as_i(*it), INT_MIN, INT_MAX);
+    return rec::whole(rec::as_i(*it));
 }
 
 std::optional<double> opt_f(const Record& r, std::string_view key) {
@@ -159,9 +159,7 @@ std::optional<engine::Vec2> read_vec2(const Record& r, std::string_view key) {
     return engine::Vec2 { clampf(rec::as_f(l[0])), clampf(rec::as_f(l[1])) };
 }
 
-int read_int(const Record& r, std::string_view key, int def) {
-    return rec::clamp_int(rec::i(r, key, def), INT_MIN, INT_MAX);
-}
+int read_int(const Record& r, std::string_view key, int def) { return rec::whole(rec::i(r, key, def)); }
 
 // ---- ClassConfig ----
 
@@ -193,8 +191,7 @@ ClassConfig ClassConfig::read(std::string_view key, const Record& r) {
     const Record& levels = rec::obj(r, "spell_levels");
     for (auto it = levels.begin(); it != levels.end(); ++it) {
         if (c.spell_levels.size() >= MAX_LIST) break;
-        if (it->is_number())
-            c.spell_levels.emplace_back(it.key(), rec::clamp_int(rec::as_i(*it), INT_MIN, INT_MAX));
+        if (it->is_number()) c.spell_levels.emplace_back(it.key(), rec::whole(rec::as_i(*it)));
     }
     return c;
 }
@@ -523,8 +520,7 @@ MapConfig MapConfig::read(std::string_view id, const Record& r) {
         c.map = *target;
         const Record& pos = rec::list(*it, "entry_pos");
         if (pos.size() >= 2 && pos[0].is_number() && pos[1].is_number())
-            c.entry_pos = { rec::clamp_int(rec::as_i(pos[0]), INT_MIN, INT_MAX),
-                            rec::clamp_int(rec::as_i(pos[1]), INT_MIN, INT_MAX) };
+            c.entry_pos = { rec::whole(rec::as_i(pos[0])), rec::whole(rec::as_i(pos[1])) };
         m.connections.emplace_back(it.key(), c);
     }
     return m;

@@ -130,7 +130,7 @@ TileGrid parse_floor_mini(std::string_view text) {
     std::vector<int> ids;
     // Grows with the runs, so a file that promises a huge floor and stops short costs little.
     for (size_t i = 0; i + 1 < rle.size(); i += 2) {
-        const int id = rec::clamp_int(rle[i], INT_MIN, INT_MAX);
+        const int id = rec::whole(rle[i]);
         const int64_t count = rle[i + 1];
         if (count <= 0) continue;
         const size_t n = static_cast<size_t>(std::min<int64_t>(count, int64_t(total - ids.size())));

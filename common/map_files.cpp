@@ -26,7 +26,7 @@ std::string_view trim(std::string_view s) {
     return s.substr(b, e - b);
 }
 
-int json_cell(const Record& v) { return rec::clamp_int(rec::as_i(v, 0), INT_MIN, INT_MAX); }
+int json_cell(const Record& v) { return rec::whole(rec::as_i(v, 0)); }
 
 std::optional<Record> parse_object(std::string_view text) {
     auto r = engine::parse_record_bounded(text, MAX_JSON_DEPTH);
@@ -49,7 +49,7 @@ int parse_map_token(std::string_view token) {
             negative = true;
         }
     }
-    return rec::clamp_int(negative ? -value : value, INT_MIN, INT_MAX);
+    return rec::whole(negative ? -value : value);
 }
 
 TileGrid parse_text_grid(std::string_view text, SpacelessLine spaceless) {

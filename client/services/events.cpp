@@ -7,10 +7,8 @@ namespace vandor {
 using namespace engine;
 
 PzRect PzRect::read(const Record& r) {
-    return { rec::clamp_int(rec::i(r, "x"), INT_MIN, INT_MAX),
-             rec::clamp_int(rec::i(r, "y"), INT_MIN, INT_MAX),
-             rec::clamp_int(rec::i(r, "w"), INT_MIN, INT_MAX),
-             rec::clamp_int(rec::i(r, "h"), INT_MIN, INT_MAX) };
+    return { rec::whole(rec::i(r, "x")), rec::whole(rec::i(r, "y")), rec::whole(rec::i(r, "w")),
+             rec::whole(rec::i(r, "h")) };
 }
 
 std::vector<PzRect> PzRect::read_list(const Record& list) {
@@ -53,7 +51,7 @@ bool Events::in_party() const {
 std::vector<int> Events::party_member_ids() const {
     std::vector<int> ids;
     for (const Record& m : rec::list(party_state, "members")) {
-        int id = rec::clamp_int(rec::i(m, "id"), INT_MIN, INT_MAX);
+        int id = rec::whole(rec::i(m, "id"));
         if (id > 0) ids.push_back(id);
     }
     return ids;

@@ -36,9 +36,7 @@ void GameSettings::save() {
     files::write_text(PATH, to_text());
 }
 
-int GameSettings::key(std::string_view action) const {
-    return rec::clamp_int(rec::i(keys, action, 0), INT_MIN, INT_MAX);
-}
+int GameSettings::key(std::string_view action) const { return rec::whole(rec::i(keys, action, 0)); }
 
 void GameSettings::set_fullscreen(bool on) {
     video["fullscreen"] = on;
@@ -97,8 +95,7 @@ void GameSettings::set_touch_ui_scale(double value) {
 
 void GameSettings::apply_video() const {
     window::set_fullscreen(rec::b(video, "fullscreen", false));
-    window::set_present_mode(
-        window::present_mode_from_int(rec::clamp_int(rec::i(video, "vsync_mode", 3), INT_MIN, INT_MAX)));
+    window::set_present_mode(window::present_mode_from_int(rec::whole(rec::i(video, "vsync_mode", 3))));
 }
 
 void GameSettings::apply_audio() const {

@@ -33,11 +33,11 @@ std::string NamedValues::get(const TextValue& v) const { return find(v).value_or
 int NamedValues::get(const IntValue& v) const {
     const Record* r = stored(v.key);
     if (!r || !r->is_number()) return v.def;
-    return rec::clamp_int(rec::as_i(*r, v.def), INT_MIN, INT_MAX);
+    return rec::whole(rec::as_i(*r, v.def));
 }
 
 int NamedValues::own_character_id() const {
-    return rec::clamp_int(rec::i(get(named::net_world_enter), "your_id", -1), INT_MIN, INT_MAX);
+    return rec::whole(rec::i(get(named::net_world_enter), "your_id", -1));
 }
 
 bool NamedValues::get(const FlagValue& v) const {

@@ -13,8 +13,6 @@ namespace {
 // predates them.
 constexpr const char* WINDOW_KEYS[] = { "attrs", "char_swap", "spells", "settings" };
 
-int whole(const Record& v) { return rec::clamp_int(rec::as_i(v, 0), INT_MIN, INT_MAX); }
-
 int default_key(std::string_view action) {
     for (const auto& [name, code] : SettingsData::default_keys())
         if (name == action) return code;
@@ -62,14 +60,14 @@ bool SettingsData::overlay(std::string_view text) {
         rec::has(root, "keys") || rec::has(root, "video") || rec::has(root, "audio") || rec::has(root, "ui");
     const Record& saved = sectioned ? rec::obj(root, "keys") : root;
     for (const auto& [action, code] : saved.items())
-        keys[action] = whole(code);
+        keys[action] = rec::whole(rec::as_i(code, 0));
     if (sectioned) {
         for (const auto& [k, v] : rec::obj(root, "video").items())
             video[k] = v;
         for (const auto& [k, v] : rec::obj(root, "ui").items())
             ui[k] = v;
         for (const auto& [k, v] : rec::obj(root, "audio").items())
-            audio[k] = whole(v);
+            audio[k] = rec::whole(rec::as_i(v, 0));
     }
 
     bool has_window_key = false;

@@ -140,5 +140,9 @@ bool has(const Record& r, std::string_view key) { return find(r, key) != nullptr
 
 int clamp_int(int64_t v, int lo, int hi) { return static_cast<int>(std::clamp<int64_t>(v, lo, hi)); }
 
+int whole(int64_t v) {
+    return clamp_int(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+}
+
 } // namespace rec
 } // namespace engine

@@ -47,6 +47,8 @@ bool as_b(const Record& v, bool def = false);
 
 // Clamps a whole number into an int range (counts, sizes, indices from outside).
 int clamp_int(int64_t v, int lo, int hi);
+// A whole number as an int: past the int range it saturates (ids, levels, key codes).
+int whole(int64_t v);
 
 const Record& empty_list();
 const Record& empty_obj();

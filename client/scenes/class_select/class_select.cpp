@@ -49,10 +49,6 @@ constexpr Color CLASS_CARD_WHITE { 1, 1, 1, 1 };
 
 Color darker(Color c, float by) { return { c.r * (1 - by), c.g * (1 - by), c.b * (1 - by), c.a }; }
 
-int whole(const Record& r, std::string_view key, int def) {
-    return rec::clamp_int(rec::i(r, key, def), INT_MIN, INT_MAX);
-}
-
 } // namespace
 
 ClassSelect::ClassSelect()
@@ -183,7 +179,7 @@ void ClassSelect::_build_list_view() {
 }
 
 std::unique_ptr<Control> ClassSelect::_make_char_card(const Record& c) {
-    const int id = whole(c, "id", 0);
+    const int id = rec::whole(rec::i(c, "id", 0));
     // A class the table lacks is shown by its key, in grey.
     const ClassConfig& cfg = game_data().class_config(rec::s(c, "class"));
     const Color colour = cfg.color.value_or(CHAR_CARD_GREY);
@@ -212,7 +208,7 @@ std::unique_ptr<Control> ClassSelect::_make_char_card(const Record& c) {
     line->set_separation(6);
     kit::add_label(*line, cfg.display_name(), 13, colour);
     kit::add_label(*line, "·", 13, kit::TEXT_DIM);
-    kit::add_label(*line, fmt::sprintf("Nível %d", whole(c, "level", 1)), 13, kit::TEXT_DIM);
+    kit::add_label(*line, fmt::sprintf("Nível %d", rec::whole(rec::i(c, "level", 1))), 13, kit::TEXT_DIM);
 
     auto* play = kit::add_button(*row, " Jogar", ICON_PLAY, 36);
     play->set_name("PlayButton");
@@ -453,7 +449,7 @@ void ClassSelect::_show_retry_dialog(const std::string& message) {
 
 void ClassSelect::_on_retry_confirmed() {
     int id = NamedValues(*tree()).get(named::net_selected_char_id);
-    if (id == -1 && !_chars.empty()) id = whole(_chars[0], "id", -1);
+    if (id == -1 && !_chars.empty()) id = rec::whole(rec::i(_chars[0], "id", -1));
     if (id == -1) return;
     _select_char(id);
 }

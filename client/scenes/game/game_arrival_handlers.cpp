@@ -74,7 +74,7 @@ void ArrivalHandlers::_on_zone_enter(const Record& msg) {
         w->respawn_world_decos(w->_current_world_floor());
         g._apply_pending_chunks();
     }
-    g._transition_sync_chunks_until_ms = Game::now_ms() + Game::ARRIVAL_SYNC_WINDOW_MS;
+    g._transition_sync_chunks_until_ms = g.now_ms() + Game::ARRIVAL_SYNC_WINDOW_MS;
     if (wx > 0 && wy > 0 && w)
         if (Player* p = g._get_player()) p->set_grid_pos({ wx, wy }, true);
     g._pending_zone_players = rec::list(msg, "players");
@@ -128,7 +128,7 @@ void ArrivalHandlers::_on_chunk_load(const Record& msg) {
     } else if (w && g._world_ready) {
         if (!g._is_drawn_floor(chunk.floor))
             hold(std::move(chunk));
-        else if (Game::now_ms() < g._transition_sync_chunks_until_ms)
+        else if (g.now_ms() < g._transition_sync_chunks_until_ms)
             w->_apply_chunk_sync(chunk);
         else
             w->apply_chunk(std::move(chunk));

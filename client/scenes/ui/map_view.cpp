@@ -41,8 +41,6 @@ constexpr Color GM_NAME_OUTLINE { 0, 0, 0, 0.9f };
 constexpr Color PARTY_COLOR { 0.78f, 0.32f, 1.0f };
 constexpr int GM_NAME_SIZE = 10;
 
-int whole(int64_t v) { return rec::clamp_int(v, INT_MIN, INT_MAX); }
-
 // A square of side d centred on a point, when it touches the area.
 void square(engine::Canvas& canvas, Vec2 centre, float d, Color c, Vec2 area) {
     const Rect2 r { centre.x - d * 0.5f, centre.y - d * 0.5f, d, d };
@@ -58,11 +56,13 @@ bool outside(Vec2 centre, float reach, Vec2 area) {
 // One entry of the party or of the game masters' list that a map shows on the viewed floor:
 // another character, online, on that floor.
 bool shown_person(const engine::Record& e, int own_id, int floor) {
-    const int id = whole(rec::i(e, "id", 0));
-    return id > 0 && id != own_id && whole(rec::i(e, "floor", 0)) == floor && rec::b(e, "online", true);
+    const int id = rec::whole(rec::i(e, "id", 0));
+    return id > 0 && id != own_id && rec::whole(rec::i(e, "floor", 0)) == floor && rec::b(e, "online", true);
 }
 
-Vec2i person_tile(const engine::Record& e) { return { whole(rec::i(e, "x", 0)), whole(rec::i(e, "y", 0)) }; }
+Vec2i person_tile(const engine::Record& e) {
+    return { rec::whole(rec::i(e, "x", 0)), rec::whole(rec::i(e, "y", 0)) };
+}
 
 } // namespace
 
@@ -206,7 +206,8 @@ void gather(Marks& out, engine::SceneTree* tree, const Scene& scene, bool names)
     if (player && player->is_gm && ev.gm_players.is_array())
         for (const engine::Record& e : ev.gm_players) {
             if (out.gms.size() >= MAX_GM_MARKS) break;
-            if (!shown_person(e, own_id, scene.viewed_floor) || ev.is_party_member(whole(rec::i(e, "id", 0))))
+            if (!shown_person(e, own_id, scene.viewed_floor) ||
+                ev.is_party_member(rec::whole(rec::i(e, "id", 0))))
                 continue;
             out.gms.push_back({ person_tile(e), names ? shown_name(rec::s(e, "name")) : std::string() });
         }

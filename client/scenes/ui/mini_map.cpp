@@ -38,7 +38,7 @@ TileGrid grid_of_rows(const engine::Record& rows, int fill) {
             if (!grid.begin_row()) break;
             if (row.is_array())
                 for (const engine::Record& v : row)
-                    grid.push(rec::clamp_int(rec::as_i(v, 0), INT_MIN, INT_MAX));
+                    grid.push(rec::whole(rec::as_i(v, 0)));
         }
     return grid.finish();
 }
@@ -139,11 +139,9 @@ void MiniMap::_on_exits_loaded(const engine::Record& exits) {
     for (const engine::Record& e : exits) {
         if (_exit_positions.size() >= 4 * size_t(MAX_GRID_SIDE)) break;
         if (e.is_array() && e.size() >= 2)
-            _exit_positions.push_back({ rec::clamp_int(rec::as_i(e[0]), INT_MIN, INT_MAX),
-                                        rec::clamp_int(rec::as_i(e[1]), INT_MIN, INT_MAX) });
+            _exit_positions.push_back({ rec::whole(rec::as_i(e[0])), rec::whole(rec::as_i(e[1])) });
         else if (e.is_object())
-            _exit_positions.push_back({ rec::clamp_int(rec::i(e, "x"), INT_MIN, INT_MAX),
-                                        rec::clamp_int(rec::i(e, "y"), INT_MIN, INT_MAX) });
+            _exit_positions.push_back({ rec::whole(rec::i(e, "x")), rec::whole(rec::i(e, "y")) });
     }
 }
 

@@ -32,8 +32,7 @@ constexpr Color OTHER_BORDER { 0.45f, 0.45f, 0.6f, 0.9f };
 constexpr Color OFFLINE_TINT { 0.5f, 0.5f, 0.5f, 0.6f };
 constexpr Color OTHER_FLOOR_TINT { 0.75f, 0.75f, 0.9f, 0.85f };
 
-int whole(int64_t v) { return rec::clamp_int(v, INT_MIN, INT_MAX); }
-int member_id(const engine::Record& m) { return whole(rec::i(m, "id", 0)); }
+int member_id(const engine::Record& m) { return rec::whole(rec::i(m, "id", 0)); }
 
 engine::Label* label(engine::Node& parent, const std::string& text, int size, Color color) {
     auto* l = parent.add<engine::Label>(text);
@@ -158,7 +157,7 @@ std::vector<int> PartyPanel::card_order() const {
 
 void PartyPanel::_on_party_updated(const engine::Record& state) {
     const engine::Record& members = rec::list(state, "members");
-    const int leader = whole(rec::i(state, "leader_id", 0));
+    const int leader = rec::whole(rec::i(state, "leader_id", 0));
     std::set<int> seen;
     size_t looked = 0;
     for (const engine::Record& m : members) {
@@ -214,7 +213,7 @@ void PartyPanel::full_update(int id, const engine::Record& m, int leader_id) {
     if (auto* l = c.name_label.get()) l->set_text(shown_name(rec::s(m, "name", "?")));
     const std::string cls = rec::s(m, "class");
     if (auto* l = c.class_label.get()) {
-        l->set_text(with_level(shown_name(title_case(cls)), whole(rec::i(m, "level", 0))));
+        l->set_text(with_level(shown_name(title_case(cls)), rec::whole(rec::i(m, "level", 0))));
         l->add_theme_color_override("font_color", class_color(cls));
     }
     const bool own = id == our_id();
@@ -235,9 +234,9 @@ void PartyPanel::_on_stats_updated(const engine::Record& members) {
 
 void PartyPanel::stats_update(Card& c, const engine::Record& m) {
     const bool online = rec::b(m, "online", true);
-    const int hp = whole(rec::i(m, "hp", 0)), mp = whole(rec::i(m, "mp", 0));
-    const int max_hp = std::max(1, whole(rec::i(m, "max_hp", 1))),
-              max_mp = std::max(1, whole(rec::i(m, "max_mp", 1)));
+    const int hp = rec::whole(rec::i(m, "hp", 0)), mp = rec::whole(rec::i(m, "mp", 0));
+    const int max_hp = std::max(1, rec::whole(rec::i(m, "max_hp", 1))),
+              max_mp = std::max(1, rec::whole(rec::i(m, "max_mp", 1)));
     if (auto* b = c.hp_bar.get()) {
         b->set_max(max_hp);
         b->set_value(std::clamp(hp, 0, max_hp));
@@ -255,10 +254,10 @@ void PartyPanel::stats_update(Card& c, const engine::Record& m) {
     if (auto* t = c.mp_text.get()) t->set_text(fmt::sprintf("%d/%d", mp, max_mp));
     if (rec::has(m, "level"))
         if (auto* l = c.class_label.get())
-            l->set_text(with_level(cut_level(l->text()), whole(rec::i(m, "level", 0))));
+            l->set_text(with_level(cut_level(l->text()), rec::whole(rec::i(m, "level", 0))));
     const std::optional<int> here = local_floor();
     const std::optional<int> floor =
-        rec::has(m, "floor") ? std::optional<int>(whole(rec::i(m, "floor", 0))) : here;
+        rec::has(m, "floor") ? std::optional<int>(rec::whole(rec::i(m, "floor", 0))) : here;
     Color tint = Color::white();
     if (!online)
         tint = OFFLINE_TINT;

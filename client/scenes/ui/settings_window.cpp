@@ -241,7 +241,7 @@ void SettingsWindow::build_audio_tab(TabContainer& tabs) {
     };
     GameSettings& s = settings();
     for (const Volume& v : VOLUMES) {
-        const int percent = rec::clamp_int(rec::i(s.audio, v.key, v.def), INT_MIN, INT_MAX);
+        const int percent = rec::whole(rec::i(s.audio, v.key, v.def));
         std::string key = v.key;
         auto* slider = add_slider_row(
             *page, v.label, 0, 100, 1, percent,

@@ -138,6 +138,15 @@ TEST(Record, NumbersAtTheEdgesOfTheirRanges) {
     }
     EXPECT_EQ(rec::clamp_int(MAX, 0, 10), 10);
     EXPECT_EQ(rec::clamp_int(MIN, -5, 10), -5);
+    // Whole numbers as ints saturate at the int range, both ways.
+    constexpr int IMAX = std::numeric_limits<int>::max(), IMIN = std::numeric_limits<int>::min();
+    for (auto [in, out] : { std::pair<int64_t, int> { MAX, IMAX },
+                            { MIN, IMIN },
+                            { int64_t(IMAX) + 1, IMAX },
+                            { int64_t(IMIN) - 1, IMIN },
+                            { -42, -42 },
+                            { 0, 0 } })
+        EXPECT_EQ(rec::whole(in), out) << in;
 }
 
 TEST(Color, FromHtmlRejectsEveryOtherShapeAndBytesClampNaN) {
