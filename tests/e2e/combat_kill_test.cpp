@@ -10,6 +10,7 @@
 #include "engine/platform/window.hpp"
 #include "support/fight_on_server.hpp"
 #include "support/walk_on_server.hpp"
+#include "support/world_probe.hpp"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ int64_t spawn_rat(testkit::ServerFixture& fx, int x, int y) {
 }
 
 GroundItem* item_on_ground(World* w, const std::string& name) {
-    for (const auto& c : w->ground_items_node()->children())
+    for (const auto& c : WorldProbe(w).ground_items_node()->children())
         if (auto* g = dynamic_cast<GroundItem*>(c.get()); g && rec::s(g->item_data, "name") == name) return g;
     return nullptr;
 }

@@ -13,6 +13,7 @@
 #include "engine/platform/web_bridge.hpp"
 #include "engine/render/sprite_2d.hpp"
 #include "engine/ui/rich_text_label.hpp"
+#include "support/world_probe.hpp"
 
 #include <functional>
 #include <set>
@@ -56,7 +57,7 @@ protected:
         return n;
     }
     vandor::GroundItem* ground_item_at(Vec2i cell) const {
-        for (const auto& c : w()->ground_items_node()->children())
+        for (const auto& c : vandor::WorldProbe(w()).ground_items_node()->children())
             if (auto* g = dynamic_cast<vandor::GroundItem*>(c.get());
                 g && !g->is_queued_for_deletion() &&
                 engine::Vec2i { int(g->position().x) / 16, int(g->position().y) / 16 } == cell)
@@ -144,12 +145,12 @@ std::vector<GameDispatch::Case> GameDispatch::cases() {
           [this] { EXPECT_TRUE(game->_respawn_zone_received); } });
     c.push_back({ "chunk_load", chunk(1, 1, 0).to_record(), {}, [this] {
                      frame();
-                     EXPECT_TRUE(w()->is_chunk_loaded(1, 1, 0));
+                     EXPECT_TRUE(vandor::WorldProbe(w()).is_chunk_loaded(1, 1, 0));
                  } });
     c.push_back({ "chunk_unload",
                   { { "cx", 1 }, { "cy", 1 }, { "floor", 0 } },
                   [this] { load_entry_chunk(); },
-                  [this] { EXPECT_FALSE(w()->is_chunk_loaded(1, 1, 0)); } });
+                  [this] { EXPECT_FALSE(vandor::WorldProbe(w()).is_chunk_loaded(1, 1, 0)); } });
     c.push_back(
         { "char_list",
           { { "characters", Record::array({ Record { { "id", 1 } } }) } },
@@ -177,7 +178,7 @@ std::vector<GameDispatch::Case> GameDispatch::cases() {
                       ASSERT_NE(remote(21), nullptr);
                       EXPECT_EQ(remote(21)->char_name, "Outro");
                   },
-                  [this] { EXPECT_EQ(w()->remote_player_count(), 0u); } });
+                  [this] { EXPECT_EQ(vandor::WorldProbe(w()).remote_player_count(), 0u); } });
     c.push_back({ "player_moved",
                   { { "id", 21 }, { "x", 43 }, { "y", 41 }, { "dir", "east" } },
                   [this] { spawn_remote(21); },
@@ -263,7 +264,7 @@ std::vector<GameDispatch::Case> GameDispatch::cases() {
                       ASSERT_NE(monster(31), nullptr);
                       EXPECT_EQ(monster(31)->monster_type, "rat");
                   },
-                  [this] { EXPECT_EQ(w()->server_monster_count(), 0u); } });
+                  [this] { EXPECT_EQ(vandor::WorldProbe(w()).server_monster_count(), 0u); } });
     c.push_back({ "monster_move",
                   { { "id", 31 }, { "x", 45 }, { "y", 40 }, { "dir", "left" } },
                   [this] { spawn_monster(31); },
@@ -906,7 +907,7 @@ TEST_F(GameDispatch, WhileTheWorldIsBuiltSomeMessagesWaitAndOthersAreLost) {
     EXPECT_EQ(monster(31), nullptr);
     EXPECT_EQ(w()->entities()->find_child("GroundEffect"), nullptr);
     EXPECT_TRUE(w()->is_passable(41, 41));
-    EXPECT_TRUE(w()->is_chunk_loaded(1, 1, 0)) << "an unload is dropped, not held";
+    EXPECT_TRUE(vandor::WorldProbe(w()).is_chunk_loaded(1, 1, 0)) << "an unload is dropped, not held";
     EXPECT_EQ(remote(21), nullptr);
     EXPECT_EQ(game->_pending_player_spawns.size(), 1u);
     EXPECT_EQ(game->_pending_dead_bodies.size(), 1u);

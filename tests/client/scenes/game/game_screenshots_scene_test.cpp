@@ -5,6 +5,7 @@
 #include "engine/render/renderer.hpp"
 #include "engine/render/tile_map_layer.hpp"
 #include "game_fixture.hpp"
+#include "support/world_probe.hpp"
 #include "support/world_view.hpp"
 
 namespace game_test {
@@ -51,7 +52,7 @@ TEST_F(GameScreenshots, TheTempleTheDeathScreenAndTheSwitchOverlay) {
     ASSERT_TRUE(run_paced([&] { return g->_client_ready_sent && all_around_loaded(); }, 30.0));
     frames(2); // the last queued chunks drawn
     shoot("game_temple_floor0.png");
-    EXPECT_GT(world()->ground_layer()->last_drawn_cells(), 0);
+    EXPECT_GT(vandor::WorldProbe(world()).ground_layer()->last_drawn_cells(), 0);
 
     player()->apply_pvp_hit(0);
     frames(60);
