@@ -17,6 +17,7 @@
 #include "engine/core/scene_tree.hpp"
 #include "engine/platform/files.hpp"
 #include "support/game_probe.hpp"
+#include "support/world_probe.hpp"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -235,8 +236,8 @@ void BM_DispatchMixedMessages(benchmark::State& state) {
         other_s += run_other;
         state.SetIterationTime(run_other);
         state.PauseTiming();
-        state.counters["monsters"] = double(s.game->world()->server_monster_count());
-        state.counters["players"] = double(s.game->world()->remote_player_count());
+        state.counters["monsters"] = double(vandor::WorldProbe(s.game->world()).server_monster_count());
+        state.counters["players"] = double(vandor::WorldProbe(s.game->world()).remote_player_count());
         state.ResumeTiming();
     }
     state.counters["us_per_message"] = others ? other_s * 1e6 / double(others) : 0;

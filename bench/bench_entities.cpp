@@ -14,6 +14,7 @@
 #include "engine/render/camera_2d.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/viewport.hpp"
+#include "support/world_probe.hpp"
 
 #include <benchmark/benchmark.h>
 #include <filesystem>
@@ -105,8 +106,8 @@ void BM_EntitiesFrame(benchmark::State& state) {
         gliding += e->_move_tween.active;
     for (int i = 0; i < PLAYERS; ++i)
         if (RemotePlayer* rp = world->get_remote_player(100 + i)) walking += rp->is_walking();
-    state.counters["monsters"] = double(world->server_monster_count());
-    state.counters["players"] = double(world->remote_player_count());
+    state.counters["monsters"] = double(vandor::WorldProbe(world).server_monster_count());
+    state.counters["players"] = double(vandor::WorldProbe(world).remote_player_count());
     state.counters["gliding"] = double(gliding);
     state.counters["walking"] = double(walking);
     state.counters["items_drawn"] = double(renderer->stats().items);

@@ -14,6 +14,7 @@
 #include "engine/core/timer.hpp"
 #include "engine/platform/files.hpp"
 #include "engine/render/viewport.hpp"
+#include "support/world_probe.hpp"
 
 #include <benchmark/benchmark.h>
 #include <filesystem>
@@ -87,7 +88,7 @@ void BM_CombatUpdateTargetInReach(benchmark::State& state) {
     p->attack_cooldown()->start(1000.0); // waiting for the next attack, as most frames are
     for (auto _ : state)
         p->_combat_update();
-    state.counters["monsters"] = double(crowd.world->server_monster_count());
+    state.counters["monsters"] = double(vandor::WorldProbe(crowd.world).server_monster_count());
 }
 BENCHMARK(BM_CombatUpdateTargetInReach)->Unit(benchmark::kMicrosecond);
 

@@ -20,6 +20,7 @@
 #include "engine/render/renderer.hpp"
 #include "engine/render/tile_map_layer.hpp"
 #include "engine/render/viewport.hpp"
+#include "support/world_probe.hpp"
 
 #include <benchmark/benchmark.h>
 #include <filesystem>
@@ -105,7 +106,7 @@ void BM_ChunkReadDecodeApply(benchmark::State& state) {
         }
         s.world->_apply_chunk_sync(ChunkData::read(messages[i++ % messages.size()]));
     }
-    state.counters["markers"] = double(s.world->deco_marker_count());
+    state.counters["markers"] = double(vandor::WorldProbe(s.world).deco_marker_count());
 }
 // 1: every chunk places its markers anew; 0: the chunk is applied again over itself.
 BENCHMARK(BM_ChunkReadDecodeApply)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
@@ -124,9 +125,9 @@ void BM_DrainQueueOf50(benchmark::State& state) {
             s.world->apply_chunk(c);
         state.ResumeTiming();
         int n = 0;
-        while (!s.world->_chunk_queue.empty()) {
+        while (!vandor::WorldProbe(s.world)._chunk_queue.empty()) {
             const uint64_t t0 = engine::os::ticks_usec();
-            s.world->_drain_chunk_queue();
+            vandor::WorldProbe(s.world)._drain_chunk_queue();
             if (n == 0) first_frame_us = double(engine::os::ticks_usec() - t0);
             ++n;
         }
@@ -179,10 +180,11 @@ void BM_EngineFrame5x5TwoFloors(benchmark::State& state) {
         s.tree.step(1.0 / 60.0);
         renderer->draw_frame(s.tree);
     }
-    state.counters["monsters"] = double(s.world->server_monster_count());
-    state.counters["players"] = double(s.world->remote_player_count());
-    state.counters["tiles_drawn"] = double(s.world->ground_layer()->last_drawn_cells() +
-                                           s.world->ground_below_layer()->last_drawn_cells());
+    state.counters["monsters"] = double(vandor::WorldProbe(s.world).server_monster_count());
+    state.counters["players"] = double(vandor::WorldProbe(s.world).remote_player_count());
+    state.counters["tiles_drawn"] =
+        double(vandor::WorldProbe(s.world).ground_layer()->last_drawn_cells() +
+               vandor::WorldProbe(s.world).ground_below_layer()->last_drawn_cells());
     state.counters["items_drawn"] = double(renderer->stats().items);
 }
 // The zoom in hundredths: the game's close view, and the whole 5 x 5 chunks on screen.
@@ -231,10 +233,11 @@ void BM_CrossTheSurface(benchmark::State& state) {
                 }
                 s.tree.step(1.0 / 60.0);
                 peak_loaded = std::max(peak_loaded, w->_loaded_chunks.size());
-                peak_cells = std::max(peak_cells, w->ground_layer()->used_cell_count() +
-                                                      w->ground_below_layer()->used_cell_count());
-                peak_markers = std::max(peak_markers, w->deco_marker_count());
-                peak_cache = std::max(peak_cache, w->_chunk_cache.size());
+                peak_cells =
+                    std::max(peak_cells, vandor::WorldProbe(w).ground_layer()->used_cell_count() +
+                                             vandor::WorldProbe(w).ground_below_layer()->used_cell_count());
+                peak_markers = std::max(peak_markers, vandor::WorldProbe(w).deco_marker_count());
+                peak_cache = std::max(peak_cache, vandor::WorldProbe(w)._chunk_cache.size());
                 peak_nodes = std::max(peak_nodes, w->objects()->child_count() + w->entities()->child_count());
             }
         }

@@ -12,6 +12,7 @@
 #include "support/game_probe.hpp"
 #include "support/tree_query.hpp"
 #include "support/walk_on_server.hpp"
+#include "support/world_probe.hpp"
 
 #include <gtest/gtest.h>
 
@@ -40,8 +41,9 @@ int64_t spawn_rat(testkit::ServerFixture& fx, int x, int y) {
 }
 
 GroundItem* item_on_ground(World* w, const std::string& name) {
-    return testkit::first_child<GroundItem>(
-        w->ground_items_node(), [&](GroundItem* g) { return rec::s(g->item_data, "name") == name; });
+    return testkit::first_child<GroundItem>(WorldProbe(w).ground_items_node(), [&](GroundItem* g) {
+        return rec::s(g->item_data, "name") == name;
+    });
 }
 
 } // namespace

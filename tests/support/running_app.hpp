@@ -99,7 +99,7 @@ struct RunningApp {
         return run_until(
             [&] {
                 auto* g = scene<vandor::Game>();
-                auto* p = g ? g->_get_player() : nullptr;
+                auto* p = g ? vandor::GameProbe::get_player(*g) : nullptr;
                 return p && view_drawn(g->world(), p->grid_pos);
             },
             seconds);

@@ -31,6 +31,7 @@
 #include "client/scenes/effects/effect_family.hpp"
 #include "client/scenes/game/blocked_cells.hpp"
 #include "client/scenes/game/chunk_cache.hpp"
+#include "client/scenes/game/world_registries.hpp"
 #include "common/chunk_codec.hpp"
 #include "common/content_records.hpp"
 #include "common/tile_grid.hpp"
@@ -130,19 +131,6 @@ public:
     void set_entity_pos(Vec2i old_cell, Vec2i new_cell);
     bool is_entity_at(Vec2i cell) const;
 
-    void _parse_map(const std::string& file);
-    void _parse_deco(const std::string& file);
-    void _add_background();
-    engine::Task _populate_tilemaps();
-    engine::TileMapLayer* _ensure_deco_layer();
-    engine::Sprite2D* _spawn_deco_sprite(std::string_view kind, Vec2i cell, engine::Node* parent);
-    // `streamed`: placed by a chunk, so it goes when that chunk is unloaded.
-    void _ensure_deco_marker(int wx, int wy, std::string_view kind, bool streamed = false);
-    void _despawn_deco_marker(int wx, int wy);
-    void _clear_all_deco_markers();
-    size_t deco_marker_count() const { return _deco_marker_spawns.size(); }
-    engine::Sprite2D* deco_marker_at(Vec2i cell) const;
-
     // Drawing progress of a fixed map, 0..1.
     engine::Signal<double> loading_progress;
 
@@ -159,33 +147,20 @@ public:
     // are drawn at once.
     void transition_floor(int new_floor, int new_wx = -1, int new_wy = -1);
 
-    void _add_ui();
-    void _spawn_player(Vec2i entry_pos);
-    void _spawn_teleport_anims();
     // A monster the client drives itself ({type, x, y}); none when the type is unknown.
     Enemy* _spawn_enemy(const Record& sp);
 
-    void _spawn_world_npcs(int floor);
-    void _spawn_world_objects(int floor);
     void respawn_world_decos(int floor);
     bool check_map_transition(Vec2i cell);
     std::vector<Enemy*> get_enemies() const;
-    std::vector<Vec2i> _get_exit_positions(const MapConfig& map) const;
 
-    // Event-bus handlers.
-    void _on_respawn_requested();
-    void _on_damage_float(Vec2 pos, const std::string& text, engine::Color color);
+    // The event bus's element burst; the replay family asks it directly.
     void _on_spell_effect(Vec2 pos, const std::string& element, const std::string& effect_type,
                           double radius_tiles);
-    void _on_item_dropped(const Record& item, Vec2 pos);
     void _spawn_fire_explosion_fx(Vec2 pos);
-
-    Vec2i _spawn_pos;
-    int _save_slot { -1 };
 
     // ======================= doors, chests, ground items, ground effects =======================
     void set_chest_tile(Vec2i cell, int tile_id);
-    void _restore_chest_tiles_in_rect(int x0, int y0, int x1, int y1);
     void open_chest_at(int x, int y, const Record& loot = Record::array());
     void deny_chest_at(int x, int y);
     void set_door_state(Vec2i cell, bool open);
@@ -197,55 +172,49 @@ public:
     // ======================= chunk streaming =======================
     bool _chunk_mode { false };
     std::unordered_set<std::string> _loaded_chunks;
-    std::deque<ChunkData> _chunk_queue;
-    ChunkCache _chunk_cache;
 
-    bool is_chunk_loaded(int cx, int cy, int floor) const {
-        return _loaded_chunks.contains(chunk_key(cx, cy, floor));
-    }
     void apply_chunk(ChunkData chunk);
     void _apply_chunk_sync(const ChunkData& chunk);
-    static ChunkCells _decode_chunk_tiles(const ChunkData& chunk) { return decode_chunk_tiles(chunk); }
-    static ChunkCells _decode_deco_rle(std::span<const int> rle) { return decode_rle(rle); }
-    void _apply_chunk_deco_rle(const ChunkData& chunk, int ox, int oy);
     void unload_chunk(int cx, int cy, int chunk_floor = UNLOAD_CURRENT_FLOOR);
-    void _drain_chunk_queue();
-    void _cache_chunk(const ChunkData& chunk);
-    void _evict_old_cached_chunks();
-    int _apply_cached_chunks_near(int p_floor, int wx, int wy);
     void reset_chunk_state(bool clear_deco_markers = true);
-    void _ensure_chunk_debug_overlay();
-    void _spawn_single_teleport_anim(int wx, int wy, int tid);
-    size_t teleport_anim_count() const { return _teleport_anims.size(); }
-    engine::AnimatedSprite2D* teleport_anim_at(Vec2i cell) const;
 
     // ======================= registries =======================
-    void place_spell_wall(const Record& tiles, double duration);
-    void remove_spell_wall(int x, int y);
+    // The registries are parts of their own (world_registries.hpp); these are their entry points.
+    void place_spell_wall(const Record& tiles, double duration) {
+        _spell_wall_registry.place(tiles, duration);
+    }
+    void remove_spell_wall(int x, int y) { _spell_wall_registry.remove(x, y); }
 
-    void spawn_remote_player(const Record& data);
-    void move_remote_player(int cid, int x, int y, const std::string& dir = "");
-    void apply_remote_facing(int cid, const std::string& dir);
-    void update_remote_player_skull(int cid, int skull);
-    void despawn_remote_player(int cid);
-    void clear_remote_players();
-    RemotePlayer* get_remote_player(int char_id) const;
-    size_t remote_player_count() const { return _remote_players.size(); }
+    void spawn_remote_player(const Record& data) { _remote_registry.spawn(data); }
+    void move_remote_player(int cid, int x, int y, const std::string& dir = "") {
+        _remote_registry.move(cid, x, y, dir);
+    }
+    void apply_remote_facing(int cid, const std::string& dir) { _remote_registry.apply_facing(cid, dir); }
+    void update_remote_player_skull(int cid, int skull) { _remote_registry.update_skull(cid, skull); }
+    void despawn_remote_player(int cid) { _remote_registry.despawn(cid); }
+    void clear_remote_players() { _remote_registry.clear(); }
+    RemotePlayer* get_remote_player(int char_id) const { return _remote_registry.get(char_id); }
 
-    void spawn_server_monsters(const Record& list);
-    void spawn_server_monster(const Record& data);
-    Enemy* get_server_monster(int sid) const;
-    void move_server_monster(int sid, int x, int y, const std::string& dir);
-    void update_server_monster_hp(int sid, int hp, int max_hp, int dmg, int attacker_id);
-    void kill_server_monster(int sid);
-    void remove_server_monster(int sid);
-    void respawn_server_monster(int sid, const std::string& mtype, int x, int y, int hp, int max_hp);
-    void clear_server_monsters();
+    void spawn_server_monsters(const Record& list) { _monster_registry.spawn_all(list); }
+    void spawn_server_monster(const Record& data) { _monster_registry.spawn(data); }
+    Enemy* get_server_monster(int sid) const { return _monster_registry.get(sid); }
+    void move_server_monster(int sid, int x, int y, const std::string& dir) {
+        _monster_registry.move(sid, x, y, dir);
+    }
+    void update_server_monster_hp(int sid, int hp, int max_hp, int dmg, int attacker_id) {
+        _monster_registry.update_hp(sid, hp, max_hp, dmg, attacker_id);
+    }
+    void kill_server_monster(int sid) { _monster_registry.kill(sid); }
+    void remove_server_monster(int sid) { _monster_registry.remove(sid); }
+    void respawn_server_monster(int sid, const std::string& mtype, int x, int y, int hp, int max_hp) {
+        _monster_registry.respawn(sid, mtype, x, y, hp, max_hp);
+    }
+    void clear_server_monsters() { _monster_registry.clear(); }
+
     void clear_server_ground_items();
     // Frees the ground items without a server id: those the fixed map laid out by itself. The
     // controller calls it when the server's arrival record says what lies on the ground.
     void clear_map_ground_items();
-    size_t server_monster_count() const { return _server_monsters.size(); }
 
     // ======================= effects =======================
     // Other players' effects (from zone_effect) and monsters' attacks, drawn by the replay
@@ -260,6 +229,96 @@ public:
     enum class MonsterAttackFx { None, Arrow, FireExplosion, StaffBolt, TentacleSlam };
     static MonsterAttackFx monster_attack_fx(std::string_view mtype, std::string_view element,
                                              float distance_tiles);
+
+    // The world's camera-shake controller (the local player has one of its own).
+    void _fx_shake_camera(double duration, double magnitude);
+    void _process_camera_shake();
+    engine::NodeRef<engine::Camera2D> _shake_cam;
+    int64_t _shake_until_ms { 0 };
+    int64_t _shake_start_ms { 0 };
+    int64_t _shake_duration_ms { 0 };
+    double _shake_magnitude { 0 };
+    Vec2 _shake_orig_offset;
+    int _spell_session { 0 };
+
+    // ======================= nodes =======================
+    // Takes a node out of the tree at once (queued when it has no parent).
+    static void free_node(engine::Node* node);
+    Player* player() const;
+    engine::Node2D* entities() const { return _entities; }
+    engine::Node2D* objects() const { return _objects; }
+    engine::Node2D* enemies_node() const { return _enemies; }
+    GameUI* game_ui() const;
+    // The local character's id (your_id of the world_enter record), -1 without one.
+    int local_character_id() const;
+
+protected:
+    void process(double delta) override;
+
+private:
+    friend struct WorldProbe;
+    friend struct ZoneReplay; // the zone effects' table of builders (world_effects.cpp)
+
+    // What the world holds, as the tests read it.
+    size_t deco_marker_count() const { return _deco_marker_spawns.size(); }
+    engine::Sprite2D* deco_marker_at(Vec2i cell) const;
+    bool is_chunk_loaded(int cx, int cy, int floor) const {
+        return _loaded_chunks.contains(chunk_key(cx, cy, floor));
+    }
+    size_t teleport_anim_count() const { return _teleport_anims.size(); }
+    engine::AnimatedSprite2D* teleport_anim_at(Vec2i cell) const;
+    size_t remote_player_count() const { return _remote_registry.count(); }
+    size_t server_monster_count() const { return _monster_registry.count(); }
+    engine::Node2D* ground_items_node() const { return _ground_items; }
+    engine::TileMapLayer* ground_layer() const { return _ground; }
+    engine::TileMapLayer* ground_below_layer() const { return _ground_below; }
+    engine::TileMapLayer* walls_layer() const { return _walls; }
+    engine::TileMapLayer* walls_below_layer() const { return _walls_below; }
+    engine::TileMapLayer* deco_layer() const;
+
+    // Tile model, map files and drawing (world_tiles.cpp).
+    void _parse_map(const std::string& file);
+    void _parse_deco(const std::string& file);
+    void _add_background();
+    engine::Task _populate_tilemaps();
+    engine::TileMapLayer* _ensure_deco_layer();
+    engine::Sprite2D* _spawn_deco_sprite(std::string_view kind, Vec2i cell, engine::Node* parent);
+    // `streamed`: placed by a chunk, so it goes when that chunk is unloaded.
+    void _ensure_deco_marker(int wx, int wy, std::string_view kind, bool streamed = false);
+    void _despawn_deco_marker(int wx, int wy);
+    void _clear_all_deco_markers();
+
+    // Building steps (world.cpp, world_objects.cpp).
+    void _add_ui();
+    void _spawn_player(Vec2i entry_pos);
+    void _spawn_teleport_anims();
+    void _spawn_world_npcs(int floor);
+    void _spawn_world_objects(int floor);
+    std::vector<Vec2i> _get_exit_positions(const MapConfig& map) const;
+    // Event-bus handlers.
+    void _on_respawn_requested();
+    void _on_damage_float(Vec2 pos, const std::string& text, engine::Color color);
+    void _on_item_dropped(const Record& item, Vec2 pos);
+    Vec2i _spawn_pos;
+    int _save_slot { -1 };
+
+    void _restore_chest_tiles_in_rect(int x0, int y0, int x1, int y1);
+
+    // Chunk streaming (world_chunks.cpp): chunks waiting for the per-frame budget, and the
+    // cache of recent chunks.
+    std::deque<ChunkData> _chunk_queue;
+    ChunkCache _chunk_cache;
+    static ChunkCells _decode_chunk_tiles(const ChunkData& chunk) { return decode_chunk_tiles(chunk); }
+    static ChunkCells _decode_deco_rle(std::span<const int> rle) { return decode_rle(rle); }
+    void _apply_chunk_deco_rle(const ChunkData& chunk, int ox, int oy);
+    void _drain_chunk_queue();
+    void _cache_chunk(const ChunkData& chunk);
+    void _evict_old_cached_chunks();
+    int _apply_cached_chunks_near(int p_floor, int wx, int wy);
+    void _ensure_chunk_debug_overlay();
+    void _spawn_single_teleport_anim(int wx, int wy, int tid);
+
+    // Replayed effects (world_effects.cpp).
     static bool _is_ranged_element(std::string_view element);
     static std::pair<engine::Color, engine::Color> _staff_bolt_colors(std::string_view element);
     bool _spell_session_valid(int session) const { return _spell_session == session; }
@@ -267,7 +326,6 @@ public:
     engine::Node2D* _find_player_at(Vec2 pos, float tolerance_px = 12.0f) const;
     // The replay family: nodes into Entities, bursts asked of the world itself.
     FxFamily _replay_fx();
-
     void _fx_aoe_radius_ring(Vec2 center, float radius_px, double lifetime);
     void _fx_proj_arrow(Vec2 from, Vec2 to);
     void _fx_proj_magic_bolt(Vec2 from, Vec2 to);
@@ -327,42 +385,6 @@ public:
     void _fx_electric_wall(const Record& tiles, double duration);
     engine::Node2D* _fx_electric_pillar(engine::Node* parent, Vec2 pos);
 
-    // The world's camera-shake controller (the local player has one of its own).
-    void _fx_shake_camera(double duration, double magnitude);
-    void _process_camera_shake();
-    engine::NodeRef<engine::Camera2D> _shake_cam;
-    int64_t _shake_until_ms { 0 };
-    int64_t _shake_start_ms { 0 };
-    int64_t _shake_duration_ms { 0 };
-    double _shake_magnitude { 0 };
-    Vec2 _shake_orig_offset;
-    int _spell_session { 0 };
-
-    // ======================= nodes =======================
-    Player* player() const;
-    engine::Node2D* entities() const { return _entities; }
-    engine::Node2D* objects() const { return _objects; }
-    engine::Node2D* enemies_node() const { return _enemies; }
-    engine::Node2D* ground_items_node() const { return _ground_items; }
-    engine::TileMapLayer* ground_layer() const { return _ground; }
-    engine::TileMapLayer* ground_below_layer() const { return _ground_below; }
-    engine::TileMapLayer* walls_layer() const { return _walls; }
-    engine::TileMapLayer* walls_below_layer() const { return _walls_below; }
-    engine::TileMapLayer* deco_layer() const;
-    GameUI* game_ui() const;
-    // The local character's id (your_id of the world_enter record), -1 without one.
-    int local_character_id() const;
-
-protected:
-    void process(double delta) override;
-
-private:
-    struct SpellWall {
-        uint64_t id;
-        Vec2i cell;
-        int floor;
-        engine::NodeRef<engine::Node> mark;
-    };
     static int64_t cell_key(Vec2i c) { return (int64_t(c.x) << 32) ^ int64_t(uint32_t(c.y)); }
 
     void connect_event_handlers();
@@ -378,14 +400,9 @@ private:
     void apply_deco_values(const ChunkCells& values, int ox, int oy);
     void draw_fixed_row(int y);
     void draw_fixed_decorations();
-    Enemy* build_server_monster(int sid, const std::string& type, const MonsterConfig& cfg, Vec2i tile);
-    void end_wall(uint64_t wall_id, bool by_timer);
-    engine::Task wall_expiry(uint64_t wall_id, double duration);
-    void free_wall_mark_if_unused(const engine::NodeRef<engine::Node>& mark, uint64_t ending_id);
     void spawn_ground_item_node(const Record& item, Vec2 pixel, int64_t db_id);
     std::vector<Chest*> live_chests() const;
     void hide_or_free_floor_leftovers();
-    static void free_node(engine::Node* node);
 
     int _floor { 0 };
 
@@ -415,12 +432,9 @@ private:
     bool _handlers_connected { false };
     DecodedChunk _decoded; // reused from chunk to chunk
 
-    std::unordered_map<int, engine::NodeRef<RemotePlayer>> _remote_players;
-    std::unordered_map<int, Record> _pending_moves;
-    std::unordered_map<int, engine::NodeRef<Enemy>> _server_monsters;
-    std::unordered_map<int, std::string> _monster_types;
-    std::vector<SpellWall> _spell_walls;
-    uint64_t _next_wall_id { 1 };
+    RemotePlayers _remote_registry { *this };
+    ServerMonsters _monster_registry { *this };
+    SpellWalls _spell_wall_registry { *this };
 };
 
 } // namespace vandor

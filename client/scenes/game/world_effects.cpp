@@ -138,9 +138,16 @@ private:
 
 using KindReplay = void (*)(World&, ZoneFields&);
 
+} // namespace
+
 // The 21 kinds and their builders. Each reads its fields first and draws only when they are
-// whole; an unknown kind draws nothing.
-const std::unordered_map<std::string_view, KindReplay>& zone_kinds() {
+// whole; an unknown kind draws nothing. The builders are the world's own, so the table is the
+// world's friend.
+struct ZoneReplay {
+    static const std::unordered_map<std::string_view, KindReplay>& kinds();
+};
+
+const std::unordered_map<std::string_view, KindReplay>& ZoneReplay::kinds() {
     static const std::unordered_map<std::string_view, KindReplay> kinds = {
         { "proj",
           [](World& w, ZoneFields& f) {
@@ -285,12 +292,10 @@ const std::unordered_map<std::string_view, KindReplay>& zone_kinds() {
     return kinds;
 }
 
-} // namespace
-
 void World::spawn_zone_effect(const Record& data) {
     if (!data.is_object()) return;
     const Record bounded_data = clamp_effect_fields(data);
-    const auto& kinds = zone_kinds();
+    const auto& kinds = ZoneReplay::kinds();
     const std::string kind = rec::s(bounded_data, "kind");
     const auto it = kinds.find(kind);
     if (it == kinds.end()) return;

@@ -1,6 +1,7 @@
-// The registries of what the server reports as living in the world: other players by character
-// id (with the moves that arrive before their spawn), monsters by server id (with the last type
-// seen for each id), and the spell walls that block cells for a while.
+// The registries of what the server reports as living in the world (world_registries.hpp): other
+// players by character id, monsters by server id and the spell walls that block cells for a while.
+#include "client/scenes/game/world_registries.hpp"
+
 #include "client/scenes/entities/enemy.hpp"
 #include "client/scenes/entities/player.hpp"
 #include "client/scenes/entities/remote_player.hpp"
@@ -16,16 +17,18 @@
 namespace vandor {
 
 namespace rec = engine::rec;
+using engine::Record;
 using engine::Vec2i;
 
 // ---------------------------------------------------------------- spell walls
 
-void World::place_spell_wall(const Record& tiles, double duration) {
+void SpellWalls::place(const Record& tiles, double duration) {
     if (!tiles.is_array()) return;
-    duration = std::isfinite(duration) ? std::clamp(duration, 0.0, MAX_EFFECT_SECONDS) : 0.0;
+    duration = std::isfinite(duration) ? std::clamp(duration, 0.0, World::MAX_EFFECT_SECONDS) : 0.0;
+    const int floor = _world._current_world_floor();
     size_t n = 0;
     for (const Record& t : tiles) {
-        if (++n > MAX_WALL_TILES) {
+        if (++n > World::MAX_WALL_TILES) {
             engine::log::warn("World: place_spell_wall com tiles demais; o resto foi ignorado");
             break;
         }
@@ -37,18 +40,18 @@ void World::place_spell_wall(const Record& tiles, double duration) {
             cell = { read_int(t, "x", 0), read_int(t, "y", 0) };
         }
         const uint64_t id = _next_wall_id++;
-        _closed_doors.add_wall(cell, id);
+        _world._closed_doors.add_wall(cell, id);
         // One mark per cell while walls stand on it on this floor (a mark hidden by a floor
         // change belongs to the floor that was left, even when the player comes back).
         engine::NodeRef<engine::Node> mark;
         for (const SpellWall& w : _spell_walls)
             if (auto* m = dynamic_cast<engine::CanvasItem*>(w.mark.get());
-                w.cell == cell && w.floor == _floor && m && m->visible()) {
+                w.cell == cell && w.floor == floor && m && m->visible()) {
                 mark = w.mark;
                 break;
             }
         if (!mark) {
-            auto* m = _entities->add<engine::Node2D>(fmt::sprintf("wall_%d_%d", cell.x, cell.y));
+            auto* m = _world.entities()->add<engine::Node2D>(fmt::sprintf("wall_%d_%d", cell.x, cell.y));
             m->set_position(cell_center(cell));
             m->set_z_index(8);
             auto* square = m->add<engine::ColorRect2D>("Square");
@@ -57,48 +60,49 @@ void World::place_spell_wall(const Record& tiles, double duration) {
             square->set_color({ 0.22f, 0.88f, 1.0f, 0.45f });
             mark.reset(m);
         }
-        _spell_walls.push_back({ id, cell, _floor, mark });
-        start_task(wall_expiry(id, duration));
+        _spell_walls.push_back({ id, cell, floor, mark });
+        _world.start_task(wall_expiry(id, duration));
     }
 }
 
-engine::Task World::wall_expiry(uint64_t wall_id, double duration) {
+engine::Task SpellWalls::wall_expiry(uint64_t wall_id, double duration) {
     co_await engine::seconds(duration);
     end_wall(wall_id, true);
 }
 
-void World::free_wall_mark_if_unused(const engine::NodeRef<engine::Node>& mark, uint64_t ending_id) {
+void SpellWalls::free_wall_mark_if_unused(const engine::NodeRef<engine::Node>& mark, uint64_t ending_id) {
     if (!mark) return;
     for (const SpellWall& w : _spell_walls)
         if (w.id != ending_id && w.mark.get() == mark.get()) return;
-    free_node(mark.get());
+    World::free_node(mark.get());
 }
 
-void World::end_wall(uint64_t wall_id, bool by_timer) {
+void SpellWalls::end_wall(uint64_t wall_id, bool by_timer) {
     auto it = std::find_if(_spell_walls.begin(), _spell_walls.end(),
                            [&](const SpellWall& w) { return w.id == wall_id; });
     if (it == _spell_walls.end()) return;
     // A wall of another floor no longer blocks anything here (the floor change emptied the set).
-    if (!by_timer || it->floor == _floor) _closed_doors.remove_wall(it->cell, it->id);
+    if (!by_timer || it->floor == _world._current_world_floor())
+        _world._closed_doors.remove_wall(it->cell, it->id);
     const engine::NodeRef<engine::Node> mark = it->mark;
     free_wall_mark_if_unused(mark, wall_id);
     _spell_walls.erase(it);
 }
 
-void World::remove_spell_wall(int x, int y) {
+void SpellWalls::remove(int x, int y) {
     // The server removes the wall of that cell: the oldest one standing on it.
-    const std::vector<uint64_t> walls = _closed_doors.walls_at({ x, y });
+    const std::vector<uint64_t> walls = _world._closed_doors.walls_at({ x, y });
     if (walls.empty()) return;
     end_wall(walls.front(), false);
 }
 
 // ---------------------------------------------------------------- remote players
 
-void World::spawn_remote_player(const Record& data) {
+void RemotePlayers::spawn(const Record& data) {
     const int id = read_int(data, "id", 0);
-    if (id == 0 || id == local_character_id()) return;
+    if (id == 0 || id == _world.local_character_id()) return;
     if (auto it = _remote_players.find(id); it != _remote_players.end()) {
-        free_node(it->second.get());
+        World::free_node(it->second.get());
         _remote_players.erase(it);
     }
     int x = read_int(data, "x", 0), y = read_int(data, "y", 0);
@@ -109,14 +113,14 @@ void World::spawn_remote_player(const Record& data) {
         dir = rec::s(pending->second, "dir", dir);
         _pending_moves.erase(pending);
     }
-    auto* rp = static_cast<RemotePlayer*>(_entities->add_child(std::make_unique<RemotePlayer>()));
+    auto* rp = static_cast<RemotePlayer*>(_world.entities()->add_child(std::make_unique<RemotePlayer>()));
     rp->setup(id, rec::s(data, "name", "?"), rec::s(data, "class"), x, y, read_int(data, "max_hp", 100), dir,
               read_int(data, "hp", -1), rec::b(data, "is_gm"));
     if (const int skull = read_int(data, "skull", 0); skull > 0) rp->update_skull(skull);
     _remote_players[id].reset(rp);
 }
 
-void World::move_remote_player(int cid, int x, int y, const std::string& dir) {
+void RemotePlayers::move(int cid, int x, int y, const std::string& dir) {
     auto it = _remote_players.find(cid);
     if (it == _remote_players.end()) {
         _pending_moves[cid] = Record { { "x", x }, { "y", y }, { "dir", dir } };
@@ -125,41 +129,41 @@ void World::move_remote_player(int cid, int x, int y, const std::string& dir) {
     if (RemotePlayer* rp = it->second.get()) rp->move_to(x, y, dir);
 }
 
-void World::apply_remote_facing(int cid, const std::string& dir) {
-    if (RemotePlayer* rp = get_remote_player(cid)) rp->_apply_facing(dir);
+void RemotePlayers::apply_facing(int cid, const std::string& dir) {
+    if (RemotePlayer* rp = get(cid)) rp->_apply_facing(dir);
 }
 
-void World::update_remote_player_skull(int cid, int skull) {
-    if (RemotePlayer* rp = get_remote_player(cid)) rp->update_skull(skull);
+void RemotePlayers::update_skull(int cid, int skull) {
+    if (RemotePlayer* rp = get(cid)) rp->update_skull(skull);
 }
 
-void World::despawn_remote_player(int cid) {
+void RemotePlayers::despawn(int cid) {
     _pending_moves.erase(cid);
     auto it = _remote_players.find(cid);
     if (it == _remote_players.end()) return;
-    free_node(it->second.get());
+    World::free_node(it->second.get());
     _remote_players.erase(it);
 }
 
-void World::clear_remote_players() {
+void RemotePlayers::clear() {
     _pending_moves.clear();
     for (auto& [id, ref] : _remote_players)
-        free_node(ref.get());
+        World::free_node(ref.get());
     _remote_players.clear();
 }
 
-RemotePlayer* World::get_remote_player(int char_id) const {
+RemotePlayer* RemotePlayers::get(int char_id) const {
     auto it = _remote_players.find(char_id);
     return it == _remote_players.end() ? nullptr : it->second.get();
 }
 
 // ---------------------------------------------------------------- server monsters
 
-Enemy* World::build_server_monster(int sid, const std::string& type, const MonsterConfig& cfg, Vec2i tile) {
+Enemy* ServerMonsters::build(int sid, const std::string& type, const MonsterConfig& cfg, Vec2i tile) {
     auto enemy = std::make_unique<Enemy>();
     enemy->set_position(cell_center(tile));
-    auto* e = static_cast<Enemy*>(_enemies->add_child(std::move(enemy)));
-    e->world_ref.reset(this);
+    auto* e = static_cast<Enemy*>(_world.enemies_node()->add_child(std::move(enemy)));
+    e->world_ref.reset(&_world);
     e->server_mode = true;
     e->server_id = sid;
     e->setup(type, cfg, tile);
@@ -167,22 +171,22 @@ Enemy* World::build_server_monster(int sid, const std::string& type, const Monst
     return e;
 }
 
-void World::spawn_server_monsters(const Record& list) {
+void ServerMonsters::spawn_all(const Record& list) {
     if (!list.is_array()) return;
     for (const Record& m : list)
-        spawn_server_monster(m);
+        spawn(m);
 }
 
-void World::spawn_server_monster(const Record& data) {
+void ServerMonsters::spawn(const Record& data) {
     const int sid = read_int(data, "id", -1);
     if (sid < 0) return;
     const std::string type = rec::has(data, "mtype") ? rec::s(data, "mtype") : rec::s(data, "type");
     if (type.empty() || !game_data().monster_configs().contains(type)) return;
     _monster_types[sid] = type;
     const Vec2i tile { read_int(data, "x", 0), read_int(data, "y", 0) };
-    if (Enemy* e = get_server_monster(sid)) {
+    if (Enemy* e = get(sid)) {
         e->_move_tween.stop();
-        if (tile != e->grid_pos) set_entity_pos(e->grid_pos, tile);
+        if (tile != e->grid_pos) _world.set_entity_pos(e->grid_pos, tile);
         e->grid_pos = tile;
         e->set_position(cell_center(tile));
         if (rec::has(data, "hp")) {
@@ -194,7 +198,7 @@ void World::spawn_server_monster(const Record& data) {
     }
     if (!rec::b(data, "alive", true)) return;
     const MonsterConfig& cfg = game_data().monster_config(type);
-    Enemy* e = build_server_monster(sid, type, cfg, tile);
+    Enemy* e = build(sid, type, cfg, tile);
     // A record without health starts a server monster at 1 (the typed record would give 20).
     const int health = rec::has(game_data().monster(type), "health") ? cfg.health : 1;
     e->current_hp = read_int(data, "hp", health);
@@ -203,51 +207,52 @@ void World::spawn_server_monster(const Record& data) {
     if (rec::b(data, "is_companion")) {
         const int owner_id = read_int(data, "owner_id", -1);
         engine::Node* owner = nullptr;
-        Player* local = player();
-        if (owner_id == local_character_id() && local_character_id() != -1)
+        Player* local = _world.player();
+        const int local_id = _world.local_character_id();
+        if (owner_id == local_id && local_id != -1)
             owner = local;
         else
-            owner = get_remote_player(owner_id);
+            owner = _world.get_remote_player(owner_id);
         e->become_companion(owner);
         if (owner && owner == local) local->companion.reset(e);
     }
 }
 
-Enemy* World::get_server_monster(int sid) const {
+Enemy* ServerMonsters::get(int sid) const {
     auto it = _server_monsters.find(sid);
     return it == _server_monsters.end() ? nullptr : it->second.get();
 }
 
-void World::move_server_monster(int sid, int x, int y, const std::string& dir) {
-    if (Enemy* e = get_server_monster(sid)) e->apply_server_move(x, y, dir);
+void ServerMonsters::move(int sid, int x, int y, const std::string& dir) {
+    if (Enemy* e = get(sid)) e->apply_server_move(x, y, dir);
 }
 
-void World::update_server_monster_hp(int sid, int hp, int max_hp, int dmg, int attacker_id) {
-    if (Enemy* e = get_server_monster(sid))
-        e->apply_server_hp(hp, max_hp, dmg, attacker_id == local_character_id() && attacker_id != -1);
+void ServerMonsters::update_hp(int sid, int hp, int max_hp, int dmg, int attacker_id) {
+    if (Enemy* e = get(sid))
+        e->apply_server_hp(hp, max_hp, dmg, attacker_id == _world.local_character_id() && attacker_id != -1);
 }
 
-void World::kill_server_monster(int sid) {
+void ServerMonsters::kill(int sid) {
     auto it = _server_monsters.find(sid);
     if (it == _server_monsters.end()) return;
     if (Enemy* e = it->second.get()) e->apply_server_die();
     _server_monsters.erase(it);
 }
 
-void World::remove_server_monster(int sid) {
+void ServerMonsters::remove(int sid) {
     auto it = _server_monsters.find(sid);
     if (it == _server_monsters.end()) return;
     if (Enemy* e = it->second.get()) {
-        set_entity_pos(e->grid_pos, { -1, -1 });
-        free_node(e);
+        _world.set_entity_pos(e->grid_pos, { -1, -1 });
+        World::free_node(e);
     }
     _server_monsters.erase(it);
 }
 
-void World::respawn_server_monster(int sid, const std::string& mtype, int x, int y, int hp, int max_hp) {
+void ServerMonsters::respawn(int sid, const std::string& mtype, int x, int y, int hp, int max_hp) {
     // As for a spawn, an id below 0 (the message had none) names no monster.
     if (sid < 0) return;
-    if (Enemy* e = get_server_monster(sid)) {
+    if (Enemy* e = get(sid)) {
         e->apply_server_respawn(x, y, hp, max_hp);
         return;
     }
@@ -255,22 +260,22 @@ void World::respawn_server_monster(int sid, const std::string& mtype, int x, int
     if (type.empty())
         if (auto it = _monster_types.find(sid); it != _monster_types.end()) type = it->second;
     if (type.empty() && sid >= 0) {
-        const MapConfig& map = game_data().map_config(map_id);
+        const MapConfig& map = game_data().map_config(_world.map_id);
         if (size_t(sid) < map.spawn_points.size()) type = map.spawn_points[size_t(sid)].type;
     }
     if (type.empty() || !game_data().monster_configs().contains(type)) return;
     _monster_types[sid] = type;
-    Enemy* e = build_server_monster(sid, type, game_data().monster_config(type), { x, y });
+    Enemy* e = build(sid, type, game_data().monster_config(type), { x, y });
     e->current_hp = hp;
     e->max_hp = max_hp;
     e->_update_hp_bar();
 }
 
-void World::clear_server_monsters() {
+void ServerMonsters::clear() {
     for (auto& [id, ref] : _server_monsters)
         if (Enemy* e = ref.get()) {
-            set_entity_pos(e->grid_pos, { -1, -1 });
-            free_node(e);
+            _world.set_entity_pos(e->grid_pos, { -1, -1 });
+            World::free_node(e);
         }
     _server_monsters.clear();
     _monster_types.clear();

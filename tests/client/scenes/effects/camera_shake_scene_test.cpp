@@ -3,8 +3,10 @@
 // shakes only within the radius and two tiles; a floor change ends it; overlapping controllers
 // end at rest; a stunned player's camera holds still until it can act.
 #include "effects_fixture.hpp"
+#include "support/world_probe.hpp"
 
 using namespace effects_test;
+using vandor::WorldProbe;
 
 namespace {
 
@@ -61,16 +63,16 @@ TEST_F(Shake, ARestartKeepsTheRestingOffsetAndAnInstantShakeEndsAtOnce) {
 
 TEST_F(Shake, TheReplayShakesOnlyForALocalPlayerWithinTheRadiusAndTwoTiles) {
     // A replayed quake of 6 tiles (96 px): the camera shakes within 128 px, the marker within 96.
-    world->_fx_earthquake(home() + Vec2 { 129, 0 }, 96, 2.0);
+    WorldProbe(world)._fx_earthquake(home() + Vec2 { 129, 0 }, 96, 2.0);
     run(0.1);
     EXPECT_EQ(cam->offset(), REST);
     EXPECT_EQ(me()->find_child("StunMarker"), nullptr);
-    world->_fx_earthquake(home() + Vec2 { 128, 0 }, 96, 2.0);
+    WorldProbe(world)._fx_earthquake(home() + Vec2 { 128, 0 }, 96, 2.0);
     EXPECT_TRUE(shakes_within(0.3, 4.5));
     EXPECT_EQ(me()->find_child("StunMarker"), nullptr) << "beyond the radius itself";
     run(0.1);
     EXPECT_EQ(cam->offset(), REST);
-    world->_fx_earthquake(home() + Vec2 { 96, 0 }, 96, 2.0);
+    WorldProbe(world)._fx_earthquake(home() + Vec2 { 96, 0 }, 96, 2.0);
     EXPECT_NE(me()->find_child("StunMarker"), nullptr) << "on the edge";
 }
 

@@ -5,10 +5,12 @@
 #include "client/services/events.hpp"
 #include "client/services/services.hpp"
 #include "effects_fixture.hpp"
+#include "support/world_probe.hpp"
 
 #include <set>
 
 using namespace effects_test;
+using vandor::WorldProbe;
 
 namespace {
 
@@ -35,12 +37,12 @@ TEST_F(Families, DomesAndShieldsGoToThePlayersInsideTheRadiusAndTheLocalCaster) 
     EXPECT_FALSE(has(far, "AllyDome"));
     run(1.5);
     // A replay cast from the remote player's tile: it and the local player within the radius.
-    world->_fx_aegis_burst(centre({ 43, 40 }), r);
+    WorldProbe(world)._fx_aegis_burst(centre({ 43, 40 }), r);
     EXPECT_TRUE(has(near, "HexShield"));
     EXPECT_TRUE(has(me(), "HexShield")) << "exactly on the edge";
     EXPECT_TRUE(has(far, "HexShield"));
     run(1.5);
-    world->_fx_aegis_burst(centre({ 43, 40 }) + Vec2 { 1, 0 }, r);
+    WorldProbe(world)._fx_aegis_burst(centre({ 43, 40 }) + Vec2 { 1, 0 }, r);
     EXPECT_FALSE(has(me(), "HexShield")) << "one pixel beyond";
     run(1.5);
     // Radius 0: the caster's own shield; another player only on the caster's very point.
@@ -57,7 +59,7 @@ TEST_F(Families, TheQuakeMarksWhomItsCopySays) {
     EXPECT_TRUE(has(caster, "StunMarker"));
     EXPECT_FALSE(has(me(), "StunMarker")) << "the caster of its own quake";
     run(1.7);
-    world->_fx_earthquake(centre({ 42, 40 }), 32, 1.0);
+    WorldProbe(world)._fx_earthquake(centre({ 42, 40 }), 32, 1.0);
     EXPECT_TRUE(has(caster, "StunMarker")) << "a replay marks its caster, on the centre";
     EXPECT_TRUE(has(me(), "StunMarker"));
     EXPECT_TRUE(has(rat, "StunMarker"));
@@ -72,7 +74,7 @@ TEST_F(Families, ChainLightningArcsToItsTargetsButNotToTheCasterStandingOnItsCen
     add_monster(32, { 41, 41 });
     add_monster(33, { 50, 50 });
     // Replayed from the local player's tile: the two monsters and the other player.
-    world->_fx_chain_lightning(home(), 48);
+    WorldProbe(world)._fx_chain_lightning(home(), 48);
     EXPECT_EQ(count("LightningArc"), 3u);
     EXPECT_EQ(count("ElectricBurst"), 3u);
     EXPECT_TRUE(finite_subtree(entities()));
@@ -87,7 +89,7 @@ TEST_F(Families, ChainLightningArcsToItsTargetsButNotToTheCasterStandingOnItsCen
 TEST_F(Families, TauntMarksTheMonstersInsideItsRadiusForItsDuration) {
     vandor::Enemy* edge = add_monster(31, { 44, 40 }); // 64 px
     vandor::Enemy* out = add_monster(32, { 45, 40 });
-    world->_fx_taunt_burst(home(), 64, 0.0);
+    WorldProbe(world)._fx_taunt_burst(home(), 64, 0.0);
     EXPECT_TRUE(has(edge, "TauntMarker"));
     EXPECT_FALSE(has(out, "TauntMarker"));
     run(0.25);
@@ -106,7 +108,7 @@ TEST_F(Families, LocalImpactsAskThroughTheEventBusAndReplaysAskTheWorld) {
     vandor::events().spell_effect_spawned.connect(
         *world, [&](Vec2, const std::string&, const std::string&, double) { ++asked; });
     const Vec2 to = home() + Vec2 { 16, 0 };
-    world->_fx_proj_holy_arrow(home(), to);
+    WorldProbe(world)._fx_proj_holy_arrow(home(), to);
     run(0.1);
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(count("SpellEffect"), 1u);
@@ -121,16 +123,16 @@ TEST_F(Families, TrailsAreTheCastersAndTheOrbitIsSmallerInTheReplay) {
     me()->_spawn_ice_bolt(to);
     EXPECT_EQ(emitter_amounts(first("Projectile")), (std::vector<int> { 8 }));
     run(0.5);
-    world->_fx_proj_ice_bolt(home(), to);
+    WorldProbe(world)._fx_proj_ice_bolt(home(), to);
     EXPECT_TRUE(emitter_amounts(first("Projectile")).empty());
     run(0.5);
     me()->_spawn_nature_blast(to);
     EXPECT_EQ(emitter_amounts(first("Projectile")), (std::vector<int> { 12, 6 }));
     run(0.5);
-    world->_fx_proj_nature_blast(home(), to);
+    WorldProbe(world)._fx_proj_nature_blast(home(), to);
     EXPECT_EQ(emitter_amounts(first("Projectile")), (std::vector<int> { 10 }));
     run(0.5);
-    world->_fx_proj_purify_ray(home(), to);
+    WorldProbe(world)._fx_proj_purify_ray(home(), to);
     EXPECT_EQ(emitter_amounts(first("Projectile")), (std::vector<int> { 14 })) << "the same in both copies";
 }
 
@@ -152,13 +154,13 @@ TEST_F(Families, ProjectileByTypeDrawsThePurifyRayOrTheHolyArrow) {
 TEST_F(Families, AShotOnItsOwnStartArrivesAtOnceWithNoDirectionAndNoNaN) {
     for (auto kind : { vandor::fx::Projectile::Arrow, vandor::fx::Projectile::HolyArrow,
                        vandor::fx::Projectile::PurifyRay, vandor::fx::Projectile::DeathBolt }) {
-        vandor::fx::projectile(world->_replay_fx(), kind, home(), home());
+        vandor::fx::projectile(WorldProbe(world)._replay_fx(), kind, home(), home());
         EXPECT_TRUE(finite_subtree(entities()));
     }
-    world->_fx_arcane_missile(home(), home(), 112);
-    world->_fx_lightning_arc(home(), home(), 2.4f, { 1, 1, 1 }, { 1, 1, 1 });
-    world->_fx_tentacle_slam(home(), home());
-    world->_fx_volley_arrow(home(), home(), {});
+    WorldProbe(world)._fx_arcane_missile(home(), home(), 112);
+    WorldProbe(world)._fx_lightning_arc(home(), home(), 2.4f, { 1, 1, 1 }, { 1, 1, 1 });
+    WorldProbe(world)._fx_tentacle_slam(home(), home());
+    WorldProbe(world)._fx_volley_arrow(home(), home(), {});
     me()->_spawn_floating_leaf(entities(), home(), me());
     EXPECT_TRUE(finite_subtree(entities()));
     frame(DT);
@@ -167,7 +169,7 @@ TEST_F(Families, AShotOnItsOwnStartArrivesAtOnceWithNoDirectionAndNoNaN) {
     EXPECT_EQ(count("ArcaneBurst"), 1u);
     EXPECT_TRUE(finite_subtree(entities()));
     // The arcane burst is the same 11 px burst whatever the missile's radius.
-    world->_fx_arcane_missile(home(), home(), 32);
+    WorldProbe(world)._fx_arcane_missile(home(), home(), 32);
     frame(DT);
     for (CanvasItem* b : named("ArcaneBurst"))
         EXPECT_NEAR(dynamic_cast<engine::Line2D*>(b->child(0))->points()[0].length(), 11, 1e-4);
@@ -177,7 +179,7 @@ TEST_F(Families, ShapesFollowTheirNumbers) {
     // Slash: gold only for the exact "holy".
     for (auto [element, gold] :
          { std::pair { "holy", true }, std::pair { "Holy", false }, std::pair { "fire", false } }) {
-        world->_fx_slash_aoe(home(), 48, element);
+        WorldProbe(world)._fx_slash_aoe(home(), 48, element);
         CanvasItem* slash = named("Slash").back();
         EXPECT_EQ(dynamic_cast<engine::Line2D*>(slash->child(0))->default_color().g, gold ? 0.95f : 0.96f)
             << element;
@@ -193,19 +195,19 @@ TEST_F(Families, ShapesFollowTheirNumbers) {
     run(1);
     // Divine heal: any tier but "grand" is the basic one, without a beam or feathers.
     for (const char* tier : { "basic", "Grand", "" }) {
-        world->_fx_divine_heal(home(), tier);
+        WorldProbe(world)._fx_divine_heal(home(), tier);
         EXPECT_EQ(count("DivineBeam") + count("Feather"), 0u) << tier;
     }
     run(1);
     // The embers of a fire vortex follow its radius.
-    world->_fx_fire_vortex(home(), 48, 0);
+    WorldProbe(world)._fx_fire_vortex(home(), 48, 0);
     auto* embers = dynamic_cast<engine::Particles2D*>(first("VortexEmbers")->child(0));
     EXPECT_NEAR(embers->initial_velocity_min(), 24, 1e-4);
     EXPECT_NEAR(embers->initial_velocity_max(), 43.2f, 1e-4);
     run(0.5);
     EXPECT_EQ(count("FirePillar"), 0u) << "pillar_count 0: ring, vortex and embers only";
     // An aegis of 5 tiles: the shockwave grows from 8 to 80 px.
-    world->_fx_aegis_shockwave(home(), 80);
+    WorldProbe(world)._fx_aegis_shockwave(home(), 80);
     run(0.4);
     EXPECT_NEAR(first("AegisShockwave")->scale().x, 10, 0.3);
 }

@@ -7,10 +7,12 @@
 #include "engine/render/canvas_layer.hpp"
 #include "engine/render/label_2d.hpp"
 #include "engine/render/viewport.hpp"
+#include "support/world_probe.hpp"
 
 #include <algorithm>
 
 using namespace effects_test;
+using vandor::WorldProbe;
 
 namespace {
 
@@ -112,7 +114,7 @@ protected:
     static constexpr double DT = 1.0 / 60.0;
     static Vec2 centre(Vec2i t) { return vandor::cell_center(t); }
     vandor::RemotePlayer* caster_at(Vec2 p) const {
-        return dynamic_cast<vandor::RemotePlayer*>(world->_find_player_at(p));
+        return dynamic_cast<vandor::RemotePlayer*>(WorldProbe(world)._find_player_at(p));
     }
     vandor::Enemy* monster(Vec2i tile, const std::string& type = "rat") {
         world->spawn_server_monster(
@@ -135,16 +137,16 @@ TEST_F(Sheets, ProjectilesAndImpacts) {
                      } };
     };
     std::vector<Cell> cells = {
-        shot("arrow", 400, [w](Vec2 a, Vec2 b) { w->_fx_proj_arrow(a, b); }),
-        { "magic bolt", 0.11, [w, e](Vec2 o, Vec2i) { w->_fx_proj_magic_bolt(o, o + e); } },
-        shot("fire bolt", 380, [w](Vec2 a, Vec2 b) { w->_fx_proj_fire_bolt(a, b); }),
+        shot("arrow", 400, [w](Vec2 a, Vec2 b) { WorldProbe(w)._fx_proj_arrow(a, b); }),
+        { "magic bolt", 0.11, [w, e](Vec2 o, Vec2i) { WorldProbe(w)._fx_proj_magic_bolt(o, o + e); } },
+        shot("fire bolt", 380, [w](Vec2 a, Vec2 b) { WorldProbe(w)._fx_proj_fire_bolt(a, b); }),
         shot("holy arrow (local)", 420,
              [this](Vec2 a, Vec2 b) {
                  world->player()->set_position(a);
                  world->player()->_spawn_holy_arrow(b);
              }),
-        shot("purify ray", 520, [w](Vec2 a, Vec2 b) { w->_fx_proj_purify_ray(a, b); }),
-        shot("ice bolt", 380, [w](Vec2 a, Vec2 b) { w->_fx_proj_ice_bolt(a, b); }),
+        shot("purify ray", 520, [w](Vec2 a, Vec2 b) { WorldProbe(w)._fx_proj_purify_ray(a, b); }),
+        shot("ice bolt", 380, [w](Vec2 a, Vec2 b) { WorldProbe(w)._fx_proj_ice_bolt(a, b); }),
         shot("ice bolt (local, trail)", 380,
              [this](Vec2 a, Vec2 b) {
                  world->player()->set_position(a);
@@ -160,11 +162,12 @@ TEST_F(Sheets, ProjectilesAndImpacts) {
                  world->player()->set_position(a);
                  world->player()->_spawn_nature_blast(b);
              }),
-        shot("arcane missile", 380, [w](Vec2 a, Vec2 b) { w->_fx_arcane_missile(a, b, 112); }),
-        { "ice shatter", 0.2, [w, e](Vec2 o, Vec2i) { w->_fx_ice_shatter(o + e * 0.5f); } },
-        { "death burst", 0.25, [w, e](Vec2 o, Vec2i) { w->_fx_death_burst(o + e * 0.5f); } },
-        { "purify burst", 0.12, [w, e](Vec2 o, Vec2i) { w->_fx_purify_burst(o + e * 0.5f); } },
-        { "arcane burst", 0.25, [w, e](Vec2 o, Vec2i) { w->_fx_arcane_burst(o + e * 0.5f, 112); } },
+        shot("arcane missile", 380, [w](Vec2 a, Vec2 b) { WorldProbe(w)._fx_arcane_missile(a, b, 112); }),
+        { "ice shatter", 0.2, [w, e](Vec2 o, Vec2i) { WorldProbe(w)._fx_ice_shatter(o + e * 0.5f); } },
+        { "death burst", 0.25, [w, e](Vec2 o, Vec2i) { WorldProbe(w)._fx_death_burst(o + e * 0.5f); } },
+        { "purify burst", 0.12, [w, e](Vec2 o, Vec2i) { WorldProbe(w)._fx_purify_burst(o + e * 0.5f); } },
+        { "arcane burst", 0.25,
+          [w, e](Vec2 o, Vec2i) { WorldProbe(w)._fx_arcane_burst(o + e * 0.5f, 112); } },
     };
     sheet("projectiles", std::move(cells), 4, 8, { 8, 8 }, 3.0f);
 }
@@ -187,11 +190,12 @@ TEST_F(Sheets, MonsterAttacks) {
         attack("dragon: fireball", "dragon", "fire", 0.1),
         attack("dragon: explosion", "dragon", "fire", 64.0 / 300 + 0.1),
         attack("kraken: tentacle", "kraken", "water", 0.15, 1),
-        { "fire wave", 0.25, [w](Vec2, Vec2i t) { w->_fx_fire_wave(t.x, t.y - 1, "right", 4, 3, "fire"); } },
+        { "fire wave", 0.25,
+          [w](Vec2, Vec2i t) { WorldProbe(w)._fx_fire_wave(t.x, t.y - 1, "right", 4, 3, "fire"); } },
         { "fire wave, ice", 0.25,
-          [w](Vec2, Vec2i t) { w->_fx_fire_wave(t.x, t.y - 1, "right", 4, 3, "ice"); } },
+          [w](Vec2, Vec2i t) { WorldProbe(w)._fx_fire_wave(t.x, t.y - 1, "right", 4, 3, "ice"); } },
         { "fire wave, water", 0.25,
-          [w](Vec2, Vec2i t) { w->_fx_fire_wave(t.x, t.y - 1, "right", 4, 3, "water"); } },
+          [w](Vec2, Vec2i t) { WorldProbe(w)._fx_fire_wave(t.x, t.y - 1, "right", 4, 3, "water"); } },
     };
     sheet("monster_attacks", std::move(cells), 4, 8, { 8, 8 }, 3.0f);
 }
@@ -199,23 +203,23 @@ TEST_F(Sheets, MonsterAttacks) {
 TEST_F(Sheets, AreaSpells) {
     World* w = world;
     std::vector<Cell> cells = {
-        { "arrow volley", 0.06, [w](Vec2 o, Vec2i) { w->_fx_arrow_volley(o, 48, 8); } },
-        { "light rain", 0.45, [w](Vec2 o, Vec2i) { w->_fx_light_rain(o, 48, 9); } },
-        { "cathedral of light", 0.45, [w](Vec2 o, Vec2i) { w->_fx_cathedral_of_light(o, 48); } },
-        { "aegis", 0.3, [w](Vec2 o, Vec2i) { w->_fx_aegis_burst(o, 48); } },
-        { "slash", 0.2, [w](Vec2 o, Vec2i) { w->_fx_slash_aoe(o, 48, "physical"); } },
-        { "slash, holy", 0.2, [w](Vec2 o, Vec2i) { w->_fx_slash_aoe(o, 48, "holy"); } },
-        { "blessed strike (fall)", 0.12, [w](Vec2 o, Vec2i) { w->_fx_blessed_strike(o, 32); } },
-        { "blessed strike (landing)", 0.32, [w](Vec2 o, Vec2i) { w->_fx_blessed_strike(o, 32); } },
+        { "arrow volley", 0.06, [w](Vec2 o, Vec2i) { WorldProbe(w)._fx_arrow_volley(o, 48, 8); } },
+        { "light rain", 0.45, [w](Vec2 o, Vec2i) { WorldProbe(w)._fx_light_rain(o, 48, 9); } },
+        { "cathedral of light", 0.45, [w](Vec2 o, Vec2i) { WorldProbe(w)._fx_cathedral_of_light(o, 48); } },
+        { "aegis", 0.3, [w](Vec2 o, Vec2i) { WorldProbe(w)._fx_aegis_burst(o, 48); } },
+        { "slash", 0.2, [w](Vec2 o, Vec2i) { WorldProbe(w)._fx_slash_aoe(o, 48, "physical"); } },
+        { "slash, holy", 0.2, [w](Vec2 o, Vec2i) { WorldProbe(w)._fx_slash_aoe(o, 48, "holy"); } },
+        { "blessed strike (fall)", 0.12, [w](Vec2 o, Vec2i) { WorldProbe(w)._fx_blessed_strike(o, 32); } },
+        { "blessed strike (landing)", 0.32, [w](Vec2 o, Vec2i) { WorldProbe(w)._fx_blessed_strike(o, 32); } },
         { "taunt", 0.2,
           [this](Vec2 o, Vec2i t) {
               monster(t + Vec2i { 2, 0 });
-              world->_fx_taunt_burst(o, 48, 5.0);
+              WorldProbe(world)._fx_taunt_burst(o, 48, 5.0);
           } },
         { "earthquake", 0.35,
           [this](Vec2 o, Vec2i t) {
               monster(t + Vec2i { 2, 1 });
-              world->_fx_earthquake(o, 48, 2.0);
+              WorldProbe(world)._fx_earthquake(o, 48, 2.0);
           } },
     };
     sheet("area_spells", std::move(cells), 4, 8, { 8, 8 }, 3.0f);
@@ -224,23 +228,25 @@ TEST_F(Sheets, AreaSpells) {
 TEST_F(Sheets, HealsAndMarkers) {
     World* w = world;
     std::vector<Cell> cells = {
-        { "vital heal", 0.3, [w](Vec2 o, Vec2i) { w->_fx_vital_heal(o); } },
-        { "energy heal", 0.3, [w](Vec2 o, Vec2i) { w->_fx_energy_heal(o); } },
-        { "divine heal", 0.2, [w](Vec2 o, Vec2i) { w->_fx_divine_heal(o, "basic"); } },
-        { "divine heal, grand", 0.2, [w](Vec2 o, Vec2i) { w->_fx_divine_heal(o, "grand"); } },
-        { "conjure burst", 0.25, [w](Vec2 o, Vec2i) { w->_fx_conjure_burst(o); } },
+        { "vital heal", 0.3, [w](Vec2 o, Vec2i) { WorldProbe(w)._fx_vital_heal(o); } },
+        { "energy heal", 0.3, [w](Vec2 o, Vec2i) { WorldProbe(w)._fx_energy_heal(o); } },
+        { "divine heal", 0.2, [w](Vec2 o, Vec2i) { WorldProbe(w)._fx_divine_heal(o, "basic"); } },
+        { "divine heal, grand", 0.2, [w](Vec2 o, Vec2i) { WorldProbe(w)._fx_divine_heal(o, "grand"); } },
+        { "conjure burst", 0.25, [w](Vec2 o, Vec2i) { WorldProbe(w)._fx_conjure_burst(o); } },
         { "companion heal (local)", 0.4,
           [this](Vec2 o, Vec2i t) {
               world->player()->_spawn_nature_companion_heal(o, monster(t + Vec2i { 3, 0 }));
           } },
-        { "armour ring", 1.0, [this](Vec2 o, Vec2i) { world->_fx_armor_ring(caster_at(o), 5.0); } },
-        { "stun marker", 0.5, [this](Vec2 o, Vec2i) { world->_fx_stun_marker(caster_at(o), 2.0); } },
+        { "armour ring", 1.0,
+          [this](Vec2 o, Vec2i) { WorldProbe(world)._fx_armor_ring(caster_at(o), 5.0); } },
+        { "stun marker", 0.5,
+          [this](Vec2 o, Vec2i) { WorldProbe(world)._fx_stun_marker(caster_at(o), 2.0); } },
         { "taunt marker", 0.5,
           [this](Vec2, Vec2i t) {
-              world->_fx_taunt_marker(monster(t + Vec2i { 2, 0 }), 5.0);
+              WorldProbe(world)._fx_taunt_marker(monster(t + Vec2i { 2, 0 }), 5.0);
           } },
-        { "ally dome", 0.4, [this](Vec2 o, Vec2i) { world->_fx_ally_dome(caster_at(o)); } },
-        { "hex shield", 0.4, [this](Vec2 o, Vec2i) { world->_fx_hex_shield(caster_at(o)); } },
+        { "ally dome", 0.4, [this](Vec2 o, Vec2i) { WorldProbe(world)._fx_ally_dome(caster_at(o)); } },
+        { "hex shield", 0.4, [this](Vec2 o, Vec2i) { WorldProbe(world)._fx_hex_shield(caster_at(o)); } },
     };
     sheet("heals_markers", std::move(cells), 4, 8, { 8, 8 }, 3.0f);
 }
@@ -252,23 +258,23 @@ TEST_F(Sheets, Lightning) {
           [this](Vec2 o, Vec2i t) {
               monster(t + Vec2i { 2, -1 });
               monster(t + Vec2i { 2, 2 });
-              world->_fx_chain_lightning(o, 48);
+              WorldProbe(world)._fx_chain_lightning(o, 48);
           } },
         { "lightning arc", 0.06,
           [w](Vec2 o, Vec2i) {
-              w->_fx_lightning_arc(o, o + Vec2 { 64, -16 }, 2.4f, { 0.4f, 0.85f, 1.0f, 0.95f },
-                                   { 1, 1, 1, 0.85f });
+              WorldProbe(w)._fx_lightning_arc(o, o + Vec2 { 64, -16 }, 2.4f, { 0.4f, 0.85f, 1.0f, 0.95f },
+                                              { 1, 1, 1, 0.85f });
           } },
         { "electric burst", 0.12,
           [w](Vec2 o, Vec2i) {
-              w->_fx_electric_burst(o + Vec2 { 32, 0 });
+              WorldProbe(w)._fx_electric_burst(o + Vec2 { 32, 0 });
           } },
-        { "lightning rain", 0.6, [w](Vec2 o, Vec2i) { w->_fx_lightning_rain(o, 48, 11, 4.0); } },
+        { "lightning rain", 0.6, [w](Vec2 o, Vec2i) { WorldProbe(w)._fx_lightning_rain(o, 48, 11, 4.0); } },
         { "lightning bolt", 0.06,
           [w](Vec2 o, Vec2i) {
-              w->_fx_strike_lightning_bolt(o + Vec2 { 32, 16 });
+              WorldProbe(w)._fx_strike_lightning_bolt(o + Vec2 { 32, 16 });
           } },
-        { "electric field", 1.0, [w](Vec2 o, Vec2i) { w->_fx_electric_field(o, 48, 4.0); } },
+        { "electric field", 1.0, [w](Vec2 o, Vec2i) { WorldProbe(w)._fx_electric_field(o, 48, 4.0); } },
     };
     sheet("lightning", std::move(cells), 3, 8, { 8, 8 }, 3.0f);
 }
@@ -276,17 +282,17 @@ TEST_F(Sheets, Lightning) {
 TEST_F(Sheets, FireAndWall) {
     World* w = world;
     std::vector<Cell> cells = {
-        { "fire vortex", 0.3, [w](Vec2 o, Vec2i) { w->_fx_fire_vortex(o, 48, 7); } },
+        { "fire vortex", 0.3, [w](Vec2 o, Vec2i) { WorldProbe(w)._fx_fire_vortex(o, 48, 7); } },
         { "fire pillar", 0.2,
           [w](Vec2 o, Vec2i) {
-              w->_fx_fire_pillar(o + Vec2 { 32, 0 });
+              WorldProbe(w)._fx_fire_pillar(o + Vec2 { 32, 0 });
           } },
         { "electric wall", 1.0,
           [w](Vec2, Vec2i t) {
               Record tiles = Record::array();
               for (int i = -2; i <= 2; ++i)
                   tiles.push_back(Record::array({ t.x + 3, t.y + i }));
-              w->_fx_electric_wall(tiles, 6.0);
+              WorldProbe(w)._fx_electric_wall(tiles, 6.0);
           } },
     };
     sheet("fire_wall", std::move(cells), 3, 8, { 8, 8 }, 3.0f);

@@ -3,8 +3,10 @@
 // local fire bolt's and volley's bursts are drawn all the same; markers stay on their hosts,
 // shown, and go with them; effects started afterwards are drawn as usual.
 #include "effects_fixture.hpp"
+#include "support/world_probe.hpp"
 
 using namespace effects_test;
+using vandor::WorldProbe;
 
 namespace {
 
@@ -21,7 +23,7 @@ protected:
 
 TEST_F(FloorChange, AProjectileInFlightIsHiddenAndItsCheckedImpactNeverComes) {
     const Vec2 to = home() + Vec2 { 128, 0 };
-    world->_fx_proj_ice_bolt(home(), to);
+    WorldProbe(world)._fx_proj_ice_bolt(home(), to);
     run(0.1);
     change_floor();
     CanvasItem* bolt = first("Projectile");
@@ -37,8 +39,8 @@ TEST_F(FloorChange, TheCastersOwnFireBoltAndVolleyStillBurstOnTheNewFloor) {
     const Vec2 to = home() + Vec2 { 128, 0 };
     me()->_spawn_fire_bolt(to);
     me()->_spawn_arrow_volley(home(), 48, 4);
-    world->_fx_arrow_volley(home(), 48, 4);
-    world->_fx_proj_fire_bolt(home(), to);
+    WorldProbe(world)._fx_arrow_volley(home(), 48, 4);
+    WorldProbe(world)._fx_proj_fire_bolt(home(), to);
     run(0.05);
     change_floor();
     run(0.4);
@@ -49,7 +51,7 @@ TEST_F(FloorChange, TheCastersOwnFireBoltAndVolleyStillBurstOnTheNewFloor) {
 }
 
 TEST_F(FloorChange, LightRainStopsItsBeamsAndItsHiddenPiecesStillEnd) {
-    world->_fx_light_rain(home(), 80, 9);
+    WorldProbe(world)._fx_light_rain(home(), 80, 9);
     me()->_spawn_light_rain(home(), 80, 9);
     run(0.1);
     change_floor();
@@ -73,10 +75,10 @@ TEST_F(FloorChange, LightRainStopsItsBeamsAndItsHiddenPiecesStillEnd) {
 TEST_F(FloorChange, CheckedStagesOfEveryFamilyDrawNothingAfterwards) {
     vandor::Enemy* pet = add_monster(31, { 42, 40 });
     me()->_spawn_nature_companion_heal(home(), pet);
-    world->_fx_lightning_rain(home(), 112, 11, 2.0);
-    world->_fx_fire_vortex(home(), 80, 7);
+    WorldProbe(world)._fx_lightning_rain(home(), 112, 11, 2.0);
+    WorldProbe(world)._fx_fire_vortex(home(), 80, 7);
     run(0.1);
-    world->_fx_blessed_strike(home(), 32);
+    WorldProbe(world)._fx_blessed_strike(home(), 32);
     run(0.1);
     EXPECT_EQ(count("Leaf"), 4u) << "leaves at 0, 0.06, 0.12, 0.18 s";
     change_floor();
@@ -100,14 +102,14 @@ TEST_F(FloorChange, CheckedStagesOfEveryFamilyDrawNothingAfterwards) {
     EXPECT_EQ(new_leaves, 0u);
     EXPECT_EQ(count("BlessedSword"), 0u) << "the hidden sword freed on arrival";
     // Started after the change: drawn as usual.
-    world->_fx_vital_heal(home());
+    WorldProbe(world)._fx_vital_heal(home());
     EXPECT_TRUE(shown(first("VitalHeal")));
 }
 
 TEST_F(FloorChange, MarkersStayShownOnTheirHostsAndGoWithThem) {
     vandor::RemotePlayer* bia = add_remote(21, { 41, 40 });
-    world->_fx_earthquake(home(), 96, 3.0);
-    world->_fx_armor_ring(bia, 3.0);
+    WorldProbe(world)._fx_earthquake(home(), 96, 3.0);
+    WorldProbe(world)._fx_armor_ring(bia, 3.0);
     me()->_spawn_armor_ring(me(), 3.0);
     ASSERT_NE(bia->find_child("StunMarker"), nullptr);
     change_floor();

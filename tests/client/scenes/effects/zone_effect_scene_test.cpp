@@ -3,10 +3,12 @@
 // the armour ring's wearer within 12 px; the fire wave's rows; and hostile messages, which draw a
 // bounded number of nodes that all free themselves, with no NaN anywhere.
 #include "effects_fixture.hpp"
+#include "support/world_probe.hpp"
 
 #include <set>
 
 using namespace effects_test;
+using vandor::WorldProbe;
 
 namespace {
 
@@ -33,7 +35,7 @@ protected:
         for (const auto& c : entities()->children())
             if (!c->is_in_group("player") && !c->is_in_group("remote_players") &&
                 c.get() != world->objects() && c.get() != world->enemies_node() &&
-                c.get() != world->ground_items_node())
+                c.get() != WorldProbe(world).ground_items_node())
                 gone.push_back(c.get());
         for (Node* n : gone)
             n->queue_free();
@@ -266,12 +268,13 @@ TEST_F(ZoneEffects, FindPlayerAtTakesTheNearestStrictlyWithinTheTolerance) {
     vandor::RemotePlayer* bia = add_remote(21, { 41, 40 });
     const Vec2 p = home();
     bia->set_position(p + Vec2 { 11.9f, 0 });
-    EXPECT_EQ(world->_find_player_at(p + Vec2 { 0, 0 }), me()) << "the local player at 0 px";
-    EXPECT_EQ(world->_find_player_at(p + Vec2 { 5, 0 }), me()) << "5 px against 6.9 px";
+    EXPECT_EQ(WorldProbe(world)._find_player_at(p + Vec2 { 0, 0 }), me()) << "the local player at 0 px";
+    EXPECT_EQ(WorldProbe(world)._find_player_at(p + Vec2 { 5, 0 }), me()) << "5 px against 6.9 px";
     bia->set_position(p + Vec2 { 12, 0 });
-    EXPECT_EQ(world->_find_player_at(p + Vec2 { 6, 0 }), bia) << "a tie goes to the other player";
-    EXPECT_EQ(world->_find_player_at(p + Vec2 { 0, 12 }), nullptr) << "exactly 12 px is not within";
-    EXPECT_EQ(world->_find_player_at(p + Vec2 { 100, 100 }), nullptr);
+    EXPECT_EQ(WorldProbe(world)._find_player_at(p + Vec2 { 6, 0 }), bia) << "a tie goes to the other player";
+    EXPECT_EQ(WorldProbe(world)._find_player_at(p + Vec2 { 0, 12 }), nullptr)
+        << "exactly 12 px is not within";
+    EXPECT_EQ(WorldProbe(world)._find_player_at(p + Vec2 { 100, 100 }), nullptr);
 }
 
 TEST_F(ZoneEffects, TheFireWaveSpreadsRowByRowInItsBand) {

@@ -5,6 +5,7 @@
 #include "client/scenes/ui/game_ui.hpp"
 #include "engine/ui/button.hpp"
 #include "entity_fixture.hpp"
+#include "support/world_probe.hpp"
 
 using namespace vandor;
 using namespace entity_test;
@@ -30,7 +31,7 @@ protected:
             if (c->grid_pos == cell) return c;
         return nullptr;
     }
-    int tile(Chest* c) const { return shown(world->ground_layer(), c->grid_pos); }
+    int tile(Chest* c) const { return shown(WorldProbe(world).ground_layer(), c->grid_pos); }
     Chest* near { nullptr };
     Chest* far { nullptr };
 };
@@ -139,7 +140,7 @@ TEST_F(Chests, ARecordedChestStartsOpenAndSilent) {
     Chest* opened = chest_at({ 3, 2 });
     ASSERT_NE(opened, nullptr);
     EXPECT_TRUE(opened->is_open);
-    EXPECT_EQ(shown(world->ground_layer(), { 3, 2 }), 69);
+    EXPECT_EQ(shown(WorldProbe(world).ground_layer(), { 3, 2 }), 69);
     EXPECT_FALSE(opened->is_in_group("interactables"));
     EXPECT_FALSE(click(cell_center({ 3, 2 })));
     EXPECT_TRUE(sent("chest_open").empty());

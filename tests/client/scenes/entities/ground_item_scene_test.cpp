@@ -8,6 +8,7 @@
 #include "engine/render/label_2d.hpp"
 #include "engine/render/sprite_2d.hpp"
 #include "entity_fixture.hpp"
+#include "support/world_probe.hpp"
 
 #include <cmath>
 
@@ -26,7 +27,7 @@ protected:
     GroundItem* drop(Vec2i at, const std::string& name = "Poção de Vida",
                      const std::string& type = "potion") {
         world->spawn_server_ground_item(at.x, at.y, Record { { "name", name }, { "type", type } });
-        return children_of<GroundItem>(world->ground_items_node()).back();
+        return children_of<GroundItem>(WorldProbe(world).ground_items_node()).back();
     }
     PileInspector* inspector() const { return world->game_ui()->pile_inspector(); }
 };
@@ -70,7 +71,7 @@ TEST_F(GroundItems, TheIconItsShadowAndTheTypeColouredNameBob) {
     GroundItem* sword = drop({ 5, 3 }, "Espada Curta", "weapon");
     GroundItem* unknown = drop({ 6, 3 }, "Coisa Estranha", "");
     world->spawn_server_ground_item(7, 3, Record { { "type", "misc" } }); // no name
-    GroundItem* nameless = children_of<GroundItem>(world->ground_items_node()).back();
+    GroundItem* nameless = children_of<GroundItem>(WorldProbe(world).ground_items_node()).back();
     frames(11);
     ASSERT_NE(potion->_icon->texture(), nullptr);
     const Vec2 size = potion->_icon->texture()->size();

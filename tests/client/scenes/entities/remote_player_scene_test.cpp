@@ -16,7 +16,7 @@ using namespace entity_test;
 
 namespace {
 
-class RemotePlayers : public EntityFixture {
+class RemotePlayerNode : public EntityFixture {
 protected:
     void SetUp() override {
         EntityFixture::SetUp();
@@ -35,7 +35,7 @@ protected:
 
 } // namespace
 
-TEST_F(RemotePlayers, ASpawnRecordGivesHealthNameplateAndSkull) {
+TEST_F(RemotePlayerNode, ASpawnRecordGivesHealthNameplateAndSkull) {
     RemotePlayer* bia = spawn(Record { { "id", 5 },
                                        { "name", "Bia" },
                                        { "class", "sorcerer" },
@@ -81,7 +81,7 @@ TEST_F(RemotePlayers, ASpawnRecordGivesHealthNameplateAndSkull) {
     EXPECT_EQ(plate->name_label()->color(), Nameplate::GREEN);
 }
 
-TEST_F(RemotePlayers, MovesGlideFaceAndPlayTheirWalkFrames) {
+TEST_F(RemotePlayerNode, MovesGlideFaceAndPlayTheirWalkFrames) {
     RemotePlayer* bia =
         spawn(Record { { "id", 5 }, { "name", "Bia" }, { "class", "knight" }, { "x", 4 }, { "y", 3 } });
     EXPECT_EQ(bia->_anim_row, 2);
@@ -135,7 +135,7 @@ TEST_F(RemotePlayers, MovesGlideFaceAndPlayTheirWalkFrames) {
     EXPECT_NE(odd->nameplate(), nullptr);
 }
 
-TEST_F(RemotePlayers, TargetFollowAndAttackerOutlines) {
+TEST_F(RemotePlayerNode, TargetFollowAndAttackerOutlines) {
     RemotePlayer* bia = spawn(Record { { "id", 5 }, { "name", "Bia" }, { "class", "knight" } });
     EXPECT_FALSE(bia->mark_color());
     bia->set_follow_target(true);
@@ -153,7 +153,7 @@ TEST_F(RemotePlayers, TargetFollowAndAttackerOutlines) {
     EXPECT_FALSE(bia->mark_color());
 }
 
-TEST_F(RemotePlayers, BuffAurasFollowTheReportedBuffsOfTheirOwnId) {
+TEST_F(RemotePlayerNode, BuffAurasFollowTheReportedBuffsOfTheirOwnId) {
     RemotePlayer* bia = spawn(Record { { "id", 5 }, { "name", "Bia" }, { "class", "knight" } });
     auto auras = [&] {
         std::vector<AuraNode*> out;
@@ -190,7 +190,7 @@ TEST_F(RemotePlayers, BuffAurasFollowTheReportedBuffsOfTheirOwnId) {
     EXPECT_EQ(auras().size(), 2u);
 }
 
-TEST_F(RemotePlayers, AChatLineShowsABubbleThatANewOneReplaces) {
+TEST_F(RemotePlayerNode, AChatLineShowsABubbleThatANewOneReplaces) {
     RemotePlayer* bia = spawn(Record { { "id", 5 }, { "name", "Bia" }, { "class", "knight" } });
     // As the controller's chat handling calls it for the global channel.
     world->get_remote_player(5)->show_chat_bubble("  Olá a todos!  ", RemotePlayer::GLOBAL_CHAT);
@@ -206,7 +206,7 @@ TEST_F(RemotePlayers, AChatLineShowsABubbleThatANewOneReplaces) {
     EXPECT_EQ(bia->_chat_bubble.get(), nullptr);
 }
 
-TEST_F(RemotePlayers, AHitToZeroLeavesOneCorpseAndEndsTheCharacterAtTheFramesEnd) {
+TEST_F(RemotePlayerNode, AHitToZeroLeavesOneCorpseAndEndsTheCharacterAtTheFramesEnd) {
     RemotePlayer* bia =
         spawn(Record { { "id", 5 }, { "name", "Bia" }, { "class", "sorcerer" }, { "x", 4 }, { "y", 3 } });
     world->move_remote_player(5, 5, 3, "east");
@@ -239,7 +239,7 @@ TEST_F(RemotePlayers, AHitToZeroLeavesOneCorpseAndEndsTheCharacterAtTheFramesEnd
     EXPECT_EQ(corpses().size(), 1u);
 }
 
-TEST_F(RemotePlayers, Screenshot) {
+TEST_F(RemotePlayerNode, Screenshot) {
     RemotePlayer* bia = spawn(Record { { "id", 5 },
                                        { "name", "Bia" },
                                        { "class", "sorcerer" },

@@ -15,6 +15,7 @@
 #include "engine/ui/rich_text_label.hpp"
 #include "support/game_probe.hpp"
 #include "support/tree_query.hpp"
+#include "support/world_probe.hpp"
 
 #include <functional>
 #include <set>
@@ -55,10 +56,11 @@ protected:
         return n;
     }
     vandor::GroundItem* ground_item_at(Vec2i cell) const {
-        return testkit::first_child<vandor::GroundItem>(w()->ground_items_node(), [&](vandor::GroundItem* g) {
-            return !g->is_queued_for_deletion() &&
-                   engine::Vec2i { int(g->position().x) / 16, int(g->position().y) / 16 } == cell;
-        });
+        return testkit::first_child<vandor::GroundItem>(
+            vandor::WorldProbe(w()).ground_items_node(), [&](vandor::GroundItem* g) {
+                return !g->is_queued_for_deletion() &&
+                       engine::Vec2i { int(g->position().x) / 16, int(g->position().y) / 16 } == cell;
+            });
     }
     template <class T> T* open_window() {
         return static_cast<T*>(w()->game_ui()->add_child(std::make_unique<T>()));
@@ -141,12 +143,12 @@ std::vector<GameDispatch::Case> GameDispatch::cases() {
           [this] { EXPECT_TRUE(vandor::GameProbe::respawn_zone_received(*game)); } });
     c.push_back({ "chunk_load", chunk(1, 1, 0).to_record(), {}, [this] {
                      frame();
-                     EXPECT_TRUE(w()->is_chunk_loaded(1, 1, 0));
+                     EXPECT_TRUE(vandor::WorldProbe(w()).is_chunk_loaded(1, 1, 0));
                  } });
     c.push_back({ "chunk_unload",
                   { { "cx", 1 }, { "cy", 1 }, { "floor", 0 } },
                   [this] { load_entry_chunk(); },
-                  [this] { EXPECT_FALSE(w()->is_chunk_loaded(1, 1, 0)); } });
+                  [this] { EXPECT_FALSE(vandor::WorldProbe(w()).is_chunk_loaded(1, 1, 0)); } });
     c.push_back(
         { "char_list",
           { { "characters", Record::array({ Record { { "id", 1 } } }) } },
@@ -174,7 +176,7 @@ std::vector<GameDispatch::Case> GameDispatch::cases() {
                       ASSERT_NE(remote(21), nullptr);
                       EXPECT_EQ(remote(21)->char_name, "Outro");
                   },
-                  [this] { EXPECT_EQ(w()->remote_player_count(), 0u); } });
+                  [this] { EXPECT_EQ(vandor::WorldProbe(w()).remote_player_count(), 0u); } });
     c.push_back({ "player_moved",
                   { { "id", 21 }, { "x", 43 }, { "y", 41 }, { "dir", "east" } },
                   [this] { spawn_remote(21); },
@@ -260,7 +262,7 @@ std::vector<GameDispatch::Case> GameDispatch::cases() {
                       ASSERT_NE(monster(31), nullptr);
                       EXPECT_EQ(monster(31)->monster_type, "rat");
                   },
-                  [this] { EXPECT_EQ(w()->server_monster_count(), 0u); } });
+                  [this] { EXPECT_EQ(vandor::WorldProbe(w()).server_monster_count(), 0u); } });
     c.push_back({ "monster_move",
                   { { "id", 31 }, { "x", 45 }, { "y", 40 }, { "dir", "left" } },
                   [this] { spawn_monster(31); },
@@ -907,7 +909,7 @@ TEST_F(GameDispatch, WhileTheWorldIsBuiltSomeMessagesWaitAndOthersAreLost) {
     EXPECT_EQ(monster(31), nullptr);
     EXPECT_EQ(w()->entities()->find_child("GroundEffect"), nullptr);
     EXPECT_TRUE(w()->is_passable(41, 41));
-    EXPECT_TRUE(w()->is_chunk_loaded(1, 1, 0)) << "an unload is dropped, not held";
+    EXPECT_TRUE(vandor::WorldProbe(w()).is_chunk_loaded(1, 1, 0)) << "an unload is dropped, not held";
     EXPECT_EQ(remote(21), nullptr);
     EXPECT_EQ(vandor::GameProbe::pending_player_spawns(*game).size(), 1u);
     EXPECT_EQ(vandor::GameProbe::pending_dead_bodies(*game).size(), 1u);

@@ -9,6 +9,7 @@
 #include "engine/render/tile_map_layer.hpp"
 #include "game_fixture.hpp"
 #include "support/game_probe.hpp"
+#include "support/world_probe.hpp"
 
 #include <set>
 
@@ -111,10 +112,11 @@ TEST_F(GameEntry, StreamedWorldWaitsForTheFloorImagesThenStreamsTheChunksAround)
         for (int cy = 5; cy <= 9; ++cy)
             for (int cx = 6; cx <= 10; ++cx) {
                 feed(chunk_msg(cx, cy, f, f == 0 ? 1 : 2));
-                EXPECT_TRUE(world()->is_chunk_loaded(cx, cy, f)) << cx << "," << cy << "," << f;
+                EXPECT_TRUE(vandor::WorldProbe(world()).is_chunk_loaded(cx, cy, f))
+                    << cx << "," << cy << "," << f;
             }
-    EXPECT_EQ(world()->ground_layer()->get_cell_atlas_coords({ 280, 251 }).x, 1);
-    EXPECT_EQ(world()->ground_below_layer()->get_cell_atlas_coords({ 280, 251 }).x, 2);
+    EXPECT_EQ(vandor::WorldProbe(world()).ground_layer()->get_cell_atlas_coords({ 280, 251 }).x, 1);
+    EXPECT_EQ(vandor::WorldProbe(world()).ground_below_layer()->get_cell_atlas_coords({ 280, 251 }).x, 2);
     forget_sent();
     run_seconds(3.1);
     EXPECT_EQ(sent_count("chunk_request"), 0) << "nothing missing, nothing asked";
@@ -122,9 +124,9 @@ TEST_F(GameEntry, StreamedWorldWaitsForTheFloorImagesThenStreamsTheChunksAround)
 
     // Past the window a chunk goes through the world's budgeted queue: drawn by the next frame.
     feed(chunk_msg(11, 7, 0));
-    EXPECT_FALSE(world()->is_chunk_loaded(11, 7, 0));
+    EXPECT_FALSE(vandor::WorldProbe(world()).is_chunk_loaded(11, 7, 0));
     frame();
-    EXPECT_TRUE(world()->is_chunk_loaded(11, 7, 0));
+    EXPECT_TRUE(vandor::WorldProbe(world()).is_chunk_loaded(11, 7, 0));
 }
 
 TEST_F(GameEntry, ChunkCheckTakesTheFloorsInOrderEightAtATimeEveryOneAndAHalfSeconds) {
@@ -208,10 +210,10 @@ TEST_F(GameEntry, FirstPopulationIsPlacedTenRecordsAFrameInOrder) {
     ASSERT_TRUE(run_until([&] { return !vandor::GameProbe::deferred_spawn_queue(*g).empty(); }, 900));
 
     auto placed = [&] {
-        return std::array<size_t, 4> { world()->remote_player_count(),
+        return std::array<size_t, 4> { vandor::WorldProbe(world()).remote_player_count(),
                                        tree->nodes_in_group("dead_bodies").size(),
-                                       world()->server_monster_count(),
-                                       world()->ground_items_node()->child_count() };
+                                       vandor::WorldProbe(world()).server_monster_count(),
+                                       vandor::WorldProbe(world()).ground_items_node()->child_count() };
     };
     std::vector<std::array<size_t, 4>> per_frame;
     for (int i = 0; i < 6; ++i) {
@@ -238,7 +240,7 @@ TEST_F(GameEntry, OnAFixedMapEachItemOnTheGroundIsShownOnceAsTheServerReportsIt)
     };
     auto ids_at = [&](Vec2i cell) {
         std::multiset<int64_t> ids;
-        for (const auto& c : world()->ground_items_node()->children())
+        for (const auto& c : vandor::WorldProbe(world()).ground_items_node()->children())
             if (auto* g = dynamic_cast<vandor::GroundItem*>(c.get());
                 g && !g->is_queued_for_deletion() && g->grid_pos() == cell)
                 ids.insert(g->db_id);
@@ -335,14 +337,14 @@ TEST_F(GameEntry, ChunksAreHeldDuringAChangeOrForOtherFloorsAndDroppedWithoutAWo
     feed(chunk_msg(8, 7, -1));
     feed(chunk_msg(8, 7, 1));
     feed(chunk_msg(8, 7, -2));
-    EXPECT_TRUE(world()->is_chunk_loaded(8, 7, 0));
-    EXPECT_TRUE(world()->is_chunk_loaded(8, 7, -1));
+    EXPECT_TRUE(vandor::WorldProbe(world()).is_chunk_loaded(8, 7, 0));
+    EXPECT_TRUE(vandor::WorldProbe(world()).is_chunk_loaded(8, 7, -1));
     ASSERT_EQ(vandor::GameProbe::pending_chunks(*g).size(), 2u);
 
     // During a change every chunk waits, whatever its floor.
     vandor::GameProbe::map_changing(*g) = true;
     feed(chunk_msg(9, 7, 0));
-    EXPECT_FALSE(world()->is_chunk_loaded(9, 7, 0));
+    EXPECT_FALSE(vandor::WorldProbe(world()).is_chunk_loaded(9, 7, 0));
     EXPECT_EQ(vandor::GameProbe::pending_chunks(*g).size(), 3u);
     vandor::GameProbe::map_changing(*g) = false;
 
@@ -355,8 +357,8 @@ TEST_F(GameEntry, ChunksAreHeldDuringAChangeOrForOtherFloorsAndDroppedWithoutAWo
     // Unloads apply to the drawn floors only.
     feed(Record { { "type", "chunk_unload" }, { "cx", 8 }, { "cy", 7 }, { "floor", 1 } });
     feed(Record { { "type", "chunk_unload" }, { "cx", 8 }, { "cy", 7 }, { "floor", 0 } });
-    EXPECT_FALSE(world()->is_chunk_loaded(8, 7, 0));
-    EXPECT_TRUE(world()->is_chunk_loaded(8, 7, -1));
+    EXPECT_FALSE(vandor::WorldProbe(world()).is_chunk_loaded(8, 7, 0));
+    EXPECT_TRUE(vandor::WorldProbe(world()).is_chunk_loaded(8, 7, -1));
 }
 
 TEST_F(GameEntry, HandlesItsMessageTypes) {

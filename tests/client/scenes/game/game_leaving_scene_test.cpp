@@ -10,6 +10,7 @@
 #include "engine/ui/rich_text_label.hpp"
 #include "game_fixture.hpp"
 #include "support/game_probe.hpp"
+#include "support/world_probe.hpp"
 
 #include <SDL2/SDL_keycode.h>
 
@@ -67,12 +68,12 @@ TEST_F(GameLeaving, DeathFreezesTheWorldAndTheRespawnAsksForTheTemple) {
 
     // No zone_enter: the respawn goes on after 60 frames and draws what was held back.
     feed(chunk_msg(8, 7, 0));
-    EXPECT_FALSE(world()->is_chunk_loaded(8, 7, 0));
+    EXPECT_FALSE(vandor::WorldProbe(world()).is_chunk_loaded(8, 7, 0));
     frames(59);
     EXPECT_TRUE(vandor::GameProbe::map_changing(*g));
     frames(2);
     EXPECT_FALSE(vandor::GameProbe::map_changing(*g));
-    EXPECT_TRUE(world()->is_chunk_loaded(8, 7, 0));
+    EXPECT_TRUE(vandor::WorldProbe(world()).is_chunk_loaded(8, 7, 0));
 }
 
 TEST_F(GameLeaving, TheRespawnsZoneEnterEndsTheWaitAndMovesTheWorldToItsFloor) {
@@ -86,8 +87,8 @@ TEST_F(GameLeaving, TheRespawnsZoneEnterEndsTheWaitAndMovesTheWorldToItsFloor) {
     z["monsters"] = Record::array({ { { "id", 3 }, { "mtype", "rat" }, { "x", 282 }, { "y", 251 } } });
     feed(z);
     EXPECT_EQ(world()->_current_world_floor(), 0);
-    EXPECT_TRUE(world()->is_chunk_loaded(8, 7, 0));
-    EXPECT_EQ(world()->server_monster_count(), 1u);
+    EXPECT_TRUE(vandor::WorldProbe(world()).is_chunk_loaded(8, 7, 0));
+    EXPECT_EQ(vandor::WorldProbe(world()).server_monster_count(), 1u);
     frames(2);
     EXPECT_FALSE(vandor::GameProbe::map_changing(*g));
     EXPECT_EQ(tree->time_scale(), 1.0);

@@ -10,6 +10,7 @@
 #include "engine/render/camera_2d.hpp"
 #include "game_fixture.hpp"
 #include "support/game_probe.hpp"
+#include "support/world_probe.hpp"
 
 namespace game_test {
 namespace {
@@ -92,10 +93,10 @@ TEST_F(GameLoading, MapExitSavesAsksTheServerAndLoadsTheNextMapWithTheCharacters
     // The camera came along.
     EXPECT_NE(dynamic_cast<engine::Camera2D*>(player()->find_child("Camera")), nullptr);
     // The zone's population was placed in the new world.
-    EXPECT_EQ(world()->remote_player_count(), 1u);
-    EXPECT_EQ(world()->server_monster_count(), 1u);
+    EXPECT_EQ(vandor::WorldProbe(world()).remote_player_count(), 1u);
+    EXPECT_EQ(vandor::WorldProbe(world()).server_monster_count(), 1u);
     EXPECT_EQ(bodies(), 1u);
-    EXPECT_EQ(world()->ground_items_node()->child_count(), 1u);
+    EXPECT_EQ(vandor::WorldProbe(world()).ground_items_node()->child_count(), 1u);
     EXPECT_EQ(sent_count("map_change"), 1);
 }
 
@@ -170,13 +171,13 @@ TEST_F(GameLoading, ZoneEnterForAnotherFloorChangesTheStreamedWorldInPlace) {
     EXPECT_DOUBLE_EQ(p->_global_spell_cd, 2.0);
     EXPECT_FALSE(vandor::GameProbe::map_changing(*g));
     EXPECT_TRUE(vandor::GameProbe::respawn_zone_received(*g));
-    EXPECT_TRUE(w->is_chunk_loaded(3, 3, -1));
-    EXPECT_TRUE(w->is_chunk_loaded(3, 3, -2));
-    EXPECT_FALSE(w->is_chunk_loaded(3, 3, 1));
+    EXPECT_TRUE(vandor::WorldProbe(w).is_chunk_loaded(3, 3, -1));
+    EXPECT_TRUE(vandor::WorldProbe(w).is_chunk_loaded(3, 3, -2));
+    EXPECT_FALSE(vandor::WorldProbe(w).is_chunk_loaded(3, 3, 1));
     EXPECT_TRUE(vandor::GameProbe::pending_chunks(*g).empty());
     EXPECT_EQ(w->get_remote_player(12), nullptr) << "the old floor's players went";
     EXPECT_NE(w->get_remote_player(41), nullptr);
-    EXPECT_EQ(w->server_monster_count(), 1u);
+    EXPECT_EQ(vandor::WorldProbe(w).server_monster_count(), 1u);
     EXPECT_EQ(bodies(), 1u);
     EXPECT_EQ(w->ground_items_node()->child_count(), 1u);
     EXPECT_EQ(vandor::GameProbe::transition_sync_chunks_until_ms(*g),
@@ -196,9 +197,9 @@ TEST_F(GameLoading, ZoneEnterForAWorldFloorWhileAFixedMapIsShownLoadsThatFloor) 
     EXPECT_EQ(world()->_current_world_floor(), -1);
     EXPECT_EQ(player()->grid_pos, (Vec2i { 100, 110 }));
     EXPECT_NE(world()->get_remote_player(41), nullptr);
-    EXPECT_EQ(world()->server_monster_count(), 1u);
+    EXPECT_EQ(vandor::WorldProbe(world()).server_monster_count(), 1u);
     EXPECT_EQ(bodies(), 1u);
-    EXPECT_EQ(world()->ground_items_node()->child_count(), 1u);
+    EXPECT_EQ(vandor::WorldProbe(world()).ground_items_node()->child_count(), 1u);
     EXPECT_TRUE(world()->_closed_doors.contains({ 98, 110 })) << "the wall of the arrival stands";
 }
 
@@ -222,7 +223,7 @@ TEST_F(GameLoading, ZoneEnterOfFloorZeroLoadsTheWorldOnlyForAPlaceTheFixedMapCan
 TEST_F(GameLoading, ZoneEnterOnTheSameFloorRepopulatesAndEndsTheChange) {
     Game* g = enter_and_settle(world_entry());
     feed(chunk_msg(8, 7, 0));
-    ASSERT_TRUE(world()->is_chunk_loaded(8, 7, 0));
+    ASSERT_TRUE(vandor::WorldProbe(world()).is_chunk_loaded(8, 7, 0));
     // A body reported before the arrival is replaced by the arrival's list.
     vandor::GameProbe::pending_dead_bodies(*g) =
         Record::array({ { { "class", "x" }, { "x", 1 }, { "y", 1 } } });
@@ -233,7 +234,7 @@ TEST_F(GameLoading, ZoneEnterOnTheSameFloorRepopulatesAndEndsTheChange) {
     EXPECT_FALSE(vandor::GameProbe::map_changing(*g));
     EXPECT_TRUE(vandor::GameProbe::respawn_zone_received(*g));
     EXPECT_EQ(player()->grid_pos, (Vec2i { 280, 251 })) << "world_x 0 does not move the player";
-    EXPECT_FALSE(world()->is_chunk_loaded(8, 7, 0)) << "the chunk state starts over";
+    EXPECT_FALSE(vandor::WorldProbe(world()).is_chunk_loaded(8, 7, 0)) << "the chunk state starts over";
     EXPECT_NE(world()->get_remote_player(41), nullptr);
     EXPECT_EQ(bodies(), 1u);
     EXPECT_TRUE(vandor::GameProbe::pending_dead_bodies(*g).empty());
@@ -248,19 +249,20 @@ TEST_F(GameLoading, ZoneEnterOnTheSameFloorFreesWhatTheForgottenChunksPlaced) {
     // A transport or "/templo" within the floor: the chunks start over, and nothing will unload
     // the old ones again, so their tree sprites and teleport markers go with them.
     enter_and_settle(world_entry());
-    const size_t world_decos = world()->deco_marker_count();
+    const size_t world_decos = vandor::WorldProbe(world()).deco_marker_count();
     Record c = chunk_msg(8, 7, 0);
     c["tiles_rle"] = Record::array({ 96, 1, vandor::T_TELEPORT_IN, 1, 0, vandor::CHUNK_CELLS - 2 });
     feed(c);
     frame();
-    ASSERT_NE(world()->deco_marker_at({ 256, 224 }), nullptr);
-    ASSERT_EQ(world()->teleport_anim_count(), 1u);
-    ASSERT_EQ(world()->deco_marker_count(), world_decos + 1);
+    ASSERT_NE(vandor::WorldProbe(world()).deco_marker_at({ 256, 224 }), nullptr);
+    ASSERT_EQ(vandor::WorldProbe(world()).teleport_anim_count(), 1u);
+    ASSERT_EQ(vandor::WorldProbe(world()).deco_marker_count(), world_decos + 1);
 
     feed(zone_enter(std::nullopt, 300, 200));
-    EXPECT_EQ(world()->deco_marker_at({ 256, 224 }), nullptr);
-    EXPECT_EQ(world()->teleport_anim_count(), 0u);
-    EXPECT_EQ(world()->deco_marker_count(), world_decos) << "the world data's decorations stay";
+    EXPECT_EQ(vandor::WorldProbe(world()).deco_marker_at({ 256, 224 }), nullptr);
+    EXPECT_EQ(vandor::WorldProbe(world()).teleport_anim_count(), 0u);
+    EXPECT_EQ(vandor::WorldProbe(world()).deco_marker_count(), world_decos)
+        << "the world data's decorations stay";
     size_t teleports = 0;
     for (const auto& n : world()->entities()->children())
         teleports += n->name() == vandor::World::TELEPORT_NODE;
@@ -269,8 +271,8 @@ TEST_F(GameLoading, ZoneEnterOnTheSameFloorFreesWhatTheForgottenChunksPlaced) {
     // The chunk, sent again, places them again.
     feed(c);
     frame();
-    EXPECT_NE(world()->deco_marker_at({ 256, 224 }), nullptr);
-    EXPECT_EQ(world()->teleport_anim_count(), 1u);
+    EXPECT_NE(vandor::WorldProbe(world()).deco_marker_at({ 256, 224 }), nullptr);
+    EXPECT_EQ(vandor::WorldProbe(world()).teleport_anim_count(), 1u);
 }
 
 TEST_F(GameLoading, ThePassableTileNextToAnEntryIsFoundInItsOrder) {

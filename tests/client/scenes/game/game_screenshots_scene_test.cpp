@@ -6,6 +6,7 @@
 #include "engine/render/tile_map_layer.hpp"
 #include "game_fixture.hpp"
 #include "support/game_probe.hpp"
+#include "support/world_probe.hpp"
 #include "support/world_view.hpp"
 
 namespace game_test {
@@ -53,7 +54,7 @@ TEST_F(GameScreenshots, TheTempleTheDeathScreenAndTheSwitchOverlay) {
         run_paced([&] { return vandor::GameProbe::client_ready_sent(*g) && all_around_loaded(); }, 30.0));
     frames(2); // the last queued chunks drawn
     shoot("game_temple_floor0.png");
-    EXPECT_GT(world()->ground_layer()->last_drawn_cells(), 0);
+    EXPECT_GT(vandor::WorldProbe(world()).ground_layer()->last_drawn_cells(), 0);
 
     player()->apply_pvp_hit(0);
     frames(60);

@@ -19,6 +19,7 @@
 #include "support/game_probe.hpp"
 #include "support/screen_harness.hpp"
 #include "support/server_fixture.hpp"
+#include "support/world_probe.hpp"
 #include "support/world_view.hpp"
 
 #include <SDL2/SDL_keycode.h>
@@ -122,7 +123,7 @@ TEST_F(GameOnServer, TheStreamedWorldIsAskedForAndDrawnAroundThePlayerAfterOneCl
     ASSERT_TRUE(run_until([&] { return view_drawn(); }, 30.0));
     // A chunk still on its way at the next check is asked for again.
     EXPECT_GE(inbox.count("chunk_load"), 50);
-    EXPECT_NE(w->ground_layer()->get_cell_source_id({ 280, 251 }), -1);
+    EXPECT_NE(WorldProbe(w).ground_layer()->get_cell_source_id({ 280, 251 }), -1);
     EXPECT_EQ(inbox.count("spawn_protection"), 1) << "the server's answer to client_ready";
 }
 
@@ -165,7 +166,8 @@ TEST_F(GameOnServer, TheWayOutOfTheSouthernMapLeadsOntoTheSurfaceWithTheCharacte
     EXPECT_LT(player()->_haste_timer, HASTE);
     EXPECT_EQ(inbox.count("save_ack"), 1) << "saved before the change";
     ASSERT_TRUE(run_until([&] {
-        return w->is_chunk_loaded(chunk_of_tile(way->entry_pos.x), chunk_of_tile(way->entry_pos.y), 0);
+        return WorldProbe(w).is_chunk_loaded(chunk_of_tile(way->entry_pos.x), chunk_of_tile(way->entry_pos.y),
+                                             0);
     }));
 }
 
@@ -222,7 +224,7 @@ TEST_F(GameOnServer, ADeathInTheVillageRespawnsAtTheTempleOfTheSurface) {
     EXPECT_EQ(w->map_id, "world_floor0");
     EXPECT_EQ(player()->grid_pos, (engine::Vec2i { 280, 251 }));
     EXPECT_EQ(player()->player_hp, player()->player_max_hp);
-    ASSERT_TRUE(run_until([&] { return w->is_chunk_loaded(8, 7, 0); }));
+    ASSERT_TRUE(run_until([&] { return WorldProbe(w).is_chunk_loaded(8, 7, 0); }));
 }
 
 TEST_F(GameOnServer, TheSaveOfALogoutIsWhatTheNextEntryBrings) {

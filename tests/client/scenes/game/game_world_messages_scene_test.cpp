@@ -3,6 +3,7 @@
 // another floor, and taming by others.
 #include "dispatch_fixture.hpp"
 #include "support/game_probe.hpp"
+#include "support/world_probe.hpp"
 
 using namespace dispatch_test;
 
@@ -21,7 +22,7 @@ TEST_F(GameWorldMessages, OwnIdInOtherPlayersMessagesChangesNothing) {
     EXPECT_EQ(player()->grid_pos, ENTRY);
     EXPECT_EQ(player()->player_hp, 200);
     EXPECT_EQ(health_signals, 0);
-    EXPECT_EQ(w()->remote_player_count(), 0u);
+    EXPECT_EQ(vandor::WorldProbe(w()).remote_player_count(), 0u);
 
     spawn_remote(21);
     send("skull_update", { { "id", 21 }, { "skull", 2 } });
@@ -103,7 +104,7 @@ TEST_F(GameWorldMessages, AMonsterRespawnWithoutAnIdNamesNoMonster) {
     const size_t enemies = w()->enemies_node()->child_count();
     send("monster_respawn", { { "mtype", "rat" }, { "x", 44 }, { "y", 40 }, { "hp", 5 }, { "max_hp", 5 } });
     EXPECT_EQ(monster(-1), nullptr);
-    EXPECT_EQ(w()->server_monster_count(), 0u);
+    EXPECT_EQ(vandor::WorldProbe(w()).server_monster_count(), 0u);
     EXPECT_EQ(w()->enemies_node()->child_count(), enemies) << "nothing built";
     // With its id it comes back.
     send("monster_respawn",

@@ -5,6 +5,7 @@
 #include "client/scenes/game/chunk_debug_overlay.hpp"
 #include "engine/render/animated_sprite_2d.hpp"
 #include "engine/render/sprite_2d.hpp"
+#include "support/world_probe.hpp"
 #include "world_fixture.hpp"
 
 using namespace vandor;
@@ -22,26 +23,26 @@ TEST_F(WorldChunks, OnlyTheCurrentFloorAndTheOneBelowAreDrawn) {
     World* w = build_chunked(1);
     w->_apply_chunk_sync(chunk(0, 0, 3, { 2, 1024 }));
     EXPECT_TRUE(w->_loaded_chunks.empty());
-    EXPECT_EQ(w->ground_layer()->used_cell_count(), 0u);
-    EXPECT_TRUE(w->_chunk_cache.empty());
+    EXPECT_EQ(WorldProbe(w).ground_layer()->used_cell_count(), 0u);
+    EXPECT_TRUE(WorldProbe(w)._chunk_cache.empty());
 
     // The floor below: its layer only; no grid, markers or cache.
     w->_apply_chunk_sync(chunk(0, 0, 0, { 2, 10, 96, 1014 }, { 5, 1024 }));
-    EXPECT_TRUE(w->is_chunk_loaded(0, 0, 0));
-    EXPECT_EQ(shown(w->ground_below_layer(), { 3, 0 }), 2);
-    EXPECT_EQ(w->ground_layer()->used_cell_count(), 0u);
+    EXPECT_TRUE(WorldProbe(w).is_chunk_loaded(0, 0, 0));
+    EXPECT_EQ(shown(WorldProbe(w).ground_below_layer(), { 3, 0 }), 2);
+    EXPECT_EQ(WorldProbe(w).ground_layer()->used_cell_count(), 0u);
     EXPECT_EQ(w->map_height, 0);
-    EXPECT_EQ(w->deco_marker_count(), 0u);
-    EXPECT_TRUE(w->_chunk_cache.empty());
-    EXPECT_TRUE(w->deco_layer() == nullptr || w->deco_layer()->used_cell_count() == 0);
+    EXPECT_EQ(WorldProbe(w).deco_marker_count(), 0u);
+    EXPECT_TRUE(WorldProbe(w)._chunk_cache.empty());
+    EXPECT_TRUE(WorldProbe(w).deco_layer() == nullptr || WorldProbe(w).deco_layer()->used_cell_count() == 0);
 
     w->_apply_chunk_sync(chunk(0, 0, 1, { 4, 1024 }));
-    EXPECT_EQ(shown(w->ground_layer(), { 3, 0 }), 4);
+    EXPECT_EQ(shown(WorldProbe(w).ground_layer(), { 3, 0 }), 4);
     EXPECT_EQ(grid(w, 3, 0), 4);
-    EXPECT_EQ(w->_chunk_cache.size(), 1u);
+    EXPECT_EQ(WorldProbe(w)._chunk_cache.size(), 1u);
     // The floor below is drawn beneath the current one, darkened.
-    EXPECT_LT(w->ground_below_layer()->effective_z(), w->ground_layer()->effective_z());
-    EXPECT_LT(w->ground_below_layer()->modulate().r, 1.0f);
+    EXPECT_LT(WorldProbe(w).ground_below_layer()->effective_z(), WorldProbe(w).ground_layer()->effective_z());
+    EXPECT_LT(WorldProbe(w).ground_below_layer()->modulate().r, 1.0f);
 }
 
 TEST_F(WorldChunks, RunLengthEdgeCasesAsTheGridAndTheLayerShowThem) {
@@ -64,7 +65,7 @@ TEST_F(WorldChunks, RunLengthEdgeCasesAsTheGridAndTheLayerShowThem) {
         w->_apply_chunk_sync(chunk(0, 0, 0, c.rle));
         for (auto [i, id] : c.cells) {
             EXPECT_EQ(grid(w, i % 32, i / 32), id) << c.what << " cell " << i;
-            EXPECT_EQ(shown(w->ground_layer(), { i % 32, i / 32 }), id) << c.what << " cell " << i;
+            EXPECT_EQ(shown(WorldProbe(w).ground_layer(), { i % 32, i / 32 }), id) << c.what << " cell " << i;
         }
     }
     // Void is kept in the grid and erases the cell, so the floor below shows through.
@@ -72,8 +73,8 @@ TEST_F(WorldChunks, RunLengthEdgeCasesAsTheGridAndTheLayerShowThem) {
     up->_apply_chunk_sync(chunk(0, 0, 0, { 2, 1024 }));
     up->_apply_chunk_sync(chunk(0, 0, 1, { 119, 1, 4, 1023 }));
     EXPECT_EQ(grid(up, 0, 0), T_VOID);
-    EXPECT_FALSE(up->ground_layer()->has_cell({ 0, 0 }));
-    EXPECT_EQ(shown(up->ground_below_layer(), { 0, 0 }), 2);
+    EXPECT_FALSE(WorldProbe(up).ground_layer()->has_cell({ 0, 0 }));
+    EXPECT_EQ(shown(WorldProbe(up).ground_below_layer(), { 0, 0 }), 2);
     EXPECT_FALSE(up->is_passable(0, 0));
 
     // The older form: rows written one after another, whatever their length.
@@ -90,8 +91,8 @@ TEST_F(WorldChunks, RunLengthEdgeCasesAsTheGridAndTheLayerShowThem) {
 TEST_F(WorldChunks, CellsAtNegativeWorldCoordinatesAreSkippedButTheChunkIsLoaded) {
     World* w = build_chunked(0);
     w->_apply_chunk_sync(chunk(-1, 0, 0, { 2, 1024 }));
-    EXPECT_TRUE(w->is_chunk_loaded(-1, 0, 0));
-    EXPECT_EQ(w->ground_layer()->used_cell_count(), 0u);
+    EXPECT_TRUE(WorldProbe(w).is_chunk_loaded(-1, 0, 0));
+    EXPECT_EQ(WorldProbe(w).ground_layer()->used_cell_count(), 0u);
     EXPECT_EQ(w->map_height, 0);
 }
 
@@ -99,12 +100,12 @@ TEST_F(WorldChunks, MarkersReplaceTilesUntilAPlainIdTakesTheirCell) {
     World* w = build_chunked(0);
     // A tree, a stair down and a teleport entry.
     w->_apply_chunk_sync(chunk(0, 0, 0, { 96, 1, 116, 1, 8, 1, 0, 1021 }));
-    EXPECT_FALSE(w->ground_layer()->has_cell({ 0, 0 }));
-    ASSERT_NE(w->deco_marker_at({ 0, 0 }), nullptr);
-    EXPECT_NE(w->deco_marker_at({ 1, 0 }), nullptr);   // stairs are markers...
-    EXPECT_EQ(w->teleport_anim_at({ 1, 0 }), nullptr); // ...without a teleport marker
-    EXPECT_EQ(shown(w->ground_layer(), { 2, 0 }), 0);
-    engine::AnimatedSprite2D* tp = w->teleport_anim_at({ 2, 0 });
+    EXPECT_FALSE(WorldProbe(w).ground_layer()->has_cell({ 0, 0 }));
+    ASSERT_NE(WorldProbe(w).deco_marker_at({ 0, 0 }), nullptr);
+    EXPECT_NE(WorldProbe(w).deco_marker_at({ 1, 0 }), nullptr);   // stairs are markers...
+    EXPECT_EQ(WorldProbe(w).teleport_anim_at({ 1, 0 }), nullptr); // ...without a teleport marker
+    EXPECT_EQ(shown(WorldProbe(w).ground_layer(), { 2, 0 }), 0);
+    engine::AnimatedSprite2D* tp = WorldProbe(w).teleport_anim_at({ 2, 0 });
     ASSERT_NE(tp, nullptr);
     EXPECT_TRUE(tp->is_playing());
     EXPECT_NEAR(tp->scale().x, 16.0f / 125.0f, 1e-6f);
@@ -114,17 +115,17 @@ TEST_F(WorldChunks, MarkersReplaceTilesUntilAPlainIdTakesTheirCell) {
 
     // Applying the chunk again keeps one sprite per cell (markers and teleports alike).
     w->_apply_chunk_sync(chunk(0, 0, 0, { 96, 1, 116, 1, 8, 1, 0, 1021 }));
-    EXPECT_EQ(w->deco_marker_count(), 2u);
-    EXPECT_EQ(w->teleport_anim_count(), 1u);
+    EXPECT_EQ(WorldProbe(w).deco_marker_count(), 2u);
+    EXPECT_EQ(WorldProbe(w).teleport_anim_count(), 1u);
     size_t teleports = 0;
     for (auto* a : children_of<engine::AnimatedSprite2D>(w->entities()))
         teleports += a->name() == World::TELEPORT_NODE;
     EXPECT_EQ(teleports, 1u);
 
     w->_apply_chunk_sync(chunk(0, 0, 0, { 2, 1024 }));
-    EXPECT_EQ(w->deco_marker_count(), 0u);
+    EXPECT_EQ(WorldProbe(w).deco_marker_count(), 0u);
     EXPECT_TRUE(children_of<engine::Sprite2D>(w->objects()).empty());
-    EXPECT_EQ(shown(w->ground_layer(), { 0, 0 }), 2);
+    EXPECT_EQ(shown(WorldProbe(w).ground_layer(), { 0, 0 }), 2);
 }
 
 TEST_F(WorldChunks, TheFloorBelowShowsTheGroundBeneathItsMarkersInsteadOfAHole) {
@@ -146,30 +147,30 @@ TEST_F(WorldChunks, TheFloorBelowShowsTheGroundBeneathItsMarkersInsteadOfAHole) 
         { 14, 2, "elsewhere the floor below keeps its tile, without decorations" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(shown(w->ground_below_layer(), { c.cell, 0 }), c.shown_below) << c.what;
-    EXPECT_EQ(w->deco_marker_count(), 0u);
-    EXPECT_TRUE(w->deco_layer() == nullptr || w->deco_layer()->used_cell_count() == 0);
+        EXPECT_EQ(shown(WorldProbe(w).ground_below_layer(), { c.cell, 0 }), c.shown_below) << c.what;
+    EXPECT_EQ(WorldProbe(w).deco_marker_count(), 0u);
+    EXPECT_TRUE(WorldProbe(w).deco_layer() == nullptr || WorldProbe(w).deco_layer()->used_cell_count() == 0);
     EXPECT_EQ(w->map_height, 0);
 
     // On the floor shown the marker cell stays erased: its sprite stands there, over the ground
     // of the decoration layer.
     w->_apply_chunk_sync(chunk(0, 0, 1, { 96, 1, 2, 1023 }, { 43, 1, 0, 1023 }));
-    EXPECT_FALSE(w->ground_layer()->has_cell({ 0, 0 }));
-    EXPECT_EQ(shown(w->deco_layer(), { 0, 0 }), 43);
-    EXPECT_NE(w->deco_marker_at({ 0, 0 }), nullptr);
+    EXPECT_FALSE(WorldProbe(w).ground_layer()->has_cell({ 0, 0 }));
+    EXPECT_EQ(shown(WorldProbe(w).deco_layer(), { 0, 0 }), 43);
+    EXPECT_NE(WorldProbe(w).deco_marker_at({ 0, 0 }), nullptr);
 }
 
 TEST_F(WorldChunks, DecorationRunsSetEraseOrLeaveTheDecorationLayer) {
     World* w = build_chunked(0);
     w->_apply_chunk_sync(chunk(0, 0, 0, { 2, 1024 }, { 5, 2, 104, 1, 0, 1021 }));
-    ASSERT_NE(w->deco_layer(), nullptr);
-    EXPECT_EQ(shown(w->deco_layer(), { 1, 0 }), 5);
-    EXPECT_EQ(shown(w->deco_layer(), { 2, 0 }), -1);
-    EXPECT_NE(w->deco_marker_at({ 2, 0 }), nullptr);   // a marker id among the decorations
-    w->_apply_chunk_sync(chunk(0, 0, 0, { 2, 1024 })); // no deco_rle: left as it is
-    EXPECT_EQ(shown(w->deco_layer(), { 1, 0 }), 5);
+    ASSERT_NE(WorldProbe(w).deco_layer(), nullptr);
+    EXPECT_EQ(shown(WorldProbe(w).deco_layer(), { 1, 0 }), 5);
+    EXPECT_EQ(shown(WorldProbe(w).deco_layer(), { 2, 0 }), -1);
+    EXPECT_NE(WorldProbe(w).deco_marker_at({ 2, 0 }), nullptr); // a marker id among the decorations
+    w->_apply_chunk_sync(chunk(0, 0, 0, { 2, 1024 }));          // no deco_rle: left as it is
+    EXPECT_EQ(shown(WorldProbe(w).deco_layer(), { 1, 0 }), 5);
     w->_apply_chunk_sync(chunk(0, 0, 0, { 2, 1024 }, { 0, 1024 }));
-    EXPECT_EQ(w->deco_layer()->used_cell_count(), 0u);
+    EXPECT_EQ(WorldProbe(w).deco_layer()->used_cell_count(), 0u);
 }
 
 TEST_F(WorldChunks, UnloadingDropsQueuedCopiesAndErasesCellsButKeepsTheGrid) {
@@ -177,26 +178,26 @@ TEST_F(WorldChunks, UnloadingDropsQueuedCopiesAndErasesCellsButKeepsTheGrid) {
     w->apply_chunk(chunk(2, 0, 0, { 2, 1024 }));
     w->apply_chunk(chunk(2, 0, 0, { 2, 1024 }));
     w->unload_chunk(2, 0);
-    EXPECT_TRUE(w->_chunk_queue.empty());
+    EXPECT_TRUE(WorldProbe(w)._chunk_queue.empty());
     frame();
-    EXPECT_EQ(w->ground_layer()->used_cell_count(), 0u);
+    EXPECT_EQ(WorldProbe(w).ground_layer()->used_cell_count(), 0u);
 
     w->_apply_chunk_sync(chunk(0, 0, 0, { 96, 1, 8, 1, 2, 1022 }, { 5, 1024 }));
-    w->_ensure_deco_marker(9, 9, "lamp"); // a world-data decoration on the chunk
+    WorldProbe(w)._ensure_deco_marker(9, 9, "lamp"); // a world-data decoration on the chunk
     w->unload_chunk(0, 0, 0);
-    EXPECT_FALSE(w->is_chunk_loaded(0, 0, 0));
-    EXPECT_EQ(w->ground_layer()->used_cell_count(), 0u);
-    EXPECT_EQ(w->deco_layer()->used_cell_count(), 0u);
+    EXPECT_FALSE(WorldProbe(w).is_chunk_loaded(0, 0, 0));
+    EXPECT_EQ(WorldProbe(w).ground_layer()->used_cell_count(), 0u);
+    EXPECT_EQ(WorldProbe(w).deco_layer()->used_cell_count(), 0u);
     EXPECT_EQ(grid(w, 5, 5), 2);
     EXPECT_TRUE(w->is_passable(5, 5));
-    EXPECT_EQ(w->_chunk_cache.size(), 1u);
+    EXPECT_EQ(WorldProbe(w)._chunk_cache.size(), 1u);
     // The chunk's own sprites go with its ground; the world data's stay.
-    EXPECT_EQ(w->deco_marker_at({ 0, 0 }), nullptr);
-    EXPECT_EQ(w->teleport_anim_count(), 0u);
-    EXPECT_NE(w->deco_marker_at({ 9, 9 }), nullptr);
+    EXPECT_EQ(WorldProbe(w).deco_marker_at({ 0, 0 }), nullptr);
+    EXPECT_EQ(WorldProbe(w).teleport_anim_count(), 0u);
+    EXPECT_NE(WorldProbe(w).deco_marker_at({ 9, 9 }), nullptr);
     w->_apply_chunk_sync(chunk(0, 0, 0, { 96, 1, 8, 1, 2, 1022 }));
-    EXPECT_NE(w->deco_marker_at({ 0, 0 }), nullptr) << "and come back with it";
-    EXPECT_EQ(w->teleport_anim_count(), 1u);
+    EXPECT_NE(WorldProbe(w).deco_marker_at({ 0, 0 }), nullptr) << "and come back with it";
+    EXPECT_EQ(WorldProbe(w).teleport_anim_count(), 1u);
 }
 
 TEST_F(WorldChunks, TheGridGrowsAsChunksArriveWithRowsOfDifferentLengths) {
@@ -241,7 +242,7 @@ TEST_F(WorldChunks, TheQueueDrainsWithinItsBudgetAndAtLeastOneChunkAFrame) {
     w->_work_clock = [&] { return work_us; };
     frame();
     EXPECT_EQ(w->_loaded_chunks.size(), 10u);
-    EXPECT_TRUE(w->_chunk_queue.empty());
+    EXPECT_TRUE(WorldProbe(w)._chunk_queue.empty());
 }
 
 TEST_F(WorldChunks, TheCacheKeepsTheNewestHundredForAMinute) {
@@ -250,17 +251,17 @@ TEST_F(WorldChunks, TheCacheKeepsTheNewestHundredForAMinute) {
         advance_ms(1);
         w->_apply_chunk_sync(chunk(i % 10, i / 10, 0, { 2, 1024 }));
     }
-    EXPECT_EQ(w->_chunk_cache.size(), 100u);
-    EXPECT_EQ(w->_chunk_cache.find("0,0,0"), nullptr);
-    EXPECT_NE(w->_chunk_cache.find("1,0,0"), nullptr);
-    EXPECT_NE(w->_chunk_cache.find("0,10,0"), nullptr);
+    EXPECT_EQ(WorldProbe(w)._chunk_cache.size(), 100u);
+    EXPECT_EQ(WorldProbe(w)._chunk_cache.find("0,0,0"), nullptr);
+    EXPECT_NE(WorldProbe(w)._chunk_cache.find("1,0,0"), nullptr);
+    EXPECT_NE(WorldProbe(w)._chunk_cache.find("0,10,0"), nullptr);
     // Applying a cached chunk again refreshes its time: the next one to go is chunk 2.
     advance_ms(1);
     w->_apply_chunk_sync(chunk(1, 0, 0, { 2, 1024 }));
     advance_ms(1);
     w->_apply_chunk_sync(chunk(20, 20, 0, { 2, 1024 }));
-    EXPECT_NE(w->_chunk_cache.find("1,0,0"), nullptr);
-    EXPECT_EQ(w->_chunk_cache.find("2,0,0"), nullptr);
+    EXPECT_NE(WorldProbe(w)._chunk_cache.find("1,0,0"), nullptr);
+    EXPECT_EQ(WorldProbe(w)._chunk_cache.find("2,0,0"), nullptr);
 }
 
 TEST_F(WorldChunks, TheSweepDropsChunksOlderThanAMinuteAtMostEveryFiveSeconds) {
@@ -271,14 +272,14 @@ TEST_F(WorldChunks, TheSweepDropsChunksOlderThanAMinuteAtMostEveryFiveSeconds) {
     w->_apply_chunk_sync(chunk(1, 0, 0, { 2, 1024 }));
     advance_ms(59000); // chunk 0 is 61 s old, chunk 1 59 s
     frame();
-    EXPECT_EQ(w->_chunk_cache.find("0,0,0"), nullptr);
-    EXPECT_NE(w->_chunk_cache.find("1,0,0"), nullptr);
+    EXPECT_EQ(WorldProbe(w)._chunk_cache.find("0,0,0"), nullptr);
+    EXPECT_NE(WorldProbe(w)._chunk_cache.find("1,0,0"), nullptr);
     advance_ms(1500); // 60.5 s: old enough, but the last sweep was 1.5 s ago
     frame();
-    EXPECT_NE(w->_chunk_cache.find("1,0,0"), nullptr);
+    EXPECT_NE(WorldProbe(w)._chunk_cache.find("1,0,0"), nullptr);
     advance_ms(3500);
     frame();
-    EXPECT_EQ(w->_chunk_cache.find("1,0,0"), nullptr);
+    EXPECT_EQ(WorldProbe(w)._chunk_cache.find("1,0,0"), nullptr);
 }
 
 TEST_F(WorldChunks, PreApplyDrawsTheCachedFiveByFiveAroundTheArrivalTile) {
@@ -287,14 +288,14 @@ TEST_F(WorldChunks, PreApplyDrawsTheCachedFiveByFiveAroundTheArrivalTile) {
         for (int cx = -2; cx <= 4; ++cx)
             w->_apply_chunk_sync(chunk(cx, cy, 0, { 2, 1024 }));
     w->reset_chunk_state();
-    EXPECT_EQ(w->_apply_cached_chunks_near(0, 40, 70), 25); // chunks -1..3 across, 0..4 down
-    EXPECT_TRUE(w->is_chunk_loaded(-1, 0, 0));
-    EXPECT_TRUE(w->is_chunk_loaded(3, 4, 0));
-    EXPECT_FALSE(w->is_chunk_loaded(4, 0, 0));
-    EXPECT_FALSE(w->is_chunk_loaded(0, 5, 0));
-    EXPECT_FALSE(w->is_chunk_loaded(-2, 0, 0));
-    EXPECT_EQ(w->_apply_cached_chunks_near(0, -1, 70), 0);
-    EXPECT_EQ(w->_apply_cached_chunks_near(1, 40, 70), 0) << "the key carries the floor";
+    EXPECT_EQ(WorldProbe(w)._apply_cached_chunks_near(0, 40, 70), 25); // chunks -1..3 across, 0..4 down
+    EXPECT_TRUE(WorldProbe(w).is_chunk_loaded(-1, 0, 0));
+    EXPECT_TRUE(WorldProbe(w).is_chunk_loaded(3, 4, 0));
+    EXPECT_FALSE(WorldProbe(w).is_chunk_loaded(4, 0, 0));
+    EXPECT_FALSE(WorldProbe(w).is_chunk_loaded(0, 5, 0));
+    EXPECT_FALSE(WorldProbe(w).is_chunk_loaded(-2, 0, 0));
+    EXPECT_EQ(WorldProbe(w)._apply_cached_chunks_near(0, -1, 70), 0);
+    EXPECT_EQ(WorldProbe(w)._apply_cached_chunks_near(1, 40, 70), 0) << "the key carries the floor";
 }
 
 TEST_F(WorldChunks, AChunkThatIsNotWhereItSaysOrBeyondTheWorldIsRefused) {
@@ -308,13 +309,13 @@ TEST_F(WorldChunks, AChunkThatIsNotWhereItSaysOrBeyondTheWorldIsRefused) {
         w->apply_chunk(c);
         w->_apply_chunk_sync(c);
     }
-    EXPECT_TRUE(w->_chunk_queue.empty());
+    EXPECT_TRUE(WorldProbe(w)._chunk_queue.empty());
     EXPECT_TRUE(w->_loaded_chunks.empty());
     EXPECT_EQ(w->map_height, 0);
     EXPECT_EQ(log.count("World: chunk_load recusado"), 6);
     // The last chunk inside the limit is taken.
     w->_apply_chunk_sync(chunk(96, 0, 0, { 2, 1024 }));
-    EXPECT_TRUE(w->is_chunk_loaded(96, 0, 0));
+    EXPECT_TRUE(WorldProbe(w).is_chunk_loaded(96, 0, 0));
 }
 
 TEST_F(WorldChunks, AChunkNeverHidesAChestOfTheCurrentFloor) {
@@ -328,9 +329,9 @@ TEST_F(WorldChunks, AChunkNeverHidesAChestOfTheCurrentFloor) {
     ASSERT_EQ(chests.size(), 2u);
     chests[0]->is_open = true; // opened before the chunk arrived
     w->_apply_chunk_sync(chunk(0, 0, 0, { 2, 1024 }));
-    EXPECT_EQ(shown(w->ground_layer(), { 3, 3 }), T_CHEST_GOLD_OPEN);
-    EXPECT_EQ(shown(w->ground_layer(), { 4, 3 }), T_CHEST_IRON_CLOSED);
-    EXPECT_EQ(shown(w->ground_layer(), { 5, 3 }), 2); // another floor's chest is not here
+    EXPECT_EQ(shown(WorldProbe(w).ground_layer(), { 3, 3 }), T_CHEST_GOLD_OPEN);
+    EXPECT_EQ(shown(WorldProbe(w).ground_layer(), { 4, 3 }), T_CHEST_IRON_CLOSED);
+    EXPECT_EQ(shown(WorldProbe(w).ground_layer(), { 5, 3 }), 2); // another floor's chest is not here
     EXPECT_TRUE(w->is_passable(3, 3)) << "the grid keeps the map's tile";
 }
 
@@ -340,22 +341,22 @@ TEST_F(WorldChunks, ResetEmptiesTheStateButKeepsTheCacheAndOptionallyTheMarkers)
     ASSERT_NE(overlay, nullptr);
     EXPECT_EQ(overlay->z_index(), 100);
     w->_apply_chunk_sync(chunk(0, 0, 0, { 96, 1, 2, 1023 }, { 5, 1024 }));
-    w->_ensure_deco_marker(9, 9, "lamp"); // a world-data decoration on the chunk
+    WorldProbe(w)._ensure_deco_marker(9, 9, "lamp"); // a world-data decoration on the chunk
     w->apply_chunk(chunk(1, 0, 0));
     const int redraws = overlay->redraw_requests();
     w->reset_chunk_state(false);
     EXPECT_EQ(overlay->redraw_requests(), redraws + 1);
     EXPECT_TRUE(w->_loaded_chunks.empty());
-    EXPECT_TRUE(w->_chunk_queue.empty());
+    EXPECT_TRUE(WorldProbe(w)._chunk_queue.empty());
     EXPECT_EQ(w->map_width, 0);
-    EXPECT_EQ(w->ground_layer()->used_cell_count(), 0u);
-    EXPECT_EQ(w->deco_layer()->used_cell_count(), 0u);
+    EXPECT_EQ(WorldProbe(w).ground_layer()->used_cell_count(), 0u);
+    EXPECT_EQ(WorldProbe(w).deco_layer()->used_cell_count(), 0u);
     // The world data's marker stays; the chunk's tree goes with the chunk, which no unload will
     // name again.
-    EXPECT_EQ(w->deco_marker_count(), 1u);
-    EXPECT_NE(w->deco_marker_at({ 9, 9 }), nullptr);
-    EXPECT_EQ(w->deco_marker_at({ 0, 0 }), nullptr);
-    EXPECT_EQ(w->_chunk_cache.size(), 1u);
+    EXPECT_EQ(WorldProbe(w).deco_marker_count(), 1u);
+    EXPECT_NE(WorldProbe(w).deco_marker_at({ 9, 9 }), nullptr);
+    EXPECT_EQ(WorldProbe(w).deco_marker_at({ 0, 0 }), nullptr);
+    EXPECT_EQ(WorldProbe(w)._chunk_cache.size(), 1u);
     w->reset_chunk_state(true);
-    EXPECT_EQ(w->deco_marker_count(), 0u);
+    EXPECT_EQ(WorldProbe(w).deco_marker_count(), 0u);
 }

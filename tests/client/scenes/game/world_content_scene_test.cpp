@@ -11,6 +11,7 @@
 #include "engine/render/camera_2d.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/sprite_2d.hpp"
+#include "support/world_probe.hpp"
 #include "world_fixture.hpp"
 
 #include <set>
@@ -82,13 +83,14 @@ TEST_F(WorldContent, TheVillageOfVandorStandsOnItsTiles) {
     World* w = build_fixed("mapa_vandor", { 40, 30 });
     ASSERT_EQ(w->map_width, 80);
     ASSERT_EQ(w->map_height, 60);
-    EXPECT_GT(w->deco_marker_count(), 50u) << "the ring of trees and the town's fountain and wells";
+    EXPECT_GT(WorldProbe(w).deco_marker_count(), 50u)
+        << "the ring of trees and the town's fountain and wells";
     EXPECT_EQ(children_of<Door>(w->entities()).size(), 5u);
     EXPECT_EQ(children_of<NPC>(w->entities()).size(), 7u);
-    EXPECT_NE(w->deco_marker_at({ 40, 14 }), nullptr) << "the stair down";
-    EXPECT_EQ(shown(w->ground_layer(), { 40, 14 }), T_STAIR_DOWN);
+    EXPECT_NE(WorldProbe(w).deco_marker_at({ 40, 14 }), nullptr) << "the stair down";
+    EXPECT_EQ(shown(WorldProbe(w).ground_layer(), { 40, 14 }), T_STAIR_DOWN);
     // Every exit the record names is open on its border.
-    const std::vector<Vec2i> exits = w->_get_exit_positions(game_data().map_config("mapa_vandor"));
+    const std::vector<Vec2i> exits = WorldProbe(w)._get_exit_positions(game_data().map_config("mapa_vandor"));
     EXPECT_GE(exits.size(), 8u);
     for (Vec2i e : exits)
         EXPECT_TRUE(w->is_passable(e.x, e.y)) << e.x << "," << e.y;
@@ -119,8 +121,8 @@ TEST_F(WorldContent, TheSurfaceAroundTheTempleStreamsInFromItsFloorFiles) {
         EXPECT_EQ(w->tile_at(c.x, c.y).value_or(-1), chunk_tile_id(surface.tiles.at(c.x, c.y)))
             << c.x << "," << c.y;
     EXPECT_TRUE(w->is_passable(TEMPLE.x, TEMPLE.y));
-    EXPECT_GT(w->deco_marker_count(), 20u);
-    EXPECT_GE(w->teleport_anim_count(), 1u);
+    EXPECT_GT(WorldProbe(w).deco_marker_count(), 20u);
+    EXPECT_GE(WorldProbe(w).teleport_anim_count(), 1u);
     EXPECT_FALSE(children_of<Door>(w->objects()).empty());
 
     // The teleports are animated.
@@ -151,7 +153,7 @@ TEST_F(WorldContent, TheFloorAboveShowsTheSurfaceDarkenedWhereItHasNoGround) {
         for (int x = TEMPLE.x - 40; x < TEMPLE.x + 40; ++x)
             if (w->tile_at(x, y) == T_VOID) {
                 ++void_cells;
-                shown_below += w->ground_below_layer()->has_cell({ x, y });
+                shown_below += WorldProbe(w).ground_below_layer()->has_cell({ x, y });
             }
     EXPECT_GT(void_cells, 1000);
     EXPECT_GT(shown_below, void_cells / 2);

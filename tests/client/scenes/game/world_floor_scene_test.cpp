@@ -11,6 +11,7 @@
 #include "engine/render/camera_2d.hpp"
 #include "engine/render/color_rect_2d.hpp"
 #include "engine/render/sprite_2d.hpp"
+#include "support/world_probe.hpp"
 #include "world_fixture.hpp"
 
 using namespace vandor;
@@ -49,7 +50,7 @@ TEST_F(WorldFloors, TheBuildPlacesTheFloorAndAnnouncesItWithoutAGrid) {
     EXPECT_EQ(heard, (std::vector<std::string> { "floor 0", "objects 3", "name Superfície" }));
     EXPECT_EQ(w->map_id, "world_floor0");
     EXPECT_TRUE(w->_chunk_mode);
-    EXPECT_EQ(w->_spawn_pos, (Vec2i { 280, 251 }));
+    EXPECT_EQ(WorldProbe(w)._spawn_pos, (Vec2i { 280, 251 }));
     ASSERT_NE(w->player(), nullptr);
     EXPECT_EQ(w->player()->parent(), w->entities());
     EXPECT_EQ(w->player()->grid_pos, (Vec2i { 280, 251 }));
@@ -60,7 +61,7 @@ TEST_F(WorldFloors, TheBuildPlacesTheFloorAndAnnouncesItWithoutAGrid) {
     EXPECT_EQ(children_of<NPC>(w->objects()).size(), 1u);
     EXPECT_FALSE(w->is_passable(12, 12)) << "a closed door blocks its cell"; // grid still empty anyway
     EXPECT_TRUE(w->_closed_doors.has_door({ 12, 12 }));
-    EXPECT_NE(w->deco_marker_at({ 16, 12 }), nullptr);
+    EXPECT_NE(WorldProbe(w).deco_marker_at({ 16, 12 }), nullptr);
     // The backdrop covers the streamed world's extent.
     auto* bg = w->find_child_as<engine::ColorRect2D>("Backdrop");
     ASSERT_NE(bg, nullptr);
@@ -78,7 +79,7 @@ TEST_F(WorldFloors, AFloorChangeSwapsTheFloorsContentAndClearsWhatBelongedToTheO
     World* w = build_chunked(0);
     w->_apply_chunk_sync(chunk(0, 0, 0, { 2, 10, 8, 1, 2, 1013 }));
     w->_apply_chunk_sync(chunk(0, 0, -1, { 6, 1024 }));
-    ASSERT_EQ(w->teleport_anim_count(), 1u);
+    ASSERT_EQ(WorldProbe(w).teleport_anim_count(), 1u);
     // Things of the old floor: a body, a remote corpse, an effect, a wall, a remote player, a
     // monster and a ground item.
     auto body = make_dead_body("knight");
@@ -102,7 +103,7 @@ TEST_F(WorldFloors, AFloorChangeSwapsTheFloorsContentAndClearsWhatBelongedToTheO
     EXPECT_EQ(w->_spell_session, session + 1);
     EXPECT_EQ(cam->offset(), (engine::Vec2 { 3, 4 }));
     EXPECT_FALSE(w->_shake_cam);
-    EXPECT_TRUE(w->_loaded_chunks.empty() || !w->is_chunk_loaded(0, 0, 0));
+    EXPECT_TRUE(w->_loaded_chunks.empty() || !WorldProbe(w).is_chunk_loaded(0, 0, 0));
     // The old floor's doors, chests, NPCs and markers are gone; the new floor's stand.
     EXPECT_TRUE(children_of<Chest>(w->objects()).empty());
     EXPECT_EQ(children_of<Door>(w->objects()).size(), 1u);
@@ -110,10 +111,10 @@ TEST_F(WorldFloors, AFloorChangeSwapsTheFloorsContentAndClearsWhatBelongedToTheO
     EXPECT_EQ(children_of<NPC>(w->objects())[0]->npc_type, "guard");
     EXPECT_FALSE(w->_closed_doors.has_door({ 12, 12 }));
     EXPECT_TRUE(w->_closed_doors.has_door({ 5, 5 }));
-    EXPECT_EQ(w->deco_marker_at({ 16, 12 }), nullptr);
-    EXPECT_NE(w->deco_marker_at({ 6, 6 }), nullptr);
+    EXPECT_EQ(WorldProbe(w).deco_marker_at({ 16, 12 }), nullptr);
+    EXPECT_NE(WorldProbe(w).deco_marker_at({ 6, 6 }), nullptr);
     // Bodies and teleport markers are freed; effects and wall marks hidden; figures kept.
-    EXPECT_EQ(w->teleport_anim_count(), 0u);
+    EXPECT_EQ(WorldProbe(w).teleport_anim_count(), 0u);
     for (const auto& c : w->entities()->children()) {
         EXPECT_NE(c->name(), DEAD_BODY_NODE);
         EXPECT_NE(c->name(), World::TELEPORT_NODE);
@@ -127,7 +128,7 @@ TEST_F(WorldFloors, AFloorChangeSwapsTheFloorsContentAndClearsWhatBelongedToTheO
     EXPECT_FALSE(w->_closed_doors.contains({ 20, 20 }));
     EXPECT_NE(w->get_remote_player(5), nullptr);
     EXPECT_NE(w->get_server_monster(1), nullptr);
-    EXPECT_EQ(w->ground_items_node()->child_count(), 1u);
+    EXPECT_EQ(WorldProbe(w).ground_items_node()->child_count(), 1u);
     EXPECT_TRUE(w->player()->visible());
     // The hidden effect still ends by itself.
     run_seconds(2.6);
@@ -140,12 +141,12 @@ TEST_F(WorldFloors, GoingDownAndBackUpWithinAMinuteDrawsTheCachedChunksAtOnce) {
         for (int cx = 0; cx <= 2; ++cx)
             w->_apply_chunk_sync(chunk(cx, cy, 0, { 46, 1024 }));
     w->transition_floor(-1, 40, 40);
-    EXPECT_EQ(w->ground_layer()->used_cell_count(), 0u) << "floor -1 has no cached chunks";
+    EXPECT_EQ(WorldProbe(w).ground_layer()->used_cell_count(), 0u) << "floor -1 has no cached chunks";
     advance_ms(30000);
     engine::log::Capture log;
     w->transition_floor(0, 40, 40);
     EXPECT_EQ(w->_loaded_chunks.size(), 9u);
-    EXPECT_EQ(shown(w->ground_layer(), { 40, 40 }), 46);
+    EXPECT_EQ(shown(WorldProbe(w).ground_layer(), { 40, 40 }), 46);
     EXPECT_TRUE(log.contains("[chunk-cache] pre-applied 9 cached chunks for floor 0 at (40,40)"));
 
     // After more than a minute (and a sweep) they are gone.
@@ -154,24 +155,24 @@ TEST_F(WorldFloors, GoingDownAndBackUpWithinAMinuteDrawsTheCachedChunksAtOnce) {
     frame();
     w->transition_floor(0, 40, 40);
     EXPECT_TRUE(w->_loaded_chunks.empty());
-    EXPECT_EQ(shown(w->ground_layer(), { 40, 40 }), -1);
+    EXPECT_EQ(shown(WorldProbe(w).ground_layer(), { 40, 40 }), -1);
     // Without an arrival tile nothing is drawn ahead of the server.
     w->_apply_chunk_sync(chunk(0, 0, 0, { 46, 1024 }));
     w->transition_floor(-1);
     w->transition_floor(0);
     EXPECT_TRUE(w->_loaded_chunks.empty());
     // Only the floor's chest has painted its tile.
-    EXPECT_EQ(w->ground_layer()->used_cell_count(), 1u);
-    EXPECT_EQ(shown(w->ground_layer(), { 14, 12 }), T_CHEST_IRON_CLOSED);
+    EXPECT_EQ(WorldProbe(w).ground_layer()->used_cell_count(), 1u);
+    EXPECT_EQ(shown(WorldProbe(w).ground_layer(), { 14, 12 }), T_CHEST_IRON_CLOSED);
 }
 
 TEST_F(WorldFloors, AChunkOfTheOldFloorArrivingAfterTheChangeIsDropped) {
     World* w = build_chunked(0);
     w->apply_chunk(chunk(0, 0, 0, { 2, 1024 }));
     w->transition_floor(2, 10, 10);
-    EXPECT_TRUE(w->_chunk_queue.empty()) << "the queue is emptied";
+    EXPECT_TRUE(WorldProbe(w)._chunk_queue.empty()) << "the queue is emptied";
     w->_apply_chunk_sync(chunk(0, 0, 0, { 2, 1024 }));
-    EXPECT_FALSE(w->is_chunk_loaded(0, 0, 0));
+    EXPECT_FALSE(WorldProbe(w).is_chunk_loaded(0, 0, 0));
     w->_apply_chunk_sync(chunk(0, 0, 1, { 2, 1024 }));
-    EXPECT_EQ(shown(w->ground_below_layer(), { 0, 0 }), 2);
+    EXPECT_EQ(shown(WorldProbe(w).ground_below_layer(), { 0, 0 }), 2);
 }

@@ -6,6 +6,7 @@
 #include "client/scenes/entities/npc.hpp"
 #include "engine/render/label_2d.hpp"
 #include "engine/render/sprite_2d.hpp"
+#include "support/world_probe.hpp"
 #include "world_fixture.hpp"
 
 using namespace vandor;
@@ -68,8 +69,8 @@ TEST_F(WorldObjects, ChestTilesByTypeAndTheServersAnswers) {
     World* w = fixed(R"("objects": [{"type": "chest", "x": 1, "y": 1, "chest_type": "gold",
                                       "loot": [{"item_id": "no_such_item"}]},
                                      {"type": "chest", "x": 4, "y": 1, "chest_type": "iron"}])");
-    EXPECT_EQ(shown(w->ground_layer(), { 1, 1 }), 68);
-    EXPECT_EQ(shown(w->ground_layer(), { 4, 1 }), 67) << "recorded as opened: shown open";
+    EXPECT_EQ(shown(WorldProbe(w).ground_layer(), { 1, 1 }), 68);
+    EXPECT_EQ(shown(WorldProbe(w).ground_layer(), { 4, 1 }), 67) << "recorded as opened: shown open";
     EXPECT_TRUE(w->is_passable(1, 1)) << "the grid keeps the map's tile";
     std::vector<std::string> log;
     events().battle_log_message.connect([&](const std::string& l) { log.push_back(l); });
@@ -92,21 +93,22 @@ TEST_F(WorldObjects, GroundItemsPileUpAndLeaveOneAtATimeByName) {
     w->spawn_server_ground_item(3, 2, Record { { "name", "Poção" } }, 11);
     w->spawn_server_ground_item(3, 2, Record { { "name", "Poção" } }, 12);
     w->spawn_server_ground_item(3, 2, Record::object());
-    ASSERT_EQ(w->ground_items_node()->child_count(), 2u);
-    auto* first = children_of<GroundItem>(w->ground_items_node())[0];
+    ASSERT_EQ(WorldProbe(w).ground_items_node()->child_count(), 2u);
+    auto* first = children_of<GroundItem>(WorldProbe(w).ground_items_node())[0];
     EXPECT_EQ(first->position(), (engine::Vec2 { 56, 40 }));
     EXPECT_EQ(first->db_id, 11);
     EXPECT_TRUE(first->is_in_group("ground_items"));
     w->remove_ground_item_at(3, 2, "Espada");
-    EXPECT_EQ(w->ground_items_node()->child_count(), 2u);
+    EXPECT_EQ(WorldProbe(w).ground_items_node()->child_count(), 2u);
     w->remove_ground_item_at(3, 2, "Poção");
-    ASSERT_EQ(w->ground_items_node()->child_count(), 1u);
-    EXPECT_EQ(children_of<GroundItem>(w->ground_items_node())[0]->db_id, 12);
+    ASSERT_EQ(WorldProbe(w).ground_items_node()->child_count(), 1u);
+    EXPECT_EQ(children_of<GroundItem>(WorldProbe(w).ground_items_node())[0]->db_id, 12);
     // A dropped item stands on the centre of the cell that holds its position.
     events().item_dropped.emit(Record { { "name", "Osso" } }, engine::Vec2 { 20.5f, 33.9f });
-    EXPECT_EQ(children_of<GroundItem>(w->ground_items_node()).back()->position(), (engine::Vec2 { 24, 40 }));
+    EXPECT_EQ(children_of<GroundItem>(WorldProbe(w).ground_items_node()).back()->position(),
+              (engine::Vec2 { 24, 40 }));
     w->clear_server_ground_items();
-    EXPECT_EQ(w->ground_items_node()->child_count(), 0u);
+    EXPECT_EQ(WorldProbe(w).ground_items_node()->child_count(), 0u);
 }
 
 TEST_F(WorldObjects, AGroundEffectCoversADiscOfCellsForItsDurationAndIsClamped) {
@@ -165,15 +167,15 @@ TEST_F(WorldObjects, AFixedMapPlacesItsNpcsDoorsChestsDecorationsAndItems) {
     EXPECT_EQ(children_of<Door>(w->entities()).size(), 1u);
     EXPECT_EQ(children_of<Chest>(w->entities()).size(), 1u);
     // The lamp is a decoration sprite under Entities, not a marker.
-    EXPECT_EQ(w->deco_marker_count(), 0u);
+    EXPECT_EQ(WorldProbe(w).deco_marker_count(), 0u);
     size_t decos = 0;
     for (auto* s : children_of<engine::Sprite2D>(w->entities()))
         decos += s->name() == "Deco";
     EXPECT_EQ(decos, 1u);
     const Record& potion = game_data().item("pocao_de_vida");
     if (!potion.empty()) {
-        ASSERT_EQ(w->ground_items_node()->child_count(), 3u) << "three separate items on one cell";
-        auto items = children_of<GroundItem>(w->ground_items_node());
+        ASSERT_EQ(WorldProbe(w).ground_items_node()->child_count(), 3u) << "three separate items on one cell";
+        auto items = children_of<GroundItem>(WorldProbe(w).ground_items_node());
         EXPECT_EQ(rec::s(items[0]->item_data, "item_id"), "pocao_de_vida");
         EXPECT_EQ(items[0]->db_id, 0);
         EXPECT_EQ(items[2]->grid_pos(), (Vec2i { 3, 3 }));
@@ -186,7 +188,7 @@ TEST_F(WorldObjects, ExitsAndTheStepTestOntoThem) {
                                          "north_border": {"map": "mapa_norte"},
                                          "stair_down": {"map": "world_floor-1", "entry_pos": [9, 9]}})",
                      "2 2 2 2 2 2\n26 2 2 2 116 2\n8 2 2 2 2 2\n2 2 2 2 2 2\n");
-    const std::vector<Vec2i> exits = w->_get_exit_positions(game_data().map_config("m"));
+    const std::vector<Vec2i> exits = WorldProbe(w)._get_exit_positions(game_data().map_config("m"));
     // West: (0,0), (0,2), (0,3); north: (0,0) again and the rest of row 0.
     ASSERT_EQ(exits.size(), 9u);
     EXPECT_EQ(exits[0], (Vec2i { 0, 0 }));
@@ -216,7 +218,7 @@ TEST_F(WorldObjects, ExitsAndTheStepTestOntoThem) {
 
 TEST_F(WorldObjects, FloatingTextRisesFadesAndGoesAtTheCamerasScale) {
     World* w = fixed(R"("name": "Campo")");
-    w->_on_damage_float({ 100, 100 }, "12", engine::Color { 1, 0, 0 });
+    WorldProbe(w)._on_damage_float({ 100, 100 }, "12", engine::Color { 1, 0, 0 });
     auto* label = w->entities()->find_child_as<engine::Label2D>("DamageFloat");
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->font_size(), 27);

@@ -3,6 +3,7 @@
 #include "client/scenes/entities/enemy.hpp"
 #include "client/scenes/entities/remote_player.hpp"
 #include "support/tree_query.hpp"
+#include "support/world_probe.hpp"
 #include "world_fixture.hpp"
 
 using namespace vandor;
@@ -33,7 +34,7 @@ TEST_F(WorldRegistries, RemotePlayersSpawnMoveAndDespawnByCharacterId) {
     World* w = build_fixed("m");
     w->spawn_remote_player(Record { { "id", 7 }, { "name", "Eu" } });
     w->spawn_remote_player(Record { { "id", 0 }, { "name", "Ninguém" } });
-    EXPECT_EQ(w->remote_player_count(), 0u) << "the local character and id 0 build nothing";
+    EXPECT_EQ(WorldProbe(w).remote_player_count(), 0u) << "the local character and id 0 build nothing";
 
     // A move that arrives before the spawn places the player there, facing its way.
     w->move_remote_player(5, 4, 2, "west");
@@ -64,16 +65,16 @@ TEST_F(WorldRegistries, RemotePlayersSpawnMoveAndDespawnByCharacterId) {
     again->apply_pvp_hit(0, 80);
     frame();
     EXPECT_EQ(w->get_remote_player(5), nullptr);
-    EXPECT_EQ(w->remote_player_count(), 1u);
+    EXPECT_EQ(WorldProbe(w).remote_player_count(), 1u);
     w->move_remote_player(5, 1, 1);
     EXPECT_EQ(children_of<RemotePlayer>(w->entities()).size(), 0u);
     w->despawn_remote_player(5);
-    EXPECT_EQ(w->remote_player_count(), 0u);
+    EXPECT_EQ(WorldProbe(w).remote_player_count(), 0u);
 
     w->spawn_remote_player(Record { { "id", 8 } });
     w->move_remote_player(9, 1, 1);
     w->clear_remote_players();
-    EXPECT_EQ(w->remote_player_count(), 0u);
+    EXPECT_EQ(WorldProbe(w).remote_player_count(), 0u);
     w->spawn_remote_player(Record { { "id", 9 }, { "x", 3 }, { "y", 3 } });
     EXPECT_EQ(w->get_remote_player(9)->grid_pos, (Vec2i { 3, 3 })) << "a clear drops pending moves";
 }
@@ -86,7 +87,7 @@ TEST_F(WorldRegistries, ServerMonstersAreKeptByIdAndRememberTheirType) {
         Record { { "id", 2 }, { "type", "rat" }, { "x", 2 }, { "y", 2 } }, // the older key
         Record { { "id", 3 }, { "mtype", "wolf" }, { "alive", false } },
     }));
-    EXPECT_EQ(w->server_monster_count(), 1u);
+    EXPECT_EQ(WorldProbe(w).server_monster_count(), 1u);
     Enemy* rat = w->get_server_monster(2);
     ASSERT_NE(rat, nullptr);
     EXPECT_TRUE(rat->server_mode);
@@ -133,7 +134,7 @@ TEST_F(WorldRegistries, ServerMonstersAreKeptByIdAndRememberTheirType) {
     w->remove_server_monster(3);
     EXPECT_EQ(w->get_enemies().size(), 1u);
     w->clear_server_monsters();
-    EXPECT_EQ(w->server_monster_count(), 0u);
+    EXPECT_EQ(WorldProbe(w).server_monster_count(), 0u);
     EXPECT_TRUE(w->get_enemies().empty());
     w->respawn_server_monster(3, "", 4, 3, 9, 9);
     EXPECT_EQ(w->get_server_monster(3)->monster_type, "snake") << "a clear forgets the noted types";

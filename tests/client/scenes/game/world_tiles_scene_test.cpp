@@ -4,6 +4,7 @@
 #include "client/scenes/entities/enemy.hpp"
 #include "common/map_packed_data.hpp"
 #include "engine/render/sprite_2d.hpp"
+#include "support/world_probe.hpp"
 #include "world_fixture.hpp"
 
 using namespace vandor;
@@ -83,11 +84,11 @@ TEST_F(WorldTiles, TextTokensJsonValuesAndDecorationGrids) {
     EXPECT_EQ(w->deco_data.at(1, 0), 96);
     EXPECT_EQ(w->deco_data.at(0, 1), 5);
     // Decoration ids are drawn as tiles of the decoration layer, markers included.
-    ASSERT_NE(w->deco_layer(), nullptr);
-    EXPECT_EQ(shown(w->deco_layer(), { 1, 0 }), 96);
-    EXPECT_EQ(shown(w->deco_layer(), { 0, 0 }), -1);
+    ASSERT_NE(WorldProbe(w).deco_layer(), nullptr);
+    EXPECT_EQ(shown(WorldProbe(w).deco_layer(), { 1, 0 }), 96);
+    EXPECT_EQ(shown(WorldProbe(w).deco_layer(), { 0, 0 }), -1);
     // -3 looks like stone floor and stays blocked.
-    EXPECT_EQ(shown(w->ground_layer(), { 1, 3 }), 0);
+    EXPECT_EQ(shown(WorldProbe(w).ground_layer(), { 1, 3 }), 0);
     EXPECT_FALSE(w->is_passable(1, 3));
 
     // A JSON map carries its decorations in the same object; its numbers are cut toward zero.
@@ -153,19 +154,19 @@ TEST_F(WorldTiles, DrawingSubstitutesIdsAndPlacesMarkerSprites) {
     put("data/maps/d.txt", "119 200 96 8\n116 2 2 2\n");
     map("d", "maps/d.txt");
     World* w = build_fixed("d", { 3, 1 });
-    EXPECT_EQ(shown(w->ground_layer(), { 0, 0 }), -1); // void draws nothing
+    EXPECT_EQ(shown(WorldProbe(w).ground_layer(), { 0, 0 }), -1); // void draws nothing
     EXPECT_FALSE(w->is_passable(0, 0));
-    EXPECT_EQ(shown(w->ground_layer(), { 1, 0 }), 0); // 200 looks like stone floor
+    EXPECT_EQ(shown(WorldProbe(w).ground_layer(), { 1, 0 }), 0); // 200 looks like stone floor
     EXPECT_FALSE(w->is_passable(1, 0));
-    EXPECT_EQ(shown(w->ground_layer(), { 2, 0 }), -1); // a tree is a sprite, not a tile
-    EXPECT_EQ(shown(w->ground_layer(), { 3, 0 }), 0);  // a teleport stands on stone floor
+    EXPECT_EQ(shown(WorldProbe(w).ground_layer(), { 2, 0 }), -1); // a tree is a sprite, not a tile
+    EXPECT_EQ(shown(WorldProbe(w).ground_layer(), { 3, 0 }), 0);  // a teleport stands on stone floor
     EXPECT_TRUE(w->is_passable(3, 0));
     // The stair's own tile is painted back under its marker sprite.
-    EXPECT_EQ(shown(w->ground_layer(), { 0, 1 }), T_STAIR_DOWN);
-    EXPECT_NE(w->deco_marker_at({ 0, 1 }), nullptr);
-    EXPECT_NE(w->teleport_anim_at({ 3, 0 }), nullptr);
+    EXPECT_EQ(shown(WorldProbe(w).ground_layer(), { 0, 1 }), T_STAIR_DOWN);
+    EXPECT_NE(WorldProbe(w).deco_marker_at({ 0, 1 }), nullptr);
+    EXPECT_NE(WorldProbe(w).teleport_anim_at({ 3, 0 }), nullptr);
 
-    engine::Sprite2D* oak = w->deco_marker_at({ 2, 0 });
+    engine::Sprite2D* oak = WorldProbe(w).deco_marker_at({ 2, 0 });
     ASSERT_NE(oak, nullptr);
     EXPECT_EQ(oak->parent(), w->objects());
     const engine::Rect2 r = oak->get_rect();
@@ -201,7 +202,7 @@ TEST_F(WorldTiles, LargeMapsAreDrawnFiftyRowsAFrameWithProgress) {
         }
         EXPECT_EQ(reports, c.reports) << c.rows << "x" << c.cols;
         EXPECT_EQ(int(tree->frame() - start), c.frames_waited) << c.rows << "x" << c.cols;
-        EXPECT_EQ(w->ground_layer()->used_cell_count(), size_t(c.rows * c.cols));
+        EXPECT_EQ(WorldProbe(w).ground_layer()->used_cell_count(), size_t(c.rows * c.cols));
         w->queue_free();
         frame();
     }
@@ -209,19 +210,19 @@ TEST_F(WorldTiles, LargeMapsAreDrawnFiftyRowsAFrameWithProgress) {
 
 TEST_F(WorldTiles, AMarkerIsPlacedOncePerCellAndAgainAfterItsSpriteIsFreed) {
     World* w = build_chunked(0);
-    w->_ensure_deco_marker(5, 5, "tree_oak");
-    w->_ensure_deco_marker(5, 5, "tree_oak");
-    EXPECT_EQ(w->deco_marker_count(), 1u);
+    WorldProbe(w)._ensure_deco_marker(5, 5, "tree_oak");
+    WorldProbe(w)._ensure_deco_marker(5, 5, "tree_oak");
+    EXPECT_EQ(WorldProbe(w).deco_marker_count(), 1u);
     EXPECT_EQ(children_of<engine::Sprite2D>(w->objects()).size(), 1u);
-    w->objects()->remove_child(w->deco_marker_at({ 5, 5 })); // freed with the floor's objects
-    w->_ensure_deco_marker(5, 5, "tree_oak");
-    EXPECT_NE(w->deco_marker_at({ 5, 5 }), nullptr);
+    w->objects()->remove_child(WorldProbe(w).deco_marker_at({ 5, 5 })); // freed with the floor's objects
+    WorldProbe(w)._ensure_deco_marker(5, 5, "tree_oak");
+    EXPECT_NE(WorldProbe(w).deco_marker_at({ 5, 5 }), nullptr);
     EXPECT_EQ(children_of<engine::Sprite2D>(w->objects()).size(), 1u);
     // An unknown kind places nothing.
-    w->_ensure_deco_marker(6, 5, "no_such_kind");
-    EXPECT_EQ(w->deco_marker_at({ 6, 5 }), nullptr);
-    w->_despawn_deco_marker(5, 5);
-    EXPECT_EQ(w->deco_marker_count(), 0u);
+    WorldProbe(w)._ensure_deco_marker(6, 5, "no_such_kind");
+    EXPECT_EQ(WorldProbe(w).deco_marker_at({ 6, 5 }), nullptr);
+    WorldProbe(w)._despawn_deco_marker(5, 5);
+    EXPECT_EQ(WorldProbe(w).deco_marker_count(), 0u);
     EXPECT_TRUE(children_of<engine::Sprite2D>(w->objects()).empty());
 }
 
@@ -230,10 +231,10 @@ TEST_F(WorldTiles, AGroundLayerWithoutATileSetDrawsNoDecorations) {
     put("data/maps/d_deco.json", "{\"deco\": [[5, 6]]}");
     map("d", "maps/d.txt");
     World* w = make_world();
-    w->ground_layer()->set_tile_set(nullptr);
+    WorldProbe(w).ground_layer()->set_tile_set(nullptr);
     engine::log::Capture log;
     w->start_task(w->setup("d", { 0, 0 }, -1));
     EXPECT_TRUE(log.contains("World: TileMapGround sem tile_set para reuso na layer Deco"));
-    EXPECT_EQ(w->deco_layer(), nullptr);
-    EXPECT_EQ(w->ground_layer()->used_cell_count(), 2u);
+    EXPECT_EQ(WorldProbe(w).deco_layer(), nullptr);
+    EXPECT_EQ(WorldProbe(w).ground_layer()->used_cell_count(), 2u);
 }
