@@ -1,9 +1,9 @@
 // Server messages of items and gold: items used up, gold and weight corrections, items appearing
 // on and leaving the ground (held back while a world is built), pickups and the pile inspector's
 // answer.
+#include "client/scenes/entities/backpack_changes.hpp"
 #include "client/scenes/entities/player.hpp"
 #include "client/scenes/game/game.hpp"
-#include "client/scenes/ui/backpack_changes.hpp"
 #include "client/scenes/ui/pile_inspector.hpp"
 #include "client/services/battle_log.hpp"
 #include "client/services/events.hpp"

@@ -1,9 +1,9 @@
 // Server messages of the player market: the window's replies go to the open market window; an
 // auto-delivery is applied exactly once, by the window when it is open and by the controller
 // otherwise; notifications become battle-log lines whether the window is open or not.
+#include "client/scenes/entities/backpack_changes.hpp"
 #include "client/scenes/entities/player.hpp"
 #include "client/scenes/game/game.hpp"
-#include "client/scenes/ui/backpack_changes.hpp"
 #include "client/scenes/ui/market_trades.hpp"
 #include "client/scenes/ui/market_ui.hpp"
 #include "client/services/battle_log.hpp"

@@ -1,8 +1,8 @@
 // Server messages of progression: skill training, experience and gold from kills, and the
 // equipment totals that the server computes.
+#include "client/scenes/entities/backpack_changes.hpp"
 #include "client/scenes/entities/player.hpp"
 #include "client/scenes/game/game.hpp"
-#include "client/scenes/ui/backpack_changes.hpp"
 #include "client/services/battle_log.hpp"
 #include "client/services/events.hpp"
 #include "client/services/services.hpp"

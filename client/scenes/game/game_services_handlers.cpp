@@ -2,9 +2,9 @@
 // open window; when the window was closed before the reply came, the controller applies the
 // reply's effect on gold and backpack itself (so that the next save asserts what the server
 // holds), or writes the refusal to the battle log.
+#include "client/scenes/entities/backpack_changes.hpp"
 #include "client/scenes/entities/player.hpp"
 #include "client/scenes/game/game.hpp"
-#include "client/scenes/ui/backpack_changes.hpp"
 #include "client/scenes/ui/bank_ui.hpp"
 #include "client/scenes/ui/shop_ui.hpp"
 #include "client/scenes/ui/transport_ui.hpp"
