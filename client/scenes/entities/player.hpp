@@ -25,17 +25,20 @@
 //   player_damage.cpp       the damage of the attacks, hits and stuns the server reports, the HP
 //                           report
 //   player_life.cpp         death, respawn, experience and levels
-//   player_quests.cpp       accepting, counting, completing and cancelling quests, and their
-//                           progress across loads
+//   player_quests.cpp       the QuestBook part (player_quests.hpp): accepting, counting,
+//                           completing and cancelling quests, and their progress across loads
 //   player_spells.cpp       casting with its tests and costs, the effects' shared rules, zone_effect
 //   player_offensive_spells.cpp  the nine offensive effects
 //   player_support_spells.cpp    the eleven healing and buff effects
-//   player_buffs.cpp        the buff countdown, the three auras and the spawn-protection bubble
+//   player_buffs.cpp        the BuffKeeper part (player_buffs.hpp): the buff countdown, the
+//                           three auras and the spawn-protection bubble
 //   player_inventory.cpp    the backpack rule, pickup, the interact key, the hotbar's digit keys
 //   player_effects.cpp      the local spell visuals and the local camera shake (their shapes are
 //                           client/scenes/effects/, shared with the world's replay)
 
 #include "client/scenes/effects/effect_family.hpp"
+#include "client/scenes/entities/player_buffs.hpp"
+#include "client/scenes/entities/player_quests.hpp"
 #include "client/scenes/entities/tile_glide.hpp"
 #include "common/path_search.hpp"
 #include "common/tile_rules.hpp"
@@ -152,7 +155,6 @@ public:
     Record get_net_snapshot() const;
     static int skill_level(int64_t xp);
     void _apply_outfit_shader();
-    void _open_context_menu(Vec2 screen_pos);
     // The i-th spell key of the class, "" past the end of its list.
     std::string _class_spell(int i) const;
     // 12 entries: the class's spells in order, then empty entries.
@@ -164,13 +166,9 @@ public:
     void reset_for_floor_transition();
     // How long a move by `step` takes: MOVE_DELAY (halved by haste), a diagonal that much longer.
     double _step_duration(Vec2i step) const;
-    // A key step resolved against walls and monsters (zero: no step possible).
-    Vec2i _resolve_key_step(Vec2i s) const;
     // A step a walk may take: one tile, target passable and free of monsters, no cut corner.
     bool _is_valid_step(Vec2i s) const;
     void _try_move(Vec2i s);
-    // The held direction of the keys (or the joystick); zero while a text field has the keys.
-    Vec2i _input_direction() const;
     static const char* direction_name(Vec2i step);
 
     // ======================= server corrections =======================
@@ -179,49 +177,25 @@ public:
     void snap_to(int x, int y, int seq = -1);
 
     // ======================= path search and walks =======================
-    std::vector<Vec2i> _bfs_path(Vec2i from, Vec2i to, bool avoid_enemies = false,
-                                 int max_iter_override = -1);
     static int64_t _manhattan(Vec2i a, Vec2i b) { return PathSearch::manhattan(a, b); }
-    Vec2i _nearest_passable(Vec2i t) const;
     void _on_minimap_clicked(Vec2i t);
-    void _maybe_update_hold_walk(Vec2 screen_pos);
     void _cancel_hold();
     void walk_to_and_interact(engine::Node* node);
     void walk_to_pile_and_pickup(int x, int y, const std::string& item_name);
     void _cancel_walk();
-    void _cancel_walk_at_goal();
-    void _request_walk_replan();
-    void _do_walk_replan();
     bool is_walking() const { return !_walk_path.empty() || _walk_goal != NO_TILE; }
 
     // ======================= overhead display =======================
     void update_skull(int skull);
     void show_chat_bubble(const std::string& text, engine::Color colour = { 1.0f, 1.0f, 0.7f });
-    static std::string _wrap_chat_text(const std::string& text, int width);
     void _update_hp_bar();
-    void _update_mp_bar();
 
     // ======================= targets, attack kind and range =======================
     void _set_target(Enemy* enemy);
     void _on_enemy_targeted(Enemy* enemy);
-    void _try_target_enemy_at(Vec2i tile);
-    void _on_pvp_player_targeted(RemotePlayer* player) { _set_pvp_target(player); }
     void _set_pvp_target(RemotePlayer* player);
     void _set_follow_player(RemotePlayer* player);
-    void _open_player_context_menu(Vec2 screen_pos, RemotePlayer* player);
-    // What a choice of that menu does (its ids 0 to 6); nothing for a player who has gone.
-    void _on_player_menu_choice(int id, RemotePlayer* player);
-    // your_id of the kept world_enter record; -1 without one.
-    int _get_our_id() const;
-    // The player target and the follow end (their marks off) and pvp_target_changed says none.
-    void _clear_pvp_target_and_follow();
-    RemotePlayer* _get_remote_player_at(Vec2i tile) const;
-    Enemy* _enemy_at(Vec2i tile) const;
-    bool _enemy_stands_on(Vec2i tile) const;
     void _update_class_cache();
-    double _get_attack_range() const { return _atk_range; }
-    bool _is_ranged_class() const { return _is_ranged; }
-    bool _is_magic_class() const { return _is_magic; }
     // A class key made readable: "dark_knight" and "darkKnight" become "Dark Knight".
     static std::string readable_class_name(const std::string& key);
     // Straight-line distance between two tiles.
@@ -233,26 +207,12 @@ public:
     void try_attack();
     // The combat update of one frame: the targets checked, attacked or approached.
     void _combat_update();
-    void _attack_or_walk_to_target();
-    // What the attack mode does with a monster target just chosen.
-    void _act_on_target_by_mode();
     void _do_attack_enemy(Enemy* m);
-    void _do_attack_player(RemotePlayer* p);
-    // The walks of the chase: next to a tile, into attack range of it, or keeping a distance
-    // from it (from the monster target without a tile); nothing changes when no tile fits.
-    void _walk_to_approach_tile(Vec2i t);
-    void _walk_to_attack_range(Vec2i t);
-    void _dodge_step(std::optional<Vec2i> centre = std::nullopt);
-    void _ranged_step(std::optional<Vec2i> centre = std::nullopt);
     // Whether the character may act now: not dead and not stunned. Every way to attack, cast or
     // use an item asks it, whatever started the action.
     bool can_act() const { return !is_dead && _stun_timer <= 0; }
 
     // ======================= damage, hits and stuns =======================
-    // The item completed from the catalogue: the catalogue's values win, the item's own keys
-    // fill in what the catalogue lacks.
-    Record _resolve_item_full(const Record& item) const;
-    int64_t _equip_bonus(const std::string& key) const;
     int _calc_melee_damage();
     int _calc_ranged_damage();
     int _calc_magic_damage();
@@ -263,7 +223,6 @@ public:
 
     // ======================= death, respawn, experience =======================
     void gain_xp(int64_t amount);
-    void _check_level_up();
     void respawn(Vec2i tile);
 
     // ======================= quests =======================
@@ -271,11 +230,6 @@ public:
     void _on_quest_kill(const std::string& monster_type);
     void _check_gather_progress();
     void _check_explore_progress();
-    void _complete_quest(const std::string& quest_id);
-    void _consume_from_backpack(const std::string& item_name, int64_t qty);
-    void _cancel_quest(const std::string& quest_id);
-    // The saved progress of a load (quest id -> QuestProgress); anything malformed is left out.
-    void _load_quests(const Record& quests);
 
     // ======================= spells =======================
     void cast_spell(const std::string& spell_key);
@@ -283,11 +237,6 @@ public:
         std::vector<Enemy*> monsters;
         std::vector<RemotePlayer*> players;
     };
-    // Every monster, then every other player, whose drawn position lies within the radius.
-    AreaTargets _area_targets(double radius_tiles) const;
-    void _apply_spell(const SpellConfig& spell, const std::string& spell_key);
-    // Sends the visual's zone_effect record to the other players.
-    void _broadcast_effect(Record data);
     // Unix seconds with fraction (the tree's wall clock), the stamps of the per-spell cooldowns.
     double unix_now() const;
 
@@ -295,8 +244,6 @@ public:
     void enable_spawn_protection(double duration);
     void _update_buff_auras();
     void _tick_spawn_shield(double delta);
-    std::unique_ptr<AuraNode> _create_aura_node(engine::Color inner, engine::Color outer, float radius);
-    std::unique_ptr<SpawnShield> _create_spawn_shield();
     // The entry of a buff of the character's own cast (max_value only when given).
     void _write_own_buff(const std::string& type, double value, double duration,
                          std::optional<double> max_value = std::nullopt);
@@ -309,7 +256,6 @@ public:
     void try_interact();
     // The digit keys: 1 to 9 use slots 0 to 8, 0 uses slot 9.
     void use_hotbar(int idx);
-    void _try_feed_with_item(int food_idx);
 
     // ======================= the record =======================
     engine::NodeRef<World> world_ref;
@@ -347,17 +293,17 @@ public:
     engine::NodeRef<Enemy> _target_enemy;
     engine::NodeRef<RemotePlayer> _target_player;
     engine::NodeRef<RemotePlayer> _follow_player;
-    // The class's attack kind and range, computed when the character is loaded.
-    bool _is_ranged { false };
-    bool _is_magic { false };
-    double _atk_range { DEFAULT_ATTACK_RANGE };
-    Record _active_quests = Record::object(); // quest id -> QuestProgress, in acceptance order
-    engine::NodeRef<AuraNode> _shield_aura;
-    engine::NodeRef<AuraNode> _berserker_aura;
-    engine::NodeRef<AuraNode> _haste_aura;
-    engine::NodeRef<SpawnShield> _spawn_shield;
-    double _spawn_shield_timer { 0 };
-    uint64_t _last_auth_ms { 0 };
+    // The quests and their counters (player_quests.cpp); _active_quests is the part's table.
+    QuestBook _quests { *this };
+    Record& _active_quests = _quests.active; // quest id -> QuestProgress, in acceptance order
+    // The buff countdown, the auras and the spawn-protection bubble (player_buffs.cpp); the
+    // handles below are the part's own.
+    BuffKeeper _buffs { *this };
+    engine::NodeRef<AuraNode>& _shield_aura = _buffs.shield_aura;
+    engine::NodeRef<AuraNode>& _berserker_aura = _buffs.berserker_aura;
+    engine::NodeRef<AuraNode>& _haste_aura = _buffs.haste_aura;
+    engine::NodeRef<SpawnShield>& _spawn_shield = _buffs.spawn_shield;
+    double& _spawn_shield_timer = _buffs.spawn_shield_timer;
 
     // --- movement ---
     double _move_timer { 0 };
@@ -370,7 +316,6 @@ public:
     // Sheet row by direction, indexed (dx + 1) * 3 + (dy + 1).
     std::array<int, 9> _dir_row {};
     bool _chat_open { false };
-    Vec2i _mobile_dir;
 
     // --- walking ---
     struct PilePickup {
@@ -383,12 +328,8 @@ public:
     engine::NodeRef<engine::Node> _pending_interact;
     std::vector<PilePickup> _pending_pile_pickups;
     int _walk_steps { 0 };
-    int64_t _walk_max_steps { 0 };
-    std::unordered_map<int64_t, int> _walk_visit_count;
     Vec2i _walk_last_replan_pos { NO_TILE };
-    bool _pending_replan { false };
     int64_t _hold_press_ms { 0 };
-    int64_t _hold_last_update_ms { 0 };
     bool _hold_active { false };
 
     // Child nodes the rest of the client reaches.
@@ -400,12 +341,6 @@ public:
     engine::Node* chat_bubble() const;
 
     // ======================= spell visuals (bodies in player_effects.cpp) =======================
-    // The local copies of the effects: drawn the moment the player acts, at live pixel positions,
-    // beside the player in the world's Entities; each frees itself, and the values that size it
-    // are held to the effects' bounds. Shapes shared with the world's replay copies.
-    FxFamily _local_fx();
-    int _spell_session_token() const;
-    bool _spell_session_valid(int session) const;
     void _spawn_aoe_radius_ring(engine::Node* parent, engine::Vec2 center, float radius_px, double lifetime);
     void _spawn_arrow(engine::Vec2 target_pos);
     void _spawn_magic_bolt(engine::Vec2 target_pos);
@@ -418,30 +353,14 @@ public:
     // "purify_ray" draws the purify ray, any other type the holy arrow.
     void _spawn_projectile_by_type(const std::string& proj_type, engine::Vec2 target_pos);
     void _spawn_arcane_missile(engine::Vec2 target_pos, float aoe_radius_px);
-    void _spawn_ice_shatter(engine::Vec2 q);
-    void _spawn_death_burst(engine::Vec2 q);
-    void _spawn_purify_burst(engine::Vec2 q);
-    void _spawn_arcane_burst(engine::Vec2 q, float radius_px);
     void _spawn_arrow_volley(engine::Vec2 origin, float radius_px, int count);
-    void _spawn_volley_arrow(engine::Vec2 from, engine::Vec2 to, engine::Vec2 dir);
     void _spawn_light_rain(engine::Vec2 center, float radius_px, int count);
-    void _spawn_telegraph_then_beam(engine::Node* parent, engine::Vec2 ground);
-    std::unique_ptr<engine::Node2D> _make_telegraph_rune(engine::Vec2 pos);
-    void _strike_light_beam(engine::Node* parent, engine::Vec2 ground);
     void _spawn_cathedral_of_light(engine::Vec2 center, float radius_px);
-    void _spawn_cathedral_pillar(engine::Node* parent, engine::Vec2 pos);
-    void _spawn_cathedral_rays(engine::Node* parent, engine::Vec2 center, float radius_px);
-    void _spawn_ally_dome(engine::Node* parent, engine::Node2D* ally);
     void _spawn_aegis_burst(engine::Vec2 center, float radius_px);
-    void _spawn_aegis_shockwave(engine::Node* parent, engine::Vec2 center, float radius_px);
-    void _spawn_hex_shield(engine::Node* parent, engine::Node2D* ally);
     void _spawn_slash_aoe(engine::Vec2 center, float radius_px, const std::string& element);
     void _spawn_blessed_strike(engine::Vec2 center, float radius_px);
-    void _spawn_blessed_impact(engine::Node* parent, engine::Vec2 center, float radius_px);
     void _spawn_taunt_burst(engine::Vec2 center, float radius_px, double duration);
-    void _spawn_taunt_marker(engine::Node2D* target, double duration);
     void _spawn_earthquake(engine::Vec2 center, float radius_px, double stun_dur);
-    void _spawn_stun_marker(engine::Node2D* target, double duration);
     void _spawn_vital_heal(engine::Vec2 center);
     void _spawn_armor_ring(engine::Node2D* target, double duration);
     void _spawn_divine_heal(engine::Vec2 center, const std::string& tier);
@@ -449,21 +368,12 @@ public:
     void _spawn_conjure_burst(engine::Vec2 pos);
     void _spawn_nature_companion_heal(engine::Vec2 from_pos, engine::Node2D* target);
     void _spawn_floating_leaf(engine::Node* parent, engine::Vec2 from_pos, engine::Node2D* target);
-    void _spawn_nature_burst(engine::Node* parent, engine::Vec2 pos);
     void _spawn_chain_lightning(engine::Vec2 caster_pos, float radius_px,
                                 const std::vector<engine::Vec2>& targets);
-    void _spawn_lightning_arc(engine::Node* parent, engine::Vec2 from_pos, engine::Vec2 to_pos, float width,
-                              engine::Color outer_color, engine::Color core_color);
-    void _spawn_electric_burst(engine::Node* parent, engine::Vec2 pos);
     void _spawn_lightning_rain(engine::Vec2 center, float radius_px, int count, double duration);
-    void _spawn_lightning_strike(engine::Node* parent, engine::Vec2 ground);
-    void _strike_lightning_bolt(engine::Node* parent, engine::Vec2 ground);
-    void _spawn_electric_field(engine::Node* parent, engine::Vec2 center, float radius_px, double duration);
     void _spawn_fire_vortex(engine::Vec2 center, float radius_px, int pillar_count);
-    void _spawn_fire_pillar(engine::Node* parent, engine::Vec2 ground);
     // Tiles as [x, y] pairs, as the wall spell sends them in place_wall.
     void _spawn_electric_wall(const engine::Record& tiles, double duration);
-    engine::Node2D* _spawn_electric_pillar(engine::Node* parent, engine::Vec2 pos);
     // The local camera-shake controller (the world has one of its own); the per-frame update
     // steps it while the player is alive, not stunned and not typing.
     void _shake_camera(double duration, double magnitude);
@@ -481,6 +391,136 @@ protected:
     void unhandled_input(engine::InputEvent& event) override;
 
 private:
+    // --- record and loading ---
+    void _open_context_menu(Vec2 screen_pos);
+
+    // --- movement ---
+    // A key step resolved against walls and monsters (zero: no step possible).
+    Vec2i _resolve_key_step(Vec2i s) const;
+    // The held direction of the keys (or the joystick); zero while a text field has the keys.
+    Vec2i _input_direction() const;
+
+    // --- path search and walks ---
+    std::vector<Vec2i> _bfs_path(Vec2i from, Vec2i to, bool avoid_enemies = false,
+                                 int max_iter_override = -1);
+    Vec2i _nearest_passable(Vec2i t) const;
+    void _maybe_update_hold_walk(Vec2 screen_pos);
+    void _cancel_walk_at_goal();
+    void _request_walk_replan();
+    void _do_walk_replan();
+
+    // --- overhead display ---
+    static std::string _wrap_chat_text(const std::string& text, int width);
+    void _update_mp_bar();
+
+    // --- targets, attack kind and range ---
+    void _try_target_enemy_at(Vec2i tile);
+    void _on_pvp_player_targeted(RemotePlayer* player) { _set_pvp_target(player); }
+    void _open_player_context_menu(Vec2 screen_pos, RemotePlayer* player);
+    // What a choice of that menu does (its ids 0 to 6); nothing for a player who has gone.
+    void _on_player_menu_choice(int id, RemotePlayer* player);
+    // your_id of the kept world_enter record; -1 without one.
+    int _get_our_id() const;
+    // The player target and the follow end (their marks off) and pvp_target_changed says none.
+    void _clear_pvp_target_and_follow();
+    RemotePlayer* _get_remote_player_at(Vec2i tile) const;
+    Enemy* _enemy_at(Vec2i tile) const;
+    bool _enemy_stands_on(Vec2i tile) const;
+    double _get_attack_range() const { return _atk_range; }
+    bool _is_ranged_class() const { return _is_ranged; }
+    bool _is_magic_class() const { return _is_magic; }
+
+    // --- attacks ---
+    void _attack_or_walk_to_target();
+    // What the attack mode does with a monster target just chosen.
+    void _act_on_target_by_mode();
+    void _do_attack_player(RemotePlayer* p);
+    // The walks of the chase: next to a tile, into attack range of it, or keeping a distance
+    // from it (from the monster target without a tile); nothing changes when no tile fits.
+    void _walk_to_approach_tile(Vec2i t);
+    void _walk_to_attack_range(Vec2i t);
+    void _dodge_step(std::optional<Vec2i> centre = std::nullopt);
+    void _ranged_step(std::optional<Vec2i> centre = std::nullopt);
+
+    // --- damage, hits and stuns ---
+    // The item completed from the catalogue: the catalogue's values win, the item's own keys
+    // fill in what the catalogue lacks.
+    Record _resolve_item_full(const Record& item) const;
+    int64_t _equip_bonus(const std::string& key) const;
+
+    // --- death, respawn, experience ---
+    void _check_level_up();
+
+    // --- quests ---
+    void _complete_quest(const std::string& quest_id);
+    void _consume_from_backpack(const std::string& item_name, int64_t qty);
+    void _cancel_quest(const std::string& quest_id);
+    // The saved progress of a load (quest id -> QuestProgress); anything malformed is left out.
+    void _load_quests(const Record& quests);
+
+    // --- spells ---
+    // Every monster, then every other player, whose drawn position lies within the radius.
+    AreaTargets _area_targets(double radius_tiles) const;
+    void _apply_spell(const SpellConfig& spell, const std::string& spell_key);
+    // Sends the visual's zone_effect record to the other players.
+    void _broadcast_effect(Record data);
+
+    // --- buffs, auras, spawn protection ---
+    std::unique_ptr<AuraNode> _create_aura_node(engine::Color inner, engine::Color outer, float radius);
+    std::unique_ptr<SpawnShield> _create_spawn_shield();
+
+    // --- backpack, pickup, interaction, hotbar ---
+    void _try_feed_with_item(int food_idx);
+
+    // --- the record ---
+    // The class's attack kind and range, computed when the character is loaded.
+    bool _is_ranged { false };
+    bool _is_magic { false };
+    double _atk_range { DEFAULT_ATTACK_RANGE };
+    uint64_t _last_auth_ms { 0 };
+
+    // --- movement ---
+    Vec2i _mobile_dir;
+
+    // --- walking ---
+    int64_t _walk_max_steps { 0 };
+    std::unordered_map<int64_t, int> _walk_visit_count;
+    bool _pending_replan { false };
+    int64_t _hold_last_update_ms { 0 };
+
+    // --- spell visuals (bodies in player_effects.cpp) ---
+    // The local copies of the effects: drawn the moment the player acts, at live pixel positions,
+    // beside the player in the world's Entities; each frees itself, and the values that size it
+    // are held to the effects' bounds. Shapes shared with the world's replay copies.
+    FxFamily _local_fx();
+    int _spell_session_token() const;
+    bool _spell_session_valid(int session) const;
+    void _spawn_ice_shatter(engine::Vec2 q);
+    void _spawn_death_burst(engine::Vec2 q);
+    void _spawn_purify_burst(engine::Vec2 q);
+    void _spawn_arcane_burst(engine::Vec2 q, float radius_px);
+    void _spawn_volley_arrow(engine::Vec2 from, engine::Vec2 to, engine::Vec2 dir);
+    void _spawn_telegraph_then_beam(engine::Node* parent, engine::Vec2 ground);
+    std::unique_ptr<engine::Node2D> _make_telegraph_rune(engine::Vec2 pos);
+    void _strike_light_beam(engine::Node* parent, engine::Vec2 ground);
+    void _spawn_cathedral_pillar(engine::Node* parent, engine::Vec2 pos);
+    void _spawn_cathedral_rays(engine::Node* parent, engine::Vec2 center, float radius_px);
+    void _spawn_ally_dome(engine::Node* parent, engine::Node2D* ally);
+    void _spawn_aegis_shockwave(engine::Node* parent, engine::Vec2 center, float radius_px);
+    void _spawn_hex_shield(engine::Node* parent, engine::Node2D* ally);
+    void _spawn_blessed_impact(engine::Node* parent, engine::Vec2 center, float radius_px);
+    void _spawn_taunt_marker(engine::Node2D* target, double duration);
+    void _spawn_stun_marker(engine::Node2D* target, double duration);
+    void _spawn_nature_burst(engine::Node* parent, engine::Vec2 pos);
+    void _spawn_lightning_arc(engine::Node* parent, engine::Vec2 from_pos, engine::Vec2 to_pos, float width,
+                              engine::Color outer_color, engine::Color core_color);
+    void _spawn_electric_burst(engine::Node* parent, engine::Vec2 pos);
+    void _spawn_lightning_strike(engine::Node* parent, engine::Vec2 ground);
+    void _strike_lightning_bolt(engine::Node* parent, engine::Vec2 ground);
+    void _spawn_electric_field(engine::Node* parent, engine::Vec2 center, float radius_px, double duration);
+    void _spawn_fire_pillar(engine::Node* parent, engine::Vec2 ground);
+    engine::Node2D* _spawn_electric_pillar(engine::Node* parent, engine::Vec2 pos);
+
     // --- loading ---
     void _load_inventory_rows(const Record& rows);
     void _apply_class_sprite();
@@ -522,12 +562,6 @@ private:
     void _die();
     void _free_auras();
     void _free_spawn_shield();
-
-    // --- quests ---
-    // active_quests of Events takes the player's map as it stands now.
-    void _publish_quests();
-    // Whether the backpack holds what the quest's completion takes.
-    bool _gather_items_present(const Record& quest) const;
 
     // --- spells ---
     // The target of a targeted spell: the monster target, else the player target.

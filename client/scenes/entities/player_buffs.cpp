@@ -2,6 +2,8 @@
 // its own timer), the three coloured auras that follow the table, and the spawn-protection
 // bubble. Buffs change the character's numbers only in the melee damage boost; absorption,
 // redirection and reduction reach the client already applied in the HP the server reports.
+#include "client/scenes/entities/player_buffs.hpp"
+
 #include "client/scenes/entities/aura_node.hpp"
 #include "client/scenes/entities/player.hpp"
 #include "client/scenes/entities/spawn_shield.hpp"
@@ -54,20 +56,20 @@ double running_seconds(const engine::Node& n) { return n.tree() ? n.tree()->real
 
 // ---------------------------------------------------------------- the countdown
 
-void Player::_tick_buffs(double delta) {
+void BuffKeeper::tick(double delta) {
     Events& ev = events();
-    if (_haste_timer > 0) {
-        _haste_timer -= delta;
-        if (_haste_timer <= 0) {
+    if (_player._haste_timer > 0) {
+        _player._haste_timer -= delta;
+        if (_player._haste_timer <= 0) {
             battle_log("Haste terminou.");
-            _active_buffs.erase("haste");
+            _player._active_buffs.erase("haste");
             ev.buff_expired_remote.emit(0, "haste");
         }
     }
-    if (!_active_buffs.is_object() || _active_buffs.empty()) return;
+    if (!_player._active_buffs.is_object() || _player._active_buffs.empty()) return;
     // The ended ones are collected first and removed after the pass.
     std::vector<std::string> ended;
-    for (auto it = _active_buffs.begin(); it != _active_buffs.end(); ++it) {
+    for (auto it = _player._active_buffs.begin(); it != _player._active_buffs.end(); ++it) {
         if (it.key() == "haste") continue; // it ends with the haste timer (or the server's word)
         Record& buff = it.value();
         if (!buff.is_object()) {
@@ -80,7 +82,7 @@ void Player::_tick_buffs(double delta) {
         if (remain <= 0) ended.push_back(it.key());
     }
     for (const std::string& type : ended) {
-        _active_buffs.erase(type);
+        _player._active_buffs.erase(type);
         ev.buff_expired_remote.emit(0, type);
         battle_log(fmt::sprintf("Buff %s expirou.", engine::RichTextLabel::escape(type)));
         if (type == "shield") ev.shield_value_changed.emit(0.0, 0.0);
@@ -89,20 +91,20 @@ void Player::_tick_buffs(double delta) {
 
 // ---------------------------------------------------------------- auras
 
-std::unique_ptr<AuraNode> Player::_create_aura_node(Color inner, Color outer, float radius) {
+std::unique_ptr<AuraNode> BuffKeeper::make_aura(Color inner, Color outer, float radius) {
     return std::make_unique<AuraNode>(inner, outer, radius);
 }
 
-void Player::_update_buff_auras() {
-    const bool has = _active_buffs.is_object();
-    auto holds = [&](const char* type) { return has && _active_buffs.contains(type); };
-    const double now = running_seconds(*this);
+void BuffKeeper::update_auras() {
+    const bool has = _player._active_buffs.is_object();
+    auto holds = [&](const char* type) { return has && _player._active_buffs.contains(type); };
+    const double now = running_seconds(_player);
     auto update = [&](engine::NodeRef<AuraNode>& ref, bool wanted, const AuraLook& look) {
         AuraNode* aura = ref.get();
         if (wanted && !aura) {
             // Made now; it pulses from the next frame on.
             ref.reset(
-                static_cast<AuraNode*>(add_child(_create_aura_node(look.inner, look.outer, look.radius))));
+                static_cast<AuraNode*>(_player.add_child(make_aura(look.inner, look.outer, look.radius))));
         } else if (!wanted && aura) {
             aura->queue_free();
             ref.reset();
@@ -112,14 +114,14 @@ void Player::_update_buff_auras() {
     };
     // The shield aura's colour is chosen when it is made: blue when a shield was held then.
     const bool shield_like = holds("shield") || holds("mana_shield") || holds("armor_boost");
-    const AuraLook& shield_look = _shield_aura.get() || holds("shield") ? SHIELD_BLUE : SHIELD_VIOLET;
-    update(_shield_aura, shield_like, shield_look);
-    update(_berserker_aura, holds("damage_boost"), BERSERKER);
-    update(_haste_aura, _haste_timer > 0, HASTE);
+    const AuraLook& shield_look = shield_aura.get() || holds("shield") ? SHIELD_BLUE : SHIELD_VIOLET;
+    update(shield_aura, shield_like, shield_look);
+    update(berserker_aura, holds("damage_boost"), BERSERKER);
+    update(haste_aura, _player._haste_timer > 0, HASTE);
 }
 
-void Player::_free_auras() {
-    for (auto* ref : { &_shield_aura, &_berserker_aura, &_haste_aura }) {
+void BuffKeeper::free_auras() {
+    for (auto* ref : { &shield_aura, &berserker_aura, &haste_aura }) {
         if (AuraNode* a = ref->get()) a->queue_free();
         ref->reset();
     }
@@ -127,16 +129,16 @@ void Player::_free_auras() {
 
 // ---------------------------------------------------------------- the spawn-protection bubble
 
-std::unique_ptr<SpawnShield> Player::_create_spawn_shield() { return std::make_unique<SpawnShield>(); }
+std::unique_ptr<SpawnShield> BuffKeeper::make_spawn_shield() { return std::make_unique<SpawnShield>(); }
 
-void Player::enable_spawn_protection(double duration) {
-    _free_spawn_shield();
-    _spawn_shield_timer = duration > 0 ? std::min(duration, MAX_STUN) : 0.0;
-    if (_spawn_shield_timer <= 0 || !is_inside_tree()) return;
-    auto* bubble = static_cast<SpawnShield*>(add_child(_create_spawn_shield()));
-    _spawn_shield.reset(bubble);
+void BuffKeeper::enable_spawn_protection(double duration) {
+    free_spawn_shield();
+    spawn_shield_timer = duration > 0 ? std::min(duration, Player::MAX_STUN) : 0.0;
+    if (spawn_shield_timer <= 0 || !_player.is_inside_tree()) return;
+    auto* bubble = static_cast<SpawnShield*>(_player.add_child(make_spawn_shield()));
+    spawn_shield.reset(bubble);
     engine::NodeRef<engine::Node2D> runes(bubble->runes());
-    engine::Tween& turn = create_tween();
+    engine::Tween& turn = _player.create_tween();
     turn.set_loops(0);
     turn.tween_method<float>(
         [runes](const float& a) {
@@ -146,26 +148,39 @@ void Player::enable_spawn_protection(double duration) {
     bubble->rot_tween = &turn;
 }
 
-void Player::_tick_spawn_shield(double delta) {
-    if (_spawn_shield_timer <= 0) return;
-    _spawn_shield_timer -= delta;
-    if (_spawn_shield_timer <= 0) {
-        _free_spawn_shield();
+void BuffKeeper::tick_spawn_shield(double delta) {
+    if (spawn_shield_timer <= 0) return;
+    spawn_shield_timer -= delta;
+    if (spawn_shield_timer <= 0) {
+        free_spawn_shield();
         return;
     }
-    if (SpawnShield* bubble = _spawn_shield.get()) {
-        const double p = std::fmod(running_seconds(*this), 1.0);
+    if (SpawnShield* bubble = spawn_shield.get()) {
+        const double p = std::fmod(running_seconds(_player), 1.0);
         double alpha = 0.85 + 0.12 * std::sin(2.0 * std::numbers::pi * p);
-        if (_spawn_shield_timer < 0.5) alpha *= _spawn_shield_timer / 0.5;
+        if (spawn_shield_timer < 0.5) alpha *= spawn_shield_timer / 0.5;
         bubble->set_modulate({ 1, 1, 1, float(alpha) });
     }
 }
 
-void Player::_free_spawn_shield() {
+void BuffKeeper::free_spawn_shield() {
     // The endless turn is stopped first, so nothing keeps animating a freed bubble.
-    if (SpawnShield* bubble = _spawn_shield.get()) bubble->free();
-    _spawn_shield.reset();
-    _spawn_shield_timer = 0;
+    if (SpawnShield* bubble = spawn_shield.get()) bubble->free();
+    spawn_shield.reset();
+    spawn_shield_timer = 0;
 }
+
+// ---------------------------------------------------------------- the Player's own names
+
+void Player::_tick_buffs(double delta) { _buffs.tick(delta); }
+void Player::_update_buff_auras() { _buffs.update_auras(); }
+void Player::_free_auras() { _buffs.free_auras(); }
+std::unique_ptr<AuraNode> Player::_create_aura_node(Color inner, Color outer, float radius) {
+    return BuffKeeper::make_aura(inner, outer, radius);
+}
+std::unique_ptr<SpawnShield> Player::_create_spawn_shield() { return BuffKeeper::make_spawn_shield(); }
+void Player::enable_spawn_protection(double duration) { _buffs.enable_spawn_protection(duration); }
+void Player::_tick_spawn_shield(double delta) { _buffs.tick_spawn_shield(delta); }
+void Player::_free_spawn_shield() { _buffs.free_spawn_shield(); }
 
 } // namespace vandor

@@ -3,9 +3,9 @@
 // answer.
 #include "client/scenes/game/game_items_handlers.hpp"
 
+#include "client/scenes/entities/backpack_changes.hpp"
 #include "client/scenes/entities/player.hpp"
 #include "client/scenes/game/world.hpp"
-#include "client/scenes/ui/backpack_changes.hpp"
 #include "client/scenes/ui/pile_inspector.hpp"
 #include "client/services/battle_log.hpp"
 #include "client/services/events.hpp"

@@ -4,8 +4,8 @@
 // holds), or writes the refusal to the battle log.
 #include "client/scenes/game/game_services_handlers.hpp"
 
+#include "client/scenes/entities/backpack_changes.hpp"
 #include "client/scenes/entities/player.hpp"
-#include "client/scenes/ui/backpack_changes.hpp"
 #include "client/scenes/ui/bank_ui.hpp"
 #include "client/scenes/ui/shop_ui.hpp"
 #include "client/scenes/ui/transport_ui.hpp"

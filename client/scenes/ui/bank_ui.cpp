@@ -1,8 +1,8 @@
 #include "client/scenes/ui/bank_ui.hpp"
 
 #include "client/net/trade_messages.hpp"
+#include "client/scenes/entities/backpack_changes.hpp"
 #include "client/scenes/entities/player.hpp"
-#include "client/scenes/ui/backpack_changes.hpp"
 #include "client/scenes/ui/item_actions.hpp"
 #include "client/services/battle_log.hpp"
 #include "client/services/events.hpp"

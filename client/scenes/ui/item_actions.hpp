@@ -1,11 +1,12 @@
 #pragma once
-// ItemActions: the item rules every window shares. Completing an item from the item table, the
-// tests whether it can be equipped or used, equipping and unequipping on the local player, the
-// requests to use and to discard a backpack entry, tooltip text with its comparison against the
-// worn piece, the words and colours of item types and slots, the icon cache and the detail panel.
-// Also the one money format of the trade windows. Static operations only; the icon cache is the
-// only state and lives for the whole run.
+// ItemActions: what every window shares about items. The rules (completing an item, equipping,
+// using, discarding, the saturating totals) live in ItemRulebook beside the player and are reached
+// here under the same names; this class adds the looks: tooltip text with its comparison against
+// the worn piece, the words and colours of item types and slots, the icon cache and the detail
+// panel, and the one money format of the trade windows. Static operations only; the icon cache is
+// the only state and lives for the whole run.
 
+#include "client/scenes/entities/item_rules.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/record.hpp"
 #include "engine/render/texture.hpp"
@@ -28,22 +29,26 @@ class ItemActions {
 public:
     ItemActions() = delete;
 
-    static constexpr double POTION_COOLDOWN = 1.0;
+    static constexpr double POTION_COOLDOWN = ItemRulebook::POTION_COOLDOWN;
 
-    // The item laid over the first item-table record of its name: the item's own keys win, keys
-    // only the table has are added. Without a name, or with no record of that name, the item itself.
-    static engine::Record item_full_data(const engine::Record& item);
-    // TYPE_TO_SLOT: the equipment slot of an item type; empty when the type has none.
-    static std::string slot_of_type(const std::string& type);
-    // The item's own type has a slot.
-    static bool is_equippable(const engine::Record& item);
-    // Own type "potion", own usable flag, own heal or mana above 0, or the completed record's.
-    static bool is_usable(const engine::Record& item);
-
-    static void equip(Player& player, int64_t idx);
-    static void unequip(Player& player, const std::string& slot_key);
-    static void use(Player& player, int64_t idx);
-    static void discard(Player& player, int64_t idx);
+    // The item rules (ItemRulebook, beside the player) under the names the windows call.
+    static engine::Record item_full_data(const engine::Record& item) {
+        return ItemRulebook::item_full_data(item);
+    }
+    static std::string slot_of_type(const std::string& type) { return ItemRulebook::slot_of_type(type); }
+    static bool is_equippable(const engine::Record& item) { return ItemRulebook::is_equippable(item); }
+    static bool is_usable(const engine::Record& item) { return ItemRulebook::is_usable(item); }
+    static void equip(Player& player, int64_t idx) { ItemRulebook::equip(player, idx); }
+    static void unequip(Player& player, const std::string& slot_key) {
+        ItemRulebook::unequip(player, slot_key);
+    }
+    static void use(Player& player, int64_t idx) { ItemRulebook::use(player, idx); }
+    static void discard(Player& player, int64_t idx) { ItemRulebook::discard(player, idx); }
+    static int64_t saturating_mul(int64_t a, int64_t b) { return ItemRulebook::saturating_mul(a, b); }
+    static int64_t saturating_add(int64_t a, int64_t b) { return ItemRulebook::saturating_add(a, b); }
+    static bool entry_still_at(const Player& player, int64_t idx, const engine::Record& entry) {
+        return ItemRulebook::entry_still_at(player, idx, entry);
+    }
 
     static std::string rich_tooltip(const engine::Record& item,
                                     const engine::Record& equipped_item = engine::Record::object());
@@ -64,14 +69,6 @@ public:
 
     // Money: the digits in groups of three from the right joined by ".", "-" before a negative.
     static std::string format_money(int64_t amount);
-
-    // Totals of prices and quantities from outside: they saturate instead of wrapping.
-    static int64_t saturating_mul(int64_t a, int64_t b);
-    static int64_t saturating_add(int64_t a, int64_t b);
-
-    // Whether the backpack still holds at `idx` the very entry a menu, a drop or a row was made
-    // for: a choice made on a stale index must not act on whatever moved into its place.
-    static bool entry_still_at(const Player& player, int64_t idx, const engine::Record& entry);
 };
 
 } // namespace vandor

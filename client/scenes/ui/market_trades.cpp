@@ -1,7 +1,7 @@
 #include "client/scenes/ui/market_trades.hpp"
 
+#include "client/scenes/entities/backpack_changes.hpp"
 #include "client/scenes/entities/player.hpp"
-#include "client/scenes/ui/backpack_changes.hpp"
 #include "client/services/battle_log.hpp"
 #include "client/services/events.hpp"
 #include "client/services/services.hpp"

@@ -1,9 +1,9 @@
 #include "client/scenes/ui/transport_ui.hpp"
 
 #include "client/net/trade_messages.hpp"
+#include "client/scenes/entities/backpack_changes.hpp"
 #include "client/scenes/entities/player.hpp"
 #include "client/scenes/kit/screen_kit.hpp"
-#include "client/scenes/ui/backpack_changes.hpp"
 #include "client/services/battle_log.hpp"
 #include "client/services/events.hpp"
 #include "client/services/game_clock.hpp"

@@ -1,7 +1,7 @@
 // The item rules every window shares: completion, the equip gates in their order, unequipping,
 // the use cooldown, discarding, tooltips, the words of types and slots, the icon cache, the one
 // money format and the one removal of units by name.
-#include "client/scenes/ui/backpack_changes.hpp"
+#include "client/scenes/entities/backpack_changes.hpp"
 #include "client/scenes/ui/item_actions.hpp"
 #include "trade_fixture.hpp"
 

@@ -1,7 +1,7 @@
 // The transport window: destinations in display order, the level gate before the gold gate, gold
 // and level changes re-evaluating idle rows, one request per destination, the 5000 ms time-out
 // also while the game is paused, and the server's answers.
-#include "client/scenes/ui/backpack_changes.hpp"
+#include "client/scenes/entities/backpack_changes.hpp"
 #include "client/scenes/ui/transport_ui.hpp"
 #include "client/services/game_clock.hpp"
 #include "engine/input/keys.hpp"

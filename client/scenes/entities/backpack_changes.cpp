@@ -1,4 +1,4 @@
-#include "client/scenes/ui/backpack_changes.hpp"
+#include "client/scenes/entities/backpack_changes.hpp"
 
 #include "client/scenes/entities/player.hpp"
 #include "client/services/events.hpp"
