@@ -5,7 +5,7 @@
 //     the same view without effects; the batches the frame submits are a counter;
 //   - building one effect of each kind from its zone_effect (target: under 50 us).
 // Run: build/bench/bench_effects
-#include "client/scenes/game/world.hpp"
+#include "client/scenes/world/world.hpp"
 #include "client/services/services.hpp"
 #include "common/floor_files.hpp"
 #include "common/map_files.hpp"

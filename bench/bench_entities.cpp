@@ -3,9 +3,9 @@
 // moves them; one engine frame of their updates (the moves handed to the world's registries,
 // glides, walk frames, auras) and drawing on the null backend (target: under 1.5 ms).
 // Run: build/bench/bench_entities
-#include "client/scenes/entities/enemy.hpp"
-#include "client/scenes/entities/remote_player.hpp"
-#include "client/scenes/game/world.hpp"
+#include "client/scenes/world/entities/enemy.hpp"
+#include "client/scenes/world/entities/remote_player.hpp"
+#include "client/scenes/world/world.hpp"
 #include "client/services/events.hpp"
 #include "client/services/services.hpp"
 #include "engine/core/log.hpp"

@@ -4,9 +4,9 @@
 // drawn under 10 ms; selecting a tab of 200 lines under 1 ms; the hotbar's frame with 12
 // countdowns running under 20 us; opening the attributes window or the spell book, first frame
 // included, under 3 ms each.
-#include "client/scenes/ui/chat_tabs.hpp"
-#include "client/scenes/ui/game_ui.hpp"
-#include "client/scenes/ui/hotkey_bar.hpp"
+#include "client/scenes/ui/chat/chat_tabs.hpp"
+#include "client/scenes/ui/hud/game_ui.hpp"
+#include "client/scenes/ui/hud/hotkey_bar.hpp"
 #include "client/services/events.hpp"
 #include "client/services/game_data.hpp"
 #include "client/services/services.hpp"

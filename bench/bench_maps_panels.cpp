@@ -10,14 +10,14 @@
 //   BM_BattleListRefresh  the battle list's refresh with 200 monsters in view (under 0.5 ms)
 //   BM_SidePanelFrame     a frame of the side panel with those 200 rows (under 0.3 ms)
 // Run: build/bench/bench_maps_panels
-#include "client/scenes/entities/enemy.hpp"
-#include "client/scenes/entities/npc.hpp"
-#include "client/scenes/entities/player.hpp"
-#include "client/scenes/game/world.hpp"
-#include "client/scenes/ui/expanded_map.hpp"
-#include "client/scenes/ui/game_ui.hpp"
-#include "client/scenes/ui/mini_map.hpp"
-#include "client/scenes/ui/side_panel.hpp"
+#include "client/scenes/ui/hud/game_ui.hpp"
+#include "client/scenes/ui/maps/expanded_map.hpp"
+#include "client/scenes/ui/maps/mini_map.hpp"
+#include "client/scenes/ui/panels/side_panel.hpp"
+#include "client/scenes/world/entities/enemy.hpp"
+#include "client/scenes/world/entities/npc.hpp"
+#include "client/scenes/world/entities/player.hpp"
+#include "client/scenes/world/world.hpp"
 #include "client/services/events.hpp"
 #include "client/services/game_data.hpp"
 #include "client/services/services.hpp"

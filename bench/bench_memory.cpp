@@ -15,9 +15,9 @@
 // the process's memory is what is measured. VANDOR_MEMORY_WALK_S sets each walk's length in
 // seconds (600 by default).
 #include "client/app.hpp"
-#include "client/scenes/entities/player.hpp"
 #include "client/scenes/game/game.hpp"
-#include "client/scenes/game/world.hpp"
+#include "client/scenes/world/entities/player.hpp"
+#include "client/scenes/world/world.hpp"
 #include "common/floor_files.hpp"
 #include "common/tile_rules.hpp"
 #include "engine/platform/files.hpp"

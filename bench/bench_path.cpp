@@ -9,8 +9,8 @@
 // heap, the cells filled from the grid); through the world each new cell costs a tile read and a
 // look into the closed-door set as well.
 // Run: build/bench/bench_path
-#include "client/scenes/entities/world_path_grid.hpp"
-#include "client/scenes/game/world.hpp"
+#include "client/scenes/world/entities/world_path_grid.hpp"
+#include "client/scenes/world/world.hpp"
 #include "common/floor_files.hpp"
 #include "common/path_search.hpp"
 #include "common/tile_grid.hpp"

@@ -5,9 +5,9 @@
 // between monsters (the frame that plans), and the attack action choosing the nearest monster
 // on screen.
 // Run: build/bench/bench_player_combat
-#include "client/scenes/entities/enemy.hpp"
-#include "client/scenes/entities/player.hpp"
-#include "client/scenes/game/world.hpp"
+#include "client/scenes/world/entities/enemy.hpp"
+#include "client/scenes/world/entities/player.hpp"
+#include "client/scenes/world/world.hpp"
 #include "client/services/events.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene_tree.hpp"

@@ -4,9 +4,9 @@
 //   BM_MarketSearchShow1000    1,000 listings arriving in the search tab and laid out (under 10 ms)
 //   BM_MarketCategorySwitch    a category switch over those 1,000 listings, laid out (under 10 ms)
 // Run: build/bench/bench_trade
-#include "client/scenes/entities/player.hpp"
-#include "client/scenes/ui/inventory_ui.hpp"
-#include "client/scenes/ui/market_ui.hpp"
+#include "client/scenes/ui/trade/market_ui.hpp"
+#include "client/scenes/ui/windows/inventory_ui.hpp"
+#include "client/scenes/world/entities/player.hpp"
 #include "client/services/events.hpp"
 #include "client/services/game_data.hpp"
 #include "client/services/services.hpp"

@@ -8,7 +8,7 @@
 //   - the memory the world holds while the player crosses the whole surface, chunks unloaded
 //     behind it and the cache swept (reported as counters; one run).
 // Run: build/bench/bench_world
-#include "client/scenes/game/world.hpp"
+#include "client/scenes/world/world.hpp"
 #include "client/services/services.hpp"
 #include "common/floor_files.hpp"
 #include "common/map_files.hpp"

@@ -21,7 +21,7 @@
 #include "client/net/combat_messages.hpp"
 #include "client/net/game_messages.hpp"
 #include "client/net/trade_messages.hpp"
-#include "client/scenes/entities/player.hpp"
+#include "client/scenes/world/entities/player.hpp"
 #include "common/combat_rules.hpp"
 #include "common/path_search.hpp"
 #include "common/tile_rules.hpp"

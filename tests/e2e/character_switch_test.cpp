@@ -4,8 +4,8 @@
 // answer and the load of the next character; the server applies a save to whichever character is
 // in play, so any of them sent after char_select would land on the next character. The switch's
 // own save still stores the character it leaves, and saves go on for the one that comes.
-#include "client/scenes/entities/player.hpp"
 #include "client/scenes/game/game.hpp"
+#include "client/scenes/world/entities/player.hpp"
 #include "client/services/events.hpp"
 #include "client/services/network_manager.hpp"
 #include "client/services/services.hpp"

@@ -5,8 +5,8 @@
 // the player alone.
 #include "client/net/game_messages.hpp"
 #include "client/scenes/game/game.hpp"
-#include "client/scenes/ui/chat_tabs.hpp"
-#include "client/scenes/ui/game_ui.hpp"
+#include "client/scenes/ui/chat/chat_tabs.hpp"
+#include "client/scenes/ui/hud/game_ui.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/ui/line_edit.hpp"
 #include "support/game_chat.hpp"

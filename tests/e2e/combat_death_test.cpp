@@ -1,9 +1,9 @@
 // End to end: dying to monsters and coming back. A badly hurt knight stands outside the town
 // beside two rats; their bites, reckoned by the server, kill it; the death screen shows, and its
 // button brings the character back alive at the temple, on the client and in the server's world.
-#include "client/scenes/entities/player.hpp"
 #include "client/scenes/game/game.hpp"
-#include "client/scenes/ui/death_screen.hpp"
+#include "client/scenes/ui/hud/death_screen.hpp"
+#include "client/scenes/world/entities/player.hpp"
 #include "engine/platform/window.hpp"
 #include "support/fight_on_server.hpp"
 #include "support/game_probe.hpp"

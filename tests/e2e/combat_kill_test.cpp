@@ -2,10 +2,10 @@
 // of the temple, a rat beside it; the client targets it and strikes until the server reports it
 // dead. Its experience and gold reach the client, its tail lies where it died, and what the
 // client counts is what the server hands back at the next world_enter.
-#include "client/scenes/entities/enemy.hpp"
-#include "client/scenes/entities/ground_item.hpp"
-#include "client/scenes/entities/player.hpp"
 #include "client/scenes/game/game.hpp"
+#include "client/scenes/world/entities/enemy.hpp"
+#include "client/scenes/world/entities/ground_item.hpp"
+#include "client/scenes/world/entities/player.hpp"
 #include "client/services/network_manager.hpp"
 #include "engine/platform/window.hpp"
 #include "support/fight_on_server.hpp"

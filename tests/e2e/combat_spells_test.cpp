@@ -2,8 +2,8 @@
 // rat, the client casts a fire ball at it and then heals itself; the server takes both casts
 // (no refusal, no mana correction), the rat is hurt by the server's reckoning, and the mana goes
 // down by each spell's cost on the client and in the server's world.
-#include "client/scenes/entities/player.hpp"
 #include "client/scenes/game/game.hpp"
+#include "client/scenes/world/entities/player.hpp"
 #include "client/services/network_manager.hpp"
 #include "engine/platform/window.hpp"
 #include "support/fight_on_server.hpp"

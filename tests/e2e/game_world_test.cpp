@@ -5,8 +5,8 @@
 // next entry finds what was saved.
 #include "client/net/game_messages.hpp"
 #include "client/scenes/class_select/class_select.hpp"
-#include "client/scenes/entities/player.hpp"
 #include "client/scenes/game/game.hpp"
+#include "client/scenes/world/entities/player.hpp"
 #include "common/chunk_codec.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/render/renderer.hpp"

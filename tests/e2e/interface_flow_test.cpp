@@ -3,11 +3,11 @@
 // a second press within it sends nothing); Ctrl+L leaves the game for character selection, and
 // so does "Deslogar" in the character-switch overlay; the used potion stays used across both.
 #include "client/scenes/class_select/class_select.hpp"
-#include "client/scenes/entities/player.hpp"
 #include "client/scenes/game/game.hpp"
-#include "client/scenes/ui/char_select_overlay.hpp"
-#include "client/scenes/ui/game_ui.hpp"
-#include "client/scenes/ui/hotkey_bar.hpp"
+#include "client/scenes/ui/hud/game_ui.hpp"
+#include "client/scenes/ui/hud/hotkey_bar.hpp"
+#include "client/scenes/ui/windows/char_select_overlay.hpp"
+#include "client/scenes/world/entities/player.hpp"
 #include "client/services/network_manager.hpp"
 #include "engine/platform/window.hpp"
 #include "support/game_probe.hpp"

@@ -4,11 +4,11 @@
 // with every step acknowledged, and after the window's close the server's stored position is
 // that tile. Frames are paced in real time, since the server paces steps by its own clock.
 #include "client/net/account_messages.hpp"
-#include "client/scenes/entities/player.hpp"
 #include "client/scenes/game/game.hpp"
-#include "client/scenes/game/world.hpp"
-#include "client/scenes/ui/game_ui.hpp"
-#include "client/scenes/ui/mini_map.hpp"
+#include "client/scenes/ui/hud/game_ui.hpp"
+#include "client/scenes/ui/maps/mini_map.hpp"
+#include "client/scenes/world/entities/player.hpp"
+#include "client/scenes/world/world.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/ui/button.hpp"
 #include "support/game_probe.hpp"

@@ -3,8 +3,8 @@
 // a second client, started afresh, gets the progress back in world_enter, finishes the quest and
 // is paid; the server's record holds the same gold, experience and level. Kills the client only
 // claims count for nothing.
-#include "client/scenes/entities/player.hpp"
 #include "client/scenes/game/game.hpp"
+#include "client/scenes/world/entities/player.hpp"
 #include "client/services/game_data.hpp"
 #include "client/services/services.hpp"
 #include "engine/platform/window.hpp"

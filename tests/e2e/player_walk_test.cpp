@@ -5,9 +5,9 @@
 // close the server's stored position is where the walk ended. Frames are paced in real time,
 // since the server paces steps by its own clock.
 #include "client/net/account_messages.hpp"
-#include "client/scenes/entities/nameplate.hpp"
-#include "client/scenes/entities/player.hpp"
 #include "client/scenes/game/game.hpp"
+#include "client/scenes/world/entities/nameplate.hpp"
+#include "client/scenes/world/entities/player.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/render/camera_2d.hpp"
 #include "engine/render/renderer.hpp"

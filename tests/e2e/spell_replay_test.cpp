@@ -3,8 +3,8 @@
 // played by a protocol client where new characters start, casts a heal and sends its zone_effect
 // as the game's client does. The server relays it, and the application draws the heal once, at
 // the centre of the tile where it shows the caster, and lets it go again.
-#include "client/scenes/entities/remote_player.hpp"
 #include "client/scenes/game/game.hpp"
+#include "client/scenes/world/entities/remote_player.hpp"
 #include "common/tile_rules.hpp"
 #include "engine/platform/window.hpp"
 #include "support/running_app.hpp"

@@ -3,8 +3,8 @@
 // character put on a tile of the surface while the server is down, and frames paced in real
 // time (the server keeps attack and spell cooldowns by its own clock).
 
-#include "client/scenes/entities/enemy.hpp"
-#include "client/scenes/game/world.hpp"
+#include "client/scenes/world/entities/enemy.hpp"
+#include "client/scenes/world/world.hpp"
 #include "server/server_world_test_base.hpp"
 #include "support/running_app.hpp"
 

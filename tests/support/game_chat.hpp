@@ -3,8 +3,8 @@
 // player would, and whether a tab's history holds a text.
 
 #include "client/scenes/game/game.hpp"
-#include "client/scenes/ui/chat_tabs.hpp"
-#include "client/scenes/ui/game_ui.hpp"
+#include "client/scenes/ui/chat/chat_tabs.hpp"
+#include "client/scenes/ui/hud/game_ui.hpp"
 #include "engine/ui/line_edit.hpp"
 #include "support/running_app.hpp"
 

@@ -3,7 +3,7 @@
 // items it trades (written by the world's ledger, as a real grant would be), and what the world
 // holds of it, to be set beside what the client shows.
 
-#include "client/scenes/entities/player.hpp"
+#include "client/scenes/world/entities/player.hpp"
 #include "server/world/inventory.hpp"
 #include "server/world/ledger.hpp"
 #include "server/world/movement.hpp"

@@ -3,8 +3,8 @@
 // the server's answers about the player's position handed on to the player as the game
 // controller's dispatch does (taking one twice changes nothing, so this may stand beside it).
 
-#include "client/scenes/entities/player.hpp"
 #include "client/scenes/game/game.hpp"
+#include "client/scenes/world/entities/player.hpp"
 #include "client/services/services.hpp"
 #include "engine/core/record.hpp"
 #include "support/game_probe.hpp"

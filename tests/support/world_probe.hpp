@@ -8,7 +8,7 @@
 //   EXPECT_EQ(WorldProbe(world)._chunk_queue.size(), 0u);
 
 #include "client/scenes/effects/effect_family.hpp"
-#include "client/scenes/game/world.hpp"
+#include "client/scenes/world/world.hpp"
 
 #include <deque>
 #include <string>

@@ -2,7 +2,7 @@
 // Whether a streamed world shows the 5 x 5 chunks around a tile on its floor and the floor below:
 // every one applied (in the loaded set) and none still waiting in the world's queue.
 
-#include "client/scenes/game/world.hpp"
+#include "client/scenes/world/world.hpp"
 #include "common/chunk_codec.hpp"
 #include "support/world_probe.hpp"
 

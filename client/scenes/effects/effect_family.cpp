@@ -1,8 +1,6 @@
 #include "client/scenes/effects/effect_family.hpp"
 
 #include "client/scenes/effects/effect_bounds.hpp"
-#include "client/scenes/entities/enemy.hpp"
-#include "client/scenes/game/world.hpp"
 #include "client/services/events.hpp"
 #include "client/services/services.hpp"
 #include "engine/core/scene_tree.hpp"
@@ -21,13 +19,13 @@ engine::Node2D* FxFamily::container() const {
 }
 
 int FxFamily::token() const {
-    const World* w = world.get();
-    return w ? w->_spell_session : 0;
+    const FxWorld* w = world();
+    return w ? w->fx_session() : 0;
 }
 
 bool FxFamily::valid(int t) const {
-    const World* w = world.get();
-    if (!w || w->_spell_session != t) return false;
+    const FxWorld* w = world();
+    if (!w || w->fx_session() != t) return false;
     return !local || container() != nullptr;
 }
 
@@ -37,7 +35,7 @@ void FxFamily::burst(Vec2 pos, const std::string& element, const std::string& ty
         events().spell_effect_spawned.emit(pos, element, type, radius_tiles);
         return;
     }
-    if (World* w = world.get()) w->_on_spell_effect(pos, element, type, radius_tiles);
+    if (FxWorld* w = world()) w->fx_burst(pos, element, type, radius_tiles);
 }
 
 namespace {
@@ -67,8 +65,8 @@ void FxFamily::stage(double seconds, int t, std::function<void()> fn) const {
 
 std::vector<engine::Node2D*> FxFamily::monsters_within(Vec2 c, float r) const {
     std::vector<engine::Node2D*> out;
-    if (const World* w = world.get())
-        for (Enemy* e : w->get_enemies())
+    if (const FxWorld* w = world())
+        for (engine::Node2D* e : w->fx_monsters())
             if (e->global_position().distance_to(c) <= r) out.push_back(e);
     return out;
 }

@@ -22,13 +22,34 @@
 
 namespace vandor {
 
-class World;
+// What an effect asks of the world it plays in: the world answers, so the effects need not know it.
+class FxWorld {
+public:
+    // The spell session now: it moves on when the world's effects must stop (a floor change).
+    virtual int fx_session() const = 0;
+    // One element burst (Events' spell_effect_spawned, replayed).
+    virtual void fx_burst(engine::Vec2 pos, const std::string& element, const std::string& type,
+                          double radius_tiles) = 0;
+    // The fire explosion a monster's fireball ends in.
+    virtual void fx_fire_explosion(engine::Vec2 pos) = 0;
+    // The monsters standing in the world now.
+    virtual std::vector<engine::Node2D*> fx_monsters() const = 0;
+
+protected:
+    ~FxWorld() = default;
+};
 
 struct FxFamily {
     bool local { false };
     engine::NodeRef<engine::Node2D> parent; // the container: the world's Entities
-    engine::NodeRef<World> world;           // the local player's world, or the world itself
     engine::NodeRef<engine::Node2D> caster; // the local copy's caster: the local player
+
+    // The local player's world, or the world itself (nullptr once it has gone).
+    FxWorld* world() const { return _world_node ? _world : nullptr; }
+    template <class W> void set_world(W* w) {
+        _world_node.reset(w);
+        _world = w;
+    }
 
     // The container, when it still stands in the tree; effects draw nothing without one.
     engine::Node2D* container() const;
@@ -49,6 +70,10 @@ struct FxFamily {
     // Characters as the area effects find them, at their positions now.
     std::vector<engine::Node2D*> monsters_within(engine::Vec2 c, float r) const;
     std::vector<engine::Node2D*> group_within(std::string_view group, engine::Vec2 c, float r) const;
+
+private:
+    engine::NodeRef<engine::Node> _world_node; // the world's lifetime
+    FxWorld* _world { nullptr };
 };
 
 // A value that sizes an effect, held to the effects' bounds (the table of effect_bounds.hpp,

@@ -4,7 +4,6 @@
 // stops at a floor change.
 #include "client/scenes/effects/effect_builders.hpp"
 #include "client/scenes/effects/effect_shapes.hpp"
-#include "client/scenes/game/world.hpp"
 #include "common/tile_rules.hpp"
 #include "engine/core/task.hpp"
 #include "engine/render/line_2d.hpp"
@@ -89,7 +88,7 @@ void fireball(const FxFamily& fam, Vec2 from, Vec2 to) {
     ball->start_task(aim_tail(ball, tail, from));
     Anim(*ball).position(to, travel, 0, Trans::Linear, Ease::InOut).then([fam, ball, to] {
         ball->queue_free();
-        if (World* w = fam.world.get()) w->_spawn_fire_explosion_fx(to);
+        if (FxWorld* w = fam.world()) w->fx_fire_explosion(to);
     });
 }
 

@@ -3,10 +3,10 @@
 // lists and held-back chunks, and the hooks into the hosting web page.
 #include "client/scenes/game/game.hpp"
 
-#include "client/scenes/entities/dead_body.hpp"
-#include "client/scenes/entities/player.hpp"
-#include "client/scenes/entities/remote_player.hpp"
 #include "client/scenes/game/game_handlers.hpp"
+#include "client/scenes/world/entities/dead_body.hpp"
+#include "client/scenes/world/entities/player.hpp"
+#include "client/scenes/world/entities/remote_player.hpp"
 #include "client/services/game_clock.hpp"
 #include "client/services/named_values.hpp"
 #include "client/services/network_manager.hpp"

@@ -26,7 +26,7 @@
 // Times are milliseconds of the controller's clock (the application's, tests set their own).
 
 #include "client/net/message_table.hpp"
-#include "client/scenes/game/world.hpp"
+#include "client/scenes/world/world.hpp"
 #include "common/chunk_codec.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/node.hpp"

@@ -3,8 +3,8 @@
 // that ends a logout, a kick, and the error that can end a switch.
 #include "client/scenes/game/game_arrival_handlers.hpp"
 
-#include "client/scenes/entities/player.hpp"
 #include "client/scenes/game/game.hpp"
+#include "client/scenes/world/entities/player.hpp"
 #include "client/services/battle_log.hpp"
 #include "client/services/events.hpp"
 #include "client/services/named_values.hpp"

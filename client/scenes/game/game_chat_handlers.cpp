@@ -2,9 +2,9 @@
 // a whisper) and, for some channels, a speech bubble over the speaker or the receiver.
 #include "client/scenes/game/game_chat_handlers.hpp"
 
-#include "client/scenes/entities/player.hpp"
-#include "client/scenes/entities/remote_player.hpp"
-#include "client/scenes/game/world.hpp"
+#include "client/scenes/world/entities/player.hpp"
+#include "client/scenes/world/entities/remote_player.hpp"
+#include "client/scenes/world/world.hpp"
 #include "client/services/events.hpp"
 #include "client/services/services.hpp"
 #include "common/content_records.hpp"

@@ -3,10 +3,10 @@
 // every hit; the client applies it, shows the numbers and writes the battle log.
 #include "client/scenes/game/game_combat_handlers.hpp"
 
-#include "client/scenes/entities/enemy.hpp"
-#include "client/scenes/entities/player.hpp"
-#include "client/scenes/entities/remote_player.hpp"
-#include "client/scenes/game/world.hpp"
+#include "client/scenes/world/entities/enemy.hpp"
+#include "client/scenes/world/entities/player.hpp"
+#include "client/scenes/world/entities/remote_player.hpp"
+#include "client/scenes/world/world.hpp"
 #include "client/services/battle_log.hpp"
 #include "client/services/events.hpp"
 #include "client/services/services.hpp"

@@ -2,10 +2,10 @@
 #include "client/scenes/game/game_context.hpp"
 
 #include "client/scenes/game/game.hpp"
-#include "client/scenes/ui/bank_ui.hpp"
-#include "client/scenes/ui/pile_inspector.hpp"
-#include "client/scenes/ui/shop_ui.hpp"
-#include "client/scenes/ui/transport_ui.hpp"
+#include "client/scenes/ui/trade/bank_ui.hpp"
+#include "client/scenes/ui/trade/shop_ui.hpp"
+#include "client/scenes/ui/trade/transport_ui.hpp"
+#include "client/scenes/ui/windows/pile_inspector.hpp"
 #include "engine/core/scene_tree.hpp"
 
 namespace vandor {

@@ -2,9 +2,9 @@
 // hit points and mana, and the spawn protection after an arrival.
 #include "client/scenes/game/game_corrections_handlers.hpp"
 
-#include "client/scenes/entities/player.hpp"
-#include "client/scenes/entities/remote_player.hpp"
-#include "client/scenes/game/world.hpp"
+#include "client/scenes/world/entities/player.hpp"
+#include "client/scenes/world/entities/remote_player.hpp"
+#include "client/scenes/world/world.hpp"
 #include "client/services/battle_log.hpp"
 #include "client/services/events.hpp"
 #include "client/services/services.hpp"

@@ -1,7 +1,7 @@
 // Server messages of doors and chests.
 #include "client/scenes/game/game_doors_handlers.hpp"
 
-#include "client/scenes/game/world.hpp"
+#include "client/scenes/world/world.hpp"
 #include "common/content_records.hpp"
 
 namespace vandor {

@@ -2,9 +2,9 @@
 // selection kept as net_world_enter; and the per-frame work: the check for missing chunks and
 // the deferred first population.
 #include "client/net/game_messages.hpp"
-#include "client/scenes/entities/player.hpp"
 #include "client/scenes/game/game.hpp"
 #include "client/scenes/game/game_handlers.hpp"
+#include "client/scenes/world/entities/player.hpp"
 #include "client/services/events.hpp"
 #include "client/services/named_values.hpp"
 #include "client/services/network_manager.hpp"

@@ -3,10 +3,10 @@
 // answer.
 #include "client/scenes/game/game_items_handlers.hpp"
 
-#include "client/scenes/entities/backpack_changes.hpp"
-#include "client/scenes/entities/player.hpp"
-#include "client/scenes/game/world.hpp"
-#include "client/scenes/ui/pile_inspector.hpp"
+#include "client/scenes/ui/windows/pile_inspector.hpp"
+#include "client/scenes/world/entities/backpack_changes.hpp"
+#include "client/scenes/world/entities/player.hpp"
+#include "client/scenes/world/world.hpp"
 #include "client/services/battle_log.hpp"
 #include "client/services/events.hpp"
 #include "client/services/services.hpp"

@@ -3,10 +3,10 @@
 // screen (logout, a lost connection, a kick, the window's close).
 #include "client/net/account_messages.hpp"
 #include "client/net/game_messages.hpp"
-#include "client/scenes/entities/enemy.hpp"
-#include "client/scenes/entities/player.hpp"
-#include "client/scenes/entities/remote_player.hpp"
 #include "client/scenes/game/game.hpp"
+#include "client/scenes/world/entities/enemy.hpp"
+#include "client/scenes/world/entities/player.hpp"
+#include "client/scenes/world/entities/remote_player.hpp"
 #include "client/services/events.hpp"
 #include "client/services/named_values.hpp"
 #include "client/services/network_manager.hpp"

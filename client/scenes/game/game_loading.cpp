@@ -3,10 +3,10 @@
 // the streamed world keeps the world and swaps the floor's content; a step onto a map exit tells
 // the server and loads the destination.
 #include "client/net/game_messages.hpp"
-#include "client/scenes/entities/enemy.hpp"
-#include "client/scenes/entities/player.hpp"
 #include "client/scenes/game/game.hpp"
-#include "client/scenes/ui/hotkey_bar.hpp"
+#include "client/scenes/ui/hud/hotkey_bar.hpp"
+#include "client/scenes/world/entities/enemy.hpp"
+#include "client/scenes/world/entities/player.hpp"
 #include "client/services/game_data.hpp"
 #include "client/services/named_values.hpp"
 #include "client/services/network_manager.hpp"

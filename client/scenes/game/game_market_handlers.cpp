@@ -3,10 +3,10 @@
 // otherwise; notifications become battle-log lines whether the window is open or not.
 #include "client/scenes/game/game_market_handlers.hpp"
 
-#include "client/scenes/entities/backpack_changes.hpp"
-#include "client/scenes/entities/player.hpp"
-#include "client/scenes/ui/market_trades.hpp"
-#include "client/scenes/ui/market_ui.hpp"
+#include "client/scenes/ui/trade/market_trades.hpp"
+#include "client/scenes/ui/trade/market_ui.hpp"
+#include "client/scenes/world/entities/backpack_changes.hpp"
+#include "client/scenes/world/entities/player.hpp"
 #include "client/services/battle_log.hpp"
 #include "client/services/events.hpp"
 #include "client/services/services.hpp"

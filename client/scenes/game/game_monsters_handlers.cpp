@@ -2,10 +2,10 @@
 // world's registry holds them by server id.
 #include "client/scenes/game/game_monsters_handlers.hpp"
 
-#include "client/scenes/entities/enemy.hpp"
-#include "client/scenes/entities/player.hpp"
-#include "client/scenes/entities/remote_player.hpp"
-#include "client/scenes/game/world.hpp"
+#include "client/scenes/world/entities/enemy.hpp"
+#include "client/scenes/world/entities/player.hpp"
+#include "client/scenes/world/entities/remote_player.hpp"
+#include "client/scenes/world/world.hpp"
 #include "client/services/battle_log.hpp"
 #include "common/content_records.hpp"
 #include "engine/ui/rich_text_label.hpp"

@@ -2,9 +2,9 @@
 // points and skulls. The world's registry holds them by character id.
 #include "client/scenes/game/game_players_handlers.hpp"
 
-#include "client/scenes/entities/player.hpp"
-#include "client/scenes/entities/remote_player.hpp"
-#include "client/scenes/game/world.hpp"
+#include "client/scenes/world/entities/player.hpp"
+#include "client/scenes/world/entities/remote_player.hpp"
+#include "client/scenes/world/world.hpp"
 #include "common/content_records.hpp"
 
 namespace vandor {

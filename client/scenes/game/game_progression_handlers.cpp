@@ -2,8 +2,8 @@
 // equipment totals that the server computes.
 #include "client/scenes/game/game_progression_handlers.hpp"
 
-#include "client/scenes/entities/backpack_changes.hpp"
-#include "client/scenes/entities/player.hpp"
+#include "client/scenes/world/entities/backpack_changes.hpp"
+#include "client/scenes/world/entities/player.hpp"
 #include "client/services/battle_log.hpp"
 #include "client/services/events.hpp"
 #include "client/services/services.hpp"

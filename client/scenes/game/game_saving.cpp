@@ -2,8 +2,8 @@
 // one char_save (on a timer, after inventory changes, on level-up and before the character
 // leaves), and waits for save_ack only where play ends.
 #include "client/net/game_messages.hpp"
-#include "client/scenes/entities/player.hpp"
 #include "client/scenes/game/game.hpp"
+#include "client/scenes/world/entities/player.hpp"
 #include "client/services/events.hpp"
 #include "client/services/network_manager.hpp"
 #include "client/services/services.hpp"

@@ -4,11 +4,11 @@
 // holds), or writes the refusal to the battle log.
 #include "client/scenes/game/game_services_handlers.hpp"
 
-#include "client/scenes/entities/backpack_changes.hpp"
-#include "client/scenes/entities/player.hpp"
-#include "client/scenes/ui/bank_ui.hpp"
-#include "client/scenes/ui/shop_ui.hpp"
-#include "client/scenes/ui/transport_ui.hpp"
+#include "client/scenes/ui/trade/bank_ui.hpp"
+#include "client/scenes/ui/trade/shop_ui.hpp"
+#include "client/scenes/ui/trade/transport_ui.hpp"
+#include "client/scenes/world/entities/backpack_changes.hpp"
+#include "client/scenes/world/entities/player.hpp"
 #include "client/services/battle_log.hpp"
 #include "common/content_records.hpp"
 #include "engine/ui/rich_text_label.hpp"

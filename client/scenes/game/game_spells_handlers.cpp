@@ -4,8 +4,8 @@
 #include "client/scenes/game/game_spells_handlers.hpp"
 
 #include "client/scenes/effects/effect_bounds.hpp"
-#include "client/scenes/entities/player.hpp"
-#include "client/scenes/game/world.hpp"
+#include "client/scenes/world/entities/player.hpp"
+#include "client/scenes/world/world.hpp"
 #include "client/services/events.hpp"
 #include "client/services/services.hpp"
 #include "common/content_records.hpp"

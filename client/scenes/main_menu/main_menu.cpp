@@ -2,7 +2,7 @@
 
 #include "client/net/account_messages.hpp"
 #include "client/scenes/kit/screen_kit.hpp"
-#include "client/scenes/ui/settings_window.hpp"
+#include "client/scenes/ui/windows/settings_window.hpp"
 #include "client/services/game_settings.hpp"
 #include "client/services/named_values.hpp"
 #include "client/services/network_manager.hpp"

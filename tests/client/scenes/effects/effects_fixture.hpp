@@ -5,11 +5,11 @@
 // holds, and look for a NaN in anything drawn.
 
 #include "client/scenes/effects/spell_effect.hpp"
-#include "client/scenes/entities/enemy.hpp"
-#include "client/scenes/entities/player.hpp"
-#include "client/scenes/entities/remote_player.hpp"
-#include "client/scenes/game/world.hpp"
-#include "client/scenes/game/world_fixture.hpp"
+#include "client/scenes/world/entities/enemy.hpp"
+#include "client/scenes/world/entities/player.hpp"
+#include "client/scenes/world/entities/remote_player.hpp"
+#include "client/scenes/world/world.hpp"
+#include "client/scenes/world/world_fixture.hpp"
 #include "engine/core/random.hpp"
 #include "engine/render/camera_2d.hpp"
 #include "engine/render/line_2d.hpp"

@@ -1,7 +1,7 @@
 // The element burst: its three forms, their sizes and particle counts, the element colours, and
 // its end 2.5 s after it starts.
 #include "client/scenes/effects/spell_effect.hpp"
-#include "client/scenes/game/world_fixture.hpp"
+#include "client/scenes/world/world_fixture.hpp"
 #include "engine/render/line_2d.hpp"
 #include "engine/render/particles_2d.hpp"
 #include "engine/render/polygon_2d.hpp"

@@ -4,14 +4,14 @@
 // back through the event bus (battle-log lines, chat lines, signals) recorded for assertions.
 // Messages go in through the controller's one entry point.
 
-#include "client/scenes/entities/enemy.hpp"
-#include "client/scenes/entities/player.hpp"
-#include "client/scenes/entities/remote_player.hpp"
 #include "client/scenes/game/game.hpp"
-#include "client/scenes/ui/game_ui.hpp"
+#include "client/scenes/ui/hud/game_ui.hpp"
+#include "client/scenes/world/entities/enemy.hpp"
+#include "client/scenes/world/entities/player.hpp"
+#include "client/scenes/world/entities/remote_player.hpp"
+#include "client/scenes/world/world_fixture.hpp"
 #include "client/services/named_values.hpp"
 #include "support/game_probe.hpp"
-#include "world_fixture.hpp"
 
 #include <algorithm>
 #include <functional>

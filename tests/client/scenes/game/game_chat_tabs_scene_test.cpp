@@ -1,6 +1,6 @@
 // The chat tabs of the interface as the dispatch fills them: each line in its channel's tab and in
 // the log, outside names and messages shown literally, and a name link reported as the name.
-#include "client/scenes/ui/chat_tabs.hpp"
+#include "client/scenes/ui/chat/chat_tabs.hpp"
 #include "dispatch_fixture.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/viewport.hpp"

@@ -1,6 +1,6 @@
 // Hits, deaths and buffs as the controller applies them: the shield and mana parts of a hit on
 // the local character, hits on other players, damage over time, and the two death reports.
-#include "client/scenes/entities/dead_body.hpp"
+#include "client/scenes/world/entities/dead_body.hpp"
 #include "dispatch_fixture.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/render/sprite_2d.hpp"

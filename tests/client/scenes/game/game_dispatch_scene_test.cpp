@@ -3,11 +3,11 @@
 // ignores; the floor filter; what waits and what is dropped while a world is being built; and
 // the escaping of outside text in the lines it writes.
 #include "client/scenes/effects/spell_effect.hpp"
-#include "client/scenes/entities/ground_item.hpp"
-#include "client/scenes/ui/bank_ui.hpp"
-#include "client/scenes/ui/market_ui.hpp"
-#include "client/scenes/ui/pile_inspector.hpp"
-#include "client/scenes/ui/transport_ui.hpp"
+#include "client/scenes/ui/trade/bank_ui.hpp"
+#include "client/scenes/ui/trade/market_ui.hpp"
+#include "client/scenes/ui/trade/transport_ui.hpp"
+#include "client/scenes/ui/windows/pile_inspector.hpp"
+#include "client/scenes/world/entities/ground_item.hpp"
 #include "dispatch_fixture.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/platform/web_bridge.hpp"

@@ -2,8 +2,8 @@
 // the first world from the world_enter record, the loading overlay, client_ready, the shared
 // state the record sets, the chunk check and the deferred first population; and the handling of
 // streamed chunks.
-#include "client/scenes/entities/ground_item.hpp"
-#include "client/scenes/ui/hotkey_bar.hpp"
+#include "client/scenes/ui/hud/hotkey_bar.hpp"
+#include "client/scenes/world/entities/ground_item.hpp"
 #include "engine/render/camera_2d.hpp"
 #include "engine/render/sprite_2d.hpp"
 #include "engine/render/tile_map_layer.hpp"

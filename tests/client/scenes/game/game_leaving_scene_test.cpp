@@ -1,9 +1,9 @@
 // Death, respawn and the ways out of the game screen with the server played by the test: the
 // death screen and the frozen world, the respawn at the temple, item loss, logout, the
 // character switch, a kick, a lost connection, the window's close and the web page's leave.
-#include "client/scenes/ui/char_select_overlay.hpp"
-#include "client/scenes/ui/death_screen.hpp"
-#include "client/scenes/ui/game_ui.hpp"
+#include "client/scenes/ui/hud/death_screen.hpp"
+#include "client/scenes/ui/hud/game_ui.hpp"
+#include "client/scenes/ui/windows/char_select_overlay.hpp"
 #include "client/services/game_data.hpp"
 #include "client/services/named_values.hpp"
 #include "engine/core/timer.hpp"

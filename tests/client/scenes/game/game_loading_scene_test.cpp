@@ -2,8 +2,8 @@
 // map_change, the next map with the character's state carried), a floor change of the streamed
 // world in place, the three kinds of zone_enter, the music of the floors, and the passable
 // tile next to an entry.
-#include "client/scenes/entities/enemy.hpp"
-#include "client/scenes/ui/hotkey_bar.hpp"
+#include "client/scenes/ui/hud/hotkey_bar.hpp"
+#include "client/scenes/world/entities/enemy.hpp"
 #include "client/services/sound_manager.hpp"
 #include "engine/audio/audio_stream.hpp"
 #include "engine/audio/music_player.hpp"

@@ -1,7 +1,7 @@
 // Pictures of the game screen for people to look at (build/artifacts/): the loading overlay, the
 // player at the temple of the surface with the 5 x 5 chunks around drawn from the content's
 // floors, the death screen and the character-switch overlay. Each must at least not be blank.
-#include "client/scenes/ui/game_ui.hpp"
+#include "client/scenes/ui/hud/game_ui.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/tile_map_layer.hpp"
 #include "game_fixture.hpp"

@@ -2,10 +2,10 @@
 // saving and finding the save in the next entry, logout, character switch, a kick by a second
 // login, a lost connection and the window's close.
 #include "client/scenes/class_select/class_select.hpp"
-#include "client/scenes/entities/player.hpp"
 #include "client/scenes/game/game.hpp"
 #include "client/scenes/main_menu/main_menu.hpp"
-#include "client/scenes/ui/game_ui.hpp"
+#include "client/scenes/ui/hud/game_ui.hpp"
+#include "client/scenes/world/entities/player.hpp"
 #include "client/services/events.hpp"
 #include "client/services/game_data.hpp"
 #include "common/chunk_codec.hpp"

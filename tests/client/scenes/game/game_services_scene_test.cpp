@@ -1,11 +1,11 @@
 // The replies of the NPC services and the market: handed to the open window, or applied by the
 // controller's own fallback when the window was closed before the reply came; the market's
 // deliveries applied exactly once either way; the pile inspector told of pickups and removals.
-#include "client/scenes/ui/bank_ui.hpp"
-#include "client/scenes/ui/market_ui.hpp"
-#include "client/scenes/ui/pile_inspector.hpp"
-#include "client/scenes/ui/shop_ui.hpp"
-#include "client/scenes/ui/transport_ui.hpp"
+#include "client/scenes/ui/trade/bank_ui.hpp"
+#include "client/scenes/ui/trade/market_ui.hpp"
+#include "client/scenes/ui/trade/shop_ui.hpp"
+#include "client/scenes/ui/trade/transport_ui.hpp"
+#include "client/scenes/ui/windows/pile_inspector.hpp"
 #include "dispatch_fixture.hpp"
 #include "support/game_probe.hpp"
 

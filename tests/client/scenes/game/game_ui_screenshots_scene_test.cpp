@@ -2,9 +2,9 @@
 // HUD with lines in several chat tabs, an unread whisper tab and a running cooldown, the kill
 // feed, the quest dialog, the attributes window with every equipment section, the spell book, the
 // level-up banner, the slot menu and both choosers. Each must at least not be blank.
-#include "client/scenes/ui/chat_tabs.hpp"
-#include "client/scenes/ui/game_ui.hpp"
-#include "client/scenes/ui/hotkey_bar.hpp"
+#include "client/scenes/ui/chat/chat_tabs.hpp"
+#include "client/scenes/ui/hud/game_ui.hpp"
+#include "client/scenes/ui/hud/hotkey_bar.hpp"
 #include "client/services/game_settings.hpp"
 #include "engine/render/viewport.hpp"
 #include "engine/ui/panel.hpp"

@@ -3,8 +3,8 @@
 // map's own doors, spell walls, lasting ground effects, the other players with those whose
 // player_spawn was held back while no world was ready, the skull and the status timers. And a
 // zone_effect that arrives while no world is ready draws nothing.
-#include "client/scenes/entities/door.hpp"
 #include "client/scenes/game/game.hpp"
+#include "client/scenes/world/entities/door.hpp"
 #include "dispatch_fixture.hpp"
 #include "support/game_probe.hpp"
 

@@ -3,7 +3,7 @@
 // entered and drawn, the interface layer at hand, pictures saved to build/artifacts/. The
 // renderer also carries the interface scale setting to the viewport, as the window's does.
 
-#include "client/scenes/ui/game_ui.hpp"
+#include "client/scenes/ui/hud/game_ui.hpp"
 #include "engine/render/renderer.hpp"
 #include "game_fixture.hpp"
 #include "support/game_probe.hpp"

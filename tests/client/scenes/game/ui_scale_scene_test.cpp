@@ -4,11 +4,11 @@
 // game, its settings, the inventory, attributes and spell book and the character switch
 // (build/artifacts/) for people to look at, each whole on the screen. Also the character-switch
 // card's strip, read from the drawn pixels.
-#include "client/scenes/ui/chat_tabs.hpp"
-#include "client/scenes/ui/game_ui.hpp"
-#include "client/scenes/ui/hotkey_bar.hpp"
-#include "client/scenes/ui/settings_window.hpp"
-#include "client/scenes/ui/side_panel.hpp"
+#include "client/scenes/ui/chat/chat_tabs.hpp"
+#include "client/scenes/ui/hud/game_ui.hpp"
+#include "client/scenes/ui/hud/hotkey_bar.hpp"
+#include "client/scenes/ui/panels/side_panel.hpp"
+#include "client/scenes/ui/windows/settings_window.hpp"
 #include "client/services/game_data.hpp"
 #include "client/services/game_settings.hpp"
 #include "client/services/named_values.hpp"

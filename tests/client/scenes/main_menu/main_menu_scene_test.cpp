@@ -1,7 +1,7 @@
 // The login screen driven as a player drives it, against the real stand-in server.
 #include "client/scenes/class_select/class_select.hpp"
 #include "client/scenes/main_menu/main_menu.hpp"
-#include "client/scenes/ui/settings_window.hpp"
+#include "client/scenes/ui/windows/settings_window.hpp"
 #include "client/services/game_settings.hpp"
 #include "client/services/web_input_bridge.hpp"
 #include "engine/platform/config_file.hpp"
