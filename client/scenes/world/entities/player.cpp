@@ -358,7 +358,7 @@ void Player::_open_context_menu(Vec2 screen_pos) {
     });
     // Closed without a choice (a press elsewhere, Escape): it goes as well.
     menu->popup_hide.connect(*menu, [menu] { menu->queue_free(); });
-    menu->popup(screen_pos);
+    menu->popup(_popup_point(screen_pos));
 }
 
 Player* local_player(const engine::Node& from) {

@@ -393,6 +393,8 @@ protected:
 private:
     // --- record and loading ---
     void _open_context_menu(Vec2 screen_pos);
+    // A window point as the point a menu at the root opens at (the world's canvas, camera and all).
+    Vec2 _popup_point(Vec2 screen_pos) const;
 
     // --- movement ---
     // A key step resolved against walls and monsters (zero: no step possible).

@@ -59,6 +59,11 @@ Vec2i Player::_tile_at_screen(Vec2 screen_pos) const {
     return { int(at.x / float(TILE_SIZE)), int(at.y / float(TILE_SIZE)) };
 }
 
+Player::Vec2 Player::_popup_point(Vec2 screen_pos) const {
+    // A menu at the root takes its point in the world's canvas, as this node's own points are.
+    return canvas_transform().affine_inverse().xform(screen_pos);
+}
+
 void Player::_on_left_press(Vec2 screen_pos) {
     if (!world_ref.get()) return;
     const Vec2i t = _tile_at_screen(screen_pos);

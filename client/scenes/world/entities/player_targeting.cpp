@@ -236,7 +236,7 @@ void Player::_open_player_context_menu(Vec2 screen_pos, RemotePlayer* player) {
         menu->queue_free();
     });
     menu->popup_hide.connect(*menu, [menu] { menu->queue_free(); });
-    menu->popup(screen_pos);
+    menu->popup(_popup_point(screen_pos));
 }
 
 void Player::_on_player_menu_choice(int id, RemotePlayer* player) {

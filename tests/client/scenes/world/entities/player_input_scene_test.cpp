@@ -5,8 +5,10 @@
 #include "client/scenes/ui/windows/outfit_menu.hpp"
 #include "client/scenes/world/entities/door.hpp"
 #include "client/scenes/world/entities/nameplate.hpp"
+#include "engine/render/camera_2d.hpp"
 #include "engine/render/label_2d.hpp"
 #include "engine/render/sprite_2d.hpp"
+#include "engine/ui/gui_root.hpp"
 #include "engine/ui/line_edit.hpp"
 #include "engine/ui/popup_menu.hpp"
 #include "engine/ui/window.hpp"
@@ -39,6 +41,24 @@ protected:
 };
 
 } // namespace
+
+TEST_F(PlayerInput, TheOwnMenuOpensWhereTheClickWasUnderAZoomedCamera) {
+    auto* cam = world->add<engine::Camera2D>("Camera");
+    cam->set_zoom({ 3, 3 });
+    cam->set_position(cell_center({ 4, 3 }));
+    cam->make_current();
+    frames(2);
+    const engine::Vec2 at = screen_of({ 3, 2 });
+    click({ 3, 2 });
+    engine::PopupMenu* menu = own_menu();
+    ASSERT_NE(menu, nullptr);
+    // The menu stands in the interface's overlay: its corner in window pixels is the click.
+    engine::GuiRoot* gui = engine::gui_of(menu);
+    ASSERT_NE(gui, nullptr);
+    const engine::Vec2 corner = gui->overlay().transform().xform(menu->global_position());
+    EXPECT_NEAR(corner.x, at.x, 1.0f);
+    EXPECT_NEAR(corner.y, at.y, 1.0f);
+}
 
 TEST_F(PlayerInput, TheOwnTileOpensTheMenuAndItsRenameChangesTheNameplate) {
     frames(2);
