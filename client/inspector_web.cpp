@@ -20,8 +20,10 @@ namespace {
 engine::SceneTree* g_tree = nullptr;
 constexpr size_t MAX_RESULTS = 200;
 
+// The JavaScript in these blocks is not C++: clang-format leaves it as written.
+// clang-format off
 EM_JS(void, page_install_inspector, (), {
-    window.vandorInspect = function(query) {
+    window.vandorInspect = function (query) {
         var q = JSON.stringify(query || {});
         var size = lengthBytesUTF8(q) + 1;
         var arg = Module["_malloc"](size);
@@ -32,13 +34,14 @@ EM_JS(void, page_install_inspector, (), {
         Module["_free"](out);
         return JSON.parse(text);
     };
-    window.vandorScene = function() {
+    window.vandorScene = function () {
         var out = Module["_vandor_scene"]();
         var text = UTF8ToString(out);
         Module["_free"](out);
         return JSON.parse(text);
     };
 });
+// clang-format on
 
 const char* type_of(const engine::Control& c) {
     if (dynamic_cast<const engine::Button*>(&c)) return "Button";

@@ -104,7 +104,18 @@ private:
         return w;
     }
     static void put_word(HeapEntry* h, size_t i, uint64_t w) { std::memcpy(&h[i], &w, sizeof w); }
-    static int32_t key_of(uint64_t w) { return std::bit_cast<HeapEntry>(w).key; }
+    // An entry and its word, copied bit for bit (std::bit_cast, which the web build's library lacks).
+    static HeapEntry entry_of(uint64_t w) {
+        HeapEntry e;
+        std::memcpy(&e, &w, sizeof e);
+        return e;
+    }
+    static uint64_t word_of(HeapEntry e) {
+        uint64_t w;
+        std::memcpy(&w, &e, sizeof w);
+        return w;
+    }
+    static int32_t key_of(uint64_t w) { return entry_of(w).key; }
 
     // The working tables hold two things per cell. A byte of marks: what the grid says of it,
     // its closed and monster marks, whether it has a cost yet, and the step that reached it. And
@@ -222,7 +233,7 @@ private:
 // entry is moved as one word: written and read back in parts, it would make a later read of the
 // whole wait for the parts to reach memory.
 inline void PathSearch::sift_up(HeapEntry* h, size_t i, HeapEntry e) {
-    const uint64_t w = std::bit_cast<uint64_t>(e);
+    const uint64_t w = word_of(e);
     while (i > 0) {
         const size_t parent = (i - 1) / 2;
         const uint64_t p = word_at(h, parent);
@@ -234,7 +245,7 @@ inline void PathSearch::sift_up(HeapEntry* h, size_t i, HeapEntry e) {
 }
 
 inline void PathSearch::sift_down(HeapEntry* h, size_t n, HeapEntry last) {
-    const uint64_t w = std::bit_cast<uint64_t>(last);
+    const uint64_t w = word_of(last);
     size_t i = 0;
     // While both children exist, the smaller one (the left on a tie) rises if smaller than the
     // entry that sinks; picked without a branch, as the comparison cannot be foreseen.
@@ -315,8 +326,8 @@ std::vector<engine::Vec2i> PathSearch::find(const Grid& grid, Vec2i from, Vec2i 
     int64_t iterations = 0;
     while (open != 0) {
         if (++iterations > cap) break;
-        const HeapEntry e = std::bit_cast<HeapEntry>(word_at(heap, 0));
-        if (--open != 0) sift_down(heap, open, std::bit_cast<HeapEntry>(word_at(heap, open)));
+        const HeapEntry e = entry_of(word_at(heap, 0));
+        if (--open != 0) sift_down(heap, open, entry_of(word_at(heap, open)));
         const int cx = e.dx, cy = e.dy;
         const uint32_t x = uint32_t(cx + radius + 1), y = uint32_t(cy + radius + 1);
         const size_t i = (size_t(y) << row_shift) | x;

@@ -28,8 +28,12 @@ constexpr int MAX_BUFFER = 64 * 1024 * 1024;
 // How far past its limits the inbound queue may grow before the connection is dropped.
 constexpr size_t FLOOD_FACTOR = 4;
 
-EM_JS(int, page_is_secure, (),
-      { return (typeof location != = "undefined" && location.protocol == = "https:") ? 1 : 0; });
+// The JavaScript in these blocks is not C++: clang-format leaves it as written.
+// clang-format off
+EM_JS(int, page_is_secure, (), {
+    return (typeof location !== "undefined" && location.protocol === "https:") ? 1 : 0;
+});
+// clang-format on
 
 using Limits = WebSocketClient::Limits;
 

@@ -6,8 +6,12 @@ namespace engine::os::detail {
 namespace {
 
 // A new tab that cannot reach back into the game's page.
-EM_JS(void, page_open_tab, (const char* url),
-      { window.open(UTF8ToString(url), "_blank", "noopener,noreferrer"); });
+// The JavaScript in these blocks is not C++: clang-format leaves it as written.
+// clang-format off
+EM_JS(void, page_open_tab, (const char* url), {
+    window.open(UTF8ToString(url), "_blank", "noopener,noreferrer");
+});
+// clang-format on
 
 } // namespace
 

@@ -27,22 +27,31 @@ struct PageText {
     char* ptr;
 };
 
-EM_JS(int, page_has_window, (), { return typeof window == = "object" && window != = null ? 1 : 0; });
-EM_JS(char*, page_eval, (const char* statement),
-      { return Module["vandorPage"].evaluate(UTF8ToString(statement)); });
+// The JavaScript in these blocks is not C++: clang-format leaves it as written.
+// clang-format off
+EM_JS(int, page_has_window, (), { return typeof window === "object" && window !== null ? 1 : 0; });
+EM_JS(char*, page_eval, (const char* statement), {
+    return Module["vandorPage"].evaluate(UTF8ToString(statement));
+});
 EM_JS(char*, page_get, (const char* name), { return Module["vandorPage"].get(UTF8ToString(name)); });
-EM_JS(int, page_set, (const char* name, const char* value),
-      { return Module["vandorPage"].set(UTF8ToString(name), UTF8ToString(value)); });
+EM_JS(int, page_set, (const char* name, const char* value), {
+    return Module["vandorPage"].set(UTF8ToString(name), UTF8ToString(value));
+});
 EM_JS(void, page_delete, (const char* name), { Module["vandorPage"].remove(UTF8ToString(name)); });
-EM_JS(int, page_has_function, (const char* name),
-      { return Module["vandorPage"].hasFunction(UTF8ToString(name)); });
-EM_JS(char*, page_call, (const char* name, const char* args),
-      { return Module["vandorPage"].call(UTF8ToString(name), UTF8ToString(args)); });
-EM_JS(void, page_listen, (const char* event, int id),
-      { Module["vandorPage"].listen(UTF8ToString(event), id); });
-EM_JS(char*, page_storage_item, (const char* key),
-      { return Module["vandorPage"].storageItem(UTF8ToString(key)); });
+EM_JS(int, page_has_function, (const char* name), {
+    return Module["vandorPage"].hasFunction(UTF8ToString(name));
+});
+EM_JS(char*, page_call, (const char* name, const char* args), {
+    return Module["vandorPage"].call(UTF8ToString(name), UTF8ToString(args));
+});
+EM_JS(void, page_listen, (const char* event, int id), {
+    Module["vandorPage"].listen(UTF8ToString(event), id);
+});
+EM_JS(char*, page_storage_item, (const char* key), {
+    return Module["vandorPage"].storageItem(UTF8ToString(key));
+});
 EM_JS(void, page_forget, (int id), { Module["vandorPage"].forget(id); });
+// clang-format on
 
 // Callbacks handed to the page, by number. Weak: the client owns them.
 struct Registered {

@@ -5,9 +5,12 @@
 namespace engine::user_storage {
 namespace {
 
+// The JavaScript in these blocks is not C++: clang-format leaves it as written.
+// clang-format off
 EM_JS(void, page_user_storage_changed, (), {
     if (Module["vandorUserStorage"]) Module["vandorUserStorage"].changed();
 });
+// clang-format on
 
 } // namespace
 
