@@ -24,8 +24,8 @@ std::vector<int> read_ids(const Record& list_or_name, const Record& furnishings)
     return out;
 }
 
-RoomSpec read_room(const Record& r, const Record& furnishings) {
-    RoomSpec s;
+RoomPlan read_room(const Record& r, const Record& furnishings) {
+    RoomPlan s;
     s.r = read_rect(rec::list(r, "rect"));
     s.wall = int(rec::i(r, "wall", T_BRICK_WALL));
     s.floor_tile = int(rec::i(r, "floor_tile", T_WOOD_PLANKS));
@@ -180,8 +180,8 @@ bool generate_fixed_maps(const Record& design, const Biomes& biomes, Output& out
             }
         }
         for (const auto& b : rec::list(m, "buildings")) {
-            RoomSpec spec = read_room(b, furnishings);
-            RoomResult rr = build_room(g, mk.placed, 0, spec, s);
+            RoomPlan plan = read_room(b, furnishings);
+            RoomResult rr = build_room(g, mk.placed, 0, plan, s);
             // A short walk from the door to the nearest path.
             if (b.contains("walk_to"))
                 paint_road(g, { rr.outside, read_points(Record::array({ b["walk_to"] }))[0] }, 1, path, s,

@@ -31,7 +31,7 @@ bool generate_fixed_maps(const Record& design, const Biomes& biomes, Output& out
 bool generate_world(const Record& design, const Biomes& biomes, Output& out, std::string& error);
 
 // Building blocks that both halves use.
-RoomSpec read_room(const Record& r, const Record& furnishings);
+RoomPlan read_room(const Record& r, const Record& furnishings);
 std::vector<int> read_ids(const Record& list_or_name, const Record& furnishings);
 Record loot_record(const std::vector<LootItem>& loot);
 std::vector<LootItem> read_loot(const Record& list);

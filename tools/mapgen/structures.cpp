@@ -72,17 +72,17 @@ Cell room_corner(const Rect& r, int corner) {
     }
 }
 
-RoomResult build_room(MapGrid& g, Placed& out, int floor, const RoomSpec& spec, uint32_t seed) {
-    const Rect& r = spec.r;
-    g.fill(r, spec.floor_tile);
-    g.frame(r, spec.wall);
+RoomResult build_room(MapGrid& g, Placed& out, int floor, const RoomPlan& plan, uint32_t seed) {
+    const Rect& r = plan.r;
+    g.fill(r, plan.floor_tile);
+    g.frame(r, plan.wall);
     Rect in = r.inset(1);
     RoomResult res;
     res.door = res.outside = { r.cx(), r.cy() };
     Cell inner = res.door;
-    if (spec.door != ' ') {
+    if (plan.door != ' ') {
         std::string dir = "v";
-        switch (spec.door) {
+        switch (plan.door) {
         case 'n':
             res.door = { r.cx(), r.y }, res.outside = { r.cx(), r.y - 1 }, inner = { r.cx(), r.y + 1 };
             break;
@@ -100,13 +100,13 @@ RoomResult build_room(MapGrid& g, Placed& out, int floor, const RoomSpec& spec, 
             dir = "h";
             break;
         }
-        g.set(res.door.x, res.door.y, spec.floor_tile);
+        g.set(res.door.x, res.door.y, plan.floor_tile);
         out.doors.push_back({ floor, res.door, dir });
     }
 
     // Cells that stay free: around the door's inner cell and around the stair corners.
     std::vector<Cell> keep { inner };
-    for (int c : spec.stair_corners)
+    for (int c : plan.stair_corners)
         keep.push_back(room_corner(r, c));
     auto reserved = [&](Cell c) {
         for (const Cell& k : keep)
@@ -118,13 +118,13 @@ RoomResult build_room(MapGrid& g, Placed& out, int floor, const RoomSpec& spec, 
     std::vector<Cell> wall_side;
     for (const Cell& c : ring_cells(in))
         if (!reserved(c)) wall_side.push_back(c);
-    if (!spec.furniture.empty() && !wall_side.empty()) {
-        size_t step = std::max<size_t>(2, wall_side.size() / spec.furniture.size());
+    if (!plan.furniture.empty() && !wall_side.empty()) {
+        size_t step = std::max<size_t>(2, wall_side.size() / plan.furniture.size());
         size_t start = hash3(r.x, r.y, seed) % step;
-        for (size_t k = 0; k < spec.furniture.size(); ++k) {
+        for (size_t k = 0; k < plan.furniture.size(); ++k) {
             size_t i = start + k * step;
             if (i >= wall_side.size()) break;
-            put(g, wall_side[i].x, wall_side[i].y, spec.furniture[k], spec.floor_tile);
+            put(g, wall_side[i].x, wall_side[i].y, plan.furniture[k], plan.floor_tile);
         }
     }
 
@@ -137,7 +137,7 @@ RoomResult build_room(MapGrid& g, Placed& out, int floor, const RoomSpec& spec, 
     Cell centre { in.cx(), in.cy() };
     std::stable_sort(spots.begin(), spots.end(),
                      [&](Cell a, Cell b) { return chebyshev(a, centre) < chebyshev(b, centre); });
-    for (const std::string& type : spec.npcs) {
+    for (const std::string& type : plan.npcs) {
         for (const Cell& s : spots) {
             bool free =
                 std::none_of(res.npcs.begin(), res.npcs.end(), [&](Cell n) { return chebyshev(n, s) < 2; });

@@ -14,7 +14,7 @@ namespace mapgen {
 
 // One room with walls of `wall`, floor of `floor_tile`, a door in the middle of one side
 // ('n', 's', 'w', 'e'; ' ' for none) and furniture along its inner walls.
-struct RoomSpec {
+struct RoomPlan {
     Rect r;
     int wall { 12 };
     int floor_tile { 3 };
@@ -28,13 +28,13 @@ struct RoomSpec {
 struct RoomResult {
     Cell door;              // the door cell in the wall (no door: the room's centre)
     Cell outside;           // the cell in front of the door
-    std::vector<Cell> npcs; // where each NPC of the spec stands
+    std::vector<Cell> npcs; // where each NPC of the plan stands
 };
 
 // The interior cell of a corner of a room's rectangle.
 Cell room_corner(const Rect& r, int corner);
 
-RoomResult build_room(MapGrid& g, Placed& out, int floor, const RoomSpec& spec, uint32_t seed);
+RoomResult build_room(MapGrid& g, Placed& out, int floor, const RoomPlan& plan, uint32_t seed);
 
 // A stair down on `upper` and a stair up on `upper - 1` at the same cell.
 void link_stairs(Floors& fl, int upper, Cell c);

@@ -131,30 +131,30 @@ private:
 
     // A building with optional cellar and storeys above; the stairs sit in its corners.
     RoomResult building(const Record& b, int base, uint32_t seed) {
-        RoomSpec spec = read_room(b, _furnishings);
+        RoomPlan plan = read_room(b, _furnishings);
         const Record& storeys = rec::list(b, "storeys");
         bool cellar = b.contains("cellar");
-        if (!storeys.empty()) spec.stair_corners.push_back(0);
-        if (cellar) spec.stair_corners.push_back(1);
-        RoomResult res = build_room(floor(base), _out.world.placed, base, spec, seed);
+        if (!storeys.empty()) plan.stair_corners.push_back(0);
+        if (cellar) plan.stair_corners.push_back(1);
+        RoomResult res = build_room(floor(base), _out.world.placed, base, plan, seed);
         for (size_t k = 0; k < storeys.size(); ++k) {
             int f = base + int(k) + 1;
-            RoomSpec up = read_room(storeys[k], _furnishings);
-            up.r = spec.r;
-            up.wall = spec.wall;
+            RoomPlan up = read_room(storeys[k], _furnishings);
+            up.r = plan.r;
+            up.wall = plan.wall;
             up.door = ' ';
             up.stair_corners = { int(k & 1) * 2 };
             if (k + 1 < storeys.size()) up.stair_corners.push_back(int((k + 1) & 1) * 2);
             build_room(floor(f), _out.world.placed, f, up, seed + uint32_t(k));
-            link_stairs(_out.world, f, room_corner(spec.r, int(k & 1) * 2));
+            link_stairs(_out.world, f, room_corner(plan.r, int(k & 1) * 2));
         }
         if (cellar) {
-            RoomSpec down = read_room(b["cellar"], _furnishings);
-            if (!b["cellar"].contains("rect")) down.r = spec.r;
+            RoomPlan down = read_room(b["cellar"], _furnishings);
+            if (!b["cellar"].contains("rect")) down.r = plan.r;
             down.door = ' ';
             down.stair_corners = { 1 };
             build_room(floor(base - 1), _out.world.placed, base - 1, down, seed + 50);
-            link_stairs(_out.world, base, room_corner(spec.r, 1));
+            link_stairs(_out.world, base, room_corner(plan.r, 1));
         }
         return res;
     }

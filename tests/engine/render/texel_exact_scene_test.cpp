@@ -13,6 +13,19 @@
 
 using namespace engine;
 
+namespace {
+
+// 8 x 4 texels, each its own opaque colour, so a texel shifted or stretched by one shows.
+Image texel_colours() {
+    Image img(8, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x)
+            img.fill_rect(x, y, 1, 1, Color(float(x + 1) / 8.0f, float(y + 1) / 4.0f, 0.5f));
+    return img;
+}
+
+} // namespace
+
 TEST(TexelExact, StripesOfEveryWidthArriveUnstretched) {
     reset_viewport();
     auto renderer = Renderer::create_headless(400, 40);
@@ -56,11 +69,7 @@ TEST(TexelExact, ATextureZoomedFarPastTheScreenShowsItsTexelsWhereTheyFall) {
     auto renderer = Renderer::create_headless(400, 40);
     ASSERT_NE(renderer, nullptr);
     renderer->set_clear_color(Color::black());
-    // Every texel its own opaque colour, so a texel shifted or stretched by one shows.
-    Image img(8, 4);
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 8; ++x)
-            img.fill_rect(x, y, 1, 1, Color(float(x + 1) / 8.0f, float(y + 1) / 4.0f, 0.5f));
+    const Image img = texel_colours();
     auto tex = texture_from_image(img);
     tex->set_filter(TextureFilter::Nearest);
     struct Case {
@@ -110,10 +119,7 @@ TEST(TexelExact, ARectangleCutToTheScreenStaysBeneathWhatIsDrawnAfterIt) {
     auto renderer = Renderer::create_headless(400, 40);
     ASSERT_NE(renderer, nullptr);
     renderer->set_clear_color(Color::black());
-    Image img(8, 4);
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 8; ++x)
-            img.fill_rect(x, y, 1, 1, Color(float(x + 1) / 8.0f, float(y + 1) / 4.0f, 0.5f));
+    const Image img = texel_colours();
     auto tex = texture_from_image(img);
     auto sprite = texture_from_image(img);
     TextureAtlas::pack(sprite);
