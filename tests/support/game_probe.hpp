@@ -20,7 +20,7 @@ struct GameProbe {
     static bool world_is_ready(Game& g) { return context(g).world_is_ready(); }
 
     // The shared state.
-    static bool loading_shown(const Game& g) { return g._loading_overlay.valid(); }
+    static bool loading_shown(const Game& g) { return g._loading.shown(); }
     static engine::NodeRef<World>& world(Game& g) { return g._world; }
     static bool& world_ready(Game& g) { return g._world_ready; }
     static bool& map_changing(Game& g) { return g._map_changing; }
@@ -37,14 +37,14 @@ struct GameProbe {
     static std::vector<ChunkData>& pending_chunks(Game& g) { return g._pending_chunks; }
     static int64_t& transition_sync_chunks_until_ms(Game& g) { return g._transition_sync_chunks_until_ms; }
     static int64_t& last_chunk_check_ms(Game& g) { return g._last_chunk_check_ms; }
-    static engine::Timer* auto_save_timer(Game& g) { return g._auto_save_timer; }
+    static engine::Timer* auto_save_timer(Game& g) { return g._saver->_auto_save_timer; }
 
     // Lookups and steps.
     static Player* get_player(const Game& g) { return g._get_player(); }
     static int own_id(const Game& g) { return g._own_id(); }
     static void on_net_message(Game& g, const Record& msg) { g._on_net_message(msg); }
     static bool save_to_server(Game& g) { return g._save_to_server(); }
-    static int saves_unacked(const Game& g) { return g._saves_unacked(); }
+    static int saves_unacked(const Game& g) { return g._saver->saves_unacked(); }
     static void auto_save(Game& g) { g._auto_save(); }
     static engine::Vec2i find_passable_near(const Game& g, engine::Vec2i origin) {
         return g._find_passable_near(origin);

@@ -34,15 +34,6 @@ namespace vandor {
 namespace rec = engine::rec;
 using engine::Record;
 
-namespace {
-
-constexpr engine::Color LOADING_BG { 0.04f, 0.05f, 0.07f, 1.0f };
-constexpr engine::Color LOADING_BAR_BG { 0.13f, 0.15f, 0.20f, 1.0f };
-constexpr engine::Color LOADING_BAR_FILL { 0.26f, 0.52f, 0.95f, 1.0f };
-constexpr engine::Color LOADING_TEXT { 0.90f, 0.90f, 0.86f, 1.0f };
-
-} // namespace
-
 int64_t Game::now_ms() const { return clock_ms(*this); }
 
 std::string Game::floor_music(int floor_) {
@@ -65,6 +56,7 @@ Game::Game()
     cam->set_zoom({ CAMERA_ZOOM, CAMERA_ZOOM });
     _camera.reset(static_cast<engine::Camera2D*>(add_child(std::move(cam))));
     _handlers = std::make_unique<GameHandlers>(*this);
+    _saver = std::make_unique<GameSaver>(_handlers->context, _char_switch_pending);
 }
 
 Game::~Game() = default;
@@ -100,80 +92,11 @@ bool Game::_is_drawn_floor(int chunk_floor) const {
 
 // ---------------------------------------------------------------- the loading overlay
 
-void Game::_show_loading(const std::string& initial_text) {
-    if (engine::Label* label = _loading_label.get()) {
-        label->set_text(initial_text);
-        return;
-    }
-    if (_loading_overlay) return;
-    auto* layer = add<engine::CanvasLayer>("LoadingOverlay");
-    layer->set_layer(LOADING_LAYER);
-    auto* bg = layer->add<engine::ColorRect>(LOADING_BG);
-    bg->set_name("Background");
-    bg->set_full_rect();
-    auto* center = layer->add<engine::CenterContainer>();
-    center->set_full_rect();
-    center->set_mouse_filter(engine::MouseFilter::Ignore);
-    auto* column = center->add<engine::VBoxContainer>();
-    column->set_separation(8);
-    column->set_custom_minimum_size({ LOADING_WIDTH, 0 });
+void Game::_show_loading(const std::string& initial_text) { _loading.show(initial_text); }
 
-    auto* label = column->add<engine::Label>(initial_text);
-    label->set_name("LoadingLabel");
-    label->set_horizontal_alignment(engine::HAlign::Center);
-    label->add_theme_color_override("font_color", LOADING_TEXT);
-    auto* bar = column->add<engine::ColorRect>(LOADING_BAR_BG);
-    bar->set_name("LoadingBar");
-    bar->set_custom_minimum_size({ LOADING_WIDTH, LOADING_BAR_HEIGHT });
-    auto* fill = bar->add<engine::ColorRect>(LOADING_BAR_FILL);
-    fill->set_name("LoadingBarFill");
-    fill->set_rect({ { 0, 0 }, { 0, LOADING_BAR_HEIGHT } });
-    auto* percent = column->add<engine::Label>("0%");
-    percent->set_name("LoadingPercent");
-    percent->set_horizontal_alignment(engine::HAlign::Center);
-    percent->add_theme_color_override("font_color", LOADING_TEXT);
+void Game::_update_loading_progress(double percent) { _loading.update_progress(percent); }
 
-    _loading_overlay.reset(layer);
-    _loading_label.reset(label);
-    _loading_bar_fill.reset(fill);
-    _loading_percent_label.reset(percent);
-}
-
-void Game::_update_loading_progress(double percent) {
-    engine::ColorRect* fill = _loading_bar_fill.get();
-    auto* bar = fill ? dynamic_cast<engine::Control*>(fill->parent()) : nullptr;
-    if (!fill || !bar) return;
-    if (!std::isfinite(percent)) percent = 0;
-    percent = std::clamp(percent, 0.0, 1.0);
-    // The bar is laid out by its column; before its first layout it has its minimum width.
-    const float bar_width = std::max(bar->size().x, bar->custom_minimum_size().x);
-    const float target = bar_width * float(percent);
-    const uint64_t glide = ++_loading_tween;
-    engine::NodeRef<engine::ColorRect> ref(fill);
-    create_tween()
-        .set_ignore_time_scale()
-        .tween_property<float>([ref] { return ref ? ref->size().x : 0.0f; },
-                               [this, ref, glide](const float& w) {
-                                   if (glide != _loading_tween) return; // a newer glide took over
-                                   if (engine::ColorRect* f = ref.get())
-                                       f->set_size({ w, LOADING_BAR_HEIGHT });
-                               },
-                               target, LOADING_BAR_GLIDE)
-        .set_trans(engine::Trans::Sine)
-        .set_ease(engine::Ease::Out);
-    if (engine::Label* l = _loading_percent_label.get())
-        l->set_text(fmt::sprintf("%d%%", int(percent * 100.0)));
-}
-
-void Game::_hide_loading() {
-    ++_loading_tween;
-    engine::CanvasLayer* layer = _loading_overlay.get();
-    _loading_overlay.reset();
-    _loading_label.reset();
-    _loading_bar_fill.reset();
-    _loading_percent_label.reset();
-    if (layer) std::unique_ptr<engine::Node> gone = remove_child(layer);
-}
+void Game::_hide_loading() { _loading.hide(); }
 
 // ---------------------------------------------------------------- dead bodies
 

@@ -26,6 +26,8 @@
 // Times are milliseconds of the controller's clock (the application's, tests set their own).
 
 #include "client/net/message_table.hpp"
+#include "client/scenes/game/game_loading_overlay.hpp"
+#include "client/scenes/game/game_saver.hpp"
 #include "client/scenes/world/world.hpp"
 #include "common/chunk_codec.hpp"
 #include "engine/core/math.hpp"
@@ -83,11 +85,6 @@ public:
     static constexpr int64_t ARRIVAL_SYNC_WINDOW_MS = 3000;
     static constexpr double RECORDER_INIT_DELAY = 5.0;
 
-    // --- saving ---
-    static constexpr double AUTO_SAVE_INTERVAL = 30.0;
-    static constexpr double INV_SAVE_DELAY = 1.0;
-    static constexpr double SAVE_ACK_TIMEOUT = 1.5; // real seconds, at logout and window close
-
     // --- death, respawn and leaving ---
     static constexpr double DEATH_FREEZE_DELAY = 0.6;
     static constexpr int RESPAWN_ZONE_WAIT_FRAMES = 60;
@@ -104,12 +101,6 @@ public:
     static constexpr int FIXED_MAP_CAMERA_LIMIT = 10'000'000;
     static constexpr int WORLD_CAMERA_LIMIT = 100'000;
     static constexpr double MUSIC_FADE_IN = 1.5;
-
-    // --- the loading overlay ---
-    static constexpr int LOADING_LAYER = 128;
-    static constexpr float LOADING_WIDTH = 320.0f;
-    static constexpr float LOADING_BAR_HEIGHT = 18.0f;
-    static constexpr double LOADING_BAR_GLIDE = 0.15;
 
     // Bounds on what piles up from the network while no world can take it.
     static constexpr size_t MAX_PENDING_MESSAGES = 4096;
@@ -169,20 +160,16 @@ private:
     std::vector<ChunkData> _pending_chunks;
     int64_t _transition_sync_chunks_until_ms { 0 };
     int64_t _last_chunk_check_ms { 0 };
-    engine::Timer* _inv_save_timer { nullptr };
-    engine::Timer* _auto_save_timer { nullptr };
 
-    // The loading overlay; all empty while it is hidden.
-    engine::NodeRef<engine::CanvasLayer> _loading_overlay;
-    engine::NodeRef<engine::Label> _loading_label;
-    engine::NodeRef<engine::ColorRect> _loading_bar_fill;
-    engine::NodeRef<engine::Label> _loading_percent_label;
-    uint64_t _loading_tween { 0 }; // the running fill glide; a new glide supersedes it
+    // The loading overlay (game_loading_overlay.hpp), shown over loads.
+    LoadingOverlay _loading { *this };
 
     // The server's messages by type; the game's only in-game listener.
     MessageTable _messages;
     // The families of handlers beside the controller's own (game_handlers.hpp).
     std::unique_ptr<GameHandlers> _handlers;
+    // The character's saving and the account requests owed an answer.
+    std::unique_ptr<GameSaver> _saver;
 
     // ======================= shared services =======================
     // The local player of the current world (Entities/Player); null without one.
@@ -227,25 +214,12 @@ private:
     // Whether a chunk of that floor is drawn in the current world (its floor or the one below).
     bool _is_drawn_floor(int chunk_floor) const;
 
-    // ======================= saving =======================
-    // A request the server owes an answer (see _awaited).
-    enum class Awaited { Save, Switch };
-    static constexpr size_t MAX_AWAITED = 256;
-    void _await(Awaited kind);
-    bool _save_to_server();
-    static Record _build_inventory_rows(const Record& s);
-    Record _build_chest_entries() const;
-    void _auto_save();
-    void _on_inventory_updated();
-    void _on_player_level_up(int lvl);
-    // Waits for save_ack on the real clock; `acked` tells whether it came in time.
-    engine::Task _wait_save_ack(double timeout_sec, bool& acked);
-    // Saves sent that the server has not answered yet.
-    int _saves_unacked() const;
-    // An answer of one kind answers the oldest request of its kind; the requests before that
-    // one got none and never will. Whether such a request was awaited.
-    bool _take_answer(Awaited kind);
-    void _on_save_ack();
+    // ======================= saving (GameSaver, game_saver.hpp) =======================
+    bool _save_to_server() { return _saver->_save_to_server(); }
+    void _auto_save() { _saver->_auto_save(); }
+    engine::Task _wait_save_ack(double timeout_sec, bool& acked) {
+        return _saver->_wait_save_ack(timeout_sec, acked);
+    }
     // The server turned the switch down (an error, or skull_locked, which shows its own line).
     void _on_switch_refused(const std::string& reason, bool to_battle_log);
 
@@ -317,13 +291,6 @@ private:
     uint64_t _reentries { 0 }; // world_enter records taken in the game
     bool _reentering { false };
     bool _closing { false };
-    // The account requests the server still owes an answer, oldest first. It answers them in the
-    // order they went out: a save with save_ack or an error, a switch's char_select with
-    // world_enter, an error or skull_locked. Where play ends, the wait lasts until the last save
-    // is answered (a level-up or inventory save may still be on its way when the closing save
-    // goes out).
-    std::deque<Awaited> _awaited;
-    engine::Signal<> _save_answered; // a save_ack, or an error answering a save
     bool _logging_out { false };
     bool _leaving { false };
     bool _preload_done { false };

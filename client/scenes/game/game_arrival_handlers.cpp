@@ -34,7 +34,7 @@ void ArrivalHandlers::register_into(MessageTable& table) {
 void ArrivalHandlers::_on_world_enter(const Record& msg) {
     Game& g = _ctx.controller();
     if (g._leaving) return;
-    g._take_answer(Game::Awaited::Switch);
+    g._saver->take_answer(GameSaver::Awaited::Switch);
     g.start_task(g._reenter_world(msg));
 }
 
@@ -167,16 +167,8 @@ void ArrivalHandlers::_on_kicked(const Record& msg) {
 void ArrivalHandlers::_on_error(const Record& msg) {
     Game& g = _ctx.controller();
     // An error answers the oldest request still owed an answer: a save or the switch.
-    if (g._awaited.empty()) return;
-    const Game::Awaited answered = g._awaited.front();
-    g._awaited.pop_front();
     const std::string text = rec::s(msg, "message");
-    if (answered == Game::Awaited::Save) {
-        engine::log::warn("[save] char_save recusado pelo servidor: " + text);
-        g._save_answered.emit();
-        return;
-    }
-    g._on_switch_refused(text, true);
+    if (g._saver->take_error(text)) g._on_switch_refused(text, true);
 }
 
 void Game::_on_switch_refused(const std::string& reason, bool to_battle_log) {

@@ -72,7 +72,7 @@ void GameContext::clear_all_inventory_on_death() { _game._clear_all_inventory_on
 void GameContext::player_died() { _game._on_player_died(); }
 
 void GameContext::refuse_awaited_switch(const std::string& reason) {
-    if (_game._take_answer(Game::Awaited::Switch)) _game._on_switch_refused(reason, false);
+    if (_game._saver->take_answer(GameSaver::Awaited::Switch)) _game._on_switch_refused(reason, false);
 }
 
 } // namespace vandor

@@ -46,17 +46,8 @@ void Game::ready() {
     _connect_event_handlers();
     _register_handlers();
 
-    auto* inv = add<engine::Timer>(INV_SAVE_DELAY, true);
-    inv->set_name("InvSaveTimer");
-    inv->timeout.connect(*this, [this] { _save_to_server(); });
-    _inv_save_timer = inv;
-
+    _saver->make_timers(*this);
     if (engine::os::is_web()) _setup_web_close_handler();
-
-    auto* autosave = add<engine::Timer>(AUTO_SAVE_INTERVAL, false, true);
-    autosave->set_name("AutoSaveTimer");
-    autosave->timeout.connect(*this, [this] { _auto_save(); });
-    _auto_save_timer = autosave;
 
     start_task(_enter_world());
 }
@@ -80,18 +71,18 @@ void Game::_connect_event_handlers() {
     ev.logout_requested.connect(*this, [this] { _on_logout_requested(); });
     ev.char_switch_requested.connect(*this, [this](int id) { _on_char_switch_requested(id); });
     ev.save_requested.connect(*this, [this] { _auto_save(); });
-    ev.inventory_updated.connect(*this, [this] { _on_inventory_updated(); });
-    ev.player_level_up.connect(*this, [this](int lvl) { _on_player_level_up(lvl); });
+    ev.inventory_updated.connect(*this, [this] { _saver->_on_inventory_updated(); });
+    ev.player_level_up.connect(*this, [this](int lvl) { _saver->_on_player_level_up(lvl); });
     // The server pays a quest that leaves the saved list done, so a quest is saved as it is
     // taken and again as it ends: one taken and done between two timed saves is seen too.
     ev.quest_started.connect(*this, [this](const Record&) { _auto_save(); });
     ev.quest_completed.connect(*this, [this](const Record&) { _auto_save(); });
     net().message_received.connect(*this, [this](const Record& msg) { _on_net_message(msg); });
     net().disconnected.connect(*this, [this] {
-        _awaited.clear(); // what was in flight gets no answer any more
+        _saver->forget_awaited();
         _on_server_disconnected();
     });
-    net().save_ack_received.connect(*this, [this] { _on_save_ack(); });
+    net().save_ack_received.connect(*this, [this] { _saver->on_save_ack(); });
 }
 
 void Game::_read_entry_state(const Record& record) {
@@ -128,7 +119,7 @@ engine::Task Game::_enter_world() {
     _preload_done = false;
     ev.minimap_preload_progress.connect(*this, [this](double percent, const std::string& text) {
         _update_loading_progress(percent);
-        if (engine::Label* l = _loading_label.get()) l->set_text(text);
+        _loading.set_text(text);
     });
     ev.minimap_preload_done.connect_once(*this, [this] { _preload_done = true; });
 

@@ -36,7 +36,7 @@ engine::Task Game::_death_wait() {
 }
 
 void Game::_clear_backpack_on_death() {
-    if (_inv_save_timer) _inv_save_timer->stop();
+    _saver->stop_inventory_timer();
     if (Player* p = _get_player()) {
         p->backpack = Record::array();
         events().inventory_updated.emit();
@@ -44,7 +44,7 @@ void Game::_clear_backpack_on_death() {
 }
 
 void Game::_clear_all_inventory_on_death() {
-    if (_inv_save_timer) _inv_save_timer->stop();
+    _saver->stop_inventory_timer();
     if (Player* p = _get_player()) {
         p->backpack = Record::array();
         p->equipment = Record::object();
@@ -109,14 +109,14 @@ engine::Task Game::_respawn_flow() {
 
 void Game::_on_char_switch_requested(int char_id) {
     if (_leaving) return;
-    if (_inv_save_timer) _inv_save_timer->stop();
+    _saver->stop_inventory_timer();
     NamedValues(*tree()).set(named::net_selected_char_id, char_id);
     _save_to_server();
     _pending_zone_players = Record::array();
     _pending_dead_bodies = Record::array();
     _pending_player_spawns.clear();
     _char_switch_pending = true;
-    if (net().is_connected_to_server()) _await(Awaited::Switch);
+    if (net().is_connected_to_server()) _saver->await(GameSaver::Awaited::Switch);
     net().send(msg::char_select(char_id));
     start_task(_char_switch_deadline(++_char_switch_serial));
 }
@@ -212,10 +212,10 @@ void Game::_on_logout_requested() {
 engine::Task Game::_logout_flow() {
     _intentional_disconnect = true;
     tree()->set_time_scale(1);
-    if (_inv_save_timer) _inv_save_timer->stop();
+    _saver->stop_inventory_timer();
     if (_save_to_server()) {
         bool acked = false;
-        co_await _wait_save_ack(SAVE_ACK_TIMEOUT, acked);
+        co_await _wait_save_ack(GameSaver::SAVE_ACK_TIMEOUT, acked);
     }
     net().send(msg::char_deselect());
     // The server's char_list takes the player to character selection; without it the player is
@@ -238,10 +238,10 @@ void Game::_on_close_requested() {
 
 engine::Task Game::_close_flow() {
     _intentional_disconnect = true;
-    if (_inv_save_timer) _inv_save_timer->stop();
+    _saver->stop_inventory_timer();
     if (_save_to_server()) {
         bool acked = false;
-        co_await _wait_save_ack(SAVE_ACK_TIMEOUT, acked);
+        co_await _wait_save_ack(GameSaver::SAVE_ACK_TIMEOUT, acked);
     }
     net().disconnect_from_server();
     net().flush();

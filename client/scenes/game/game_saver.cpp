@@ -1,8 +1,8 @@
-// Character saving: the server keeps the character, the client sends it its current state as
-// one char_save (on a timer, after inventory changes, on level-up and before the character
-// leaves), and waits for save_ack only where play ends.
+// The character's saving (game_saver.hpp).
+#include "client/scenes/game/game_saver.hpp"
+
 #include "client/net/game_messages.hpp"
-#include "client/scenes/game/game.hpp"
+#include "client/scenes/game/game_context.hpp"
 #include "client/scenes/world/entities/player.hpp"
 #include "client/services/events.hpp"
 #include "client/services/network_manager.hpp"
@@ -33,7 +33,23 @@ Record row(const std::string& slot, int64_t index, const std::string& name, int6
 
 } // namespace
 
-bool Game::_save_to_server() {
+void GameSaver::make_timers(engine::Node& host) {
+    auto* inv = host.add<engine::Timer>(INV_SAVE_DELAY, true);
+    inv->set_name("InvSaveTimer");
+    inv->timeout.connect(host, [this] { _save_to_server(); });
+    _inv_save_timer = inv;
+
+    auto* autosave = host.add<engine::Timer>(AUTO_SAVE_INTERVAL, false, true);
+    autosave->set_name("AutoSaveTimer");
+    autosave->timeout.connect(host, [this] { _auto_save(); });
+    _auto_save_timer = autosave;
+}
+
+void GameSaver::stop_inventory_timer() {
+    if (_inv_save_timer) _inv_save_timer->stop();
+}
+
+bool GameSaver::_save_to_server() {
     // Once char_select is out the server may already hold the next character, and it applies a
     // save to whichever character is in play: this one's state would overwrite that one. The
     // switch's own save went out before the request.
@@ -41,7 +57,7 @@ bool Game::_save_to_server() {
         engine::log::debug("[save] troca de personagem em andamento, save ignorado");
         return false;
     }
-    Player* p = _get_player();
+    Player* p = _ctx.player();
     if (!p) {
         engine::log::warn("Game._save_to_server: player não encontrado, save ignorado");
         return false;
@@ -74,11 +90,11 @@ bool Game::_save_to_server() {
     save.opened_chests = _build_chest_entries();
     save.quests = rec::obj(s, "quests");
     net().send(msg::char_save(save));
-    _await(Awaited::Save);
+    await(Awaited::Save);
     return true;
 }
 
-Record Game::_build_inventory_rows(const Record& s) {
+Record GameSaver::_build_inventory_rows(const Record& s) {
     Record rows = Record::array();
     const Record& backpack = rec::list(s, "backpack");
     for (size_t i = 0; i < backpack.size(); ++i) {
@@ -107,7 +123,7 @@ Record Game::_build_inventory_rows(const Record& s) {
     return rows;
 }
 
-Record Game::_build_chest_entries() const {
+Record GameSaver::_build_chest_entries() {
     Record entries = Record::array();
     const Record& opened = events().opened_chests;
     if (!opened.is_object()) return entries;
@@ -120,46 +136,56 @@ Record Game::_build_chest_entries() const {
     return entries;
 }
 
-void Game::_auto_save() {
-    if (!_world) return;
+void GameSaver::_auto_save() {
+    if (!_ctx.world()) return;
     _save_to_server();
 }
 
-void Game::_on_inventory_updated() {
+void GameSaver::_on_inventory_updated() {
     // A burst of changes gives one save, a second after the last of them.
-    if (_world && _world_ready && _inv_save_timer) _inv_save_timer->start();
+    if (_ctx.world_is_ready() && _inv_save_timer) _inv_save_timer->start();
 }
 
-void Game::_on_player_level_up(int) { _save_to_server(); }
+void GameSaver::_on_player_level_up(int) { _save_to_server(); }
 
-void Game::_await(Awaited kind) {
-    // A server that never answers must not make the list grow for good; the oldest are the
-    // likeliest to have been lost.
+void GameSaver::await(Awaited kind) {
     if (_awaited.size() >= MAX_AWAITED) _awaited.pop_front();
     _awaited.push_back(kind);
 }
 
-int Game::_saves_unacked() const { return int(std::count(_awaited.begin(), _awaited.end(), Awaited::Save)); }
+int GameSaver::saves_unacked() const {
+    return int(std::count(_awaited.begin(), _awaited.end(), Awaited::Save));
+}
 
-bool Game::_take_answer(Awaited kind) {
+bool GameSaver::take_answer(Awaited kind) {
     auto it = std::find(_awaited.begin(), _awaited.end(), kind);
     if (it == _awaited.end()) return false;
     _awaited.erase(_awaited.begin(), std::next(it));
     return true;
 }
 
-void Game::_on_save_ack() {
-    if (_take_answer(Awaited::Save)) _save_answered.emit();
+void GameSaver::on_save_ack() {
+    if (take_answer(Awaited::Save)) _save_answered.emit();
 }
 
-engine::Task Game::_wait_save_ack(double timeout_sec, bool& acked) {
+bool GameSaver::take_error(const std::string& text) {
+    if (_awaited.empty()) return false;
+    const Awaited answered = _awaited.front();
+    _awaited.pop_front();
+    if (answered == Awaited::Switch) return true;
+    engine::log::warn("[save] char_save recusado pelo servidor: " + text);
+    _save_answered.emit();
+    return false;
+}
+
+engine::Task GameSaver::_wait_save_ack(double timeout_sec, bool& acked) {
     // On the real clock: the wait goes on while the game is frozen after a death. The server
     // answers every save in order, so the wait ends with the answer to the last one sent; each
     // answer has the whole timeout.
     acked = false;
     do
         acked = co_await engine::first_of(_save_answered, engine::real_seconds(timeout_sec));
-    while (acked && _saves_unacked() > 0);
+    while (acked && saves_unacked() > 0);
     if (!acked)
         engine::log::warn(fmt::sprintf(
             "[save] save_ack NÃO recebido dentro de %.1fs — servidor pode não ter salvo", timeout_sec));
