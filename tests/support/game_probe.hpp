@@ -27,14 +27,16 @@ struct GameProbe {
     static bool& client_ready_sent(Game& g) { return g._client_ready_sent; }
     static bool& char_switch_pending(Game& g) { return g._char_switch_pending; }
     static bool& respawn_zone_received(Game& g) { return g._respawn_zone_received; }
-    static auto& deferred_spawn_queue(Game& g) { return g._deferred_spawn_queue; }
-    static std::vector<Record>& pending_player_spawns(Game& g) { return g._pending_player_spawns; }
-    static Record& pending_dead_bodies(Game& g) { return g._pending_dead_bodies; }
-    static std::vector<Record>& pending_ground_item_spawns(Game& g) { return g._pending_ground_item_spawns; }
-    static std::vector<Record>& pending_ground_item_removes(Game& g) {
-        return g._pending_ground_item_removes;
+    static auto& deferred_spawn_queue(Game& g) { return g._arrivals->_deferred_spawn_queue; }
+    static std::vector<Record>& pending_player_spawns(Game& g) { return g._arrivals->_pending_player_spawns; }
+    static Record& pending_dead_bodies(Game& g) { return g._arrivals->_pending_dead_bodies; }
+    static std::vector<Record>& pending_ground_item_spawns(Game& g) {
+        return g._arrivals->_pending_ground_item_spawns;
     }
-    static std::vector<ChunkData>& pending_chunks(Game& g) { return g._pending_chunks; }
+    static std::vector<Record>& pending_ground_item_removes(Game& g) {
+        return g._arrivals->_pending_ground_item_removes;
+    }
+    static std::vector<ChunkData>& pending_chunks(Game& g) { return g._arrivals->_pending_chunks; }
     static int64_t& transition_sync_chunks_until_ms(Game& g) { return g._transition_sync_chunks_until_ms; }
     static int64_t& last_chunk_check_ms(Game& g) { return g._last_chunk_check_ms; }
     static engine::Timer* auto_save_timer(Game& g) { return g._saver->_auto_save_timer; }
@@ -50,8 +52,8 @@ struct GameProbe {
         return g._find_passable_near(origin);
     }
     static void flush_pending_ground_items(Game& g) { g._flush_pending_ground_items(); }
-    static void place_pending_zone_lists(Game& g, Game::PendingZonePlacement how) {
-        g._place_pending_zone_lists(how);
+    static void place_pending_zone_lists(Game& g, ZoneArrivals::PendingZonePlacement how) {
+        g._arrivals->_place_pending_zone_lists(how);
     }
     static void update_music_for_floor(Game& g, int floor_) { g._update_music_for_floor(floor_); }
     static void on_player_died(Game& g) { g._on_player_died(); }

@@ -57,6 +57,7 @@ Game::Game()
     _camera.reset(static_cast<engine::Camera2D*>(add_child(std::move(cam))));
     _handlers = std::make_unique<GameHandlers>(*this);
     _saver = std::make_unique<GameSaver>(_handlers->context, _char_switch_pending);
+    _arrivals = std::make_unique<ZoneArrivals>(_handlers->context);
 }
 
 Game::~Game() = default;
@@ -85,11 +86,6 @@ bool Game::_is_for_other_floor(const Record& msg) const {
     return read_int(msg, "floor", 0) != _current_floor();
 }
 
-bool Game::_is_drawn_floor(int chunk_floor) const {
-    const int f = _current_floor();
-    return chunk_floor == f || chunk_floor == f - 1;
-}
-
 // ---------------------------------------------------------------- the loading overlay
 
 void Game::_show_loading(const std::string& initial_text) { _loading.show(initial_text); }
@@ -98,149 +94,15 @@ void Game::_update_loading_progress(double percent) { _loading.update_progress(p
 
 void Game::_hide_loading() { _loading.hide(); }
 
-// ---------------------------------------------------------------- dead bodies
-
-std::string Game::_class_dead_body_path(const std::string& cls) { return dead_body_path(cls); }
+// ---------------------------------------------------------------- placing (ZoneArrivals)
 
 void Game::_spawn_dead_body_at(const std::string& cls, int tile_x, int tile_y) {
-    World* w = _world.get();
-    if (!w || !w->entities()) return;
-    const engine::Vec2 at { float(tile_x) * 16.0f + 8.0f, float(tile_y) * 16.0f + 8.0f };
-    for (engine::Node* n : tree()->nodes_in_group("dead_bodies")) {
-        auto* body = dynamic_cast<engine::Sprite2D*>(n);
-        if (!body || !w->is_ancestor_of(body)) continue;
-        const engine::Vec2 p = body->position();
-        if (std::lround(p.x) == std::lround(at.x) && std::lround(p.y) == std::lround(at.y)) return;
-    }
-    std::unique_ptr<engine::Sprite2D> body = make_dead_body(cls);
-    if (!body) return;
-    body->set_position(at);
-    body->add_to_group("dead_bodies");
-    w->entities()->add_child(std::move(body));
+    _arrivals->_spawn_dead_body_at(cls, tile_x, tile_y);
 }
 
-void Game::_spawn_player_dead_body(engine::Node* player) {
-    World* w = _world.get();
-    if (!w || !w->entities() || !player) return;
-    std::string cls;
-    if (auto* p = dynamic_cast<Player*>(player))
-        cls = p->player_class;
-    else if (auto* r = dynamic_cast<RemotePlayer*>(player))
-        cls = r->char_class;
-    auto* at = dynamic_cast<engine::Node2D*>(player);
-    if (!at) return;
-    std::unique_ptr<engine::Sprite2D> body = make_dead_body(cls);
-    if (!body) return;
-    body->set_position(at->global_position());
-    w->entities()->add_child(std::move(body));
-}
+void Game::_spawn_player_dead_body(engine::Node* player) { _arrivals->_spawn_player_dead_body(player); }
 
-// ---------------------------------------------------------------- what a load held back
-
-void Game::_flush_pending_ground_items() {
-    World* w = _world.get();
-    if (!w) {
-        _pending_ground_item_removes.clear();
-        _pending_ground_item_spawns.clear();
-        return;
-    }
-    std::vector<Record> removes = std::move(_pending_ground_item_removes);
-    std::vector<Record> spawns = std::move(_pending_ground_item_spawns);
-    _pending_ground_item_removes.clear();
-    _pending_ground_item_spawns.clear();
-    for (const Record& m : removes)
-        w->remove_ground_item_at(read_int(m, "x", 0), read_int(m, "y", 0), rec::s(m, "item_name"));
-    for (const Record& m : spawns)
-        w->spawn_server_ground_item(read_int(m, "x", 0), read_int(m, "y", 0), rec::obj(m, "item"),
-                                    rec::i(m, "db_id", 0));
-}
-
-void Game::_apply_pending_chunks() {
-    // Without a ready world they wait for the load under way.
-    World* w = _world.get();
-    if (!w || !_world_ready) return;
-    std::vector<ChunkData> chunks = std::move(_pending_chunks);
-    _pending_chunks.clear();
-    for (const ChunkData& c : chunks)
-        if (_is_drawn_floor(c.floor)) w->_apply_chunk_sync(c);
-}
-
-// ---------------------------------------------------------------- placing zone lists
-
-void Game::_place_walls_and_effects(const Record& data) {
-    World* w = _world.get();
-    if (!w) return;
-    // Each entry makes nodes of its own (a wall's mark and timer, a ground effect's particles):
-    // the server's lists are cut before they are placed.
-    const Record& walls = rec::list(data, "walls");
-    for (size_t i = 0; i < std::min(walls.size(), MAX_ZONE_WALLS); ++i)
-        w->place_spell_wall(
-            Record::array({ Record::array({ read_int(walls[i], "x", 0), read_int(walls[i], "y", 0) }) }),
-            rec::f(walls[i], "duration", 1.0));
-    const Record& effects = rec::list(data, "ground_effects");
-    for (size_t i = 0; i < std::min(effects.size(), MAX_ZONE_GROUND_EFFECTS); ++i) {
-        const Record& e = effects[i];
-        w->spawn_ground_dot_visual(read_int(e, "x", 0), read_int(e, "y", 0), read_int(e, "radius", 4),
-                                   rec::s(e, "element", "fire"), rec::f(e, "duration", 1.0));
-    }
-}
-
-void Game::_place_zone_record(const Record& data) {
-    World* w = _world.get();
-    if (!w) return;
-    for (const Record& p : rec::list(data, "players"))
-        w->spawn_remote_player(p);
-    for (const Record& b : rec::list(data, "dead_bodies"))
-        _spawn_dead_body_at(rec::s(b, "class"), read_int(b, "x", 0), read_int(b, "y", 0));
-    w->spawn_server_monsters(rec::list(data, "monsters"));
-    for (const Record& d : rec::list(data, "doors"))
-        w->apply_door_state(read_int(d, "x", 0), read_int(d, "y", 0), rec::b(d, "open"));
-    for (const Record& g : rec::list(data, "ground_items"))
-        w->spawn_server_ground_item(read_int(g, "x", 0), read_int(g, "y", 0), rec::obj(g, "item"),
-                                    rec::i(g, "db_id", 0));
-    _place_walls_and_effects(data);
-}
-
-void Game::_clear_pending_zone_lists() {
-    _pending_zone_players = Record::array();
-    _pending_dead_bodies = Record::array();
-    _pending_zone_monsters = Record::array();
-    _pending_zone_doors = Record::array();
-    _pending_zone_ground_items = Record::array();
-    _pending_player_spawns.clear();
-}
-
-void Game::_place_pending_zone_lists(PendingZonePlacement how) {
-    World* w = _world.get();
-    if (!w) return;
-    const Record players = std::exchange(_pending_zone_players, Record::array());
-    const Record bodies = std::exchange(_pending_dead_bodies, Record::array());
-    const Record monsters = std::exchange(_pending_zone_monsters, Record::array());
-    const Record doors = std::exchange(_pending_zone_doors, Record::array());
-    const Record items = std::exchange(_pending_zone_ground_items, Record::array());
-    for (const Record& p : players)
-        w->spawn_remote_player(p);
-    for (const Record& b : bodies)
-        _spawn_dead_body_at(rec::s(b, "class"), read_int(b, "x", 0), read_int(b, "y", 0));
-    if (how.clear_monsters_when_none || !monsters.empty()) {
-        w->clear_server_monsters();
-        w->spawn_server_monsters(monsters);
-    }
-    for (const Record& d : doors)
-        w->apply_door_state(read_int(d, "x", 0), read_int(d, "y", 0), rec::b(d, "open"));
-    if (how.clear_ground_items_when_none || !items.empty()) {
-        w->clear_server_ground_items();
-        for (const Record& g : items)
-            w->spawn_server_ground_item(read_int(g, "x", 0), read_int(g, "y", 0), rec::obj(g, "item"),
-                                        rec::i(g, "db_id", 0));
-    }
-    if (how.with_player_spawns) {
-        std::vector<Record> spawns = std::move(_pending_player_spawns);
-        _pending_player_spawns.clear();
-        for (const Record& s : spawns)
-            w->spawn_remote_player(s);
-    }
-}
+void Game::_flush_pending_ground_items() { _arrivals->_flush_pending_ground_items(); }
 
 // ---------------------------------------------------------------- the hosting web page
 

@@ -28,6 +28,7 @@
 #include "client/net/message_table.hpp"
 #include "client/scenes/game/game_loading_overlay.hpp"
 #include "client/scenes/game/game_saver.hpp"
+#include "client/scenes/game/game_zone_arrivals.hpp"
 #include "client/scenes/world/world.hpp"
 #include "common/chunk_codec.hpp"
 #include "engine/core/math.hpp"
@@ -74,7 +75,6 @@ public:
     };
 
     // --- world entry and per-frame work ---
-    static constexpr int SPAWN_BATCH_SIZE = 10; // deferred spawns placed per frame
     static constexpr int64_t CHUNK_CHECK_INTERVAL_MS = 1500;
     static constexpr int CLIENT_CHUNK_SIZE = World::CHUNK_SIZE;
     static constexpr int CLIENT_VIEW_RADIUS = 2; // a 5 x 5 square of chunks
@@ -102,15 +102,8 @@ public:
     static constexpr int WORLD_CAMERA_LIMIT = 100'000;
     static constexpr double MUSIC_FADE_IN = 1.5;
 
-    // Bounds on what piles up from the network while no world can take it.
-    static constexpr size_t MAX_PENDING_MESSAGES = 4096;
-    static constexpr size_t MAX_PENDING_CHUNKS = 1024;
     // The opened chests a world_enter record gives at most (the save takes no more).
     static constexpr size_t MAX_OPENED_CHESTS = 4096;
-    // The wall tiles and ground effects an arrival's zone lists place at most: more than a zone
-    // holds at once.
-    static constexpr size_t MAX_ZONE_WALLS = 1024;
-    static constexpr size_t MAX_ZONE_GROUND_EFFECTS = 256;
 
     // The music track of a world floor; empty for a floor without one.
     static std::string floor_music(int floor_);
@@ -142,22 +135,6 @@ private:
     bool _player_respawned { false };
     bool _respawn_zone_received { false };
 
-    enum class SpawnKind { Player, Body, Monster, GroundItem };
-    struct DeferredSpawn {
-        SpawnKind kind;
-        Record data;
-    };
-    std::deque<DeferredSpawn> _deferred_spawn_queue;
-    std::vector<Record> _pending_player_spawns; // player_spawn messages
-    // The population lists of the last zone_enter, for the world being loaded.
-    Record _pending_zone_players = Record::array();
-    Record _pending_dead_bodies = Record::array();
-    Record _pending_zone_monsters = Record::array();
-    Record _pending_zone_doors = Record::array();
-    Record _pending_zone_ground_items = Record::array();
-    std::vector<Record> _pending_ground_item_spawns;  // ground_item_spawn messages
-    std::vector<Record> _pending_ground_item_removes; // ground_item_remove messages
-    std::vector<ChunkData> _pending_chunks;
     int64_t _transition_sync_chunks_until_ms { 0 };
     int64_t _last_chunk_check_ms { 0 };
 
@@ -170,6 +147,8 @@ private:
     std::unique_ptr<GameHandlers> _handlers;
     // The character's saving and the account requests owed an answer.
     std::unique_ptr<GameSaver> _saver;
+    // The zone lists, the held-back messages and chunks and the deferred first population.
+    std::unique_ptr<ZoneArrivals> _arrivals;
 
     // ======================= shared services =======================
     // The local player of the current world (Entities/Player); null without one.
@@ -186,33 +165,14 @@ private:
     void _update_loading_progress(double percent);
     void _hide_loading();
 
+    // Placing (ZoneArrivals, game_zone_arrivals.hpp).
     void _spawn_dead_body_at(const std::string& cls, int tile_x, int tile_y);
     void _spawn_player_dead_body(engine::Node* player);
-    static std::string _class_dead_body_path(const std::string& cls);
     void _flush_pending_ground_items();
 
     engine::Task _delayed_recorder_init();
     void _setup_web_close_handler();
     void _on_web_close(const std::vector<Record>& args);
-
-    // Placing what arrives with world_enter and zone_enter (the zone lists).
-    void _place_walls_and_effects(const Record& data);
-    // Every list of a record, at once: players, bodies, monsters, doors, ground items, walls and
-    // ground effects.
-    void _place_zone_record(const Record& data);
-    struct PendingZonePlacement {
-        bool clear_monsters_when_none { true };     // clear the server monsters even without pending ones
-        bool clear_ground_items_when_none { true }; // the same for the server's ground items
-        bool with_player_spawns { true };           // then the held-back player_spawn messages
-    };
-    // The pending zone lists into the current world, each emptied after use.
-    void _place_pending_zone_lists(PendingZonePlacement how);
-    void _clear_pending_zone_lists();
-    // Held-back chunks of the current floor and the floor below, at once, in arrival order; the
-    // whole list is emptied (chunks of other floors are dropped).
-    void _apply_pending_chunks();
-    // Whether a chunk of that floor is drawn in the current world (its floor or the one below).
-    bool _is_drawn_floor(int chunk_floor) const;
 
     // ======================= saving (GameSaver, game_saver.hpp) =======================
     bool _save_to_server() { return _saver->_save_to_server(); }
@@ -266,7 +226,6 @@ private:
 
     engine::Task _enter_world();
     void _read_entry_state(const Record& record);
-    void _drain_deferred_spawns();
     void _connect_event_handlers();
 
     Carried _take_down_world();

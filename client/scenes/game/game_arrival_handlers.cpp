@@ -58,11 +58,7 @@ void ArrivalHandlers::_on_zone_enter(const Record& msg) {
                 g._respawn_zone_received = true;
                 return;
             }
-            g._pending_zone_players = rec::list(msg, "players");
-            g._pending_dead_bodies = rec::list(msg, "dead_bodies");
-            g._pending_zone_monsters = rec::list(msg, "monsters");
-            g._pending_zone_doors = rec::list(msg, "doors");
-            g._pending_zone_ground_items = rec::list(msg, "ground_items");
+            g._arrivals->keep_zone_lists(msg);
             g.start_task(g._zone_enter_load(floor_, wx, wy, msg));
             return;
         }
@@ -72,20 +68,16 @@ void ArrivalHandlers::_on_zone_enter(const Record& msg) {
     if (w && g._world_ready && w->_chunk_mode) {
         w->reset_chunk_state(false);
         w->respawn_world_decos(w->_current_world_floor());
-        g._apply_pending_chunks();
+        g._arrivals->_apply_pending_chunks();
     }
     g._transition_sync_chunks_until_ms = g.now_ms() + Game::ARRIVAL_SYNC_WINDOW_MS;
     if (wx > 0 && wy > 0 && w)
         if (Player* p = g._get_player()) p->set_grid_pos({ wx, wy }, true);
-    g._pending_zone_players = rec::list(msg, "players");
-    g._pending_dead_bodies = rec::list(msg, "dead_bodies");
-    g._pending_zone_monsters = rec::list(msg, "monsters");
-    g._pending_zone_doors = rec::list(msg, "doors");
-    g._pending_zone_ground_items = rec::list(msg, "ground_items");
+    g._arrivals->keep_zone_lists(msg);
     if (w && g._world_ready)
-        g._place_pending_zone_lists({ .clear_monsters_when_none = true,
-                                      .clear_ground_items_when_none = true,
-                                      .with_player_spawns = true });
+        g._arrivals->_place_pending_zone_lists({ .clear_monsters_when_none = true,
+                                                 .clear_ground_items_when_none = true,
+                                                 .with_player_spawns = true });
     g._respawn_zone_received = true;
     g._map_changing = false;
 }
@@ -97,10 +89,10 @@ engine::Task Game::_zone_enter_load(int floor_, int wx, int wy, Record msg) {
     co_await engine::next_frame();
     _load_world_map(wx, wy, floor_);
     if (_world_ready) {
-        _place_pending_zone_lists({ .clear_monsters_when_none = true,
-                                    .clear_ground_items_when_none = true,
-                                    .with_player_spawns = false });
-        _place_walls_and_effects(msg);
+        _arrivals->_place_pending_zone_lists({ .clear_monsters_when_none = true,
+                                               .clear_ground_items_when_none = true,
+                                               .with_player_spawns = false });
+        _arrivals->_place_walls_and_effects(msg);
     }
     _hide_loading();
     _map_changing = false;
@@ -118,15 +110,11 @@ void ArrivalHandlers::_on_chunk_load(const Record& msg) {
         return;
     }
     World* w = g._world.get();
-    auto hold = [&g](ChunkData c) {
-        if (g._pending_chunks.size() >= Game::MAX_PENDING_CHUNKS)
-            g._pending_chunks.erase(g._pending_chunks.begin());
-        g._pending_chunks.push_back(std::move(c));
-    };
+    auto hold = [&g](ChunkData c) { g._arrivals->hold_chunk(std::move(c)); };
     if (g._map_changing) {
         hold(std::move(chunk));
     } else if (w && g._world_ready) {
-        if (!g._is_drawn_floor(chunk.floor))
+        if (!g._arrivals->_is_drawn_floor(chunk.floor))
             hold(std::move(chunk));
         else if (g.now_ms() < g._transition_sync_chunks_until_ms)
             w->_apply_chunk_sync(chunk);
@@ -143,7 +131,7 @@ void ArrivalHandlers::_on_chunk_unload(const Record& msg) {
     World* w = g._world.get();
     if (!w || !g._world_ready) return;
     const int chunk_floor = read_int(msg, "floor", 0);
-    if (!g._is_drawn_floor(chunk_floor)) return;
+    if (!g._arrivals->_is_drawn_floor(chunk_floor)) return;
     w->unload_chunk(read_int(msg, "cx", 0), read_int(msg, "cy", 0), chunk_floor);
 }
 

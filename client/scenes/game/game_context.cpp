@@ -39,24 +39,14 @@ template BankUI* GameContext::service_window<BankUI>(std::string_view) const;
 template TransportUI* GameContext::service_window<TransportUI>(std::string_view) const;
 template PileInspector* GameContext::service_window<PileInspector>(std::string_view) const;
 
-void GameContext::hold_player_spawn(const Record& msg) {
-    if (_game._pending_player_spawns.size() < Game::MAX_PENDING_MESSAGES)
-        _game._pending_player_spawns.push_back(msg);
-}
+void GameContext::hold_player_spawn(const Record& msg) { _game._arrivals->hold_player_spawn(msg); }
 
-void GameContext::hold_dead_body(const Record& body) {
-    if (_game._pending_dead_bodies.size() < Game::MAX_PENDING_MESSAGES)
-        _game._pending_dead_bodies.push_back(body);
-}
+void GameContext::hold_dead_body(const Record& body) { _game._arrivals->hold_dead_body(body); }
 
-void GameContext::hold_ground_item_spawn(const Record& msg) {
-    if (_game._pending_ground_item_spawns.size() < Game::MAX_PENDING_MESSAGES)
-        _game._pending_ground_item_spawns.push_back(msg);
-}
+void GameContext::hold_ground_item_spawn(const Record& msg) { _game._arrivals->hold_ground_item_spawn(msg); }
 
 void GameContext::hold_ground_item_remove(const Record& msg) {
-    if (_game._pending_ground_item_removes.size() < Game::MAX_PENDING_MESSAGES)
-        _game._pending_ground_item_removes.push_back(msg);
+    _game._arrivals->hold_ground_item_remove(msg);
 }
 
 void GameContext::spawn_dead_body_at(const std::string& cls, int tile_x, int tile_y) {

@@ -164,21 +164,10 @@ engine::Task Game::_enter_world() {
         if (!w->_chunk_mode) w->clear_map_ground_items();
         for (const Record& d : rec::list(now, "doors"))
             w->apply_door_state(read_int(d, "x", 0), read_int(d, "y", 0), rec::b(d, "open"));
-        _place_walls_and_effects(now);
+        _arrivals->_place_walls_and_effects(now);
     }
 
-    _deferred_spawn_queue.clear();
-    for (const Record& p : rec::list(now, "players"))
-        _deferred_spawn_queue.push_back({ SpawnKind::Player, p });
-    for (const Record& b : rec::list(now, "dead_bodies"))
-        _deferred_spawn_queue.push_back({ SpawnKind::Body, b });
-    for (const Record& m : rec::list(now, "monsters"))
-        _deferred_spawn_queue.push_back({ SpawnKind::Monster, m });
-    for (const Record& g : rec::list(now, "ground_items"))
-        _deferred_spawn_queue.push_back({ SpawnKind::GroundItem, g });
-    for (const Record& s : _pending_player_spawns)
-        _deferred_spawn_queue.push_back({ SpawnKind::Player, s });
-    _pending_player_spawns.clear();
+    _arrivals->queue_entry_population(now);
     _handlers->market.apply_early_deliveries();
 }
 
@@ -193,32 +182,7 @@ void Game::process(double) {
             _request_missing_chunks();
         }
     }
-    _drain_deferred_spawns();
-}
-
-void Game::_drain_deferred_spawns() {
-    for (int n = 0; n < SPAWN_BATCH_SIZE && !_deferred_spawn_queue.empty(); ++n) {
-        const DeferredSpawn entry = std::move(_deferred_spawn_queue.front());
-        _deferred_spawn_queue.pop_front();
-        World* w = _world.get();
-        if (!w) continue;
-        const Record& d = entry.data;
-        switch (entry.kind) {
-        case SpawnKind::Player:
-            w->spawn_remote_player(d);
-            break;
-        case SpawnKind::Body:
-            _spawn_dead_body_at(rec::s(d, "class"), read_int(d, "x", 0), read_int(d, "y", 0));
-            break;
-        case SpawnKind::Monster:
-            w->spawn_server_monster(d);
-            break;
-        case SpawnKind::GroundItem:
-            w->spawn_server_ground_item(read_int(d, "x", 0), read_int(d, "y", 0), rec::obj(d, "item"),
-                                        rec::i(d, "db_id", 0));
-            break;
-        }
-    }
+    _arrivals->_drain_deferred_spawns();
 }
 
 void Game::_request_missing_chunks() {

@@ -72,7 +72,7 @@ engine::Task Game::_respawn_flow() {
     }
     _map_changing = true;
     _respawn_zone_received = false;
-    _clear_pending_zone_lists();
+    _arrivals->_clear_pending_zone_lists();
     net().send(msg::map_change(world_floor_map_id(RESPAWN_FLOOR), RESPAWN_TILE.x, RESPAWN_TILE.y, true));
 
     if (_world && !_world->_chunk_mode) {
@@ -94,14 +94,14 @@ engine::Task Game::_respawn_flow() {
     engine::log::debug(fmt::sprintf("[respawn] zone_enter=%s após %d frames",
                                     _respawn_zone_received ? "true" : "false", waited));
     _map_changing = false;
-    if (_world_ready && !_pending_chunks.empty()) _apply_pending_chunks();
+    if (_world_ready && !_arrivals->_pending_chunks.empty()) _arrivals->_apply_pending_chunks();
     if (_world) {
-        if (!_pending_zone_monsters.empty())
-            engine::log::debug(
-                fmt::sprintf("[respawn] flush tardio: %d monstros", int(_pending_zone_monsters.size())));
-        _place_pending_zone_lists({ .clear_monsters_when_none = false,
-                                    .clear_ground_items_when_none = false,
-                                    .with_player_spawns = true });
+        if (!_arrivals->_pending_zone_monsters.empty())
+            engine::log::debug(fmt::sprintf("[respawn] flush tardio: %d monstros",
+                                            int(_arrivals->_pending_zone_monsters.size())));
+        _arrivals->_place_pending_zone_lists({ .clear_monsters_when_none = false,
+                                               .clear_ground_items_when_none = false,
+                                               .with_player_spawns = true });
     }
 }
 
@@ -112,9 +112,9 @@ void Game::_on_char_switch_requested(int char_id) {
     _saver->stop_inventory_timer();
     NamedValues(*tree()).set(named::net_selected_char_id, char_id);
     _save_to_server();
-    _pending_zone_players = Record::array();
-    _pending_dead_bodies = Record::array();
-    _pending_player_spawns.clear();
+    _arrivals->_pending_zone_players = Record::array();
+    _arrivals->_pending_dead_bodies = Record::array();
+    _arrivals->_pending_player_spawns.clear();
     _char_switch_pending = true;
     if (net().is_connected_to_server()) _saver->await(GameSaver::Awaited::Switch);
     net().send(msg::char_select(char_id));
@@ -145,7 +145,7 @@ engine::Task Game::_reenter_world(Record msg) {
     // The new character's record is loaded as the server sent it, also when the switch had
     // been given up before this answer came.
     _char_switch_pending = true;
-    _deferred_spawn_queue.clear();
+    _arrivals->_deferred_spawn_queue.clear();
 
     const int world_x = read_int(msg, "world_x", 0);
     const int world_y = read_int(msg, "world_y", 0);
@@ -169,9 +169,9 @@ engine::Task Game::_reenter_world(Record msg) {
                                            engine::rec::i(msg, "red_skull_until", 0));
         // The server's list is what lies on a fixed map's ground, as on the first entry.
         if (!w->_chunk_mode) w->clear_map_ground_items();
-        _place_zone_record(msg);
-        std::vector<Record> spawns = std::move(_pending_player_spawns);
-        _pending_player_spawns.clear();
+        _arrivals->_place_zone_record(msg);
+        std::vector<Record> spawns = std::move(_arrivals->_pending_player_spawns);
+        _arrivals->_pending_player_spawns.clear();
         for (const Record& s : spawns)
             w->spawn_remote_player(s);
         if (const int skull = read_int(msg, "skull", 0); skull != 0)

@@ -154,7 +154,7 @@ void Game::_load_world_map(int world_x, int world_y, int floor_) {
     World* w = _make_world();
     w->setup_world_chunked(world_x, world_y, floor_, -1, {});
     _world_ready = true;
-    _apply_pending_chunks();
+    _arrivals->_apply_pending_chunks();
     _flush_pending_ground_items();
     _restore_carried(carried);
     _attach_camera(WORLD_CAMERA_LIMIT);
@@ -175,8 +175,8 @@ void Game::_transition_floor(int floor_, int wx, int wy, const Record& zone_data
     w->clear_remote_players();
     w->clear_server_monsters();
     w->clear_server_ground_items();
-    _place_zone_record(zone_data);
-    _apply_pending_chunks();
+    _arrivals->_place_zone_record(zone_data);
+    _arrivals->_apply_pending_chunks();
     _transition_sync_chunks_until_ms = now_ms() + ARRIVAL_SYNC_WINDOW_MS;
 }
 
@@ -196,7 +196,7 @@ void Game::_on_map_transition(const std::string& map_id, Vec2i entry_pos) {
 
 engine::Task Game::_map_transition_flow(std::string map_id, Vec2i entry_pos) {
     _save_to_server();
-    _clear_pending_zone_lists();
+    _arrivals->_clear_pending_zone_lists();
     net().send(msg::map_change(map_id, entry_pos.x, entry_pos.y));
     _show_loading("Carregando...");
     // The request comes from inside the world (the player's step): the world is replaced a
@@ -212,9 +212,9 @@ engine::Task Game::_map_transition_flow(std::string map_id, Vec2i entry_pos) {
 
     _map_changing = false;
     _hide_loading();
-    _place_pending_zone_lists({ .clear_monsters_when_none = true,
-                                .clear_ground_items_when_none = false,
-                                .with_player_spawns = true });
+    _arrivals->_place_pending_zone_lists({ .clear_monsters_when_none = true,
+                                           .clear_ground_items_when_none = false,
+                                           .with_player_spawns = true });
 }
 
 Vec2i Game::_find_passable_near(Vec2i origin) const {

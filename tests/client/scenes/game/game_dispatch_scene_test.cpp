@@ -22,6 +22,7 @@
 
 using namespace dispatch_test;
 using vandor::Game;
+using vandor::ZoneArrivals;
 
 namespace {
 
@@ -932,12 +933,13 @@ TEST_F(GameDispatch, WhileTheWorldIsBuiltSomeMessagesWaitAndOthersAreLost) {
 
 TEST_F(GameDispatch, HeldBackMessagesAreBounded) {
     vandor::GameProbe::world_ready(*game) = false;
-    for (size_t i = 0; i < Game::MAX_PENDING_MESSAGES + 10; ++i) {
+    for (size_t i = 0; i < ZoneArrivals::MAX_PENDING_MESSAGES + 10; ++i) {
         send("player_spawn", { { "id", int(100 + i) } });
         send("ground_item_spawn", { { "x", 1 }, { "y", 1 }, { "item", potion(1) } });
     }
-    EXPECT_EQ(vandor::GameProbe::pending_player_spawns(*game).size(), Game::MAX_PENDING_MESSAGES);
-    EXPECT_EQ(vandor::GameProbe::pending_ground_item_spawns(*game).size(), Game::MAX_PENDING_MESSAGES);
+    EXPECT_EQ(vandor::GameProbe::pending_player_spawns(*game).size(), ZoneArrivals::MAX_PENDING_MESSAGES);
+    EXPECT_EQ(vandor::GameProbe::pending_ground_item_spawns(*game).size(),
+              ZoneArrivals::MAX_PENDING_MESSAGES);
 }
 
 TEST_F(GameDispatch, AnArrivalPlacesAtMostSoManyWallsAndGroundEffects) {
@@ -957,8 +959,8 @@ TEST_F(GameDispatch, AnArrivalPlacesAtMostSoManyWallsAndGroundEffects) {
         marks += c->name().rfind("wall_", 0) == 0;
         effects += c->name() == "GroundEffect";
     }
-    EXPECT_EQ(marks, Game::MAX_ZONE_WALLS);
-    EXPECT_EQ(effects, Game::MAX_ZONE_GROUND_EFFECTS);
+    EXPECT_EQ(marks, ZoneArrivals::MAX_ZONE_WALLS);
+    EXPECT_EQ(effects, ZoneArrivals::MAX_ZONE_GROUND_EFFECTS);
 }
 
 TEST_F(GameDispatch, WithoutAWorldOnlyWhatNeedsNoneHappens) {
