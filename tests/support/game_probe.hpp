@@ -37,8 +37,10 @@ struct GameProbe {
         return g._arrivals->_pending_ground_item_removes;
     }
     static std::vector<ChunkData>& pending_chunks(Game& g) { return g._arrivals->_pending_chunks; }
-    static int64_t& transition_sync_chunks_until_ms(Game& g) { return g._transition_sync_chunks_until_ms; }
-    static int64_t& last_chunk_check_ms(Game& g) { return g._last_chunk_check_ms; }
+    static int64_t& transition_sync_chunks_until_ms(Game& g) {
+        return g._chunks->_transition_sync_chunks_until_ms;
+    }
+    static int64_t& last_chunk_check_ms(Game& g) { return g._chunks->_last_chunk_check_ms; }
     static engine::Timer* auto_save_timer(Game& g) { return g._saver->_auto_save_timer; }
 
     // Lookups and steps.

@@ -58,6 +58,8 @@ Game::Game()
     _handlers = std::make_unique<GameHandlers>(*this);
     _saver = std::make_unique<GameSaver>(_handlers->context, _char_switch_pending);
     _arrivals = std::make_unique<ZoneArrivals>(_handlers->context);
+    _chunks = std::make_unique<ChunkStreamer>(_handlers->context);
+    _exits = std::make_unique<GameExits>(*this, *_saver);
 }
 
 Game::~Game() = default;

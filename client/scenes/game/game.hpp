@@ -26,6 +26,8 @@
 // Times are milliseconds of the controller's clock (the application's, tests set their own).
 
 #include "client/net/message_table.hpp"
+#include "client/scenes/game/game_chunk_streamer.hpp"
+#include "client/scenes/game/game_exits.hpp"
 #include "client/scenes/game/game_loading_overlay.hpp"
 #include "client/scenes/game/game_saver.hpp"
 #include "client/scenes/game/game_zone_arrivals.hpp"
@@ -75,14 +77,7 @@ public:
     };
 
     // --- world entry and per-frame work ---
-    static constexpr int64_t CHUNK_CHECK_INTERVAL_MS = 1500;
-    static constexpr int CLIENT_CHUNK_SIZE = World::CHUNK_SIZE;
-    static constexpr int CLIENT_VIEW_RADIUS = 2; // a 5 x 5 square of chunks
-    static constexpr int MAX_CHUNK_REQUESTS_PER_CHECK = 8;
-    static constexpr int LOWEST_CHECKED_FLOOR_BELOW = -2; // the floor below is checked down to -2
     static constexpr int64_t MINIMAP_PRELOAD_TIMEOUT_MS = 15000;
-    static constexpr int64_t ENTRY_SYNC_WINDOW_MS = 2000;
-    static constexpr int64_t ARRIVAL_SYNC_WINDOW_MS = 3000;
     static constexpr double RECORDER_INIT_DELAY = 5.0;
 
     // --- death, respawn and leaving ---
@@ -92,8 +87,6 @@ public:
     static constexpr int RESPAWN_FLOOR = 0;
     // A switch whose world_enter has not come by then is given up (real seconds).
     static constexpr double CHAR_SWITCH_TIMEOUT = 10.0;
-    // A logout whose char_list has not come by then leaves as after a lost connection.
-    static constexpr double LOGOUT_CHAR_LIST_TIMEOUT = 5.0;
 
     // --- the camera ---
     static constexpr float CAMERA_ZOOM = 3.0f;
@@ -131,12 +124,8 @@ private:
     bool _map_changing { false };  // a map change, floor change or respawn is under way
     bool _client_ready_sent { false };
     bool _char_switch_pending { false };
-    bool _intentional_disconnect { false };
     bool _player_respawned { false };
     bool _respawn_zone_received { false };
-
-    int64_t _transition_sync_chunks_until_ms { 0 };
-    int64_t _last_chunk_check_ms { 0 };
 
     // The loading overlay (game_loading_overlay.hpp), shown over loads.
     LoadingOverlay _loading { *this };
@@ -149,6 +138,10 @@ private:
     std::unique_ptr<GameSaver> _saver;
     // The zone lists, the held-back messages and chunks and the deferred first population.
     std::unique_ptr<ZoneArrivals> _arrivals;
+    // The chunks asked for around the local player.
+    std::unique_ptr<ChunkStreamer> _chunks;
+    // The ways out: logout, a lost connection, a kick, the window's close.
+    std::unique_ptr<GameExits> _exits;
 
     // ======================= shared services =======================
     // The local player of the current world (Entities/Player); null without one.
@@ -197,13 +190,8 @@ private:
     void _clear_all_inventory_on_death();
     void _on_player_respawned();
     void _on_char_switch_requested(int char_id);
-    void _on_server_disconnected();
-    void _go_to_class_select_disconnected();
-    void _on_logout_requested();
-    void _on_close_requested();
 
     // ======================= world entry and per-frame work =======================
-    void _request_missing_chunks();
 
     // ======================= server messages =======================
     void _on_net_message(const Record& msg);
@@ -239,19 +227,12 @@ private:
     engine::Task _zone_enter_load(int floor_, int wx, int wy, Record msg);
     engine::Task _reenter_world(Record msg);
     engine::Task _char_switch_deadline(uint64_t serial);
-    engine::Task _logout_flow();
-    engine::Task _logout_deadline();
-    engine::Task _close_flow();
-    void _leave_to_class_select();
 
     engine::NodeRef<engine::Camera2D> _camera; // the controller's own camera, made at construction
     engine::WebCallbackRef _web_close_cb;
     uint64_t _char_switch_serial { 0 };
     uint64_t _reentries { 0 }; // world_enter records taken in the game
     bool _reentering { false };
-    bool _closing { false };
-    bool _logging_out { false };
-    bool _leaving { false };
     bool _preload_done { false };
 };
 

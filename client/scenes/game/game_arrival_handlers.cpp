@@ -33,7 +33,7 @@ void ArrivalHandlers::register_into(MessageTable& table) {
 
 void ArrivalHandlers::_on_world_enter(const Record& msg) {
     Game& g = _ctx.controller();
-    if (g._leaving) return;
+    if (g._exits->leaving()) return;
     g._saver->take_answer(GameSaver::Awaited::Switch);
     g.start_task(g._reenter_world(msg));
 }
@@ -70,7 +70,7 @@ void ArrivalHandlers::_on_zone_enter(const Record& msg) {
         w->respawn_world_decos(w->_current_world_floor());
         g._arrivals->_apply_pending_chunks();
     }
-    g._transition_sync_chunks_until_ms = g.now_ms() + Game::ARRIVAL_SYNC_WINDOW_MS;
+    g._chunks->sync_until(g.now_ms() + ChunkStreamer::ARRIVAL_SYNC_WINDOW_MS);
     if (wx > 0 && wy > 0 && w)
         if (Player* p = g._get_player()) p->set_grid_pos({ wx, wy }, true);
     g._arrivals->keep_zone_lists(msg);
@@ -116,7 +116,7 @@ void ArrivalHandlers::_on_chunk_load(const Record& msg) {
     } else if (w && g._world_ready) {
         if (!g._arrivals->_is_drawn_floor(chunk.floor))
             hold(std::move(chunk));
-        else if (g.now_ms() < g._transition_sync_chunks_until_ms)
+        else if (g._chunks->syncing(g.now_ms()))
             w->_apply_chunk_sync(chunk);
         else
             w->apply_chunk(std::move(chunk));
@@ -141,15 +141,15 @@ void ArrivalHandlers::_on_char_list(const Record& msg) {
     Game& g = _ctx.controller();
     NamedValues(*g.tree()).set(named::net_char_list, rec::list(msg, "characters"));
     // The connection stays open: character selection plays on it.
-    g._intentional_disconnect = true;
-    g._leave_to_class_select();
+    g._exits->disconnect_on_purpose();
+    g._exits->_leave_to_class_select();
 }
 
 void ArrivalHandlers::_on_kicked(const Record& msg) {
     Game& g = _ctx.controller();
     NamedValues(*g.tree()).set(named::kick_message,
                                rec::s(msg, "message", "Sessão encerrada pelo servidor."));
-    g._go_to_class_select_disconnected();
+    g._exits->_go_to_class_select_disconnected();
 }
 
 void ArrivalHandlers::_on_error(const Record& msg) {

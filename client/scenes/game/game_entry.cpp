@@ -28,19 +28,12 @@ namespace rec = engine::rec;
 using engine::Record;
 using engine::Vec2i;
 
-namespace {
-
-// Tile to chunk, rounded toward minus infinity (tile -1 is in chunk -1).
-int chunk_coord(int tile) { return int(std::floor(double(tile) / double(Game::CLIENT_CHUNK_SIZE))); }
-
-} // namespace
-
 void Game::ready() {
     // From here on a close request is the controller's to answer (save first, then quit).
     engine::window::set_quit_on_close(false);
     engine::NodeRef<Game> self(this);
     engine::window::set_close_hook([self] {
-        if (Game* g = self.get(); g && g->is_inside_tree()) g->_on_close_requested();
+        if (Game* g = self.get(); g && g->is_inside_tree()) g->_exits->_on_close_requested();
     });
 
     _connect_event_handlers();
@@ -68,7 +61,7 @@ void Game::_connect_event_handlers() {
         *this, [this](const std::string& map_id, Vec2i entry) { _on_map_transition(map_id, entry); });
     ev.player_died.connect(*this, [this] { _on_player_died(); });
     ev.player_respawned.connect(*this, [this] { _on_player_respawned(); });
-    ev.logout_requested.connect(*this, [this] { _on_logout_requested(); });
+    ev.logout_requested.connect(*this, [this] { _exits->_on_logout_requested(); });
     ev.char_switch_requested.connect(*this, [this](int id) { _on_char_switch_requested(id); });
     ev.save_requested.connect(*this, [this] { _auto_save(); });
     ev.inventory_updated.connect(*this, [this] { _saver->_on_inventory_updated(); });
@@ -80,7 +73,7 @@ void Game::_connect_event_handlers() {
     net().message_received.connect(*this, [this](const Record& msg) { _on_net_message(msg); });
     net().disconnected.connect(*this, [this] {
         _saver->forget_awaited();
-        _on_server_disconnected();
+        _exits->_on_server_disconnected();
     });
     net().save_ack_received.connect(*this, [this] { _saver->on_save_ack(); });
 }
@@ -149,7 +142,7 @@ engine::Task Game::_enter_world() {
     // A character switch that replaced the world meanwhile places its own record.
     if (_reentries != reentries) co_return;
     if (rec::b(record, "is_creator") && engine::os::is_web()) start_task(_delayed_recorder_init());
-    _transition_sync_chunks_until_ms = now_ms() + ENTRY_SYNC_WINDOW_MS;
+    _chunks->sync_until(now_ms() + ChunkStreamer::ENTRY_SYNC_WINDOW_MS);
 
     // The record again: what the server placed around the character.
     const Record& again = NamedValues(*tree()).get(named::net_world_enter);
@@ -174,35 +167,8 @@ engine::Task Game::_enter_world() {
 // ---------------------------------------------------------------- every frame
 
 void Game::process(double) {
-    World* w = _world.get();
-    if (w && _world_ready && w->_chunk_mode && !_map_changing) {
-        const int64_t now = now_ms();
-        if (now - _last_chunk_check_ms >= CHUNK_CHECK_INTERVAL_MS) {
-            _last_chunk_check_ms = now;
-            _request_missing_chunks();
-        }
-    }
+    _chunks->check(now_ms());
     _arrivals->_drain_deferred_spawns();
-}
-
-void Game::_request_missing_chunks() {
-    Player* p = _get_player();
-    World* w = _world.get();
-    if (!p || !w) return;
-    const int px = chunk_coord(p->grid_pos.x);
-    const int py = chunk_coord(p->grid_pos.y);
-    const int f = w->_current_world_floor();
-    std::vector<int> floors { f };
-    if (f - 1 >= LOWEST_CHECKED_FLOOR_BELOW) floors.push_back(f - 1);
-    int sent = 0;
-    for (int floor_ : floors)
-        for (int dy = -CLIENT_VIEW_RADIUS; dy <= CLIENT_VIEW_RADIUS; ++dy)
-            for (int dx = -CLIENT_VIEW_RADIUS; dx <= CLIENT_VIEW_RADIUS; ++dx) {
-                if (sent >= MAX_CHUNK_REQUESTS_PER_CHECK) return;
-                if (w->_loaded_chunks.contains(chunk_key(px + dx, py + dy, floor_))) continue;
-                net().send(msg::chunk_request(px + dx, py + dy, floor_));
-                ++sent;
-            }
 }
 
 } // namespace vandor

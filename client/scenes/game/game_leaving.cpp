@@ -108,7 +108,7 @@ engine::Task Game::_respawn_flow() {
 // ---------------------------------------------------------------- character switch
 
 void Game::_on_char_switch_requested(int char_id) {
-    if (_leaving) return;
+    if (_exits->leaving()) return;
     _saver->stop_inventory_timer();
     NamedValues(*tree()).set(named::net_selected_char_id, char_id);
     _save_to_server();
@@ -159,7 +159,7 @@ engine::Task Game::_reenter_world(Record msg) {
     _char_switch_pending = false;
     _reentering = false;
 
-    _transition_sync_chunks_until_ms = now_ms() + ARRIVAL_SYNC_WINDOW_MS;
+    _chunks->sync_until(now_ms() + ChunkStreamer::ARRIVAL_SYNC_WINDOW_MS);
     net().send(msg::client_ready());
     _hide_loading();
 
@@ -177,75 +177,6 @@ engine::Task Game::_reenter_world(Record msg) {
         if (const int skull = read_int(msg, "skull", 0); skull != 0)
             if (Player* p = _get_player()) p->update_skull(skull);
     }
-}
-
-// ---------------------------------------------------------------- the ways out
-
-void Game::_leave_to_class_select() {
-    if (_leaving || !tree()) return;
-    _leaving = true;
-    change_screen(*tree(), Screen::CharacterSelect);
-}
-
-void Game::_on_server_disconnected() {
-    engine::log::print(fmt::sprintf("[disconnect] _on_server_disconnected: intentional=%s",
-                                    _intentional_disconnect ? "true" : "false"));
-    if (_intentional_disconnect) return;
-    _go_to_class_select_disconnected();
-}
-
-void Game::_go_to_class_select_disconnected() {
-    _intentional_disconnect = true;
-    tree()->set_time_scale(1);
-    net().disconnect_from_server();
-    net().flush();
-    NamedValues(*tree()).set(named::disconnected_from_game, true);
-    _leave_to_class_select();
-}
-
-void Game::_on_logout_requested() {
-    if (_logging_out || _closing || _leaving) return;
-    _logging_out = true;
-    start_task(_logout_flow());
-}
-
-engine::Task Game::_logout_flow() {
-    _intentional_disconnect = true;
-    tree()->set_time_scale(1);
-    _saver->stop_inventory_timer();
-    if (_save_to_server()) {
-        bool acked = false;
-        co_await _wait_save_ack(GameSaver::SAVE_ACK_TIMEOUT, acked);
-    }
-    net().send(msg::char_deselect());
-    // The server's char_list takes the player to character selection; without it the player is
-    // not left standing in a game that has already let go of its character.
-    start_task(_logout_deadline());
-}
-
-engine::Task Game::_logout_deadline() {
-    co_await engine::real_seconds(LOGOUT_CHAR_LIST_TIMEOUT);
-    if (_leaving) co_return;
-    engine::log::warn("[logout] char_list não chegou; voltando à seleção de personagem");
-    _go_to_class_select_disconnected();
-}
-
-void Game::_on_close_requested() {
-    if (_closing) return;
-    _closing = true;
-    start_task(_close_flow());
-}
-
-engine::Task Game::_close_flow() {
-    _intentional_disconnect = true;
-    _saver->stop_inventory_timer();
-    if (_save_to_server()) {
-        bool acked = false;
-        co_await _wait_save_ack(GameSaver::SAVE_ACK_TIMEOUT, acked);
-    }
-    net().disconnect_from_server();
-    net().flush();
-    tree()->quit();
 }
 
 } // namespace vandor

@@ -177,7 +177,7 @@ void Game::_transition_floor(int floor_, int wx, int wy, const Record& zone_data
     w->clear_server_ground_items();
     _arrivals->_place_zone_record(zone_data);
     _arrivals->_apply_pending_chunks();
-    _transition_sync_chunks_until_ms = now_ms() + ARRIVAL_SYNC_WINDOW_MS;
+    _chunks->sync_until(now_ms() + ChunkStreamer::ARRIVAL_SYNC_WINDOW_MS);
 }
 
 void Game::_update_music_for_floor(int floor_) {

@@ -181,7 +181,7 @@ TEST_F(GameLoading, ZoneEnterForAnotherFloorChangesTheStreamedWorldInPlace) {
     EXPECT_EQ(bodies(), 1u);
     EXPECT_EQ(vandor::WorldProbe(w).ground_items_node()->child_count(), 1u);
     EXPECT_EQ(vandor::GameProbe::transition_sync_chunks_until_ms(*g),
-              g->now_ms() + Game::ARRIVAL_SYNC_WINDOW_MS);
+              g->now_ms() + vandor::ChunkStreamer::ARRIVAL_SYNC_WINDOW_MS);
     EXPECT_EQ(music(), "res://assets/audio/music/Echoes_of_the_Deep.ogg");
 }
 
