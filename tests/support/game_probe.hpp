@@ -58,10 +58,10 @@ struct GameProbe {
         g._arrivals->_place_pending_zone_lists(how);
     }
     static void update_music_for_floor(Game& g, int floor_) { g._update_music_for_floor(floor_); }
-    static void on_player_died(Game& g) { g._on_player_died(); }
-    static void clear_backpack_on_death(Game& g) { g._clear_backpack_on_death(); }
-    static void clear_all_inventory_on_death(Game& g) { g._clear_all_inventory_on_death(); }
-    static void on_web_close(Game& g, const std::vector<Record>& args) { g._on_web_close(args); }
+    static void on_player_died(Game& g) { g._death->_on_player_died(); }
+    static void clear_backpack_on_death(Game& g) { g._death->_clear_backpack_on_death(); }
+    static void clear_all_inventory_on_death(Game& g) { g._death->_clear_all_inventory_on_death(); }
+    static void on_web_close(Game& g, const std::vector<Record>& args) { g._web->_on_web_close(args); }
 };
 
 } // namespace vandor

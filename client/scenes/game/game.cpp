@@ -36,30 +36,17 @@ using engine::Record;
 
 int64_t Game::now_ms() const { return clock_ms(*this); }
 
-std::string Game::floor_music(int floor_) {
-    switch (floor_) {
-    case -2:
-    case -1:
-        return "Echoes_of_the_Deep";
-    case 0:
-    case 1:
-        return "Where_the_River_Bends";
-    default:
-        return "";
-    }
-}
-
 Game::Game()
     : Node("Game") {
     // The one camera of the game screen; each load hangs it under the new local player.
-    auto cam = std::make_unique<engine::Camera2D>("Camera");
-    cam->set_zoom({ CAMERA_ZOOM, CAMERA_ZOOM });
-    _camera.reset(static_cast<engine::Camera2D*>(add_child(std::move(cam))));
+    _camera = std::make_unique<GameCamera>(*this);
     _handlers = std::make_unique<GameHandlers>(*this);
     _saver = std::make_unique<GameSaver>(_handlers->context, _char_switch_pending);
     _arrivals = std::make_unique<ZoneArrivals>(_handlers->context);
     _chunks = std::make_unique<ChunkStreamer>(_handlers->context);
     _exits = std::make_unique<GameExits>(*this, *_saver);
+    _web = std::make_unique<WebPageHooks>(*this, *_saver);
+    _death = std::make_unique<PlayerDeath>(*this, _handlers->context, *_saver);
 }
 
 Game::~Game() = default;
@@ -105,51 +92,6 @@ void Game::_spawn_dead_body_at(const std::string& cls, int tile_x, int tile_y) {
 void Game::_spawn_player_dead_body(engine::Node* player) { _arrivals->_spawn_player_dead_body(player); }
 
 void Game::_flush_pending_ground_items() { _arrivals->_flush_pending_ground_items(); }
-
-// ---------------------------------------------------------------- the hosting web page
-
-void Game::_setup_web_close_handler() {
-    engine::WebBridge& page = engine::web_bridge();
-    if (!page.available() || !page.has_window()) return;
-    engine::NodeRef<Game> self(this);
-    // The page holds the callback weakly: it serves this controller only while it lives.
-    _web_close_cb = engine::make_web_callback([self](const std::vector<Record>& args) {
-        if (Game* g = self.get(); g && g->is_inside_tree()) g->_on_web_close(args);
-    });
-    page.add_event_listener("beforeunload", _web_close_cb);
-}
-
-void Game::_on_web_close(const std::vector<Record>&) {
-    if (!is_inside_tree()) return;
-    _auto_save();
-    // The page may unload right after this handler: the save must leave now, not next frame.
-    net().flush();
-    engine::WebBridge& page = engine::web_bridge();
-    if (page.has_function("FS.syncfs"))
-        page.call("FS.syncfs",
-                  { Record(false), engine::make_web_callback([](const std::vector<Record>&) {}) });
-}
-
-engine::Task Game::_delayed_recorder_init() {
-    co_await engine::seconds(RECORDER_INIT_DELAY);
-    engine::WebBridge& page = engine::web_bridge();
-    if (!engine::os::is_web() || !page.available()) co_return;
-    bool result = false;
-    if (page.has_function("gdRecorderInit")) {
-        std::optional<Record> r = page.call("gdRecorderInit", {});
-        if (r) {
-            if (r->is_boolean())
-                result = r->get<bool>();
-            else if (r->is_number())
-                result = r->get<double>() != 0;
-            else if (r->is_string())
-                result = !r->get<std::string>().empty();
-            else
-                result = !r->is_null();
-        }
-    }
-    engine::log::print(std::string("[recorder] delayed init result: ") + (result ? "true" : "false"));
-}
 
 // ---------------------------------------------------------------- messages
 

@@ -26,10 +26,14 @@
 // Times are milliseconds of the controller's clock (the application's, tests set their own).
 
 #include "client/net/message_table.hpp"
+#include "client/scenes/game/game_camera.hpp"
 #include "client/scenes/game/game_chunk_streamer.hpp"
+#include "client/scenes/game/game_death.hpp"
 #include "client/scenes/game/game_exits.hpp"
 #include "client/scenes/game/game_loading_overlay.hpp"
+#include "client/scenes/game/game_music.hpp"
 #include "client/scenes/game/game_saver.hpp"
+#include "client/scenes/game/game_web_hooks.hpp"
 #include "client/scenes/game/game_zone_arrivals.hpp"
 #include "client/scenes/world/world.hpp"
 #include "common/chunk_codec.hpp"
@@ -78,28 +82,16 @@ public:
 
     // --- world entry and per-frame work ---
     static constexpr int64_t MINIMAP_PRELOAD_TIMEOUT_MS = 15000;
-    static constexpr double RECORDER_INIT_DELAY = 5.0;
 
     // --- death, respawn and leaving ---
-    static constexpr double DEATH_FREEZE_DELAY = 0.6;
     static constexpr int RESPAWN_ZONE_WAIT_FRAMES = 60;
     static constexpr Vec2i RESPAWN_TILE { 280, 251 }; // the temple on world floor 0
     static constexpr int RESPAWN_FLOOR = 0;
     // A switch whose world_enter has not come by then is given up (real seconds).
     static constexpr double CHAR_SWITCH_TIMEOUT = 10.0;
 
-    // --- the camera ---
-    static constexpr float CAMERA_ZOOM = 3.0f;
-    static constexpr float SIDE_PANEL_WIDTH = 176.0f; // the right-hand panel the view leaves out
-    static constexpr int FIXED_MAP_CAMERA_LIMIT = 10'000'000;
-    static constexpr int WORLD_CAMERA_LIMIT = 100'000;
-    static constexpr double MUSIC_FADE_IN = 1.5;
-
     // The opened chests a world_enter record gives at most (the save takes no more).
     static constexpr size_t MAX_OPENED_CHESTS = 4096;
-
-    // The music track of a world floor; empty for a floor without one.
-    static std::string floor_music(int floor_);
 
     Game();
     ~Game() override;
@@ -124,7 +116,6 @@ private:
     bool _map_changing { false };  // a map change, floor change or respawn is under way
     bool _client_ready_sent { false };
     bool _char_switch_pending { false };
-    bool _player_respawned { false };
     bool _respawn_zone_received { false };
 
     // The loading overlay (game_loading_overlay.hpp), shown over loads.
@@ -142,6 +133,8 @@ private:
     std::unique_ptr<ChunkStreamer> _chunks;
     // The ways out: logout, a lost connection, a kick, the window's close.
     std::unique_ptr<GameExits> _exits;
+    // The local player's death: the death screen, the freeze, the dropped inventory.
+    std::unique_ptr<PlayerDeath> _death;
 
     // ======================= shared services =======================
     // The local player of the current world (Entities/Player); null without one.
@@ -163,10 +156,6 @@ private:
     void _spawn_player_dead_body(engine::Node* player);
     void _flush_pending_ground_items();
 
-    engine::Task _delayed_recorder_init();
-    void _setup_web_close_handler();
-    void _on_web_close(const std::vector<Record>& args);
-
     // ======================= saving (GameSaver, game_saver.hpp) =======================
     bool _save_to_server() { return _saver->_save_to_server(); }
     void _auto_save() { _saver->_auto_save(); }
@@ -181,13 +170,10 @@ private:
     void _load_world_map(int world_x, int world_y, int floor_);
     void _transition_floor(int floor_, int wx, int wy, const Record& zone_data);
     void _on_map_transition(const std::string& map_id, Vec2i entry_pos);
-    void _update_music_for_floor(int floor_);
+    void _update_music_for_floor(int floor_) { play_floor_music(floor_); }
     Vec2i _find_passable_near(Vec2i origin) const;
 
     // ======================= death, respawn and leaving =======================
-    void _on_player_died();
-    void _clear_backpack_on_death();
-    void _clear_all_inventory_on_death();
     void _on_player_respawned();
     void _on_char_switch_requested(int char_id);
 
@@ -219,17 +205,15 @@ private:
     Carried _take_down_world();
     World* _make_world();
     void _restore_carried(const Carried& carried);
-    void _attach_camera(int limit);
 
-    engine::Task _death_wait();
     engine::Task _respawn_flow();
     engine::Task _map_transition_flow(std::string map_id, Vec2i entry_pos);
     engine::Task _zone_enter_load(int floor_, int wx, int wy, Record msg);
     engine::Task _reenter_world(Record msg);
     engine::Task _char_switch_deadline(uint64_t serial);
 
-    engine::NodeRef<engine::Camera2D> _camera; // the controller's own camera, made at construction
-    engine::WebCallbackRef _web_close_cb;
+    std::unique_ptr<GameCamera> _camera; // the controller's own camera, made at construction
+    std::unique_ptr<WebPageHooks> _web;  // the hosting web page's hooks
     uint64_t _char_switch_serial { 0 };
     uint64_t _reentries { 0 }; // world_enter records taken in the game
     bool _reentering { false };

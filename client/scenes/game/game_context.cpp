@@ -55,11 +55,11 @@ void GameContext::spawn_dead_body_at(const std::string& cls, int tile_x, int til
 
 void GameContext::spawn_player_dead_body(engine::Node* player) { _game._spawn_player_dead_body(player); }
 
-void GameContext::clear_backpack_on_death() { _game._clear_backpack_on_death(); }
+void GameContext::clear_backpack_on_death() { _game._death->_clear_backpack_on_death(); }
 
-void GameContext::clear_all_inventory_on_death() { _game._clear_all_inventory_on_death(); }
+void GameContext::clear_all_inventory_on_death() { _game._death->_clear_all_inventory_on_death(); }
 
-void GameContext::player_died() { _game._on_player_died(); }
+void GameContext::player_died() { _game._death->_on_player_died(); }
 
 void GameContext::refuse_awaited_switch(const std::string& reason) {
     if (_game._saver->take_answer(GameSaver::Awaited::Switch)) _game._on_switch_refused(reason, false);

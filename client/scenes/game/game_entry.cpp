@@ -40,7 +40,7 @@ void Game::ready() {
     _register_handlers();
 
     _saver->make_timers(*this);
-    if (engine::os::is_web()) _setup_web_close_handler();
+    if (engine::os::is_web()) _web->_setup_web_close_handler();
 
     start_task(_enter_world());
 }
@@ -51,7 +51,7 @@ void Game::exit_tree() {
     net().save_ack_received.disconnect(*this);
     engine::window::set_close_hook(nullptr);
     engine::window::set_quit_on_close(true);
-    _web_close_cb.reset();
+    _web->release();
     Node::exit_tree();
 }
 
@@ -59,7 +59,7 @@ void Game::_connect_event_handlers() {
     Events& ev = events();
     ev.map_transition_requested.connect(
         *this, [this](const std::string& map_id, Vec2i entry) { _on_map_transition(map_id, entry); });
-    ev.player_died.connect(*this, [this] { _on_player_died(); });
+    ev.player_died.connect(*this, [this] { _death->_on_player_died(); });
     ev.player_respawned.connect(*this, [this] { _on_player_respawned(); });
     ev.logout_requested.connect(*this, [this] { _exits->_on_logout_requested(); });
     ev.char_switch_requested.connect(*this, [this](int id) { _on_char_switch_requested(id); });
@@ -141,7 +141,7 @@ engine::Task Game::_enter_world() {
     }
     // A character switch that replaced the world meanwhile places its own record.
     if (_reentries != reentries) co_return;
-    if (rec::b(record, "is_creator") && engine::os::is_web()) start_task(_delayed_recorder_init());
+    if (rec::b(record, "is_creator") && engine::os::is_web()) start_task(_web->_delayed_recorder_init());
     _chunks->sync_until(now_ms() + ChunkStreamer::ENTRY_SYNC_WINDOW_MS);
 
     // The record again: what the server placed around the character.

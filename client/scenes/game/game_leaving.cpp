@@ -23,43 +23,12 @@ namespace vandor {
 
 using engine::Record;
 
-// ---------------------------------------------------------------- death
-
-void Game::_on_player_died() { start_task(_death_wait()); }
-
-engine::Task Game::_death_wait() {
-    _player_respawned = false;
-    events().death_screen_show.emit();
-    co_await engine::seconds(DEATH_FREEZE_DELAY);
-    // The world stands still behind the death screen; the interface and the server go on.
-    if (!_player_respawned) tree()->set_time_scale(0);
-}
-
-void Game::_clear_backpack_on_death() {
-    _saver->stop_inventory_timer();
-    if (Player* p = _get_player()) {
-        p->backpack = Record::array();
-        events().inventory_updated.emit();
-    }
-}
-
-void Game::_clear_all_inventory_on_death() {
-    _saver->stop_inventory_timer();
-    if (Player* p = _get_player()) {
-        p->backpack = Record::array();
-        p->equipment = Record::object();
-        for (const char* slot : Player::EQUIPMENT_SLOTS)
-            p->equipment[slot] = nullptr;
-        events().inventory_updated.emit();
-    }
-}
-
 // ---------------------------------------------------------------- respawn
 
 void Game::_on_player_respawned() { start_task(_respawn_flow()); }
 
 engine::Task Game::_respawn_flow() {
-    _player_respawned = true;
+    _death->mark_respawned();
     tree()->set_time_scale(1);
     events().death_screen_hide.emit();
     if (Player* p = _get_player()) {

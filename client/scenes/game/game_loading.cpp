@@ -54,7 +54,6 @@ Game::Carried Game::_take_down_world() {
     World* old = _world.get();
     if (!old) return c;
 
-    engine::Camera2D* cam = _camera.get();
     if (!_char_switch_pending) {
         if (Player* p = _get_player()) {
             c.spell_state = true;
@@ -75,7 +74,7 @@ Game::Carried Game::_take_down_world() {
             c.hotbar_cooldowns = bar->_cd_timers;
     }
     _world_ready = false;
-    if (cam && old->is_ancestor_of(cam)) cam->reparent(this);
+    _camera->take_back_from(*old);
     _world.reset();
     std::unique_ptr<engine::Node> gone = remove_child(old);
     return c;
@@ -100,24 +99,6 @@ void Game::_restore_carried(const Carried& c) {
     if (!c.hotbar_cooldowns.empty() && _world)
         if (auto* bar = _world->find_child_as<HotkeyBar>("LeftHotkeyBar", true))
             bar->restore_cooldowns(c.hotbar_cooldowns);
-}
-
-void Game::_attach_camera(int limit) {
-    engine::Camera2D* cam = _camera.get();
-    if (!cam) {
-        cam = add<engine::Camera2D>("Camera");
-        cam->set_zoom({ CAMERA_ZOOM, CAMERA_ZOOM });
-        _camera.reset(cam);
-    }
-    if (Player* p = _get_player()) {
-        cam->reparent(p);
-        cam->set_position({ 0, 0 });
-    }
-    cam->set_limits(-limit, -limit, limit, limit);
-    cam->make_current();
-    cam->reset_smoothing();
-    // The side panel takes the right-hand strip: centre the player in what is left of it.
-    cam->set_offset({ SIDE_PANEL_WIDTH / (2.0f * cam->zoom().x), 0 });
 }
 
 engine::Task Game::_load_map(std::string map_id, Vec2i entry_pos) {
@@ -146,7 +127,7 @@ engine::Task Game::_load_map(std::string map_id, Vec2i entry_pos) {
             p->companion.reset(pet);
         }
     }
-    _attach_camera(FIXED_MAP_CAMERA_LIMIT);
+    _camera->_attach_camera(_get_player(), GameCamera::FIXED_MAP_CAMERA_LIMIT);
 }
 
 void Game::_load_world_map(int world_x, int world_y, int floor_) {
@@ -157,7 +138,7 @@ void Game::_load_world_map(int world_x, int world_y, int floor_) {
     _arrivals->_apply_pending_chunks();
     _flush_pending_ground_items();
     _restore_carried(carried);
-    _attach_camera(WORLD_CAMERA_LIMIT);
+    _camera->_attach_camera(_get_player(), GameCamera::WORLD_CAMERA_LIMIT);
     _update_music_for_floor(floor_);
 }
 
@@ -178,12 +159,6 @@ void Game::_transition_floor(int floor_, int wx, int wy, const Record& zone_data
     _arrivals->_place_zone_record(zone_data);
     _arrivals->_apply_pending_chunks();
     _chunks->sync_until(now_ms() + ChunkStreamer::ARRIVAL_SYNC_WINDOW_MS);
-}
-
-void Game::_update_music_for_floor(int floor_) {
-    const std::string track = floor_music(floor_);
-    if (track.empty()) return;
-    sound().play_music(track, MUSIC_FADE_IN);
 }
 
 // ---------------------------------------------------------------- a step onto a map exit

@@ -50,8 +50,8 @@ TEST_F(GameEntry, FixedMapIsEnteredWithoutWaitingForAPreloadAndClientReadyGoesOn
     auto* cam = dynamic_cast<engine::Camera2D*>(player()->find_child("Camera"));
     ASSERT_NE(cam, nullptr);
     EXPECT_TRUE(cam->is_current());
-    EXPECT_EQ(cam->limit_right(), Game::FIXED_MAP_CAMERA_LIMIT);
-    EXPECT_EQ(cam->limit_top(), -Game::FIXED_MAP_CAMERA_LIMIT);
+    EXPECT_EQ(cam->limit_right(), vandor::GameCamera::FIXED_MAP_CAMERA_LIMIT);
+    EXPECT_EQ(cam->limit_top(), -vandor::GameCamera::FIXED_MAP_CAMERA_LIMIT);
     EXPECT_FLOAT_EQ(cam->offset().x, 176.0f / (2.0f * cam->zoom().x));
 
     run_seconds(4);
@@ -96,7 +96,7 @@ TEST_F(GameEntry, StreamedWorldWaitsForTheFloorImagesThenStreamsTheChunksAround)
     EXPECT_EQ(player()->grid_pos, (Vec2i { 280, 251 }));
     auto* cam = dynamic_cast<engine::Camera2D*>(player()->find_child("Camera"));
     ASSERT_NE(cam, nullptr);
-    EXPECT_EQ(cam->limit_left(), -Game::WORLD_CAMERA_LIMIT);
+    EXPECT_EQ(cam->limit_left(), -vandor::GameCamera::WORLD_CAMERA_LIMIT);
 
     EXPECT_EQ(sent_count("client_ready"), 1);
     // The first check ran at once: the player stands in chunk (8, 7); eight requests, the top

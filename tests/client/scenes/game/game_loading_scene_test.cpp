@@ -118,7 +118,7 @@ TEST_F(GameLoading, ExitsToWorldFloorsLoadTheStreamedFloorAndItsMusic) {
         EXPECT_EQ(music(), "res://assets/audio/music/" + c.track + ".ogg");
         auto* cam = dynamic_cast<engine::Camera2D*>(player()->find_child("Camera"));
         ASSERT_NE(cam, nullptr);
-        EXPECT_EQ(cam->limit_bottom(), Game::WORLD_CAMERA_LIMIT);
+        EXPECT_EQ(cam->limit_bottom(), vandor::GameCamera::WORLD_CAMERA_LIMIT);
     }
     // Floor 2 has no track of its own: the one that plays goes on.
     vandor::GameProbe::update_music_for_floor(*game(), 0);
