@@ -45,7 +45,7 @@ struct GameProbe {
 
     // Lookups and steps.
     static Player* get_player(const Game& g) { return g._get_player(); }
-    static int own_id(const Game& g) { return g._own_id(); }
+    static int own_id(Game& g) { return context(g).own_id(); }
     static void on_net_message(Game& g, const Record& msg) { g._on_net_message(msg); }
     static bool save_to_server(Game& g) { return g._save_to_server(); }
     static int saves_unacked(const Game& g) { return g._saver->saves_unacked(); }
@@ -53,7 +53,7 @@ struct GameProbe {
     static engine::Vec2i find_passable_near(const Game& g, engine::Vec2i origin) {
         return g._find_passable_near(origin);
     }
-    static void flush_pending_ground_items(Game& g) { g._flush_pending_ground_items(); }
+    static void flush_pending_ground_items(Game& g) { g._arrivals->_flush_pending_ground_items(); }
     static void place_pending_zone_lists(Game& g, ZoneArrivals::PendingZonePlacement how) {
         g._arrivals->_place_pending_zone_lists(how);
     }

@@ -60,21 +60,6 @@ Player* Game::_get_player() const {
     return w ? w->get_node_as<Player>("Entities/Player") : nullptr;
 }
 
-int Game::_own_id() const {
-    if (!tree()) return -1;
-    return NamedValues(*tree()).own_character_id();
-}
-
-int Game::_current_floor() const {
-    World* w = _world.get();
-    return w ? w->_current_world_floor() : 0;
-}
-
-bool Game::_is_for_other_floor(const Record& msg) const {
-    if (!_world || !rec::has(msg, "floor")) return false;
-    return read_int(msg, "floor", 0) != _current_floor();
-}
-
 // ---------------------------------------------------------------- the loading overlay
 
 void Game::_show_loading(const std::string& initial_text) { _loading.show(initial_text); }
@@ -82,16 +67,6 @@ void Game::_show_loading(const std::string& initial_text) { _loading.show(initia
 void Game::_update_loading_progress(double percent) { _loading.update_progress(percent); }
 
 void Game::_hide_loading() { _loading.hide(); }
-
-// ---------------------------------------------------------------- placing (ZoneArrivals)
-
-void Game::_spawn_dead_body_at(const std::string& cls, int tile_x, int tile_y) {
-    _arrivals->_spawn_dead_body_at(cls, tile_x, tile_y);
-}
-
-void Game::_spawn_player_dead_body(engine::Node* player) { _arrivals->_spawn_player_dead_body(player); }
-
-void Game::_flush_pending_ground_items() { _arrivals->_flush_pending_ground_items(); }
 
 // ---------------------------------------------------------------- messages
 

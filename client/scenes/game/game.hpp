@@ -72,26 +72,10 @@ class Game : public engine::Node {
     friend struct GameProbe;
 
 public:
-    using Record = engine::Record;
-    using Vec2i = engine::Vec2i;
-
     // The world scene, made once per map or world-floor load.
     static inline const std::function<std::unique_ptr<World>()> WORLD_SCENE = [] {
         return std::make_unique<World>();
     };
-
-    // --- world entry and per-frame work ---
-    static constexpr int64_t MINIMAP_PRELOAD_TIMEOUT_MS = 15000;
-
-    // --- death, respawn and leaving ---
-    static constexpr int RESPAWN_ZONE_WAIT_FRAMES = 60;
-    static constexpr Vec2i RESPAWN_TILE { 280, 251 }; // the temple on world floor 0
-    static constexpr int RESPAWN_FLOOR = 0;
-    // A switch whose world_enter has not come by then is given up (real seconds).
-    static constexpr double CHAR_SWITCH_TIMEOUT = 10.0;
-
-    // The opened chests a world_enter record gives at most (the save takes no more).
-    static constexpr size_t MAX_OPENED_CHESTS = 4096;
 
     Game();
     ~Game() override;
@@ -139,22 +123,10 @@ private:
     // ======================= shared services =======================
     // The local player of the current world (Entities/Player); null without one.
     Player* _get_player() const;
-    // your_id of net_world_enter; -1 without one.
-    int _own_id() const;
-    // The current world's floor; 0 without a world.
-    int _current_floor() const;
-    // Messages that may carry `floor` are dropped whole when a world exists and they name
-    // another floor than the current one.
-    bool _is_for_other_floor(const Record& msg) const;
 
     void _show_loading(const std::string& initial_text = "Carregando...");
     void _update_loading_progress(double percent);
     void _hide_loading();
-
-    // Placing (ZoneArrivals, game_zone_arrivals.hpp).
-    void _spawn_dead_body_at(const std::string& cls, int tile_x, int tile_y);
-    void _spawn_player_dead_body(engine::Node* player);
-    void _flush_pending_ground_items();
 
     // ======================= saving (GameSaver, game_saver.hpp) =======================
     bool _save_to_server() { return _saver->_save_to_server(); }
@@ -166,12 +138,12 @@ private:
     void _on_switch_refused(const std::string& reason, bool to_battle_log);
 
     // ======================= map and floor loading =======================
-    engine::Task _load_map(std::string map_id, Vec2i entry_pos);
+    engine::Task _load_map(std::string map_id, engine::Vec2i entry_pos);
     void _load_world_map(int world_x, int world_y, int floor_);
-    void _transition_floor(int floor_, int wx, int wy, const Record& zone_data);
-    void _on_map_transition(const std::string& map_id, Vec2i entry_pos);
+    void _transition_floor(int floor_, int wx, int wy, const engine::Record& zone_data);
+    void _on_map_transition(const std::string& map_id, engine::Vec2i entry_pos);
     void _update_music_for_floor(int floor_) { play_floor_music(floor_); }
-    Vec2i _find_passable_near(Vec2i origin) const;
+    engine::Vec2i _find_passable_near(engine::Vec2i origin) const;
 
     // ======================= death, respawn and leaving =======================
     void _on_player_respawned();
@@ -180,17 +152,17 @@ private:
     // ======================= world entry and per-frame work =======================
 
     // ======================= server messages =======================
-    void _on_net_message(const Record& msg);
+    void _on_net_message(const engine::Record& msg);
     void _register_handlers();
 
     // What a load carries from the old world to the new one.
     struct Carried {
         bool spell_state { false };
-        Record spell_cd = Record::object();
+        engine::Record spell_cd = engine::Record::object();
         double global_spell_cd { 0 };
         double haste_timer { 0 };
         double potion_cooldown { 0 };
-        Record active_buffs = Record::object();
+        engine::Record active_buffs = engine::Record::object();
         std::vector<double> hotbar_cooldowns;
         bool companion { false };
         std::string companion_type;
@@ -199,7 +171,6 @@ private:
     };
 
     engine::Task _enter_world();
-    void _read_entry_state(const Record& record);
     void _connect_event_handlers();
 
     Carried _take_down_world();
@@ -207,9 +178,9 @@ private:
     void _restore_carried(const Carried& carried);
 
     engine::Task _respawn_flow();
-    engine::Task _map_transition_flow(std::string map_id, Vec2i entry_pos);
-    engine::Task _zone_enter_load(int floor_, int wx, int wy, Record msg);
-    engine::Task _reenter_world(Record msg);
+    engine::Task _map_transition_flow(std::string map_id, engine::Vec2i entry_pos);
+    engine::Task _zone_enter_load(int floor_, int wx, int wy, engine::Record msg);
+    engine::Task _reenter_world(engine::Record msg);
     engine::Task _char_switch_deadline(uint64_t serial);
 
     std::unique_ptr<GameCamera> _camera; // the controller's own camera, made at construction

@@ -6,6 +6,8 @@
 #include "client/scenes/ui/trade/shop_ui.hpp"
 #include "client/scenes/ui/trade/transport_ui.hpp"
 #include "client/scenes/ui/windows/pile_inspector.hpp"
+#include "client/services/named_values.hpp"
+#include "common/content_records.hpp"
 #include "engine/core/scene_tree.hpp"
 
 namespace vandor {
@@ -22,9 +24,20 @@ bool GameContext::map_changing() const { return _game._map_changing; }
 
 Player* GameContext::player() const { return _game._get_player(); }
 
-int GameContext::own_id() const { return _game._own_id(); }
+int GameContext::own_id() const {
+    if (!_game.tree()) return -1;
+    return NamedValues(*_game.tree()).own_character_id();
+}
 
-bool GameContext::is_for_other_floor(const Record& msg) const { return _game._is_for_other_floor(msg); }
+int GameContext::current_floor() const {
+    World* w = world();
+    return w ? w->_current_world_floor() : 0;
+}
+
+bool GameContext::is_for_other_floor(const Record& msg) const {
+    if (!world() || !engine::rec::has(msg, "floor")) return false;
+    return read_int(msg, "floor", 0) != current_floor();
+}
 
 template <class T> T* GameContext::service_window(std::string_view group) const {
     engine::SceneTree* t = tree();
@@ -50,10 +63,12 @@ void GameContext::hold_ground_item_remove(const Record& msg) {
 }
 
 void GameContext::spawn_dead_body_at(const std::string& cls, int tile_x, int tile_y) {
-    _game._spawn_dead_body_at(cls, tile_x, tile_y);
+    _game._arrivals->_spawn_dead_body_at(cls, tile_x, tile_y);
 }
 
-void GameContext::spawn_player_dead_body(engine::Node* player) { _game._spawn_player_dead_body(player); }
+void GameContext::spawn_player_dead_body(engine::Node* player) {
+    _game._arrivals->_spawn_player_dead_body(player);
+}
 
 void GameContext::clear_backpack_on_death() { _game._death->_clear_backpack_on_death(); }
 

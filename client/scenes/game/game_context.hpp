@@ -47,6 +47,8 @@ public:
     Player* player() const;
     // The local character's id; -1 without one.
     int own_id() const;
+    // The current world's floor; 0 without a world.
+    int current_floor() const;
     // The message names a floor and a world shows another one.
     bool is_for_other_floor(const Record& msg) const;
     // The first member of a node group that is a T and is not being freed: an open service

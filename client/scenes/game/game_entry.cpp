@@ -3,6 +3,7 @@
 // the deferred first population.
 #include "client/net/game_messages.hpp"
 #include "client/scenes/game/game.hpp"
+#include "client/scenes/game/game_entry_state.hpp"
 #include "client/scenes/game/game_handlers.hpp"
 #include "client/scenes/world/entities/player.hpp"
 #include "client/services/events.hpp"
@@ -27,6 +28,13 @@ namespace vandor {
 namespace rec = engine::rec;
 using engine::Record;
 using engine::Vec2i;
+
+namespace {
+
+// The wait for the minimap's floor images after a world floor's load, at most.
+constexpr int64_t MINIMAP_PRELOAD_TIMEOUT_MS = 15000;
+
+} // namespace
 
 void Game::ready() {
     // From here on a close request is the controller's to answer (save first, then quit).
@@ -78,32 +86,12 @@ void Game::_connect_event_handlers() {
     net().save_ack_received.connect(*this, [this] { _saver->on_save_ack(); });
 }
 
-void Game::_read_entry_state(const Record& record) {
-    Events& ev = events();
-    ev.pz_rects = PzRect::read_list(rec::list(record, "pz_rects"));
-    ev.inventory_weight = read_int(record, "inventory_weight", 0);
-    ev.inventory_capacity = read_int(record, "capacity", 0);
-    ev.inventory_weight_changed.emit(ev.inventory_weight, ev.inventory_capacity);
-    // Each chest once, in the rows' order; the server's list is bounded before it is indexed.
-    ev.opened_chests = Record::object();
-    std::set<std::tuple<std::string, int, int>> seen;
-    for (const Record& row : rec::list(record, "opened_chests")) {
-        if (seen.size() >= MAX_OPENED_CHESTS) break;
-        const std::string map_id = rec::s(row, "map_id");
-        const int x = read_int(row, "x", 0), y = read_int(row, "y", 0);
-        if (map_id.empty() || !seen.emplace(map_id, x, y).second) continue;
-        Record& list = ev.opened_chests[map_id];
-        if (!list.is_array()) list = Record::array();
-        list.push_back(Record { { "x", x }, { "y", y } });
-    }
-}
-
 engine::Task Game::_enter_world() {
     const Record record = NamedValues(*tree()).get(named::net_world_enter);
     const std::string map_id = rec::s(record, "map_id", "mapa_vandor");
     const Record& pos = rec::obj(record, "pos");
     const Vec2i entry { read_int(pos, "x", 15), read_int(pos, "y", 18) };
-    _read_entry_state(record);
+    read_entry_state(record);
 
     _show_loading("Carregando...");
     co_await engine::next_frame();

@@ -4,6 +4,7 @@
 #include "client/net/account_messages.hpp"
 #include "client/net/game_messages.hpp"
 #include "client/scenes/game/game.hpp"
+#include "client/scenes/game/game_entry_state.hpp"
 #include "client/scenes/world/entities/enemy.hpp"
 #include "client/scenes/world/entities/player.hpp"
 #include "client/scenes/world/entities/remote_player.hpp"
@@ -22,6 +23,16 @@
 namespace vandor {
 
 using engine::Record;
+
+namespace {
+
+constexpr int RESPAWN_ZONE_WAIT_FRAMES = 60;
+constexpr engine::Vec2i RESPAWN_TILE { 280, 251 }; // the temple on world floor 0
+constexpr int RESPAWN_FLOOR = 0;
+// A switch whose world_enter has not come by then is given up (real seconds).
+constexpr double CHAR_SWITCH_TIMEOUT = 10.0;
+
+} // namespace
 
 // ---------------------------------------------------------------- respawn
 
@@ -108,7 +119,7 @@ engine::Task Game::_reenter_world(Record msg) {
     values.set(named::net_world_enter, msg);
     if (const int64_t id = engine::rec::i(msg, "your_id", -1); id != -1)
         values.set(named::net_selected_char_id, id);
-    _read_entry_state(msg);
+    read_entry_state(msg);
     tree()->set_time_scale(1);
     _show_loading("Carregando...");
     // The new character's record is loaded as the server sent it, also when the switch had

@@ -113,7 +113,7 @@ engine::Task Game::_load_map(std::string map_id, Vec2i entry_pos) {
         co_await engine::next_frame();
     }
     _world_ready = true;
-    _flush_pending_ground_items();
+    _arrivals->_flush_pending_ground_items();
     _restore_carried(carried);
 
     Player* p = _get_player();
@@ -136,7 +136,7 @@ void Game::_load_world_map(int world_x, int world_y, int floor_) {
     w->setup_world_chunked(world_x, world_y, floor_, -1, {});
     _world_ready = true;
     _arrivals->_apply_pending_chunks();
-    _flush_pending_ground_items();
+    _arrivals->_flush_pending_ground_items();
     _restore_carried(carried);
     _camera->_attach_camera(_get_player(), GameCamera::WORLD_CAMERA_LIMIT);
     _update_music_for_floor(floor_);
