@@ -1,37 +1,13 @@
-// The controller's state and the services its parts share: the local-player lookup, the loading
-// overlay, dead bodies, the ground-item messages held back during a load, the placing of zone
-// lists and held-back chunks, and the hooks into the hosting web page.
+// The controller's construction, the local-player lookup, the loading overlay's names on it and
+// the one way in for server messages.
 #include "client/scenes/game/game.hpp"
 
 #include "client/scenes/game/game_handlers.hpp"
-#include "client/scenes/world/entities/dead_body.hpp"
 #include "client/scenes/world/entities/player.hpp"
-#include "client/scenes/world/entities/remote_player.hpp"
 #include "client/services/game_clock.hpp"
-#include "client/services/named_values.hpp"
-#include "client/services/network_manager.hpp"
-#include "client/services/services.hpp"
-#include "common/content_records.hpp"
-#include "engine/core/log.hpp"
-#include "engine/core/scene_tree.hpp"
-#include "engine/core/timer.hpp"
-#include "engine/core/tween.hpp"
-#include "engine/platform/os.hpp"
-#include "engine/render/camera_2d.hpp"
-#include "engine/render/canvas_layer.hpp"
-#include "engine/render/sprite_2d.hpp"
-#include "engine/ui/box_container.hpp"
-#include "engine/ui/center_container.hpp"
-#include "engine/ui/color_rect.hpp"
-#include "engine/ui/label.hpp"
-
-#include <algorithm>
-#include <cmath>
-#include <fmt/printf.h>
 
 namespace vandor {
 
-namespace rec = engine::rec;
 using engine::Record;
 
 int64_t Game::now_ms() const { return clock_ms(*this); }

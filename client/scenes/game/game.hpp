@@ -18,10 +18,14 @@
 // controller's loads and ways out and so works on the controller itself. GameHandlers
 // (game_handlers.hpp) holds them all; _register_handlers() (game.cpp) registers them once at entry.
 //
-// The code is split by concern: game.cpp (state, shared services, the loading overlay, dead
-// bodies, web page hooks), game_entry.cpp (world entry and per-frame work), game_saving.cpp,
-// game_loading.cpp (map and floor loads), game_leaving.cpp (death, respawn, switch and the ways
-// out).
+// The controller keeps the flow (entry, loads, floor changes, respawn, the character switch) and
+// the state its steps share; each other concern is a part of its own, beside it in this folder,
+// given what it needs and owning its state and constants: LoadingOverlay, GameSaver (saving and
+// the account requests owed an answer), ZoneArrivals (the zone lists and what waits for a ready
+// world), ChunkStreamer, GameCamera, PlayerDeath, GameExits (the ways out), WebPageHooks, and
+// game_music and game_entry_state. The flow's files: game.cpp (construction, lookups, messages),
+// game_entry.cpp (world entry and per-frame work), game_loading.cpp (map and floor loads),
+// game_leaving.cpp (respawn and the character switch).
 //
 // Times are milliseconds of the controller's clock (the application's, tests set their own).
 
@@ -36,30 +40,16 @@
 #include "client/scenes/game/game_web_hooks.hpp"
 #include "client/scenes/game/game_zone_arrivals.hpp"
 #include "client/scenes/world/world.hpp"
-#include "common/chunk_codec.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/node.hpp"
 #include "engine/core/record.hpp"
-#include "engine/core/signal.hpp"
 #include "engine/core/task.hpp"
-#include "engine/platform/web_bridge.hpp"
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
-
-namespace engine {
-class Camera2D;
-class CanvasLayer;
-class ColorRect;
-class Control;
-class Label;
-class Timer;
-} // namespace engine
 
 namespace vandor {
 
@@ -94,21 +84,25 @@ protected:
     void process(double delta) override;
 
 private:
-    // ======================= state shared by the controller's parts =======================
+    // ======================= state shared by the controller's steps =======================
     engine::NodeRef<World> _world; // the current world; empty before the first load and during one
     bool _world_ready { false };   // the current world finished its build
     bool _map_changing { false };  // a map change, floor change or respawn is under way
     bool _client_ready_sent { false };
     bool _char_switch_pending { false };
     bool _respawn_zone_received { false };
+    bool _preload_done { false }; // the minimap's floor images are made (world entry)
+    bool _reentering { false };   // a world_enter record taken in the game is being loaded
+    uint64_t _reentries { 0 };    // world_enter records taken in the game
+    uint64_t _char_switch_serial { 0 };
 
-    // The loading overlay (game_loading_overlay.hpp), shown over loads.
-    LoadingOverlay _loading { *this };
-
+    // ======================= the parts =======================
+    LoadingOverlay _loading { *this }; // shown over loads
     // The server's messages by type; the game's only in-game listener.
     MessageTable _messages;
     // The families of handlers beside the controller's own (game_handlers.hpp).
     std::unique_ptr<GameHandlers> _handlers;
+    std::unique_ptr<GameCamera> _camera; // the controller's own camera, made at construction
     // The character's saving and the account requests owed an answer.
     std::unique_ptr<GameSaver> _saver;
     // The zone lists, the held-back messages and chunks and the deferred first population.
@@ -119,42 +113,27 @@ private:
     std::unique_ptr<GameExits> _exits;
     // The local player's death: the death screen, the freeze, the dropped inventory.
     std::unique_ptr<PlayerDeath> _death;
+    std::unique_ptr<WebPageHooks> _web; // the hosting web page's hooks
 
     // ======================= shared services =======================
     // The local player of the current world (Entities/Player); null without one.
     Player* _get_player() const;
-
     void _show_loading(const std::string& initial_text = "Carregando...");
     void _update_loading_progress(double percent);
     void _hide_loading();
-
-    // ======================= saving (GameSaver, game_saver.hpp) =======================
     bool _save_to_server() { return _saver->_save_to_server(); }
     void _auto_save() { _saver->_auto_save(); }
     engine::Task _wait_save_ack(double timeout_sec, bool& acked) {
         return _saver->_wait_save_ack(timeout_sec, acked);
     }
-    // The server turned the switch down (an error, or skull_locked, which shows its own line).
-    void _on_switch_refused(const std::string& reason, bool to_battle_log);
 
-    // ======================= map and floor loading =======================
-    engine::Task _load_map(std::string map_id, engine::Vec2i entry_pos);
-    void _load_world_map(int world_x, int world_y, int floor_);
-    void _transition_floor(int floor_, int wx, int wy, const engine::Record& zone_data);
-    void _on_map_transition(const std::string& map_id, engine::Vec2i entry_pos);
-    void _update_music_for_floor(int floor_) { play_floor_music(floor_); }
-    engine::Vec2i _find_passable_near(engine::Vec2i origin) const;
-
-    // ======================= death, respawn and leaving =======================
-    void _on_player_respawned();
-    void _on_char_switch_requested(int char_id);
-
-    // ======================= world entry and per-frame work =======================
-
-    // ======================= server messages =======================
+    // ======================= world entry and server messages (game_entry.cpp, game.cpp) ======
+    engine::Task _enter_world();
+    void _connect_event_handlers();
     void _on_net_message(const engine::Record& msg);
     void _register_handlers();
 
+    // ======================= map and floor loading (game_loading.cpp) =======================
     // What a load carries from the old world to the new one.
     struct Carried {
         bool spell_state { false };
@@ -169,26 +148,26 @@ private:
         int companion_hp { 0 };
         int companion_max_hp { 0 };
     };
-
-    engine::Task _enter_world();
-    void _connect_event_handlers();
-
     Carried _take_down_world();
     World* _make_world();
     void _restore_carried(const Carried& carried);
-
-    engine::Task _respawn_flow();
+    engine::Task _load_map(std::string map_id, engine::Vec2i entry_pos);
+    void _load_world_map(int world_x, int world_y, int floor_);
+    void _transition_floor(int floor_, int wx, int wy, const engine::Record& zone_data);
+    void _on_map_transition(const std::string& map_id, engine::Vec2i entry_pos);
     engine::Task _map_transition_flow(std::string map_id, engine::Vec2i entry_pos);
     engine::Task _zone_enter_load(int floor_, int wx, int wy, engine::Record msg);
-    engine::Task _reenter_world(engine::Record msg);
-    engine::Task _char_switch_deadline(uint64_t serial);
+    void _update_music_for_floor(int floor_) { play_floor_music(floor_); }
+    engine::Vec2i _find_passable_near(engine::Vec2i origin) const;
 
-    std::unique_ptr<GameCamera> _camera; // the controller's own camera, made at construction
-    std::unique_ptr<WebPageHooks> _web;  // the hosting web page's hooks
-    uint64_t _char_switch_serial { 0 };
-    uint64_t _reentries { 0 }; // world_enter records taken in the game
-    bool _reentering { false };
-    bool _preload_done { false };
+    // ======================= respawn and the character switch (game_leaving.cpp) ============
+    void _on_player_respawned();
+    engine::Task _respawn_flow();
+    void _on_char_switch_requested(int char_id);
+    engine::Task _char_switch_deadline(uint64_t serial);
+    engine::Task _reenter_world(engine::Record msg);
+    // The server turned the switch down (an error, or skull_locked, which shows its own line).
+    void _on_switch_refused(const std::string& reason, bool to_battle_log);
 };
 
 std::unique_ptr<engine::Node> make_game_scene();

@@ -1,6 +1,6 @@
-// Death, respawn and leaving the game: the world freezes behind the death screen, the respawn at
-// the temple, the switch to another character of the account, and the ways out of the game
-// screen (logout, a lost connection, a kick, the window's close).
+// The respawn at the temple and the switch to another character of the account: the flows that
+// replace the world or move the player for them (the death itself is PlayerDeath's, the ways out
+// GameExits').
 #include "client/net/account_messages.hpp"
 #include "client/net/game_messages.hpp"
 #include "client/scenes/game/game.hpp"
