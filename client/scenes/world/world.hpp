@@ -19,7 +19,7 @@
 //       Enemies                monsters
 //       GroundItems            items on the ground
 //     ChunkDebugOverlay        chunk outlines of a streamed world (z 100)
-//     GameUI                   the interface layer
+//     GameUI                   the interface layer (made through world_windows.hpp)
 //
 // The code is split by concern: world.cpp (layout, builds, floor change, per-frame work),
 // world_tiles.cpp (tile model, map files, drawing, markers), world_chunks.cpp (streaming and
