@@ -16,6 +16,7 @@
 #include "engine/render/camera_2d.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/viewport.hpp"
+#include "support/world_windows.hpp"
 
 #include <benchmark/benchmark.h>
 #include <deque>
@@ -50,6 +51,7 @@ struct Scene {
         engine::rng().seed(26);
         tree.set_current_scene(std::make_unique<engine::Node>("Game"));
         tree.set_meta("net_world_enter", Record { { "your_id", 1 }, { "class", "knight" } });
+        testkit::fill_world_windows();
         world = static_cast<World*>(tree.current_scene()->add_child(std::make_unique<World>()));
         world->setup_world_chunked(TEMPLE.x, TEMPLE.y, 0, -1, {});
         auto load = [](const std::string& name) {

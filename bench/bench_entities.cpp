@@ -15,6 +15,7 @@
 #include "engine/render/renderer.hpp"
 #include "engine/render/viewport.hpp"
 #include "support/world_probe.hpp"
+#include "support/world_windows.hpp"
 
 #include <benchmark/benchmark.h>
 #include <filesystem>
@@ -51,6 +52,7 @@ void BM_EntitiesFrame(benchmark::State& state) {
     engine::SceneTree tree;
     tree.set_current_scene(std::make_unique<engine::Node>("Game"));
     tree.set_meta("net_world_enter", Record { { "your_id", 1 }, { "class", "knight" } });
+    testkit::fill_world_windows();
     auto* world = static_cast<World*>(tree.current_scene()->add_child(std::make_unique<World>()));
     world->setup_world_chunked(50, 20, 0, -1, {});
 

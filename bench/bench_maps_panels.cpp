@@ -31,6 +31,7 @@
 #include "engine/render/renderer.hpp"
 #include "engine/render/viewport.hpp"
 #include "engine/ui/gui_root.hpp"
+#include "support/world_windows.hpp"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>
@@ -74,6 +75,7 @@ struct Surface {
         engine::viewport().set_size({ 1280, 720 });
         tree.set_current_scene(std::make_unique<engine::Node>("Game"));
         tree.set_meta("net_world_enter", Record { { "your_id", 1 }, { "class", "knight" } });
+        testkit::fill_world_windows();
         world = static_cast<World*>(tree.current_scene()->add_child(std::make_unique<World>()));
         world->setup_world_chunked(TEMPLE.x, TEMPLE.y, 0, -1, {});
         for (int i = 0; i < 20; ++i)

@@ -15,6 +15,7 @@
 #include "engine/platform/files.hpp"
 #include "engine/render/viewport.hpp"
 #include "support/world_probe.hpp"
+#include "support/world_windows.hpp"
 
 #include <benchmark/benchmark.h>
 #include <filesystem>
@@ -52,6 +53,7 @@ struct Crowd {
         engine::viewport().set_pixel_size({ 1280, 720 });
         tree.set_current_scene(std::make_unique<engine::Node>("Game"));
         tree.set_meta("net_world_enter", Record { { "your_id", 1 }, { "class", "knight" } });
+        testkit::fill_world_windows();
         world = static_cast<World*>(tree.current_scene()->add_child(std::make_unique<World>()));
         world->setup_world_chunked(HOME.x, HOME.y, 0, -1, {});
         for (int cy = 0; cy < 3; ++cy)

@@ -21,6 +21,7 @@
 #include "engine/render/tile_map_layer.hpp"
 #include "engine/render/viewport.hpp"
 #include "support/world_probe.hpp"
+#include "support/world_windows.hpp"
 
 #include <benchmark/benchmark.h>
 #include <filesystem>
@@ -86,6 +87,7 @@ struct Scene {
         start_content();
         tree.set_current_scene(std::make_unique<engine::Node>("Game"));
         tree.set_meta("net_world_enter", Record { { "your_id", 1 }, { "class", "knight" } });
+        testkit::fill_world_windows();
         world = static_cast<World*>(tree.current_scene()->add_child(std::make_unique<World>()));
         world->setup_world_chunked(at.x, at.y, floor, -1, {});
     }

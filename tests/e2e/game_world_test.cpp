@@ -12,6 +12,7 @@
 #include "engine/render/renderer.hpp"
 #include "support/game_probe.hpp"
 #include "support/running_app.hpp"
+#include "support/world_probe.hpp"
 #include "support/world_view.hpp"
 
 #include <gtest/gtest.h>
@@ -40,8 +41,8 @@ TEST(EndToEndGame, StandAtTheTempleAmongItsChunksQuitAndFindTheSaveOnTheNextEntr
         RunningApp run;
         ASSERT_NO_FATAL_FAILURE(run.enter_game(server, user, "peregrina", "caminho-longo"));
         Game* g = run.scene<Game>();
-        ASSERT_TRUE(g->world()->_chunk_mode);
-        EXPECT_EQ(g->world()->_current_world_floor(), 0);
+        ASSERT_TRUE(WorldProbe(g->world())._chunk_mode);
+        EXPECT_EQ(WorldProbe(g->world())._current_world_floor(), 0);
         EXPECT_EQ(vandor::GameProbe::get_player(*g)->grid_pos, TEMPLE);
         // The server pushes the 50 chunks of both floors on arrival.
         ASSERT_TRUE(run.run_until_view_drawn());

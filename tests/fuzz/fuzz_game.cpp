@@ -10,6 +10,7 @@
 #include "engine/core/record.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "tests/support/game_probe.hpp"
+#include "tests/support/world_windows.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -52,6 +53,7 @@ public:
     explicit GameHarness(const fs::path& content) {
         copy_content(content);
         vandor::game_data().load();
+        testkit::fill_world_windows();
         _tree = std::make_unique<engine::SceneTree>();
         enter();
     }

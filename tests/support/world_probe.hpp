@@ -1,8 +1,9 @@
 #pragma once
 // WorldProbe: the tests' one way into the world's own steps and state (its layers, markers and
-// registry sizes, the map-file and chunk steps, the chunk queue and cache, the replayed effects'
-// builders). World names it a friend;
-// everything else a test needs is on World's public surface.
+// registry sizes, the map-file and chunk steps, the chunk part's queue, cache and stopwatch, the
+// camera shake, the replayed effects' builders). World and its chunk part name it a friend; a test
+// names no underscore member of World itself, and everything else it needs is on World's public
+// surface.
 //
 //   WorldProbe(world)._apply_cached_chunks_near(floor, x, y);
 //   EXPECT_EQ(WorldProbe(world)._chunk_queue.size(), 0u);
@@ -10,9 +11,12 @@
 #include "client/scenes/effects/effect_family.hpp"
 #include "client/scenes/world/world.hpp"
 
+#include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace vandor {
@@ -31,10 +35,24 @@ struct WorldProbe {
 
     // ---- state
     // The chunk queue of a world seen through a const pointer.
-    static const std::deque<ChunkData>& chunk_queue(const World& world) { return world._chunk_queue; }
-    std::deque<ChunkData>& _chunk_queue = w._chunk_queue;
-    ChunkCache& _chunk_cache = w._chunk_cache;
+    static const std::deque<ChunkData>& chunk_queue(const World& world) { return world._chunks._chunk_queue; }
+    // Whether a world seen through a const pointer streams its floor, and the chunks it applied.
+    static bool chunk_mode(const World& world) { return world._chunk_mode; }
+    static int current_world_floor(const World& world) { return world._current_world_floor(); }
+    static const std::unordered_set<std::string>& loaded_chunks(const World& world) {
+        return world._loaded_chunks;
+    }
+    std::deque<ChunkData>& _chunk_queue = w._chunks._chunk_queue;
+    ChunkCache& _chunk_cache = w._chunks._chunk_cache;
+    std::function<uint64_t()>& _work_clock = w._chunks._work_clock;
     Vec2i& _spawn_pos = w._spawn_pos;
+    bool& _chunk_mode = w._chunk_mode;
+    const std::unordered_set<std::string>& _loaded_chunks = w._loaded_chunks;
+    BlockedCells& _closed_doors = w._closed_doors;
+    int& _spell_session = w._spell_session;
+    engine::NodeRef<engine::Camera2D>& _shake_cam = w._shake_cam;
+    Vec2& _shake_orig_offset = w._shake_orig_offset;
+    int _current_world_floor() { return w._current_world_floor(); }
 
     // ---- what the world holds: its layers, markers and registries
     size_t deco_marker_count() { return w.deco_marker_count(); }
@@ -53,6 +71,8 @@ struct WorldProbe {
 
     // ---- map files, building, chunk streaming
     void _drain_chunk_queue() { w._drain_chunk_queue(); }
+    void _apply_chunk_sync(const ChunkData& chunk) { w._apply_chunk_sync(chunk); }
+    Enemy* _spawn_enemy(const Record& sp) { return w._spawn_enemy(sp); }
     int _apply_cached_chunks_near(int p_floor, int wx, int wy) {
         return w._apply_cached_chunks_near(p_floor, wx, wy);
     }
@@ -68,6 +88,11 @@ struct WorldProbe {
         w._on_damage_float(pos, text, color);
     }
     FxFamily _replay_fx() { return w._replay_fx(); }
+    void _on_spell_effect(Vec2 pos, const std::string& element, const std::string& effect_type,
+                          double radius_tiles) {
+        w._on_spell_effect(pos, element, effect_type, radius_tiles);
+    }
+    void _fx_shake_camera(double duration, double magnitude) { w._fx_shake_camera(duration, magnitude); }
 
     // ---- replayed effects
     void _fx_aegis_burst(Vec2 center, float radius_px) { w._fx_aegis_burst(center, radius_px); }

@@ -9,13 +9,15 @@
 namespace testkit {
 
 inline bool view_drawn(const vandor::World* w, engine::Vec2i tile) {
-    if (!w || !w->_chunk_mode || !vandor::WorldProbe::chunk_queue(*w).empty()) return false;
-    const int f = w->_current_world_floor();
+    if (!w || !vandor::WorldProbe::chunk_mode(*w) || !vandor::WorldProbe::chunk_queue(*w).empty())
+        return false;
+    const int f = vandor::WorldProbe::current_world_floor(*w);
     const int cx = vandor::chunk_of_tile(tile.x), cy = vandor::chunk_of_tile(tile.y);
     for (int fl : { f, f - 1 })
         for (int dy = -2; dy <= 2; ++dy)
             for (int dx = -2; dx <= 2; ++dx)
-                if (!w->_loaded_chunks.contains(vandor::chunk_key(cx + dx, cy + dy, fl))) return false;
+                if (!vandor::WorldProbe::loaded_chunks(*w).contains(vandor::chunk_key(cx + dx, cy + dy, fl)))
+                    return false;
     return true;
 }
 

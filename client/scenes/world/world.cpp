@@ -4,11 +4,11 @@
 #include "client/scenes/world/world.hpp"
 
 #include "client/scenes/effects/camera_shake.hpp"
-#include "client/scenes/ui/hud/game_ui.hpp"
 #include "client/scenes/world/chunk_debug_overlay.hpp"
 #include "client/scenes/world/entities/dead_body.hpp"
 #include "client/scenes/world/entities/enemy.hpp"
 #include "client/scenes/world/entities/player.hpp"
+#include "client/scenes/world/world_windows.hpp"
 #include "client/services/events.hpp"
 #include "client/services/game_clock.hpp"
 #include "client/services/game_data.hpp"
@@ -252,7 +252,7 @@ void World::hide_or_free_floor_leftovers() {
 
 void World::_add_ui() {
     if (_ui) return;
-    _ui.reset(static_cast<GameUI*>(add_child(std::make_unique<GameUI>())));
+    _ui = add_game_ui(*this);
 }
 
 void World::_spawn_player(Vec2i entry_pos) {

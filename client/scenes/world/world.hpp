@@ -19,18 +19,19 @@
 //       Enemies                monsters
 //       GroundItems            items on the ground
 //     ChunkDebugOverlay        chunk outlines of a streamed world (z 100)
-//     GameUI                   the interface layer
+//     GameUI                   the interface layer (made through world_windows.hpp)
 //
 // The code is split by concern: world.cpp (layout, builds, floor change, per-frame work),
-// world_tiles.cpp (tile model, map files, drawing, markers), world_chunks.cpp (streaming and
-// cache), world_objects.cpp (doors, chests, ground items, ground effects, placed content, exits),
-// world_registries.cpp (remote players, monsters, spell walls), world_effects.cpp (floating
-// texts, bursts, replayed effects, camera shake).
+// world_tiles.cpp (tile model, map files, drawing, markers), world_chunks.cpp (the chunk part:
+// queue, applied set and cache; and the drawing of a chunk), world_objects.cpp (doors, chests,
+// ground items, ground effects, placed content, exits), world_registries.cpp (remote players, monsters, spell
+// walls), world_effects.cpp (floating texts, bursts, replayed effects, camera shake).
 
 #include "client/scenes/effects/effect_bounds.hpp"
 #include "client/scenes/effects/effect_family.hpp"
 #include "client/scenes/world/blocked_cells.hpp"
 #include "client/scenes/world/chunk_cache.hpp"
+#include "client/scenes/world/world_chunks.hpp"
 #include "client/scenes/world/world_registries.hpp"
 #include "common/chunk_codec.hpp"
 #include "common/content_records.hpp"
@@ -104,9 +105,6 @@ public:
 
     // Milliseconds of the tree's real time; the chunk cache's ages read it.
     int64_t now_ms() const;
-    // The stopwatch of the chunk budget, in microseconds: the time the work itself takes, not the
-    // frames' (empty: the system's monotonic clock).
-    std::function<uint64_t()> _work_clock;
 
     // ======================= tile model and map files =======================
     // The grid, row-major, map_data[y][x]. On a streamed floor rows may differ in length (chunks
@@ -154,10 +152,6 @@ public:
     bool check_map_transition(Vec2i cell);
     std::vector<Enemy*> get_enemies() const;
 
-    // The event bus's element burst; the replay family asks it directly.
-    void _on_spell_effect(Vec2 pos, const std::string& element, const std::string& effect_type,
-                          double radius_tiles);
-    void _spawn_fire_explosion_fx(Vec2 pos);
     // What the effects ask of the world (FxWorld).
     int fx_session() const override { return _spell_session; }
     void fx_burst(Vec2 pos, const std::string& element, const std::string& type,
@@ -178,10 +172,17 @@ public:
     void spawn_ground_dot_visual(int cx, int cy, int radius, const std::string& element, double duration);
 
     // ======================= chunk streaming =======================
+    // The chunks are a part of their own (world_chunks.hpp); drawing one is the world's.
     bool _chunk_mode { false };
-    std::unordered_set<std::string> _loaded_chunks;
 
-    void apply_chunk(ChunkData chunk);
+private:
+    StreamedChunks _chunks { *this };
+
+public:
+    // The keys of the chunks applied, as the chunk part keeps them.
+    const std::unordered_set<std::string>& _loaded_chunks { _chunks.loaded() };
+
+    void apply_chunk(ChunkData chunk) { _chunks.apply_chunk(std::move(chunk)); }
     void _apply_chunk_sync(const ChunkData& chunk);
     void unload_chunk(int cx, int cy, int chunk_floor = UNLOAD_CURRENT_FLOOR);
     void reset_chunk_state(bool clear_deco_markers = true);
@@ -238,9 +239,8 @@ public:
     static MonsterAttackFx monster_attack_fx(std::string_view mtype, std::string_view element,
                                              float distance_tiles);
 
-    // The world's camera-shake controller (the local player has one of its own).
-    void _fx_shake_camera(double duration, double magnitude);
-    void _process_camera_shake();
+    // The world's camera shake (the local player has one of its own): its state, which the shake
+    // steps of camera_shake.hpp read.
     engine::NodeRef<engine::Camera2D> _shake_cam;
     int64_t _shake_until_ms { 0 };
     int64_t _shake_start_ms { 0 };
@@ -271,7 +271,7 @@ private:
     size_t deco_marker_count() const { return _deco_marker_spawns.size(); }
     engine::Sprite2D* deco_marker_at(Vec2i cell) const;
     bool is_chunk_loaded(int cx, int cy, int floor) const {
-        return _loaded_chunks.contains(chunk_key(cx, cy, floor));
+        return _chunks.is_loaded(chunk_key(cx, cy, floor));
     }
     size_t teleport_anim_count() const { return _teleport_anims.size(); }
     engine::AnimatedSprite2D* teleport_anim_at(Vec2i cell) const;
@@ -312,21 +312,27 @@ private:
 
     void _restore_chest_tiles_in_rect(int x0, int y0, int x1, int y1);
 
-    // Chunk streaming (world_chunks.cpp): chunks waiting for the per-frame budget, and the
-    // cache of recent chunks.
-    std::deque<ChunkData> _chunk_queue;
-    ChunkCache _chunk_cache;
+    // Chunk streaming (world_chunks.cpp): the part's steps, and the decoding of a chunk's cells.
     static ChunkCells _decode_chunk_tiles(const ChunkData& chunk) { return decode_chunk_tiles(chunk); }
     static ChunkCells _decode_deco_rle(std::span<const int> rle) { return decode_rle(rle); }
     void _apply_chunk_deco_rle(const ChunkData& chunk, int ox, int oy);
-    void _drain_chunk_queue();
-    void _cache_chunk(const ChunkData& chunk);
-    void _evict_old_cached_chunks();
-    int _apply_cached_chunks_near(int p_floor, int wx, int wy);
+    void _drain_chunk_queue() { _chunks._drain_chunk_queue(); }
+    void _cache_chunk(const ChunkData& chunk) { _chunks._cache_chunk(chunk); }
+    void _evict_old_cached_chunks() { _chunks._evict_old_cached_chunks(); }
+    int _apply_cached_chunks_near(int p_floor, int wx, int wy) {
+        return _chunks._apply_cached_chunks_near(p_floor, wx, wy);
+    }
     void _ensure_chunk_debug_overlay();
     void _spawn_single_teleport_anim(int wx, int wy, int tid);
 
     // Replayed effects (world_effects.cpp).
+    // The event bus's element burst; the replay family asks it directly.
+    void _on_spell_effect(Vec2 pos, const std::string& element, const std::string& effect_type,
+                          double radius_tiles);
+    void _spawn_fire_explosion_fx(Vec2 pos);
+    // The world's camera-shake controller.
+    void _fx_shake_camera(double duration, double magnitude);
+    void _process_camera_shake();
     static bool _is_ranged_element(std::string_view element);
     static std::pair<engine::Color, engine::Color> _staff_bolt_colors(std::string_view element);
     bool _spell_session_valid(int session) const { return _spell_session == session; }
@@ -438,7 +444,6 @@ private:
     std::vector<engine::NodeRef<Chest>> _chests;
     std::vector<engine::NodeRef<Door>> _doors;
     bool _handlers_connected { false };
-    DecodedChunk _decoded; // reused from chunk to chunk
 
     RemotePlayers _remote_registry { *this };
     ServerMonsters _monster_registry { *this };

@@ -1,6 +1,9 @@
-// Chunk streaming: the queue drained within a per-frame budget, applying a chunk to the grid and
-// the layers, unloading, the cache of recently applied chunks, the reset on a floor change, the
-// teleport markers and the debug overlay.
+// Chunk streaming: the part that keeps the chunks (the queue drained within a per-frame budget,
+// the applied set, the cache of recently applied chunks), and the world's side of it: applying a
+// chunk to the grid and the layers, unloading, the reset on a floor change, the teleport markers
+// and the debug overlay.
+#include "client/scenes/world/world_chunks.hpp"
+
 #include "client/scenes/world/chunk_debug_overlay.hpp"
 #include "client/scenes/world/world.hpp"
 #include "engine/core/log.hpp"
@@ -18,13 +21,6 @@ namespace vandor {
 using engine::Vec2i;
 
 namespace {
-
-bool is_acceptable(const ChunkData& chunk) {
-    if (chunk.is_valid()) return true;
-    engine::log::warn(fmt::sprintf("World: chunk_load recusado (cx=%d cy=%d floor=%d ox=%d oy=%d)", chunk.cx,
-                                   chunk.cy, chunk.floor, chunk.ox, chunk.oy));
-    return false;
-}
 
 // The teleport sheets: 4 by 4 frames of 125 px, one frame every 0.08 s, looping.
 constexpr int TELEPORT_CELL_PX = 125;
@@ -52,10 +48,70 @@ std::shared_ptr<engine::SpriteFrames> teleport_frames(int tid) {
 
 } // namespace
 
-void World::apply_chunk(ChunkData chunk) {
-    if (!is_acceptable(chunk)) return;
+// ---------------------------------------------------------------- the chunks part
+
+bool StreamedChunks::acceptable(const ChunkData& chunk) {
+    if (chunk.is_valid()) return true;
+    engine::log::warn(fmt::sprintf("World: chunk_load recusado (cx=%d cy=%d floor=%d ox=%d oy=%d)", chunk.cx,
+                                   chunk.cy, chunk.floor, chunk.ox, chunk.oy));
+    return false;
+}
+
+void StreamedChunks::apply_chunk(ChunkData chunk) {
+    if (!acceptable(chunk)) return;
     _chunk_queue.push_back(std::move(chunk));
 }
+
+const DecodedChunk& StreamedChunks::take(const ChunkData& chunk) {
+    _loaded_chunks.insert(chunk.key());
+    decode_chunk(chunk, _decoded);
+    return _decoded;
+}
+
+bool StreamedChunks::forget(int cx, int cy, int floor) {
+    std::erase_if(_chunk_queue,
+                  [&](const ChunkData& c) { return c.cx == cx && c.cy == cy && c.floor == floor; });
+    return _loaded_chunks.erase(chunk_key(cx, cy, floor)) > 0;
+}
+
+void StreamedChunks::forget_all() {
+    _loaded_chunks.clear();
+    _chunk_queue.clear();
+}
+
+void StreamedChunks::_drain_chunk_queue() {
+    _evict_old_cached_chunks();
+    if (_chunk_queue.empty()) return;
+    const auto work_us = [this] { return _work_clock ? _work_clock() : engine::os::ticks_usec(); };
+    const uint64_t start = work_us();
+    do {
+        ChunkData chunk = std::move(_chunk_queue.front());
+        _chunk_queue.pop_front();
+        _world._apply_chunk_sync(chunk);
+    } while (!_chunk_queue.empty() && work_us() - start < uint64_t(World::CHUNK_PROCESS_BUDGET_US));
+}
+
+void StreamedChunks::_cache_chunk(const ChunkData& chunk) { _chunk_cache.put(chunk, _world.now_ms()); }
+
+void StreamedChunks::_evict_old_cached_chunks() { _chunk_cache.sweep(_world.now_ms()); }
+
+int StreamedChunks::_apply_cached_chunks_near(int p_floor, int wx, int wy) {
+    if (wx < 0 || wy < 0 || _chunk_cache.empty()) return 0;
+    const int ccx = chunk_of_tile(wx), ccy = chunk_of_tile(wy);
+    int applied = 0;
+    for (int cy = ccy - 2; cy <= ccy + 2; ++cy)
+        for (int cx = ccx - 2; cx <= ccx + 2; ++cx) {
+            const ChunkCache::Entry* e = _chunk_cache.find(chunk_key(cx, cy, p_floor));
+            if (!e) continue;
+            // A copy: applying enters the chunk into the cache again, which replaces the entry.
+            const ChunkData data = e->data;
+            _world._apply_chunk_sync(data);
+            ++applied;
+        }
+    return applied;
+}
+
+// ---------------------------------------------------------------- the world's side
 
 void World::grow_grid_to(int wx, int wy) {
     map_width = std::max(map_width, wx + 1);
@@ -67,15 +123,13 @@ void World::grow_grid_to(int wx, int wy) {
 }
 
 void World::_apply_chunk_sync(const ChunkData& chunk) {
-    if (!is_acceptable(chunk)) return;
+    if (!StreamedChunks::acceptable(chunk)) return;
     const int current = _current_world_floor();
     const bool below = chunk.floor == current - 1;
     if (chunk.floor != current && !below) return;
     engine::TileMapLayer* layer = below ? _ground_below : _ground;
-    _loaded_chunks.insert(chunk.key());
-
-    decode_chunk(chunk, _decoded);
-    const ChunkCells& cells = _decoded.tiles;
+    const DecodedChunk& decoded = _chunks.take(chunk);
+    const ChunkCells& cells = decoded.tiles;
     // Only the cells at non-negative world coordinates are applied. The grid grows row by row
     // as it would cell by cell: to the row's first cell (new rows take the width in force), then
     // to its last.
@@ -107,7 +161,7 @@ void World::_apply_chunk_sync(const ChunkData& chunk) {
         if (std::string_view kind = marker_deco_kind(t); !kind.empty()) {
             // The floor below gets no sprites: it shows the ground that its decorations give
             // beneath the marker, or the backdrop would show through as a dark square.
-            const int under = below ? _decoded.deco[size_t(i)] : 0;
+            const int under = below ? decoded.deco[size_t(i)] : 0;
             if (under > 0 && under < T_VOID && !is_marker_id(under))
                 layer->set_cell(cell, 0, { under, 0 });
             else
@@ -121,7 +175,7 @@ void World::_apply_chunk_sync(const ChunkData& chunk) {
     }
     if (!below) {
         _restore_chest_tiles_in_rect(chunk.ox, chunk.oy, chunk.ox + CHUNK_SIZE, chunk.oy + CHUNK_SIZE);
-        if (_decoded.has_deco) apply_deco_values(_decoded.deco, chunk.ox, chunk.oy);
+        if (decoded.has_deco) apply_deco_values(decoded.deco, chunk.ox, chunk.oy);
         _cache_chunk(chunk);
     }
     if (ChunkDebugOverlay* o = _chunk_debug.get()) o->queue_redraw();
@@ -152,11 +206,7 @@ void World::apply_deco_values(const ChunkCells& values, int ox, int oy) {
 void World::unload_chunk(int cx, int cy, int chunk_floor) {
     const int floor = chunk_floor == UNLOAD_CURRENT_FLOOR ? _current_world_floor() : chunk_floor;
     const bool below = floor == _current_world_floor() - 1;
-    std::erase_if(_chunk_queue,
-                  [&](const ChunkData& c) { return c.cx == cx && c.cy == cy && c.floor == floor; });
-    auto it = _loaded_chunks.find(chunk_key(cx, cy, floor));
-    if (it == _loaded_chunks.end()) return;
-    _loaded_chunks.erase(it);
+    if (!_chunks.forget(cx, cy, floor)) return;
     engine::TileMapLayer* layer = below ? _ground_below : _ground;
     engine::TileMapLayer* deco = below ? nullptr : _deco.get();
     const int64_t x0 = int64_t(cx) * CHUNK_SIZE, y0 = int64_t(cy) * CHUNK_SIZE;
@@ -179,45 +229,12 @@ void World::unload_chunk(int cx, int cy, int chunk_floor) {
     }
 }
 
-void World::_drain_chunk_queue() {
-    _evict_old_cached_chunks();
-    if (_chunk_queue.empty()) return;
-    const auto work_us = [this] { return _work_clock ? _work_clock() : engine::os::ticks_usec(); };
-    const uint64_t start = work_us();
-    do {
-        ChunkData chunk = std::move(_chunk_queue.front());
-        _chunk_queue.pop_front();
-        _apply_chunk_sync(chunk);
-    } while (!_chunk_queue.empty() && work_us() - start < uint64_t(CHUNK_PROCESS_BUDGET_US));
-}
-
-void World::_cache_chunk(const ChunkData& chunk) { _chunk_cache.put(chunk, now_ms()); }
-
-void World::_evict_old_cached_chunks() { _chunk_cache.sweep(now_ms()); }
-
-int World::_apply_cached_chunks_near(int p_floor, int wx, int wy) {
-    if (wx < 0 || wy < 0 || _chunk_cache.empty()) return 0;
-    const int ccx = chunk_of_tile(wx), ccy = chunk_of_tile(wy);
-    int applied = 0;
-    for (int cy = ccy - 2; cy <= ccy + 2; ++cy)
-        for (int cx = ccx - 2; cx <= ccx + 2; ++cx) {
-            const ChunkCache::Entry* e = _chunk_cache.find(chunk_key(cx, cy, p_floor));
-            if (!e) continue;
-            // A copy: applying enters the chunk into the cache again, which replaces the entry.
-            const ChunkData data = e->data;
-            _apply_chunk_sync(data);
-            ++applied;
-        }
-    return applied;
-}
-
 void World::reset_chunk_state(bool clear_deco_markers) {
     for (engine::TileMapLayer* layer : { _ground, _walls, _ground_below, _walls_below })
         layer->clear();
     if (engine::TileMapLayer* deco = _deco.get()) deco->clear();
-    _loaded_chunks.clear();
+    _chunks.forget_all();
     clear_grid();
-    _chunk_queue.clear();
     if (clear_deco_markers) {
         _clear_all_deco_markers();
     } else {

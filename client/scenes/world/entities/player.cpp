@@ -4,11 +4,11 @@
 // and the character's own context menu.
 #include "client/scenes/world/entities/player.hpp"
 
-#include "client/scenes/ui/windows/outfit_menu.hpp"
 #include "client/scenes/world/entities/enemy.hpp"
 #include "client/scenes/world/entities/nameplate.hpp"
 #include "client/scenes/world/entities/remote_player.hpp"
 #include "client/scenes/world/world.hpp"
+#include "client/scenes/world/world_windows.hpp"
 #include "client/services/events.hpp"
 #include "client/services/game_data.hpp"
 #include "client/services/named_values.hpp"
@@ -347,13 +347,7 @@ void Player::_open_context_menu(Vec2 screen_pos) {
     engine::NodeRef<Player> self(this);
     menu->id_pressed.connect(*menu, [self, menu](int id) {
         Player* p = self.get();
-        if (p && p->tree()) {
-            auto* outfit =
-                static_cast<OutfitMenu*>(p->tree()->root().add_child(std::make_unique<OutfitMenu>()));
-            if (id == 0) outfit->open_examine(p);
-            if (id == 1) outfit->open_skin(p);
-            if (id == 2) outfit->open_name(p);
-        }
+        if (p && p->tree() && id >= 0 && id <= 2) open_outfit_menu(*p, static_cast<OutfitPage>(id));
         menu->queue_free();
     });
     // Closed without a choice (a press elsewhere, Escape): it goes as well.

@@ -78,7 +78,7 @@ TEST_F(Shake, TheReplayShakesOnlyForALocalPlayerWithinTheRadiusAndTwoTiles) {
 
 TEST_F(Shake, AFloorChangePutsTheCameraBackAtRestAtOnce) {
     me()->_shake_camera(0.35, 5.5);
-    world->_fx_shake_camera(0.32, 4.5);
+    vandor::WorldProbe(world)._fx_shake_camera(0.32, 4.5);
     run(0.1);
     world->transition_floor(-1);
     me()->reset_for_floor_transition();
@@ -98,13 +98,13 @@ TEST_F(Shake, OverlappingControllersEndAtRestWhicheverEndsLast) {
         if (local_first) {
             me()->_shake_camera(0.35, 5.5);
             run(0.1);
-            world->_fx_shake_camera(0.32, 4.5); // ends 0.07 s after the local one
+            vandor::WorldProbe(world)._fx_shake_camera(0.32, 4.5); // ends 0.07 s after the local one
         } else {
-            world->_fx_shake_camera(0.32, 4.5);
+            vandor::WorldProbe(world)._fx_shake_camera(0.32, 4.5);
             run(0.1);
             me()->_shake_camera(0.35, 5.5);
         }
-        EXPECT_EQ(world->_shake_orig_offset, REST);
+        EXPECT_EQ(vandor::WorldProbe(world)._shake_orig_offset, REST);
         EXPECT_EQ(me()->_shake_orig_offset, REST);
         run(0.6);
         EXPECT_EQ(cam->offset(), REST);
@@ -151,14 +151,14 @@ TEST_F(Shake, AFrozenLocalShakeAndAReplayStartedAfterItsEndStillEndAtRest) {
         frame(DT);
         ASSERT_NE(cam->offset(), REST);
         run(0.3); // the local shake's end has passed; its step has not run since
-        world->_fx_shake_camera(0.32, 4.5);
-        EXPECT_EQ(world->_shake_orig_offset, REST) << "the frozen shake lends its rest";
+        vandor::WorldProbe(world)._fx_shake_camera(0.32, 4.5);
+        EXPECT_EQ(vandor::WorldProbe(world)._shake_orig_offset, REST) << "the frozen shake lends its rest";
         run(c.frozen_for - 0.3);
         if (c.thaw) c.thaw();
         run(0.6);
         EXPECT_EQ(cam->offset(), REST);
         EXPECT_FALSE(me()->_shake_cam.valid());
-        EXPECT_FALSE(world->_shake_cam.valid());
+        EXPECT_FALSE(vandor::WorldProbe(world)._shake_cam.valid());
     }
 }
 

@@ -306,9 +306,10 @@ TEST_F(Sheets, TheBurstInEveryElement) {
             const double mid = std::string(type) == "heal"         ? 0.25
                                : std::string(type) == "aoe_damage" ? 0.2
                                                                    : 0.12;
-            cells.push_back({ std::string(element) + " " + type, mid, [this, element, type](Vec2 o, Vec2i) {
-                                 world->_on_spell_effect(o + Vec2 { 24, 0 }, element, type, 1.8);
-                             } });
+            cells.push_back(
+                { std::string(element) + " " + type, mid, [this, element, type](Vec2 o, Vec2i) {
+                     vandor::WorldProbe(world)._on_spell_effect(o + Vec2 { 24, 0 }, element, type, 1.8);
+                 } });
         }
     sheet("bursts", std::move(cells), 9, 6, { 10, 10 }, 2.0f);
 }

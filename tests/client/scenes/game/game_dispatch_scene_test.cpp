@@ -953,7 +953,7 @@ TEST_F(GameDispatch, AnArrivalPlacesAtMostSoManyWallsAndGroundEffects) {
             { { "x", i % 100 }, { "y", 100 + i / 100 }, { "radius", 0 }, { "duration", 30.0 } });
     }
     send(z);
-    ASSERT_EQ(w()->_current_world_floor(), -1);
+    ASSERT_EQ(vandor::WorldProbe(w())._current_world_floor(), -1);
     size_t marks = 0, effects = 0;
     for (const auto& c : w()->entities()->children()) {
         marks += c->name().rfind("wall_", 0) == 0;

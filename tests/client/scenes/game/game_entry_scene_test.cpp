@@ -40,7 +40,7 @@ TEST_F(GameEntry, FixedMapIsEnteredWithoutWaitingForAPreloadAndClientReadyGoesOn
     EXPECT_FALSE(vandor::GameProbe::loading_shown(*g));
     ASSERT_NE(world(), nullptr);
     EXPECT_EQ(world()->map_id, "mapa_vandor");
-    EXPECT_FALSE(world()->_chunk_mode);
+    EXPECT_FALSE(vandor::WorldProbe(world())._chunk_mode);
     EXPECT_TRUE(vandor::GameProbe::world_ready(*g));
     ASSERT_NE(player(), nullptr);
     EXPECT_EQ(player()->grid_pos, (Vec2i { 15, 18 }));
@@ -91,7 +91,7 @@ TEST_F(GameEntry, StreamedWorldWaitsForTheFloorImagesThenStreamsTheChunksAround)
     ASSERT_TRUE(run_until([&] { return vandor::GameProbe::client_ready_sent(*g); }, 900));
     EXPECT_GT(preload_done_frame, 0u) << "the overlay left before the minimap had its floors";
     EXPECT_FALSE(vandor::GameProbe::loading_shown(*g));
-    ASSERT_TRUE(world()->_chunk_mode);
+    ASSERT_TRUE(vandor::WorldProbe(world())._chunk_mode);
     EXPECT_EQ(world()->map_id, "world_floor0");
     EXPECT_EQ(player()->grid_pos, (Vec2i { 280, 251 }));
     auto* cam = dynamic_cast<engine::Camera2D*>(player()->find_child("Camera"));
@@ -132,7 +132,7 @@ TEST_F(GameEntry, StreamedWorldWaitsForTheFloorImagesThenStreamsTheChunksAround)
 TEST_F(GameEntry, ChunkCheckTakesTheFloorsInOrderEightAtATimeEveryOneAndAHalfSeconds) {
     // Tile (-1, 33) lies in chunk (-1, 1): the square is cx -3..1, cy -1..3.
     Game* g = enter_and_settle(world_entry(-1, 33, 0));
-    ASSERT_TRUE(world()->_chunk_mode);
+    ASSERT_TRUE(vandor::WorldProbe(world())._chunk_mode);
     auto first = chunk_keys(sent("chunk_request"));
     EXPECT_EQ(first, (std::vector<std::string> { "-3,-1,0", "-2,-1,0", "-1,-1,0", "0,-1,0", "1,-1,0",
                                                  "-3,0,0", "-2,0,0", "-1,0,0" }));
@@ -310,7 +310,7 @@ TEST_F(GameEntry, TheRecordSetsTheSharedStateAndChoosesFixedMapOrStreamedWorld) 
         vandor::events().pz_rects = { vandor::PzRect { 1, 1, 1, 1 } };
         Game* g = enter_and_settle(we);
         SCOPED_TRACE(engine::to_json(c.pos));
-        EXPECT_EQ(world()->_chunk_mode, c.chunked);
+        EXPECT_EQ(vandor::WorldProbe(world())._chunk_mode, c.chunked);
         EXPECT_EQ(player()->grid_pos, (c.chunked ? Vec2i { 0, 7 } : Vec2i { 15, 18 }));
         EXPECT_TRUE(vandor::events().pz_rects.empty());
         EXPECT_EQ(weight, (std::vector<int> { 12, 400 }));

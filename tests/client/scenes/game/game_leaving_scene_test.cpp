@@ -86,7 +86,7 @@ TEST_F(GameLeaving, TheRespawnsZoneEnterEndsTheWaitAndMovesTheWorldToItsFloor) {
     Record z { { "type", "zone_enter" }, { "floor", 0 }, { "world_x", 280 }, { "world_y", 251 } };
     z["monsters"] = Record::array({ { { "id", 3 }, { "mtype", "rat" }, { "x", 282 }, { "y", 251 } } });
     feed(z);
-    EXPECT_EQ(world()->_current_world_floor(), 0);
+    EXPECT_EQ(vandor::WorldProbe(world())._current_world_floor(), 0);
     EXPECT_TRUE(vandor::WorldProbe(world()).is_chunk_loaded(8, 7, 0));
     EXPECT_EQ(vandor::WorldProbe(world()).server_monster_count(), 1u);
     frames(2);
@@ -142,7 +142,7 @@ TEST_F(GameLeaving, ARespawnOnAFixedMapLoadsTheTempleFloor) {
     run_seconds(1.0);
     forget_sent();
     click("Renascer no Templo");
-    ASSERT_TRUE(run_until([&] { return world() && world()->_chunk_mode; }, 5));
+    ASSERT_TRUE(run_until([&] { return world() && vandor::WorldProbe(world())._chunk_mode; }, 5));
     EXPECT_EQ(world()->map_id, "world_floor0");
     EXPECT_EQ(player()->grid_pos, (Vec2i { 280, 251 }));
     EXPECT_FALSE(player()->is_dead);

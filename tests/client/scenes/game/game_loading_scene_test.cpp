@@ -112,8 +112,8 @@ TEST_F(GameLoading, ExitsToWorldFloorsLoadTheStreamedFloorAndItsMusic) {
         Game* g = enter_and_settle(fixed_entry());
         vandor::events().map_transition_requested.emit(c.map_id, Vec2i { 100, 120 });
         ASSERT_TRUE(run_until([&] { return !vandor::GameProbe::map_changing(*g); }, 30));
-        ASSERT_TRUE(world()->_chunk_mode);
-        EXPECT_EQ(world()->_current_world_floor(), c.floor);
+        ASSERT_TRUE(vandor::WorldProbe(world())._chunk_mode);
+        EXPECT_EQ(vandor::WorldProbe(world())._current_world_floor(), c.floor);
         EXPECT_EQ(player()->grid_pos, (Vec2i { 100, 120 }));
         EXPECT_EQ(music(), "res://assets/audio/music/" + c.track + ".ogg");
         auto* cam = dynamic_cast<engine::Camera2D*>(player()->find_child("Camera"));
@@ -128,7 +128,8 @@ TEST_F(GameLoading, ExitsToWorldFloorsLoadTheStreamedFloorAndItsMusic) {
 
 TEST_F(GameLoading, TheCompanionFollowsToAFixedMapOnlyAndStandsNextToTheEntry) {
     enter_and_settle(fixed_entry());
-    vandor::Enemy* wolf = world()->_spawn_enemy(Record { { "type", "wolf" }, { "x", 16 }, { "y", 18 } });
+    vandor::Enemy* wolf =
+        vandor::WorldProbe(world())._spawn_enemy(Record { { "type", "wolf" }, { "x", 16 }, { "y", 18 } });
     ASSERT_NE(wolf, nullptr);
     wolf->current_hp = 7;
     player()->companion.reset(wolf);
@@ -166,7 +167,7 @@ TEST_F(GameLoading, ZoneEnterForAnotherFloorChangesTheStreamedWorldInPlace) {
     feed(zone_enter(-1, 100, 110));
     EXPECT_EQ(world(), w) << "the same world";
     EXPECT_EQ(player(), p) << "the same player";
-    EXPECT_EQ(w->_current_world_floor(), -1);
+    EXPECT_EQ(vandor::WorldProbe(w)._current_world_floor(), -1);
     EXPECT_EQ(p->grid_pos, (Vec2i { 100, 110 }));
     EXPECT_DOUBLE_EQ(p->_global_spell_cd, 2.0);
     EXPECT_FALSE(vandor::GameProbe::map_changing(*g));
@@ -193,14 +194,15 @@ TEST_F(GameLoading, ZoneEnterForAWorldFloorWhileAFixedMapIsShownLoadsThatFloor) 
     ASSERT_TRUE(run_until([&] { return !vandor::GameProbe::map_changing(*g); }, 10));
     EXPECT_FALSE(vandor::GameProbe::loading_shown(*g));
     EXPECT_TRUE(vandor::GameProbe::respawn_zone_received(*g));
-    ASSERT_TRUE(world()->_chunk_mode);
-    EXPECT_EQ(world()->_current_world_floor(), -1);
+    ASSERT_TRUE(vandor::WorldProbe(world())._chunk_mode);
+    EXPECT_EQ(vandor::WorldProbe(world())._current_world_floor(), -1);
     EXPECT_EQ(player()->grid_pos, (Vec2i { 100, 110 }));
     EXPECT_NE(world()->get_remote_player(41), nullptr);
     EXPECT_EQ(vandor::WorldProbe(world()).server_monster_count(), 1u);
     EXPECT_EQ(bodies(), 1u);
     EXPECT_EQ(vandor::WorldProbe(world()).ground_items_node()->child_count(), 1u);
-    EXPECT_TRUE(world()->_closed_doors.contains({ 98, 110 })) << "the wall of the arrival stands";
+    EXPECT_TRUE(vandor::WorldProbe(world())._closed_doors.contains({ 98, 110 }))
+        << "the wall of the arrival stands";
 }
 
 TEST_F(GameLoading, ZoneEnterOfFloorZeroLoadsTheWorldOnlyForAPlaceTheFixedMapCannotHold) {
@@ -209,12 +211,12 @@ TEST_F(GameLoading, ZoneEnterOfFloorZeroLoadsTheWorldOnlyForAPlaceTheFixedMapCan
     vandor::World* village = world();
     feed(zone_enter(0, 10, 10));
     EXPECT_EQ(world(), village);
-    EXPECT_FALSE(world()->_chunk_mode);
+    EXPECT_FALSE(vandor::WorldProbe(world())._chunk_mode);
     EXPECT_EQ(player()->grid_pos, (Vec2i { 10, 10 }));
     // "/templo" from the village: the temple lies on world floor 0, which is loaded.
     feed(zone_enter(0, 280, 251));
     ASSERT_TRUE(run_until([&] { return !vandor::GameProbe::map_changing(*g); }, 10));
-    ASSERT_TRUE(world()->_chunk_mode);
+    ASSERT_TRUE(vandor::WorldProbe(world())._chunk_mode);
     EXPECT_EQ(world()->map_id, "world_floor0");
     EXPECT_EQ(player()->grid_pos, (Vec2i { 280, 251 }));
     EXPECT_NE(world()->get_remote_player(41), nullptr);
@@ -238,7 +240,8 @@ TEST_F(GameLoading, ZoneEnterOnTheSameFloorRepopulatesAndEndsTheChange) {
     EXPECT_NE(world()->get_remote_player(41), nullptr);
     EXPECT_EQ(bodies(), 1u);
     EXPECT_TRUE(vandor::GameProbe::pending_dead_bodies(*g).empty());
-    EXPECT_FALSE(world()->_closed_doors.contains({ -2, 40 })) << "walls are not placed on the same floor";
+    EXPECT_FALSE(vandor::WorldProbe(world())._closed_doors.contains({ -2, 40 }))
+        << "walls are not placed on the same floor";
 
     // With a tile in view of both coordinates the player is put there.
     feed(zone_enter(0, 290, 260));

@@ -116,8 +116,8 @@ TEST_F(GameOnServer, TheStreamedWorldIsAskedForAndDrawnAroundThePlayerAfterOneCl
     screens::Inbox inbox;
     play(0);
     World* w = game()->world();
-    ASSERT_TRUE(w->_chunk_mode);
-    EXPECT_EQ(w->_current_world_floor(), 0);
+    ASSERT_TRUE(WorldProbe(w)._chunk_mode);
+    EXPECT_EQ(WorldProbe(w)._current_world_floor(), 0);
     EXPECT_EQ(player()->grid_pos, (engine::Vec2i { 280, 251 }));
     // Eight requests every 1.5 s: the 50 chunks take seven checks.
     ASSERT_TRUE(run_until([&] { return view_drawn(); }, 30.0));
@@ -155,7 +155,7 @@ TEST_F(GameOnServer, TheWayOutOfTheSouthernMapLeadsOntoTheSurfaceWithTheCharacte
     ASSERT_TRUE(run_until(
         [&] { return inbox.count("zone_enter") == 1 && !vandor::GameProbe::map_changing(*game()); }));
     World* w = game()->world();
-    ASSERT_TRUE(w->_chunk_mode);
+    ASSERT_TRUE(WorldProbe(w)._chunk_mode);
     EXPECT_EQ(w->map_id, "world_floor0");
     const MapConnection* way = game_data().map_config("mapa_sul").connection("south_border");
     ASSERT_NE(way, nullptr);
@@ -198,7 +198,7 @@ TEST_F(GameOnServer, AStairOfTheSurfaceChangesTheFloorInPlace) {
     h->frame();
     EXPECT_EQ(game()->world(), w) << "the same world";
     EXPECT_EQ(player(), p) << "the same player";
-    EXPECT_EQ(w->_current_world_floor(), -1);
+    EXPECT_EQ(WorldProbe(w)._current_world_floor(), -1);
     EXPECT_NEAR(p->grid_pos.x, 298, 3);
     EXPECT_NEAR(p->grid_pos.y, 210, 3);
     EXPECT_EQ(p->_spell_cd, (Record { { "golpe_giratorio", 1700000001 } }));
@@ -208,7 +208,7 @@ TEST_F(GameOnServer, AStairOfTheSurfaceChangesTheFloorInPlace) {
 
 TEST_F(GameOnServer, ADeathInTheVillageRespawnsAtTheTempleOfTheSurface) {
     play(0);
-    ASSERT_FALSE(game()->world()->_chunk_mode);
+    ASSERT_FALSE(WorldProbe(game()->world())._chunk_mode);
     // The death is the server's (it alone lets the dead respawn); the client is told by a hit.
     ASSERT_TRUE(testkit::kill_in_world(server, chars[0].id));
     player()->apply_pvp_hit(0);
@@ -220,7 +220,7 @@ TEST_F(GameOnServer, ADeathInTheVillageRespawnsAtTheTempleOfTheSurface) {
         [&] { return inbox.count("zone_enter") == 1 && !vandor::GameProbe::map_changing(*game()); }));
     EXPECT_EQ(h->tree->time_scale(), 1.0);
     World* w = game()->world();
-    ASSERT_TRUE(w->_chunk_mode);
+    ASSERT_TRUE(WorldProbe(w)._chunk_mode);
     EXPECT_EQ(w->map_id, "world_floor0");
     EXPECT_EQ(player()->grid_pos, (engine::Vec2i { 280, 251 }));
     EXPECT_EQ(player()->player_hp, player()->player_max_hp);

@@ -7,6 +7,7 @@
 #include "client/scenes/world/entities/door.hpp"
 #include "dispatch_fixture.hpp"
 #include "support/game_probe.hpp"
+#include "support/world_probe.hpp"
 
 #include <set>
 #include <tuple>
@@ -149,7 +150,7 @@ TEST_F(GameZoneLists, TheRecordsListsArePlacedAtTheFirstEntryAndAtTheReEntry) {
             send(chunk(1, 1, 0).to_record()); // the tiles under the lists
             frame();
         }
-        EXPECT_EQ(w()->_chunk_mode, c.streamed);
+        EXPECT_EQ(vandor::WorldProbe(w())._chunk_mode, c.streamed);
         EXPECT_EQ(held, c.spawn_held ? 1u : 0u);
 
         EXPECT_TRUE(w()->is_passable(o.x + 3, o.y)) << "a door the list opens";

@@ -21,13 +21,13 @@ int grid(const World* w, int x, int y) { return w->tile_at(x, y).value_or(-99); 
 
 TEST_F(WorldChunks, OnlyTheCurrentFloorAndTheOneBelowAreDrawn) {
     World* w = build_chunked(1);
-    w->_apply_chunk_sync(chunk(0, 0, 3, { 2, 1024 }));
-    EXPECT_TRUE(w->_loaded_chunks.empty());
+    WorldProbe(w)._apply_chunk_sync(chunk(0, 0, 3, { 2, 1024 }));
+    EXPECT_TRUE(WorldProbe(w)._loaded_chunks.empty());
     EXPECT_EQ(WorldProbe(w).ground_layer()->used_cell_count(), 0u);
     EXPECT_TRUE(WorldProbe(w)._chunk_cache.empty());
 
     // The floor below: its layer only; no grid, markers or cache.
-    w->_apply_chunk_sync(chunk(0, 0, 0, { 2, 10, 96, 1014 }, { 5, 1024 }));
+    WorldProbe(w)._apply_chunk_sync(chunk(0, 0, 0, { 2, 10, 96, 1014 }, { 5, 1024 }));
     EXPECT_TRUE(WorldProbe(w).is_chunk_loaded(0, 0, 0));
     EXPECT_EQ(shown(WorldProbe(w).ground_below_layer(), { 3, 0 }), 2);
     EXPECT_EQ(WorldProbe(w).ground_layer()->used_cell_count(), 0u);
@@ -36,7 +36,7 @@ TEST_F(WorldChunks, OnlyTheCurrentFloorAndTheOneBelowAreDrawn) {
     EXPECT_TRUE(WorldProbe(w)._chunk_cache.empty());
     EXPECT_TRUE(WorldProbe(w).deco_layer() == nullptr || WorldProbe(w).deco_layer()->used_cell_count() == 0);
 
-    w->_apply_chunk_sync(chunk(0, 0, 1, { 4, 1024 }));
+    WorldProbe(w)._apply_chunk_sync(chunk(0, 0, 1, { 4, 1024 }));
     EXPECT_EQ(shown(WorldProbe(w).ground_layer(), { 3, 0 }), 4);
     EXPECT_EQ(grid(w, 3, 0), 4);
     EXPECT_EQ(WorldProbe(w)._chunk_cache.size(), 1u);
@@ -62,7 +62,7 @@ TEST_F(WorldChunks, RunLengthEdgeCasesAsTheGridAndTheLayerShowThem) {
     World* w = build_chunked(0);
     for (const Case& c : cases) {
         w->reset_chunk_state();
-        w->_apply_chunk_sync(chunk(0, 0, 0, c.rle));
+        WorldProbe(w)._apply_chunk_sync(chunk(0, 0, 0, c.rle));
         for (auto [i, id] : c.cells) {
             EXPECT_EQ(grid(w, i % 32, i / 32), id) << c.what << " cell " << i;
             EXPECT_EQ(shown(WorldProbe(w).ground_layer(), { i % 32, i / 32 }), id) << c.what << " cell " << i;
@@ -70,8 +70,8 @@ TEST_F(WorldChunks, RunLengthEdgeCasesAsTheGridAndTheLayerShowThem) {
     }
     // Void is kept in the grid and erases the cell, so the floor below shows through.
     World* up = build_chunked(1);
-    up->_apply_chunk_sync(chunk(0, 0, 0, { 2, 1024 }));
-    up->_apply_chunk_sync(chunk(0, 0, 1, { 119, 1, 4, 1023 }));
+    WorldProbe(up)._apply_chunk_sync(chunk(0, 0, 0, { 2, 1024 }));
+    WorldProbe(up)._apply_chunk_sync(chunk(0, 0, 1, { 119, 1, 4, 1023 }));
     EXPECT_EQ(grid(up, 0, 0), T_VOID);
     EXPECT_FALSE(WorldProbe(up).ground_layer()->has_cell({ 0, 0 }));
     EXPECT_EQ(shown(WorldProbe(up).ground_below_layer(), { 0, 0 }), 2);
@@ -82,7 +82,7 @@ TEST_F(WorldChunks, RunLengthEdgeCasesAsTheGridAndTheLayerShowThem) {
     old.tiles.assign(16, 1);
     old.tiles.insert(old.tiles.end(), 16, 4);
     w->reset_chunk_state();
-    w->_apply_chunk_sync(old);
+    WorldProbe(w)._apply_chunk_sync(old);
     EXPECT_EQ(grid(w, 15, 0), 1);
     EXPECT_EQ(grid(w, 16, 0), 4);
     EXPECT_EQ(grid(w, 0, 1), 0);
@@ -90,7 +90,7 @@ TEST_F(WorldChunks, RunLengthEdgeCasesAsTheGridAndTheLayerShowThem) {
 
 TEST_F(WorldChunks, CellsAtNegativeWorldCoordinatesAreSkippedButTheChunkIsLoaded) {
     World* w = build_chunked(0);
-    w->_apply_chunk_sync(chunk(-1, 0, 0, { 2, 1024 }));
+    WorldProbe(w)._apply_chunk_sync(chunk(-1, 0, 0, { 2, 1024 }));
     EXPECT_TRUE(WorldProbe(w).is_chunk_loaded(-1, 0, 0));
     EXPECT_EQ(WorldProbe(w).ground_layer()->used_cell_count(), 0u);
     EXPECT_EQ(w->map_height, 0);
@@ -99,7 +99,7 @@ TEST_F(WorldChunks, CellsAtNegativeWorldCoordinatesAreSkippedButTheChunkIsLoaded
 TEST_F(WorldChunks, MarkersReplaceTilesUntilAPlainIdTakesTheirCell) {
     World* w = build_chunked(0);
     // A tree, a stair down and a teleport entry.
-    w->_apply_chunk_sync(chunk(0, 0, 0, { 96, 1, 116, 1, 8, 1, 0, 1021 }));
+    WorldProbe(w)._apply_chunk_sync(chunk(0, 0, 0, { 96, 1, 116, 1, 8, 1, 0, 1021 }));
     EXPECT_FALSE(WorldProbe(w).ground_layer()->has_cell({ 0, 0 }));
     ASSERT_NE(WorldProbe(w).deco_marker_at({ 0, 0 }), nullptr);
     EXPECT_NE(WorldProbe(w).deco_marker_at({ 1, 0 }), nullptr);   // stairs are markers...
@@ -114,7 +114,7 @@ TEST_F(WorldChunks, MarkersReplaceTilesUntilAPlainIdTakesTheirCell) {
     EXPECT_NE(tp->frame(), first) << "the teleport is animated";
 
     // Applying the chunk again keeps one sprite per cell (markers and teleports alike).
-    w->_apply_chunk_sync(chunk(0, 0, 0, { 96, 1, 116, 1, 8, 1, 0, 1021 }));
+    WorldProbe(w)._apply_chunk_sync(chunk(0, 0, 0, { 96, 1, 116, 1, 8, 1, 0, 1021 }));
     EXPECT_EQ(WorldProbe(w).deco_marker_count(), 2u);
     EXPECT_EQ(WorldProbe(w).teleport_anim_count(), 1u);
     size_t teleports = 0;
@@ -122,7 +122,7 @@ TEST_F(WorldChunks, MarkersReplaceTilesUntilAPlainIdTakesTheirCell) {
         teleports += a->name() == World::TELEPORT_NODE;
     EXPECT_EQ(teleports, 1u);
 
-    w->_apply_chunk_sync(chunk(0, 0, 0, { 2, 1024 }));
+    WorldProbe(w)._apply_chunk_sync(chunk(0, 0, 0, { 2, 1024 }));
     EXPECT_EQ(WorldProbe(w).deco_marker_count(), 0u);
     EXPECT_TRUE(children_of<engine::Sprite2D>(w->objects()).empty());
     EXPECT_EQ(shown(WorldProbe(w).ground_layer(), { 0, 0 }), 2);
@@ -133,8 +133,8 @@ TEST_F(WorldChunks, TheFloorBelowShowsTheGroundBeneathItsMarkersInsteadOfAHole) 
     // sprites, so without that ground its trees and wells would show the dark backdrop through
     // every gap of the floor above.
     World* w = build_chunked(1);
-    w->_apply_chunk_sync(chunk(0, 0, 0, { 2, 10, 96, 1, 85, 1, 97, 1, 98, 1, 2, 1010 },
-                               { 0, 10, 43, 1, 4, 1, 0, 1, 104, 1, 5, 1, 0, 1009 }));
+    WorldProbe(w)._apply_chunk_sync(chunk(0, 0, 0, { 2, 10, 96, 1, 85, 1, 97, 1, 98, 1, 2, 1010 },
+                                          { 0, 10, 43, 1, 4, 1, 0, 1, 104, 1, 5, 1, 0, 1009 }));
     const struct {
         int cell;
         int shown_below;
@@ -154,7 +154,7 @@ TEST_F(WorldChunks, TheFloorBelowShowsTheGroundBeneathItsMarkersInsteadOfAHole) 
 
     // On the floor shown the marker cell stays erased: its sprite stands there, over the ground
     // of the decoration layer.
-    w->_apply_chunk_sync(chunk(0, 0, 1, { 96, 1, 2, 1023 }, { 43, 1, 0, 1023 }));
+    WorldProbe(w)._apply_chunk_sync(chunk(0, 0, 1, { 96, 1, 2, 1023 }, { 43, 1, 0, 1023 }));
     EXPECT_FALSE(WorldProbe(w).ground_layer()->has_cell({ 0, 0 }));
     EXPECT_EQ(shown(WorldProbe(w).deco_layer(), { 0, 0 }), 43);
     EXPECT_NE(WorldProbe(w).deco_marker_at({ 0, 0 }), nullptr);
@@ -162,14 +162,14 @@ TEST_F(WorldChunks, TheFloorBelowShowsTheGroundBeneathItsMarkersInsteadOfAHole) 
 
 TEST_F(WorldChunks, DecorationRunsSetEraseOrLeaveTheDecorationLayer) {
     World* w = build_chunked(0);
-    w->_apply_chunk_sync(chunk(0, 0, 0, { 2, 1024 }, { 5, 2, 104, 1, 0, 1021 }));
+    WorldProbe(w)._apply_chunk_sync(chunk(0, 0, 0, { 2, 1024 }, { 5, 2, 104, 1, 0, 1021 }));
     ASSERT_NE(WorldProbe(w).deco_layer(), nullptr);
     EXPECT_EQ(shown(WorldProbe(w).deco_layer(), { 1, 0 }), 5);
     EXPECT_EQ(shown(WorldProbe(w).deco_layer(), { 2, 0 }), -1);
-    EXPECT_NE(WorldProbe(w).deco_marker_at({ 2, 0 }), nullptr); // a marker id among the decorations
-    w->_apply_chunk_sync(chunk(0, 0, 0, { 2, 1024 }));          // no deco_rle: left as it is
+    EXPECT_NE(WorldProbe(w).deco_marker_at({ 2, 0 }), nullptr);   // a marker id among the decorations
+    WorldProbe(w)._apply_chunk_sync(chunk(0, 0, 0, { 2, 1024 })); // no deco_rle: left as it is
     EXPECT_EQ(shown(WorldProbe(w).deco_layer(), { 1, 0 }), 5);
-    w->_apply_chunk_sync(chunk(0, 0, 0, { 2, 1024 }, { 0, 1024 }));
+    WorldProbe(w)._apply_chunk_sync(chunk(0, 0, 0, { 2, 1024 }, { 0, 1024 }));
     EXPECT_EQ(WorldProbe(w).deco_layer()->used_cell_count(), 0u);
 }
 
@@ -182,7 +182,7 @@ TEST_F(WorldChunks, UnloadingDropsQueuedCopiesAndErasesCellsButKeepsTheGrid) {
     frame();
     EXPECT_EQ(WorldProbe(w).ground_layer()->used_cell_count(), 0u);
 
-    w->_apply_chunk_sync(chunk(0, 0, 0, { 96, 1, 8, 1, 2, 1022 }, { 5, 1024 }));
+    WorldProbe(w)._apply_chunk_sync(chunk(0, 0, 0, { 96, 1, 8, 1, 2, 1022 }, { 5, 1024 }));
     WorldProbe(w)._ensure_deco_marker(9, 9, "lamp"); // a world-data decoration on the chunk
     w->unload_chunk(0, 0, 0);
     EXPECT_FALSE(WorldProbe(w).is_chunk_loaded(0, 0, 0));
@@ -195,15 +195,15 @@ TEST_F(WorldChunks, UnloadingDropsQueuedCopiesAndErasesCellsButKeepsTheGrid) {
     EXPECT_EQ(WorldProbe(w).deco_marker_at({ 0, 0 }), nullptr);
     EXPECT_EQ(WorldProbe(w).teleport_anim_count(), 0u);
     EXPECT_NE(WorldProbe(w).deco_marker_at({ 9, 9 }), nullptr);
-    w->_apply_chunk_sync(chunk(0, 0, 0, { 96, 1, 8, 1, 2, 1022 }));
+    WorldProbe(w)._apply_chunk_sync(chunk(0, 0, 0, { 96, 1, 8, 1, 2, 1022 }));
     EXPECT_NE(WorldProbe(w).deco_marker_at({ 0, 0 }), nullptr) << "and come back with it";
     EXPECT_EQ(WorldProbe(w).teleport_anim_count(), 1u);
 }
 
 TEST_F(WorldChunks, TheGridGrowsAsChunksArriveWithRowsOfDifferentLengths) {
     World* w = build_chunked(0);
-    w->_apply_chunk_sync(chunk(0, 0, 0, { 2, 1024 }));
-    w->_apply_chunk_sync(chunk(1, 1, 0, { 2, 1024 }));
+    WorldProbe(w)._apply_chunk_sync(chunk(0, 0, 0, { 2, 1024 }));
+    WorldProbe(w)._apply_chunk_sync(chunk(1, 1, 0, { 2, 1024 }));
     EXPECT_EQ(w->map_height, 64);
     EXPECT_EQ(w->map_width, 64);
     EXPECT_EQ(w->map_data[0].size(), 32u);
@@ -221,27 +221,27 @@ TEST_F(WorldChunks, TheQueueDrainsWithinItsBudgetAndAtLeastOneChunkAFrame) {
     World* w = build_chunked(1);
     for (int i = 0; i < 10; ++i)
         w->apply_chunk(chunk(i, 0, 0, { 2, 1024 }));
-    EXPECT_TRUE(w->_loaded_chunks.empty()) << "queued chunks are not loaded yet";
+    EXPECT_TRUE(WorldProbe(w)._loaded_chunks.empty()) << "queued chunks are not loaded yet";
     int applied_this_frame = 0;
-    const size_t before = w->_loaded_chunks.size();
+    const size_t before = WorldProbe(w)._loaded_chunks.size();
     uint64_t work_us = 0;
-    w->_work_clock = [&] {
+    WorldProbe(w)._work_clock = [&] {
         work_us += 2000;
         return work_us;
     };
     frame();
-    applied_this_frame = int(w->_loaded_chunks.size() - before);
+    applied_this_frame = int(WorldProbe(w)._loaded_chunks.size() - before);
     EXPECT_EQ(applied_this_frame, 3);
     // A chunk that alone overruns the budget still goes, one a frame.
-    w->_work_clock = [&] {
+    WorldProbe(w)._work_clock = [&] {
         work_us += 9000;
         return work_us;
     };
     frame();
-    EXPECT_EQ(w->_loaded_chunks.size(), 4u);
-    w->_work_clock = [&] { return work_us; };
+    EXPECT_EQ(WorldProbe(w)._loaded_chunks.size(), 4u);
+    WorldProbe(w)._work_clock = [&] { return work_us; };
     frame();
-    EXPECT_EQ(w->_loaded_chunks.size(), 10u);
+    EXPECT_EQ(WorldProbe(w)._loaded_chunks.size(), 10u);
     EXPECT_TRUE(WorldProbe(w)._chunk_queue.empty());
 }
 
@@ -249,7 +249,7 @@ TEST_F(WorldChunks, TheCacheKeepsTheNewestHundredForAMinute) {
     World* w = build_chunked(0);
     for (int i = 0; i < 101; ++i) {
         advance_ms(1);
-        w->_apply_chunk_sync(chunk(i % 10, i / 10, 0, { 2, 1024 }));
+        WorldProbe(w)._apply_chunk_sync(chunk(i % 10, i / 10, 0, { 2, 1024 }));
     }
     EXPECT_EQ(WorldProbe(w)._chunk_cache.size(), 100u);
     EXPECT_EQ(WorldProbe(w)._chunk_cache.find("0,0,0"), nullptr);
@@ -257,9 +257,9 @@ TEST_F(WorldChunks, TheCacheKeepsTheNewestHundredForAMinute) {
     EXPECT_NE(WorldProbe(w)._chunk_cache.find("0,10,0"), nullptr);
     // Applying a cached chunk again refreshes its time: the next one to go is chunk 2.
     advance_ms(1);
-    w->_apply_chunk_sync(chunk(1, 0, 0, { 2, 1024 }));
+    WorldProbe(w)._apply_chunk_sync(chunk(1, 0, 0, { 2, 1024 }));
     advance_ms(1);
-    w->_apply_chunk_sync(chunk(20, 20, 0, { 2, 1024 }));
+    WorldProbe(w)._apply_chunk_sync(chunk(20, 20, 0, { 2, 1024 }));
     EXPECT_NE(WorldProbe(w)._chunk_cache.find("1,0,0"), nullptr);
     EXPECT_EQ(WorldProbe(w)._chunk_cache.find("2,0,0"), nullptr);
 }
@@ -267,9 +267,9 @@ TEST_F(WorldChunks, TheCacheKeepsTheNewestHundredForAMinute) {
 TEST_F(WorldChunks, TheSweepDropsChunksOlderThanAMinuteAtMostEveryFiveSeconds) {
     World* w = build_chunked(0);
     frame(); // the first sweep
-    w->_apply_chunk_sync(chunk(0, 0, 0, { 2, 1024 }));
+    WorldProbe(w)._apply_chunk_sync(chunk(0, 0, 0, { 2, 1024 }));
     advance_ms(2000);
-    w->_apply_chunk_sync(chunk(1, 0, 0, { 2, 1024 }));
+    WorldProbe(w)._apply_chunk_sync(chunk(1, 0, 0, { 2, 1024 }));
     advance_ms(59000); // chunk 0 is 61 s old, chunk 1 59 s
     frame();
     EXPECT_EQ(WorldProbe(w)._chunk_cache.find("0,0,0"), nullptr);
@@ -286,7 +286,7 @@ TEST_F(WorldChunks, PreApplyDrawsTheCachedFiveByFiveAroundTheArrivalTile) {
     World* w = build_chunked(0);
     for (int cy = -1; cy <= 5; ++cy)
         for (int cx = -2; cx <= 4; ++cx)
-            w->_apply_chunk_sync(chunk(cx, cy, 0, { 2, 1024 }));
+            WorldProbe(w)._apply_chunk_sync(chunk(cx, cy, 0, { 2, 1024 }));
     w->reset_chunk_state();
     EXPECT_EQ(WorldProbe(w)._apply_cached_chunks_near(0, 40, 70), 25); // chunks -1..3 across, 0..4 down
     EXPECT_TRUE(WorldProbe(w).is_chunk_loaded(-1, 0, 0));
@@ -307,14 +307,14 @@ TEST_F(WorldChunks, AChunkThatIsNotWhereItSaysOrBeyondTheWorldIsRefused) {
     engine::log::Capture log;
     for (const ChunkData& c : { shifted, far, far_neg }) {
         w->apply_chunk(c);
-        w->_apply_chunk_sync(c);
+        WorldProbe(w)._apply_chunk_sync(c);
     }
     EXPECT_TRUE(WorldProbe(w)._chunk_queue.empty());
-    EXPECT_TRUE(w->_loaded_chunks.empty());
+    EXPECT_TRUE(WorldProbe(w)._loaded_chunks.empty());
     EXPECT_EQ(w->map_height, 0);
     EXPECT_EQ(log.count("World: chunk_load recusado"), 6);
     // The last chunk inside the limit is taken.
-    w->_apply_chunk_sync(chunk(96, 0, 0, { 2, 1024 }));
+    WorldProbe(w)._apply_chunk_sync(chunk(96, 0, 0, { 2, 1024 }));
     EXPECT_TRUE(WorldProbe(w).is_chunk_loaded(96, 0, 0));
 }
 
@@ -328,7 +328,7 @@ TEST_F(WorldChunks, AChunkNeverHidesAChestOfTheCurrentFloor) {
     std::vector<Chest*> chests = children_of<Chest>(w->objects());
     ASSERT_EQ(chests.size(), 2u);
     chests[0]->is_open = true; // opened before the chunk arrived
-    w->_apply_chunk_sync(chunk(0, 0, 0, { 2, 1024 }));
+    WorldProbe(w)._apply_chunk_sync(chunk(0, 0, 0, { 2, 1024 }));
     EXPECT_EQ(shown(WorldProbe(w).ground_layer(), { 3, 3 }), T_CHEST_GOLD_OPEN);
     EXPECT_EQ(shown(WorldProbe(w).ground_layer(), { 4, 3 }), T_CHEST_IRON_CLOSED);
     EXPECT_EQ(shown(WorldProbe(w).ground_layer(), { 5, 3 }), 2); // another floor's chest is not here
@@ -340,13 +340,13 @@ TEST_F(WorldChunks, ResetEmptiesTheStateButKeepsTheCacheAndOptionallyTheMarkers)
     ChunkDebugOverlay* overlay = w->find_child_as<ChunkDebugOverlay>("ChunkDebugOverlay");
     ASSERT_NE(overlay, nullptr);
     EXPECT_EQ(overlay->z_index(), 100);
-    w->_apply_chunk_sync(chunk(0, 0, 0, { 96, 1, 2, 1023 }, { 5, 1024 }));
+    WorldProbe(w)._apply_chunk_sync(chunk(0, 0, 0, { 96, 1, 2, 1023 }, { 5, 1024 }));
     WorldProbe(w)._ensure_deco_marker(9, 9, "lamp"); // a world-data decoration on the chunk
     w->apply_chunk(chunk(1, 0, 0));
     const int redraws = overlay->redraw_requests();
     w->reset_chunk_state(false);
     EXPECT_EQ(overlay->redraw_requests(), redraws + 1);
-    EXPECT_TRUE(w->_loaded_chunks.empty());
+    EXPECT_TRUE(WorldProbe(w)._loaded_chunks.empty());
     EXPECT_TRUE(WorldProbe(w)._chunk_queue.empty());
     EXPECT_EQ(w->map_width, 0);
     EXPECT_EQ(WorldProbe(w).ground_layer()->used_cell_count(), 0u);

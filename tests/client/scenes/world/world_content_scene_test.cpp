@@ -69,7 +69,7 @@ protected:
     static void stream_around(World* w, const Floor& floor, int f, Vec2i at) {
         for (int cy = chunk_of_tile(at.y) - 2; cy <= chunk_of_tile(at.y) + 2; ++cy)
             for (int cx = chunk_of_tile(at.x) - 2; cx <= chunk_of_tile(at.x) + 2; ++cx)
-                w->_apply_chunk_sync(
+                WorldProbe(w)._apply_chunk_sync(
                     encode_chunk(floor.tiles, cx, cy, f, floor.deco.empty() ? nullptr : &floor.deco));
     }
 
@@ -115,7 +115,7 @@ TEST_F(WorldContent, TheSurfaceAroundTheTempleStreamsInFromItsFloorFiles) {
     World* w = build_chunked(0, TEMPLE);
     stream_around(w, below, -1, TEMPLE);
     stream_around(w, surface, 0, TEMPLE);
-    EXPECT_EQ(w->_loaded_chunks.size(), 50u);
+    EXPECT_EQ(WorldProbe(w)._loaded_chunks.size(), 50u);
     // The grid holds the surface exactly as the floor file has it.
     for (Vec2i c : { TEMPLE, Vec2i { 250, 230 }, Vec2i { 330, 290 } })
         EXPECT_EQ(w->tile_at(c.x, c.y).value_or(-1), chunk_tile_id(surface.tiles.at(c.x, c.y)))

@@ -20,6 +20,7 @@
 #include "engine/ui/control.hpp"
 #include "support/clock_steps.hpp"
 #include "support/tree_query.hpp"
+#include "support/world_windows.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -110,6 +111,7 @@ protected:
         engine::clear_texture_cache();
         engine::reset_viewport();
         vandor::Services::reset_for_tests();
+        testkit::fill_world_windows();
         tree = std::make_unique<engine::SceneTree>();
         // The clocks start well past zero, as a running program's do.
         testkit::let_real_time_pass(*tree, 1000.0);

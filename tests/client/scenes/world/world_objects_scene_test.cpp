@@ -212,7 +212,7 @@ TEST_F(WorldObjects, ExitsAndTheStepTestOntoThem) {
 
     // On a world floor the test is always false.
     World* chunked = build_chunked(0);
-    chunked->_apply_chunk_sync(chunk(0, 0, 0, { 116, 1024 }));
+    WorldProbe(chunked)._apply_chunk_sync(chunk(0, 0, 0, { 116, 1024 }));
     EXPECT_FALSE(chunked->check_map_transition({ 0, 0 }));
 }
 

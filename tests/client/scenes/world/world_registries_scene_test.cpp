@@ -202,11 +202,11 @@ TEST_F(WorldRegistries, OverlappingWallsAndDoorsEachKeepTheirOwnReason) {
 
 TEST_F(WorldRegistries, AWallOfAnotherFloorNeverOpensTheNewFloorsCells) {
     World* w = build_chunked(0);
-    w->_apply_chunk_sync(chunk(0, 0, 0, { 2, 1024 }));
+    WorldProbe(w)._apply_chunk_sync(chunk(0, 0, 0, { 2, 1024 }));
     w->place_spell_wall(Record::array({ Record::array({ 5, 5 }) }), 6.0);
     run_seconds(1.0);
     w->transition_floor(-1, 5, 5);
-    w->_apply_chunk_sync(chunk(0, 0, -1, { 2, 1024 }));
+    WorldProbe(w)._apply_chunk_sync(chunk(0, 0, -1, { 2, 1024 }));
     EXPECT_TRUE(w->is_passable(5, 5)) << "the old floor's wall does not block here";
     w->place_spell_wall(Record::array({ Record::array({ 5, 5 }) }), 20.0);
     EXPECT_EQ(marks(w, "wall_5_5"), 2u) << "the old mark, hidden, and the new one";
@@ -230,6 +230,6 @@ TEST_F(WorldRegistries, WallsFromTheServerAreClampedBeforeAnythingIsPlaced) {
     EXPECT_FALSE(w->is_passable(0, 0));
     // A duration past the clamp still ends: the wall lasts at most MAX_EFFECT_SECONDS.
     w->place_spell_wall(Record::array({ Record::array({ 7, 3 }) }), std::nan(""));
-    EXPECT_EQ(w->_closed_doors.walls_at({ 7, 3 }).size(), 1u) << "a NaN duration ends at once";
+    EXPECT_EQ(WorldProbe(w)._closed_doors.walls_at({ 7, 3 }).size(), 1u) << "a NaN duration ends at once";
     w->place_spell_wall(Record { { "x", 1 } }, 3.0); // not a list: nothing
 }

@@ -42,7 +42,7 @@ TEST_F(WorldTiles, PassabilityFollowsTheGridTheBlockedCellsAndNothingElse) {
     EXPECT_TRUE(w->is_passable(0, 0));
 
     // A monster marks its cell for the monsters' own step search; the cell stays passable.
-    Enemy* rat = w->_spawn_enemy(Record { { "type", "rat" }, { "x", 2 }, { "y", 0 } });
+    Enemy* rat = WorldProbe(w)._spawn_enemy(Record { { "type", "rat" }, { "x", 2 }, { "y", 0 } });
     ASSERT_NE(rat, nullptr);
     EXPECT_TRUE(w->is_entity_at({ 2, 0 }));
     EXPECT_TRUE(w->is_passable(2, 0));

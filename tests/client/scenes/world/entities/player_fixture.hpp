@@ -17,6 +17,7 @@
 #include "engine/platform/files.hpp"
 #include "support/net_wait.hpp"
 #include "support/net_ws_server.hpp"
+#include "support/world_probe.hpp"
 
 #include <SDL2/SDL_keycode.h>
 #include <functional>
@@ -81,7 +82,8 @@ protected:
         if (auto text = load(vandor::floor_map_file(0))) deco = vandor::parse_deco_json(*text);
         for (int cy = vandor::chunk_of_tile(at.y) - 1; cy <= vandor::chunk_of_tile(at.y) + 1; ++cy)
             for (int cx = vandor::chunk_of_tile(at.x) - 1; cx <= vandor::chunk_of_tile(at.x) + 1; ++cx)
-                w->_apply_chunk_sync(vandor::encode_chunk(floor, cx, cy, 0, deco.empty() ? nullptr : &deco));
+                vandor::WorldProbe(w)._apply_chunk_sync(
+                    vandor::encode_chunk(floor, cx, cy, 0, deco.empty() ? nullptr : &deco));
         player = w->player();
         return w;
     }

@@ -2,6 +2,7 @@
 // snapshot that crosses a map load, and the operations that move or revive it.
 #include "client/scenes/world/world_fixture.hpp"
 #include "engine/render/sprite_2d.hpp"
+#include "support/world_probe.hpp"
 
 using namespace vandor;
 using namespace world_test;
@@ -65,7 +66,7 @@ TEST_F(PlayerLoad, TheRecordGivesStatsFromTheClassAndTheInventoryFromItsRows) {
 
 TEST_F(PlayerLoad, MovesCorrectionsDeathAndRespawn) {
     World* w = build_chunked(0, { 1, 1 });
-    w->_apply_chunk_sync(chunk(0, 0, 0, { 2, 1024 }));
+    WorldProbe(w)._apply_chunk_sync(chunk(0, 0, 0, { 2, 1024 }));
     Player* p = w->player();
     std::vector<Vec2i> moved;
     events().player_grid_moved.connect([&](Vec2i at) { moved.push_back(at); });
@@ -249,7 +250,7 @@ TEST_F(PlayerLoad, AGameMasterWearsItsSheetCutAsTheClassSays) {
     EXPECT_EQ(p->_anim_row, 2) << "the row of the scene until a step";
     EXPECT_EQ(p->_class_spell(2), "c");
     EXPECT_EQ(p->_class_spell(3), "");
-    p->world_ref.get()->_apply_chunk_sync(chunk(0, 0, 0, { 2, 1024 }));
+    WorldProbe(p->world_ref.get())._apply_chunk_sync(chunk(0, 0, 0, { 2, 1024 }));
     p->_try_move({ 0, 1 });
     EXPECT_EQ(p->_anim_row, 1) << "down is row 1 for this class";
     EXPECT_EQ(p->sprite()->frame(), 1 * 8 + 1);

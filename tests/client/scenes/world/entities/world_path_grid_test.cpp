@@ -2,6 +2,7 @@
 // the cell alone says, on rows of any length, past their ends, outside the map and beside closed
 // doors.
 #include "client/scenes/world/entities/world_path_grid.hpp"
+#include "support/world_probe.hpp"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -43,7 +44,7 @@ TEST(WorldPathGrid, ARowOfCellsAnswersAsEachCellDoes) {
     EXPECT_EQ(grid.cell(9, 0), PathCell::Blocked) << "an id outside the table";
 
     for (Vec2i door : { Vec2i { 1, 0 }, Vec2i { 8, 0 }, Vec2i { 2, 1 }, Vec2i { 0, 3 }, Vec2i { 10, 3 } })
-        world._closed_doors.set_door(door, true);
+        WorldProbe(world)._closed_doors.set_door(door, true);
     compare("closed doors");
     EXPECT_EQ(grid.cell(1, 0), PathCell::Blocked);
     EXPECT_EQ(grid.cell(0, 3), PathCell::Blocked) << "a closed door on a teleport";
