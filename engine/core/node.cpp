@@ -1,14 +1,27 @@
 #include "engine/core/node.hpp"
 
 #include "engine/core/log.hpp"
+#include "engine/core/node_stamp.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/core/tween.hpp"
 
 #include <algorithm>
+#include <atomic>
 
 namespace engine {
 
+namespace {
+
+std::atomic<uint64_t> g_structure { 1 };
+
+void structure_changed() { g_structure.fetch_add(1, std::memory_order_relaxed); }
+
+} // namespace
+
+uint64_t node_structure_stamp() { return g_structure.load(std::memory_order_relaxed); }
+
 Node::~Node() {
+    structure_changed();
     // Nothing bound to this node may run from here on, not even while the subtree is torn down.
     end_life();
     _tasks.clear();
@@ -27,6 +40,7 @@ Node* Node::add_child(std::unique_ptr<Node> child) {
     Node* raw = child.get();
     raw->_parent = this;
     _children.push_back(std::move(child));
+    structure_changed();
     if (_tree) {
         raw->propagate_enter(_tree);
         raw->propagate_ready();
@@ -45,6 +59,7 @@ std::unique_ptr<Node> Node::remove_child(Node* child) {
     std::unique_ptr<Node> out = std::move(*it);
     _children.erase(it);
     out->_parent = nullptr;
+    structure_changed();
     children_changed();
     return out;
 }
@@ -56,6 +71,7 @@ void Node::move_child(Node* child, size_t index) {
     _children.erase(it);
     index = std::min(index, _children.size());
     _children.insert(_children.begin() + std::ptrdiff_t(index), std::move(held));
+    structure_changed();
     if (_tree) _tree->shape_changed();
     children_changed();
 }
@@ -121,10 +137,14 @@ std::string Node::path() const {
 }
 
 void Node::add_to_group(const std::string& group) {
-    if (!is_in_group(group)) _groups.push_back(group);
+    if (is_in_group(group)) return;
+    _groups.push_back(group);
+    structure_changed();
 }
 
-void Node::remove_from_group(const std::string& group) { std::erase(_groups, group); }
+void Node::remove_from_group(const std::string& group) {
+    if (std::erase(_groups, group)) structure_changed();
+}
 
 bool Node::is_in_group(std::string_view group) const {
     return std::find(_groups.begin(), _groups.end(), group) != _groups.end();

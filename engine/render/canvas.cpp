@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace engine {
 
@@ -152,11 +153,13 @@ DrawVertex* Canvas::begin_batch(const Texture* tex, TextureFilter filter, size_t
         l.batches.push_back(
             { tex, filter, clipped, clip, uint32_t(l.vertices.size()), 0, uint32_t(l.indices.size()), 0 });
         b = &l.batches.back();
+        start_far(*b);
     } else if (!b->texture && tex) {
         b->texture = tex; // the flat shapes so far move onto the page with it
         b->filter = filter;
     }
     base = b->vertex_count;
+    _batch_from = b->index_count;
     b->vertex_count += uint32_t(vertex_count);
     b->index_count += uint32_t(index_count);
     size_t v0 = l.vertices.size(), i0 = l.indices.size();
@@ -168,12 +171,23 @@ DrawVertex* Canvas::begin_batch(const Texture* tex, TextureFilter filter, size_t
 
 void Canvas::bound(const DrawVertex* v, size_t count) {
     DrawBatch& b = _out->batches.back();
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    bool finite = true;
     for (size_t i = 0; i < count; ++i) {
-        b.x0 = std::min(b.x0, v[i].x);
-        b.y0 = std::min(b.y0, v[i].y);
-        b.x1 = std::max(b.x1, v[i].x);
-        b.y1 = std::max(b.y1, v[i].y);
+        x0 = std::min(x0, v[i].x);
+        y0 = std::min(y0, v[i].y);
+        x1 = std::max(x1, v[i].x);
+        y1 = std::max(y1, v[i].y);
+        finite = finite && std::isfinite(v[i].x) && std::isfinite(v[i].y);
     }
+    b.x0 = std::min(b.x0, x0);
+    b.y0 = std::min(b.y0, y0);
+    b.x1 = std::max(b.x1, x1);
+    b.y1 = std::max(b.y1, y1);
+    if (count == 0) return;
+    // A vertex that is not a number counts as far (fit_to_target leaves its triangles out).
+    if (!finite) x0 = std::numeric_limits<float>::quiet_NaN();
+    b.note_far(_out->far_screen, _batch_from, x0, y0, x1, y1);
 }
 
 void Canvas::emit_quad(const Texture* tex, TextureFilter filter, Vec2 p0, Vec2 p1, Vec2 p2, Vec2 p3, Vec2 uv0,
@@ -206,6 +220,7 @@ void Canvas::emit_quad(const Texture* tex, TextureFilter filter, Vec2 p0, Vec2 p
         l.batches.push_back({ tex, filter, clipped, clipped ? _clips.back() : ClipRect {},
                               uint32_t(l.vertices.size()), 0, uint32_t(l.indices.size()), 0 });
         b = &l.batches.back();
+        start_far(*b);
     } else if (!b->texture && tex) {
         b->texture = tex; // the flat shapes so far move onto the page with it
         b->filter = filter;
@@ -217,6 +232,7 @@ void Canvas::emit_quad(const Texture* tex, TextureFilter filter, Vec2 p0, Vec2 p
     b->y0 = std::min(b->y0, miny);
     b->x1 = std::max(b->x1, maxx);
     b->y1 = std::max(b->y1, maxy);
+    b->note_far(l.far_screen, b->index_count - 6, minx, miny, maxx, maxy);
     const Color m = c * _modulate;
     const uint8_t cr = byte(m.r), cg = byte(m.g), cb = byte(m.b), ca = byte(m.a);
     DrawVertex* v = l.vertices.grow(4);
@@ -343,6 +359,7 @@ void Canvas::draw_texture_regions(const Texture* tex, std::span<const std::pair<
                 l.batches.push_back({ from, filter, clipped, clipped ? _clips.back() : ClipRect {},
                                       uint32_t(l.vertices.size()), 0, uint32_t(l.indices.size()), 0 });
                 b = &l.batches.back();
+                start_far(*b);
             } else if (!b->texture) {
                 b->texture = from;
                 b->filter = filter;
@@ -355,6 +372,7 @@ void Canvas::draw_texture_regions(const Texture* tex, std::span<const std::pair<
         b->y0 = std::min(b->y0, miny);
         b->x1 = std::max(b->x1, maxx);
         b->y1 = std::max(b->y1, maxy);
+        b->note_far(l.far_screen, b->index_count - 6, minx, miny, maxx, maxy);
         DrawVertex* v = l.vertices.grow(4);
         v[0] = { x0, y0, cr, cg, cb, ca, uv0.x, uv0.y };
         v[1] = { x1, y0, cr, cg, cb, ca, uv1.x, uv0.y };
@@ -402,6 +420,7 @@ void Canvas::end_quads(const Texture* tex, size_t count, float x0, float y0, flo
         l.batches.push_back({ from, filter, clipped, clipped ? _clips.back() : ClipRect {},
                               uint32_t(_quads_at), 0, uint32_t(l.indices.size()), 0 });
         b = &l.batches.back();
+        start_far(*b);
     } else if (!b->texture) {
         b->texture = from;
         b->filter = filter;
@@ -413,6 +432,7 @@ void Canvas::end_quads(const Texture* tex, size_t count, float x0, float y0, flo
     b->y0 = std::min(b->y0, y0);
     b->x1 = std::max(b->x1, x1);
     b->y1 = std::max(b->y1, y1);
+    b->note_far(l.far_screen, b->index_count - uint32_t(count * 6), x0, y0, x1, y1);
     int* ix = l.indices.grow(count * 6);
     for (size_t q = 0; q < count; ++q, ix += 6, base += 4) {
         ix[0] = base;

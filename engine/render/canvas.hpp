@@ -106,7 +106,18 @@ public:
     void set_glyph_text(bool on) { _glyph_text = on; }
     // The screen (or clip) rectangle seen in local coordinates (bounding box); for culling.
     Rect2 visible_rect() const;
-    void set_screen_rect(Rect2 screen) { _screen = screen; }
+    // The first screen given to a list's canvas is the one its batches note what reaches far past
+    // (for fit_to_target); another given later, while the list has batches, stops the noting.
+    void set_screen_rect(Rect2 screen) {
+        _screen = screen;
+        DrawList& l = *_out;
+        if (l.batches.empty()) {
+            l.far_screen = screen;
+            l.far_noted = screen.size.x > 0 && screen.size.y > 0;
+        } else if (!(l.far_screen == screen)) {
+            l.far_noted = false;
+        }
+    }
     Rect2 screen_rect() const { return _screen; }
 
     DrawList& out() { return *_out; }
@@ -116,8 +127,16 @@ private:
     // Appends a triangle batch: `count` vertices already in screen space plus indices.
     DrawVertex* begin_batch(const Texture* tex, TextureFilter filter, size_t vertex_count, size_t index_count,
                             int*& indices, uint32_t& base);
-    // Widens the current batch's screen rectangle over vertices just written.
+    // Widens the current batch's screen rectangle over vertices just written (those of the last
+    // begin_batch).
     void bound(const DrawVertex* v, size_t count);
+    // A batch just made: what of it reaches far past the screen is noted from here on.
+    void start_far(DrawBatch& b) const {
+        if (_out->far_noted && _screen == _out->far_screen) {
+            b.far_first = UINT32_MAX;
+            b.far_end = 0;
+        }
+    }
     void emit_quad(const Texture* tex, TextureFilter filter, Vec2 p0, Vec2 p1, Vec2 p2, Vec2 p3, Vec2 uv0,
                    Vec2 uv1, Color c);
     void emit_glyphs(const GlyphLine& line, Vec2 at, float k, Color c, bool texel_per_pixel);
@@ -135,7 +154,8 @@ private:
     Rect2 _screen { 0, 0, 0, 0 };
     std::vector<ClipRect> _clips;
     std::vector<Transform2D> _xforms;
-    size_t _quads_at { 0 }; // where the room of begin_quads starts
+    size_t _quads_at { 0 };     // where the room of begin_quads starts
+    uint32_t _batch_from { 0 }; // the current batch's index count before the last begin_batch
 };
 
 } // namespace engine

@@ -40,6 +40,21 @@ struct DrawBatch {
     uint32_t index_count { 0 };
     // The screen rectangle its triangles cover (for reordering batches that do not overlap).
     float x0 { 1e30f }, y0 { 1e30f }, x1 { -1e30f }, y1 { -1e30f };
+    // Its indices from far_first to far_end (counted from first_index) hold every triangle that
+    // reaches more than FAR_GUARD past DrawList::far_screen, which fit_to_target looks at; the rest
+    // lies near the screen. far_first > far_end: none does. The default: not known, all of them.
+    uint32_t far_first { 0 }, far_end { UINT32_MAX };
+    static constexpr float FAR_GUARD = 1024;
+
+    bool far_known() const { return !(far_first == 0 && far_end == UINT32_MAX); }
+    // Notes the indices from `from` to the batch's end as holding geometry with these bounds.
+    void note_far(const Rect2& screen, uint32_t from, float bx0, float by0, float bx1, float by1) {
+        if (bx0 >= screen.position.x - FAR_GUARD && bx1 <= screen.end().x + FAR_GUARD &&
+            by0 >= screen.position.y - FAR_GUARD && by1 <= screen.end().y + FAR_GUARD)
+            return; // near the screen (a NaN is not)
+        far_first = std::min(far_first, from);
+        far_end = std::max(far_end, index_count);
+    }
 };
 
 // Whether a draw with this texture, filter and clip can go into the batch: the same texture and
@@ -124,6 +139,10 @@ struct DrawList {
     std::vector<TextureRef> keep_alive; // textures made during the frame (texts) live until submitted
     Color clear_color { 0, 0, 0, 1 };
     size_t commands { 0 };
+    // The screen the batches note what reaches far past (DrawBatch::far_first), when far_noted:
+    // set by the canvas that draws the list, with its screen rectangle, before the first batch.
+    Rect2 far_screen { 0, 0, 0, 0 };
+    bool far_noted { false };
 
     void clear() { // keeps the capacity for the next frame
         vertices.clear();
@@ -131,6 +150,7 @@ struct DrawList {
         batches.clear();
         keep_alive.clear();
         commands = 0;
+        far_noted = false;
     }
 };
 

@@ -242,6 +242,19 @@ bool overlap(const DrawBatch& a, const DrawBatch& b) {
     return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
 }
 
+// The index loops of merge_batches, on plain locals: written through the batches' own fields the
+// compiler reads the count back after every store (it may alias the indices) and cannot widen
+// the loop, and a tile layer's batch has a hundred thousand indices.
+void shift_indices(int* __restrict ix, uint32_t count, int shift) {
+    for (uint32_t k = 0; k < count; ++k)
+        ix[k] += shift;
+}
+
+void copy_shifted(const int* __restrict from, int* __restrict to, uint32_t count, int shift) {
+    for (uint32_t k = 0; k < count; ++k)
+        to[k] = from[k] + shift;
+}
+
 } // namespace
 
 namespace {
@@ -375,8 +388,17 @@ void fit_to_target(DrawList& list, Rect2 screen) {
             const int i = ix[k];
             return i >= 0 && uint32_t(i) < b.vertex_count ? &v[size_t(i)] : nullptr;
         };
-        uint32_t kept = 0;
-        for (uint32_t k = 0; k + 3 <= b.index_count;) {
+        // What the canvas noted: only the indices from far_first to far_end hold anything that
+        // reaches past the guard; those before stay as they are, those after move down over
+        // what was left out.
+        uint32_t from = 0, to = b.index_count;
+        if (list.far_noted && !b.clipped && b.far_known() && list.far_screen == screen) {
+            if (b.far_first > b.far_end) continue;
+            from = std::min(b.far_first, b.index_count);
+            to = std::min(b.far_end, b.index_count);
+        }
+        uint32_t kept = from;
+        for (uint32_t k = from; k + 3 <= to;) {
             const bool quad = k + 6 <= b.index_count && ix[k + 3] == ix[k] && ix[k + 4] == ix[k + 2];
             const uint32_t n = quad ? 6 : 3;
             DrawVertex* c[4] = { vertex(k), vertex(k + 1), vertex(k + 2), quad ? vertex(k + 5) : nullptr };
@@ -462,6 +484,10 @@ void fit_to_target(DrawList& list, Rect2 screen) {
                 kept += n;
             }
             k += n;
+        }
+        if (to < b.index_count) {
+            if (kept != to) std::memmove(ix + kept, ix + to, (b.index_count - to) * sizeof(int));
+            kept += b.index_count - to;
         }
         b.index_count = kept;
     }
@@ -568,37 +594,69 @@ void merge_batches(DrawList& list, DrawBuffer<int>& scratch_indices,
             DrawBatch& o = out[into[i]];
             if (o.index_count == 0) o.first_index = in[i].first_index;
             const int shift = int(in[i].first_vertex - o.first_vertex);
-            if (shift)
-                for (uint32_t k = 0; k < in[i].index_count; ++k)
-                    list.indices[in[i].first_index + k] += shift;
+            if (shift) shift_indices(list.indices.data() + in[i].first_index, in[i].index_count, shift);
             o.index_count += in[i].index_count;
         }
         scratch_batches.assign(out.begin(), out.end());
         in.swap(scratch_batches);
         return;
     }
-    // Where each merged batch's indices start in the new order.
-    std::vector<uint32_t> sizes(out.size(), 0);
-    for (uint32_t i = 0; i < in.size(); ++i)
+    // The leading merged batches whose parts already lie one after another from the list's start
+    // keep their indices where they are (a tile layer's batch comes early and holds most of
+    // them); from the first that does not, the rest is laid out again after them.
+    static thread_local std::vector<size_t> last_part; // for each merged batch, its last part in `in`
+    last_part.assign(out.size(), 0);
+    for (size_t i = 0; i < in.size(); ++i)
+        if (into[i] != UINT32_MAX) last_part[into[i]] = i;
+    size_t split = 0; // the parts before it stay in place
+    uint32_t placed = 0, at = 0;
+    while (placed < out.size()) {
+        uint32_t end = at;
+        size_t j = split;
+        for (; j < in.size() && j <= last_part[placed]; ++j) {
+            if (into[j] == UINT32_MAX) continue;
+            if (into[j] != placed || in[j].first_index != end) break;
+            end += in[j].index_count;
+        }
+        if (j <= last_part[placed]) break; // a part lies elsewhere, or another batch's in between
+        DrawBatch& o = out[placed];
+        o.first_index = at;
+        for (size_t i = split; i < j; ++i) {
+            if (into[i] == UINT32_MAX) continue;
+            const int shift = int(in[i].first_vertex - o.first_vertex);
+            if (shift) shift_indices(list.indices.data() + in[i].first_index, in[i].index_count, shift);
+            o.index_count += in[i].index_count;
+        }
+        at = end;
+        split = j;
+        ++placed;
+    }
+    // Where each of the other merged batches' indices start in the new order, counted from `at`.
+    static thread_local std::vector<uint32_t> sizes;
+    sizes.assign(out.size(), 0);
+    for (size_t i = split; i < in.size(); ++i)
         if (into[i] != UINT32_MAX) sizes[into[i]] += in[i].index_count;
-    uint32_t at = 0;
-    for (size_t k = 0; k < out.size(); ++k) {
-        out[k].first_index = at;
-        at += sizes[k];
+    uint32_t rest = 0;
+    for (size_t k = placed; k < out.size(); ++k) {
+        out[k].first_index = rest;
+        rest += sizes[k];
     }
     scratch_indices.clear();
-    int* to = scratch_indices.grow(at);
-    for (uint32_t i = 0; i < in.size(); ++i) {
+    int* to = scratch_indices.grow(rest);
+    for (size_t i = split; i < in.size(); ++i) {
         if (into[i] == UINT32_MAX) continue;
         DrawBatch& o = out[into[i]];
         const int shift = int(in[i].first_vertex - o.first_vertex);
-        const int* from = list.indices.data() + in[i].first_index;
-        int* dst = to + o.first_index + o.index_count;
-        for (uint32_t k = 0; k < in[i].index_count; ++k)
-            dst[k] = from[k] + shift;
+        copy_shifted(list.indices.data() + in[i].first_index, to + o.first_index + o.index_count,
+                     in[i].index_count, shift);
         o.index_count += in[i].index_count;
     }
-    list.indices.swap(scratch_indices);
+    // Every part's indices are read before any is written over: the rest goes in after the
+    // leading ones (the parts' ranges in the list never overlap, so it fits).
+    for (size_t k = placed; k < out.size(); ++k)
+        out[k].first_index += at;
+    list.indices.resize(size_t(at) + rest);
+    if (rest) std::memcpy(list.indices.data() + at, to, rest * sizeof(int));
     scratch_batches.assign(out.begin(), out.end());
     in.swap(scratch_batches);
 }

@@ -8,6 +8,7 @@
 #include "client/services/game_data.hpp"
 #include "client/services/named_values.hpp"
 #include "client/services/services.hpp"
+#include "engine/core/node_stamp.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/render/canvas.hpp"
 #include "engine/render/font.hpp"
@@ -154,23 +155,68 @@ namespace {
 // The units on the map in one walk of the tree, which holds thousands of nodes (a walk per group
 // was most of the map's draw): monsters, companions and NPCs in tree order (`units`), and the
 // first node of the group "player" (`want_player`).
-void find_units(engine::Node& n, bool units, bool want_player, Marks& out, engine::Node*& player) {
+enum class UnitKind : uint8_t { Monster, Companion, Npc };
+struct FoundUnit {
+    const Enemy* enemy; // monsters and companions
+    const NPC* npc;
+    UnitKind kind;
+};
+
+void find_units(engine::Node& n, bool units, bool want_player, std::vector<FoundUnit>& out,
+                engine::Node*& player) {
     for (const std::string& g : n.groups()) {
         if (units && g == "enemies") {
-            if (auto* e = dynamic_cast<Enemy*>(&n); e && !e->is_companion)
-                out.monsters.push_back(e->grid_pos);
+            if (auto* e = dynamic_cast<Enemy*>(&n)) out.push_back({ e, nullptr, UnitKind::Monster });
         } else if (units && g == "companions") {
-            if (auto* e = dynamic_cast<Enemy*>(&n)) out.companions.push_back(e->grid_pos);
+            if (auto* e = dynamic_cast<Enemy*>(&n)) out.push_back({ e, nullptr, UnitKind::Companion });
         } else if (units && g == "interactables") {
-            if (auto* npc = dynamic_cast<NPC*>(&n)) out.npcs.push_back(npc->grid_pos);
+            if (auto* npc = dynamic_cast<NPC*>(&n)) out.push_back({ nullptr, npc, UnitKind::Npc });
         } else if (want_player && !player && g == "player") {
             player = &n;
         }
     }
-    for (const auto& c : n.children()) {
+    // Nodes lie scattered in memory and the walk waits on each one's groups: those of the
+    // siblings a few ahead are asked for while this one's subtree is walked.
+    constexpr size_t AHEAD = 3;
+    const auto& kids = n.children();
+    for (size_t i = 0; i < kids.size(); ++i) {
         if (!units && (!want_player || player)) return;
-        find_units(*c, units, want_player, out, player);
+        if (i + AHEAD < kids.size()) {
+            __builtin_prefetch(&kids[i + AHEAD]->groups());
+            __builtin_prefetch(&kids[i + AHEAD]->children());
+        }
+        find_units(*kids[i], units, want_player, out, player);
     }
+}
+
+// What a walk found, kept while no node anywhere has changed its place or groups since
+// (engine::node_structure_stamp): the units' places are read from them each frame, the walk
+// made again only when the tree changed. One per kind of search (the minimap's, the big map's).
+struct UnitSearch {
+    const engine::SceneTree* tree { nullptr };
+    const engine::Node* root { nullptr };
+    uint64_t stamp { 0 };
+    bool units { false }, want_player { false };
+    std::vector<FoundUnit> found;
+    engine::Node* player { nullptr };
+};
+
+const UnitSearch& search_units(engine::SceneTree& tree, bool units, bool want_player) {
+    static thread_local UnitSearch searches[4];
+    UnitSearch& s = searches[(units ? 2 : 0) + (want_player ? 1 : 0)];
+    const uint64_t stamp = engine::node_structure_stamp();
+    if (s.tree == &tree && s.root == &tree.root() && s.stamp == stamp && s.units == units &&
+        s.want_player == want_player)
+        return s;
+    s.tree = &tree;
+    s.root = &tree.root();
+    s.stamp = stamp;
+    s.units = units;
+    s.want_player = want_player;
+    s.found.clear();
+    s.player = nullptr;
+    find_units(tree.root(), units, want_player, s.found, s.player);
+    return s;
 }
 
 } // namespace
@@ -192,8 +238,22 @@ void gather(Marks& out, engine::SceneTree* tree, const Scene& scene, bool names)
                 out.stairs.push_back({ c.entry_x, c.entry_y });
     if (!tree) return;
     engine::Node* first_player = nullptr;
-    if (scene.on_current_floor || scene.world_floors)
-        find_units(tree->root(), scene.on_current_floor, scene.world_floors, out, first_player);
+    if (scene.on_current_floor || scene.world_floors) {
+        const UnitSearch& s = search_units(*tree, scene.on_current_floor, scene.world_floors);
+        for (const FoundUnit& u : s.found)
+            switch (u.kind) {
+            case UnitKind::Monster:
+                if (!u.enemy->is_companion) out.monsters.push_back(u.enemy->grid_pos);
+                break;
+            case UnitKind::Companion:
+                out.companions.push_back(u.enemy->grid_pos);
+                break;
+            case UnitKind::Npc:
+                out.npcs.push_back(u.npc->grid_pos);
+                break;
+            }
+        first_player = s.player;
+    }
     if (scene.on_current_floor) {
         if (scene.exits) out.exits = *scene.exits;
         if (scene.player_pos.x >= 0) out.player = scene.player_pos;

@@ -2,11 +2,13 @@
 // hit reads no file, a floor file too large gives no image; marks by floor, the walk target, the
 // party and a game master's list; clicks, wheel and button zoom, follow mode, floor steps and
 // labels; a fixed map's own image handed to the world map.
+#include "client/scenes/world/entities/enemy.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/scroll_container.hpp"
 #include "maps_fixture.hpp"
 
 #include <filesystem>
+#include <functional>
 
 using namespace vandor;
 using namespace maps_test;
@@ -129,6 +131,67 @@ TEST_F(MiniMapView, MarksByFloor) {
     events().party_state = Record { { "members", many } };
     draw();
     EXPECT_EQ(minimap()->last_marks().party.size(), map_view::MAX_PARTY_MARKS);
+}
+
+// The unit marks follow the world frame by frame, whether a unit only moved (the nodes found are
+// kept while the tree's shape stays the same), came, left, changed its kind or its groups.
+TEST_F(MiniMapView, TheUnitMarksFollowTheUnitsFromFrameToFrame) {
+    World* w = enter(0);
+    using Cells = std::vector<Vec2i>;
+    const auto monster = [&](int id, int x, int y) {
+        w->spawn_server_monster(
+            Record { { "id", id }, { "mtype", "rat" }, { "x", x }, { "y", y }, { "hp", 5 } });
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        Cells monsters, companions;
+    };
+    const Step steps[] = {
+        { "two monsters come",
+          [&] { monster(1, 12, 14), monster(2, 20, 21); },
+          { { 12, 14 }, { 20, 21 } },
+          {} },
+        { "nothing changes", [] {}, { { 12, 14 }, { 20, 21 } }, {} },
+        { "one steps, as the server reports it",
+          [&] { w->move_server_monster(1, 13, 14, "right"); },
+          { { 13, 14 }, { 20, 21 } },
+          {} },
+        { "one is put elsewhere",
+          [&] {
+              w->get_server_monster(2)->grid_pos = { 25, 26 };
+          },
+          { { 13, 14 }, { 25, 26 } },
+          {} },
+        { "one is counted as a companion",
+          [&] {
+              Enemy* e = w->get_server_monster(1);
+              e->is_companion = true;
+              e->add_to_group("companions");
+          },
+          { { 25, 26 } },
+          { { 13, 14 } } },
+        { "a third comes", [&] { monster(3, 30, 31); }, { { 25, 26 }, { 30, 31 } }, { { 13, 14 } } },
+        { "the third moves before the others among its siblings",
+          [&] {
+              Enemy* e = w->get_server_monster(3);
+              e->parent()->move_child(e, 0);
+          },
+          { { 30, 31 }, { 25, 26 } },
+          { { 13, 14 } } },
+        { "the third leaves the monsters' group",
+          [&] { w->get_server_monster(3)->remove_from_group("enemies"); },
+          { { 25, 26 } },
+          { { 13, 14 } } },
+        { "the second goes", [&] { w->remove_server_monster(2); }, {}, { { 13, 14 } } },
+    };
+    for (const Step& st : steps) {
+        st.change();
+        draw();
+        const map_view::Marks& m = minimap()->last_marks();
+        EXPECT_EQ(m.monsters, st.monsters) << st.what;
+        EXPECT_EQ(m.companions, st.companions) << st.what;
+    }
 }
 
 TEST_F(MiniMapView, ClicksZoomFollowAndFloorSteps) {
