@@ -16,8 +16,9 @@
 //                           itself, set_grid_pos, facing and the walk animation, floor-change reset
 //   player_input.cpp        pointer and key input the interface left
 //   player_correction.cpp   the server's acknowledgement and corrections
-//   player_path.cpp         the path search, walks with and without a goal, hold-to-walk, walking
-//                           to a thing to use or a pile to pick from
+//   player_walk.cpp         the PlayerWalk part (player_walk.hpp): the path search, walks with
+//                           and without a goal, hold-to-walk, walking to a thing to use or a pile
+//                           to pick from, the walk again after a correction
 //   player_overhead.cpp     nameplate, bars, skull and chat bubble
 //   player_targeting.cpp    monster and player targets, following, the class's attack kind and
 //                           range, another player's menu
@@ -39,6 +40,7 @@
 #include "client/scenes/effects/effect_family.hpp"
 #include "client/scenes/world/entities/player_buffs.hpp"
 #include "client/scenes/world/entities/player_quests.hpp"
+#include "client/scenes/world/entities/player_walk.hpp"
 #include "client/scenes/world/entities/tile_glide.hpp"
 #include "common/path_search.hpp"
 #include "common/tile_rules.hpp"
@@ -176,14 +178,16 @@ public:
     void apply_authoritative_pos(int x, int y, int floor_);
     void snap_to(int x, int y, int seq = -1);
 
-    // ======================= path search and walks =======================
+    // ======================= path search and walks (the PlayerWalk part) =======================
     static int64_t _manhattan(Vec2i a, Vec2i b) { return PathSearch::manhattan(a, b); }
-    void _on_minimap_clicked(Vec2i t);
-    void _cancel_hold();
-    void walk_to_and_interact(engine::Node* node);
-    void walk_to_pile_and_pickup(int x, int y, const std::string& item_name);
-    void _cancel_walk();
-    bool is_walking() const { return !_walk_path.empty() || _walk_goal != NO_TILE; }
+    void _on_minimap_clicked(Vec2i t) { _walk.on_minimap_clicked(t); }
+    void _cancel_hold() { _walk.cancel_hold(); }
+    void walk_to_and_interact(engine::Node* node) { _walk.walk_to_and_interact(node); }
+    void walk_to_pile_and_pickup(int x, int y, const std::string& item_name) {
+        _walk.walk_to_pile_and_pickup(x, y, item_name);
+    }
+    void _cancel_walk() { _walk.cancel(); }
+    bool is_walking() const { return _walk.walking(); }
 
     // ======================= overhead display =======================
     void update_skull(int skull);
@@ -317,20 +321,17 @@ public:
     std::array<int, 9> _dir_row {};
     bool _chat_open { false };
 
-    // --- walking ---
-    struct PilePickup {
-        int x { 0 };
-        int y { 0 };
-        std::string name;
-    };
-    std::vector<Vec2i> _walk_path;
-    Vec2i _walk_goal { NO_TILE };
-    engine::NodeRef<engine::Node> _pending_interact;
-    std::vector<PilePickup> _pending_pile_pickups;
-    int _walk_steps { 0 };
-    Vec2i _walk_last_replan_pos { NO_TILE };
-    int64_t _hold_press_ms { 0 };
-    bool _hold_active { false };
+    // --- walking: the walk's own state (player_walk.cpp) under the names the rest use ---
+    using PilePickup = PlayerWalk::PilePickup;
+    PlayerWalk _walk { *this };
+    std::vector<Vec2i>& _walk_path = _walk.path;
+    Vec2i& _walk_goal = _walk.goal;
+    engine::NodeRef<engine::Node>& _pending_interact = _walk.pending_interact;
+    std::vector<PilePickup>& _pending_pile_pickups = _walk.pending_pile_pickups;
+    int& _walk_steps = _walk.steps;
+    Vec2i& _walk_last_replan_pos = _walk.last_replan_pos;
+    int64_t& _hold_press_ms = _walk.hold_press_ms;
+    bool& _hold_active = _walk.hold_active;
 
     // Child nodes the rest of the client reaches.
     engine::Sprite2D* sprite() const { return _sprite; }
@@ -402,14 +403,17 @@ private:
     // The held direction of the keys (or the joystick); zero while a text field has the keys.
     Vec2i _input_direction() const;
 
-    // --- path search and walks ---
+    // --- path search and walks (the PlayerWalk part) ---
+    friend class PlayerWalk;
     std::vector<Vec2i> _bfs_path(Vec2i from, Vec2i to, bool avoid_enemies = false,
-                                 int max_iter_override = -1);
-    Vec2i _nearest_passable(Vec2i t) const;
-    void _maybe_update_hold_walk(Vec2 screen_pos);
-    void _cancel_walk_at_goal();
-    void _request_walk_replan();
-    void _do_walk_replan();
+                                 int max_iter_override = -1) {
+        return _walk.find_path(from, to, avoid_enemies, max_iter_override);
+    }
+    Vec2i _nearest_passable(Vec2i t) const { return _walk.nearest_passable(t); }
+    void _maybe_update_hold_walk(Vec2 screen_pos) { _walk.maybe_update_hold_walk(screen_pos); }
+    void _cancel_walk_at_goal() { _walk.cancel_at_goal(); }
+    void _request_walk_replan() { _walk.request_replan(); }
+    void _do_walk_replan() { _walk.do_replan(); }
 
     // --- overhead display ---
     static std::string _wrap_chat_text(const std::string& text, int width);
@@ -485,10 +489,10 @@ private:
     Vec2i _mobile_dir;
 
     // --- walking ---
-    int64_t _walk_max_steps { 0 };
-    std::unordered_map<int64_t, int> _walk_visit_count;
-    bool _pending_replan { false };
-    int64_t _hold_last_update_ms { 0 };
+    int64_t& _walk_max_steps = _walk.max_steps;
+    std::unordered_map<int64_t, int>& _walk_visit_count = _walk.visit_count;
+    bool& _pending_replan = _walk.pending_replan;
+    int64_t& _hold_last_update_ms = _walk.hold_last_update_ms;
 
     // --- spell visuals (bodies in player_effects.cpp) ---
     // The local copies of the effects: drawn the moment the player acts, at live pixel positions,
@@ -544,11 +548,7 @@ private:
     void _hard_snap(Vec2i tile);
 
     // --- walks ---
-    void _path_step();
-    void _walk_bookkeeping();
-    void _start_goal_walk(Vec2i goal);
-    void _drop_pending_interact() { _pending_interact.reset(); }
-    int& _visits(Vec2i t) { return _walk_visit_count[(int64_t(t.x) << 32) ^ int64_t(uint32_t(t.y))]; }
+    void _drop_pending_interact() { _walk.drop_pending_interact(); }
     Vec2i _tile_at_screen(Vec2 screen_pos) const;
 
     // --- input ---
@@ -607,8 +607,6 @@ private:
     engine::NodeRef<engine::Sprite2D> _skull;
     engine::NodeRef<engine::Node> _chat_bubble;
     bool _events_connected { false };
-    PathSearch _path_search;
-    std::vector<Vec2i> _monster_cells; // reused by every search that avoids monsters
 };
 
 // The local character of the tree that holds `from` (the first of the node group "player"); null
