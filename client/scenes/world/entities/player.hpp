@@ -28,9 +28,10 @@
 //   player_life.cpp         death, respawn, experience and levels
 //   player_quests.cpp       the QuestBook part (player_quests.hpp): accepting, counting,
 //                           completing and cancelling quests, and their progress across loads
-//   player_spells.cpp       casting with its tests and costs, the effects' shared rules, zone_effect
-//   player_offensive_spells.cpp  the nine offensive effects
-//   player_support_spells.cpp    the eleven healing and buff effects
+//   player_spells.cpp       the PlayerCasting part (player_casting.hpp): casting with its tests,
+//                           costs and cooldowns, the effects' shared rules, zone_effect
+//   player_offensive_spells.cpp  the nine offensive effects (PlayerCasting)
+//   player_support_spells.cpp    the eleven healing and buff effects (PlayerCasting), the own buff
 //   player_buffs.cpp        the BuffKeeper part (player_buffs.hpp): the buff countdown, the
 //                           three auras and the spawn-protection bubble
 //   player_inventory.cpp    the backpack rule, pickup, the interact key, the hotbar's digit keys
@@ -39,6 +40,7 @@
 
 #include "client/scenes/effects/effect_family.hpp"
 #include "client/scenes/world/entities/player_buffs.hpp"
+#include "client/scenes/world/entities/player_casting.hpp"
 #include "client/scenes/world/entities/player_quests.hpp"
 #include "client/scenes/world/entities/player_walk.hpp"
 #include "client/scenes/world/entities/tile_glide.hpp"
@@ -235,12 +237,9 @@ public:
     void _check_gather_progress();
     void _check_explore_progress();
 
-    // ======================= spells =======================
-    void cast_spell(const std::string& spell_key);
-    struct AreaTargets {
-        std::vector<Enemy*> monsters;
-        std::vector<RemotePlayer*> players;
-    };
+    // ======================= spells (the PlayerCasting part) =======================
+    void cast_spell(const std::string& spell_key) { _spells.cast(spell_key); }
+    using AreaTargets = PlayerCasting::AreaTargets;
     // Unix seconds with fraction (the tree's wall clock), the stamps of the per-spell cooldowns.
     double unix_now() const;
 
@@ -289,8 +288,10 @@ public:
     int skull_type { SKULL_NONE };
     std::map<std::string, engine::Color> outfit_colors; // "skin", "hair", "shirt", "pants"
     double _potion_cooldown { 0 };
-    Record _spell_cd = Record::object(); // spell key -> Unix seconds of its last cast
-    double _global_spell_cd { 0 };
+    // The casting and its two cooldowns (player_spells.cpp); the cooldowns are the part's own.
+    PlayerCasting _spells { *this };
+    Record& _spell_cd = _spells.spell_cd; // spell key -> Unix seconds of its last cast
+    double& _global_spell_cd = _spells.global_spell_cd;
     double _haste_timer { 0 };
     Record _active_buffs = Record::object(); // buff type -> BuffState
     double _stun_timer { 0 };
@@ -464,12 +465,12 @@ private:
     // The saved progress of a load (quest id -> QuestProgress); anything malformed is left out.
     void _load_quests(const Record& quests);
 
-    // --- spells ---
-    // Every monster, then every other player, whose drawn position lies within the radius.
-    AreaTargets _area_targets(double radius_tiles) const;
-    void _apply_spell(const SpellConfig& spell, const std::string& spell_key);
-    // Sends the visual's zone_effect record to the other players.
-    void _broadcast_effect(Record data);
+    // --- spells (the PlayerCasting part) ---
+    friend class PlayerCasting;
+    void _apply_spell(const SpellConfig& spell, const std::string& spell_key) {
+        _spells.apply(spell, spell_key);
+    }
+    void _broadcast_effect(Record data) { PlayerCasting::broadcast_effect(std::move(data)); }
 
     // --- buffs, auras, spawn protection ---
     std::unique_ptr<AuraNode> _create_aura_node(engine::Color inner, engine::Color outer, float radius);
@@ -564,35 +565,6 @@ private:
     void _die();
     void _free_auras();
     void _free_spawn_shield();
-
-    // --- spells ---
-    // The target of a targeted spell: the monster target, else the player target.
-    engine::Node2D* _spell_target() const;
-    int _magic_scaled(double base) const;
-    // The visual without a flag: the burst at the player and its zone_effect of kind spell.
-    void _fallback_visual(const std::string& element, const std::string& fx, double radius_tiles);
-    // A self-heal: HP up to the maximum, announced and reported to the server.
-    void _self_heal(int amount);
-    void _effect_aoe_damage(const SpellConfig& s, const std::string& key);
-    void _effect_targeted_damage(const SpellConfig& s, const std::string& key);
-    void _effect_targeted_damage_purge(const SpellConfig& s, const std::string& key);
-    void _effect_targeted_damage_mark(const SpellConfig& s, const std::string& key);
-    void _effect_aoe_stun(const SpellConfig& s, const std::string& key);
-    void _effect_aoe_dot(const SpellConfig& s, const std::string& key);
-    void _effect_dot_aoe(const SpellConfig& s, const std::string& key);
-    void _effect_taunt(const SpellConfig& s, const std::string& key);
-    void _effect_wall(const SpellConfig& s, const std::string& key);
-    void _effect_heal(const SpellConfig& s);
-    void _effect_heal_companion(const SpellConfig& s);
-    void _effect_conjure_food(const SpellConfig& s);
-    void _effect_haste(const SpellConfig& s);
-    void _effect_targeted_heal(const SpellConfig& s, const std::string& key);
-    void _effect_buff_shield(const SpellConfig& s, const std::string& key);
-    void _effect_buff_mana_shield(const SpellConfig& s, const std::string& key);
-    void _effect_buff_berserker(const SpellConfig& s, const std::string& key);
-    void _effect_heal_armor(const SpellConfig& s, const std::string& key);
-    void _effect_buff_group_shield(const SpellConfig& s, const std::string& key);
-    void _effect_aoe_heal_shield(const SpellConfig& s, const std::string& key);
 
     // --- attacks ---
     int _attack_damage();
