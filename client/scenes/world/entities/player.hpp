@@ -80,6 +80,16 @@ class SpawnShield;
 struct SpellConfig;
 
 class Player : public engine::Node2D {
+    // The parts come first: the names further down refer into them.
+    // The casting and its two cooldowns (player_spells.cpp); the cooldowns are the part's own.
+    PlayerCasting _spells { *this };
+    // The quests and their counters (player_quests.cpp); _active_quests is the part's table.
+    QuestBook _quests { *this };
+    PlayerWalk _walk { *this };
+    // The buff countdown, the auras and the spawn-protection bubble (player_buffs.cpp); the aura
+    // and bubble handles are the part's own.
+    BuffKeeper _buffs { *this };
+
 public:
     using Vec2i = engine::Vec2i;
     using Vec2 = engine::Vec2;
@@ -159,8 +169,6 @@ public:
     Record get_net_snapshot() const;
     static int skill_level(int64_t xp);
     void _apply_outfit_shader();
-    // The i-th spell key of the class, "" past the end of its list.
-    std::string _class_spell(int i) const;
     // 12 entries: the class's spells in order, then empty entries.
     Record default_hotbar() const;
     int64_t xp_to_next_level() const { return player_level <= 0 ? 500 : int64_t(player_level) * 500; }
@@ -168,11 +176,6 @@ public:
     // ======================= movement =======================
     void set_grid_pos(Vec2i tile, bool instant = false);
     void reset_for_floor_transition();
-    // How long a move by `step` takes: MOVE_DELAY (halved by haste), a diagonal that much longer.
-    double _step_duration(Vec2i step) const;
-    // A step a walk may take: one tile, target passable and free of monsters, no cut corner.
-    bool _is_valid_step(Vec2i s) const;
-    void _try_move(Vec2i s);
     static const char* direction_name(Vec2i step);
 
     // ======================= server corrections =======================
@@ -182,13 +185,11 @@ public:
 
     // ======================= path search and walks (the PlayerWalk part) =======================
     static int64_t _manhattan(Vec2i a, Vec2i b) { return PathSearch::manhattan(a, b); }
-    void _on_minimap_clicked(Vec2i t) { _walk.on_minimap_clicked(t); }
     void _cancel_hold() { _walk.cancel_hold(); }
     void walk_to_and_interact(engine::Node* node) { _walk.walk_to_and_interact(node); }
     void walk_to_pile_and_pickup(int x, int y, const std::string& item_name) {
         _walk.walk_to_pile_and_pickup(x, y, item_name);
     }
-    void _cancel_walk() { _walk.cancel(); }
     bool is_walking() const { return _walk.walking(); }
 
     // ======================= overhead display =======================
@@ -198,10 +199,6 @@ public:
 
     // ======================= targets, attack kind and range =======================
     void _set_target(Enemy* enemy);
-    void _on_enemy_targeted(Enemy* enemy);
-    void _set_pvp_target(RemotePlayer* player);
-    void _set_follow_player(RemotePlayer* player);
-    void _update_class_cache();
     // A class key made readable: "dark_knight" and "darkKnight" become "Dark Knight".
     static std::string readable_class_name(const std::string& key);
     // Straight-line distance between two tiles.
@@ -211,17 +208,11 @@ public:
     // The attack action: the nearest other monster on screen becomes the target, which is then
     // acted on by the attack mode.
     void try_attack();
-    // The combat update of one frame: the targets checked, attacked or approached.
-    void _combat_update();
-    void _do_attack_enemy(Enemy* m);
     // Whether the character may act now: not dead and not stunned. Every way to attack, cast or
     // use an item asks it, whatever started the action.
     bool can_act() const { return !is_dead && _stun_timer <= 0; }
 
     // ======================= damage, hits and stuns =======================
-    int _calc_melee_damage();
-    int _calc_ranged_damage();
-    int _calc_magic_damage();
     void apply_pvp_hit(int hp_remaining, int known_damage = -1);
     void apply_pvp_stun(double duration);
     // Reports health and mana to the server after a change made on the client.
@@ -231,12 +222,6 @@ public:
     void gain_xp(int64_t amount);
     void respawn(Vec2i tile);
 
-    // ======================= quests =======================
-    void _on_quest_offered(const Record& quest);
-    void _on_quest_kill(const std::string& monster_type);
-    void _check_gather_progress();
-    void _check_explore_progress();
-
     // ======================= spells (the PlayerCasting part) =======================
     void cast_spell(const std::string& spell_key) { _spells.cast(spell_key); }
     using AreaTargets = PlayerCasting::AreaTargets;
@@ -245,11 +230,6 @@ public:
 
     // ======================= buffs, auras, spawn protection =======================
     void enable_spawn_protection(double duration);
-    void _update_buff_auras();
-    void _tick_spawn_shield(double delta);
-    // The entry of a buff of the character's own cast (max_value only when given).
-    void _write_own_buff(const std::string& type, double value, double duration,
-                         std::optional<double> max_value = std::nullopt);
 
     // ======================= backpack, pickup, interaction, hotbar =======================
     void _add_to_backpack(const Record& item_data);
@@ -288,8 +268,6 @@ public:
     int skull_type { SKULL_NONE };
     std::map<std::string, engine::Color> outfit_colors; // "skin", "hair", "shirt", "pants"
     double _potion_cooldown { 0 };
-    // The casting and its two cooldowns (player_spells.cpp); the cooldowns are the part's own.
-    PlayerCasting _spells { *this };
     Record& _spell_cd = _spells.spell_cd; // spell key -> Unix seconds of its last cast
     double& _global_spell_cd = _spells.global_spell_cd;
     double _haste_timer { 0 };
@@ -297,42 +275,15 @@ public:
     double _stun_timer { 0 };
     engine::NodeRef<Enemy> _target_enemy;
     engine::NodeRef<RemotePlayer> _target_player;
-    engine::NodeRef<RemotePlayer> _follow_player;
-    // The quests and their counters (player_quests.cpp); _active_quests is the part's table.
-    QuestBook _quests { *this };
-    Record& _active_quests = _quests.active; // quest id -> QuestProgress, in acceptance order
-    // The buff countdown, the auras and the spawn-protection bubble (player_buffs.cpp); the
-    // handles below are the part's own.
-    BuffKeeper _buffs { *this };
-    engine::NodeRef<AuraNode>& _shield_aura = _buffs.shield_aura;
-    engine::NodeRef<AuraNode>& _berserker_aura = _buffs.berserker_aura;
-    engine::NodeRef<AuraNode>& _haste_aura = _buffs.haste_aura;
-    engine::NodeRef<SpawnShield>& _spawn_shield = _buffs.spawn_shield;
-    double& _spawn_shield_timer = _buffs.spawn_shield_timer;
 
     // --- movement ---
-    double _move_timer { 0 };
     TileGlide _move_tween;
     int _move_seq { 0 };
     int _last_ack_seq { 0 };
-    int _anim_row { 2 };
-    int _anim_frame { 0 };
-    int _sprite_hframes { 9 };
-    // Sheet row by direction, indexed (dx + 1) * 3 + (dy + 1).
-    std::array<int, 9> _dir_row {};
-    bool _chat_open { false };
 
     // --- walking: the walk's own state (player_walk.cpp) under the names the rest use ---
     using PilePickup = PlayerWalk::PilePickup;
-    PlayerWalk _walk { *this };
     std::vector<Vec2i>& _walk_path = _walk.path;
-    Vec2i& _walk_goal = _walk.goal;
-    engine::NodeRef<engine::Node>& _pending_interact = _walk.pending_interact;
-    std::vector<PilePickup>& _pending_pile_pickups = _walk.pending_pile_pickups;
-    int& _walk_steps = _walk.steps;
-    Vec2i& _walk_last_replan_pos = _walk.last_replan_pos;
-    int64_t& _hold_press_ms = _walk.hold_press_ms;
-    bool& _hold_active = _walk.hold_active;
 
     // Child nodes the rest of the client reaches.
     engine::Sprite2D* sprite() const { return _sprite; }
@@ -376,10 +327,6 @@ public:
     void _spawn_fire_vortex(engine::Vec2 center, float radius_px, int pillar_count);
     // Tiles as [x, y] pairs, as the wall spell sends them in place_wall.
     void _spawn_electric_wall(const engine::Record& tiles, double duration);
-    // The local camera-shake controller (the world has one of its own); the per-frame update
-    // steps it while the player is alive, not stunned and not typing.
-    void _shake_camera(double duration, double magnitude);
-    void _process_camera_shake();
     engine::NodeRef<engine::Camera2D> _shake_cam;
     int64_t _shake_until_ms { 0 };
     int64_t _shake_start_ms { 0 };
@@ -393,6 +340,68 @@ protected:
     void unhandled_input(engine::InputEvent& event) override;
 
 private:
+    // --- the parts (each reaches the character through its friendship) ---
+    friend class PlayerWalk;
+    friend class PlayerCasting;
+    friend class QuestBook;
+    friend class BuffKeeper;
+    friend struct PlayerProbe;
+
+    // --- reached only by the character itself and its parts ---
+    // The i-th spell key of the class, "" past the end of its list.
+    std::string _class_spell(int i) const;
+    // How long a move by `step` takes: MOVE_DELAY (halved by haste), a diagonal that much longer.
+    double _step_duration(Vec2i step) const;
+    // A step a walk may take: one tile, target passable and free of monsters, no cut corner.
+    bool _is_valid_step(Vec2i s) const;
+    void _try_move(Vec2i s);
+    void _on_minimap_clicked(Vec2i t) { _walk.on_minimap_clicked(t); }
+    void _cancel_walk() { _walk.cancel(); }
+    void _on_enemy_targeted(Enemy* enemy);
+    void _set_pvp_target(RemotePlayer* player);
+    void _set_follow_player(RemotePlayer* player);
+    void _update_class_cache();
+    // The combat update of one frame: the targets checked, attacked or approached.
+    void _combat_update();
+    void _do_attack_enemy(Enemy* m);
+    int _calc_melee_damage();
+    int _calc_ranged_damage();
+    int _calc_magic_damage();
+    void _on_quest_offered(const Record& quest);
+    void _on_quest_kill(const std::string& monster_type);
+    void _check_gather_progress();
+    void _check_explore_progress();
+    void _update_buff_auras();
+    void _tick_spawn_shield(double delta);
+    // The entry of a buff of the character's own cast (max_value only when given).
+    void _write_own_buff(const std::string& type, double value, double duration,
+                         std::optional<double> max_value = std::nullopt);
+    engine::NodeRef<RemotePlayer> _follow_player;
+    Record& _active_quests = _quests.active; // quest id -> QuestProgress, in acceptance order
+    engine::NodeRef<AuraNode>& _shield_aura = _buffs.shield_aura;
+    engine::NodeRef<AuraNode>& _berserker_aura = _buffs.berserker_aura;
+    engine::NodeRef<AuraNode>& _haste_aura = _buffs.haste_aura;
+    engine::NodeRef<SpawnShield>& _spawn_shield = _buffs.spawn_shield;
+    double& _spawn_shield_timer = _buffs.spawn_shield_timer;
+    double _move_timer { 0 };
+    int _anim_row { 2 };
+    int _anim_frame { 0 };
+    int _sprite_hframes { 9 };
+    // Sheet row by direction, indexed (dx + 1) * 3 + (dy + 1).
+    std::array<int, 9> _dir_row {};
+    bool _chat_open { false };
+    Vec2i& _walk_goal = _walk.goal;
+    engine::NodeRef<engine::Node>& _pending_interact = _walk.pending_interact;
+    std::vector<PilePickup>& _pending_pile_pickups = _walk.pending_pile_pickups;
+    int& _walk_steps = _walk.steps;
+    Vec2i& _walk_last_replan_pos = _walk.last_replan_pos;
+    int64_t& _hold_press_ms = _walk.hold_press_ms;
+    bool& _hold_active = _walk.hold_active;
+    // The local camera-shake controller (the world has one of its own); the per-frame update
+    // steps it while the player is alive, not stunned and not typing.
+    void _shake_camera(double duration, double magnitude);
+    void _process_camera_shake();
+
     // --- record and loading ---
     void _open_context_menu(Vec2 screen_pos);
     // A window point as the point a menu at the root opens at (the world's canvas, camera and all).
@@ -405,7 +414,6 @@ private:
     Vec2i _input_direction() const;
 
     // --- path search and walks (the PlayerWalk part) ---
-    friend class PlayerWalk;
     std::vector<Vec2i> _bfs_path(Vec2i from, Vec2i to, bool avoid_enemies = false,
                                  int max_iter_override = -1) {
         return _walk.find_path(from, to, avoid_enemies, max_iter_override);
@@ -466,7 +474,6 @@ private:
     void _load_quests(const Record& quests);
 
     // --- spells (the PlayerCasting part) ---
-    friend class PlayerCasting;
     void _apply_spell(const SpellConfig& spell, const std::string& spell_key) {
         _spells.apply(spell, spell_key);
     }
