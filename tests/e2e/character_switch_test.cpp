@@ -13,6 +13,7 @@
 #include "engine/platform/window.hpp"
 #include "support/game_probe.hpp"
 #include "support/running_app.hpp"
+#include "support/player_probe.hpp"
 
 #include <future>
 #include <gtest/gtest.h>
@@ -100,7 +101,7 @@ TEST(EndToEndSwitch, SavesDueAtEveryMomentOfASwitchNeverLandOnTheNextCharacter) 
         ASSERT_NE(p, nullptr);
         events().attack_mode = 3;
         events().attack_mode_changed.emit(3);
-        p->_on_quest_offered(QUEST_TAKEN);
+        PlayerProbe::on_quest_offered(*p, QUEST_TAKEN);
         ASSERT_TRUE(vandor::GameProbe::save_to_server(*g));
         ASSERT_TRUE(run.run_until_in_real_time(
             [&] {

@@ -13,6 +13,7 @@
 #include "support/tree_query.hpp"
 #include "support/walk_on_server.hpp"
 #include "support/world_probe.hpp"
+#include "support/player_probe.hpp"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +78,7 @@ TEST(EndToEndCombat, APlayerKillsAMonsterAtTheTownExitAndKeepsItsSpoils) {
         ASSERT_NE(rat, 0);
         ASSERT_TRUE(run.run_until_in_real_time([&] { return testkit::shown_enemy(w, rat) != nullptr; }, 10.0))
             << "the rat is shown";
-        p->_on_enemy_targeted(testkit::shown_enemy(w, rat));
+        PlayerProbe::on_enemy_targeted(*p, testkit::shown_enemy(w, rat));
         ASSERT_TRUE(run.run_until_in_real_time([&] { return testkit::shown_enemy(w, rat) == nullptr; }, 20.0))
             << "the player strikes until the rat dies";
         EXPECT_NE(std::find(seen.begin(), seen.end(), "monster_die"), seen.end());

@@ -9,6 +9,7 @@
 #include "support/fight_on_server.hpp"
 #include "support/game_probe.hpp"
 #include "support/walk_on_server.hpp"
+#include "support/player_probe.hpp"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,7 @@ TEST(EndToEndCombat, AnOffensiveSpellAndAHealAreTakenByTheServerAndCostManaOnBot
         ASSERT_NE(rat, 0);
         ASSERT_TRUE(
             run.run_until_in_real_time([&] { return testkit::shown_enemy(w, rat) != nullptr; }, 10.0));
-        p->_set_target(testkit::shown_enemy(w, rat));
+        PlayerProbe::set_target(*p, testkit::shown_enemy(w, rat));
         struct Cast {
             const char* key;
             int cost;
@@ -71,7 +72,10 @@ TEST(EndToEndCombat, AnOffensiveSpellAndAHealAreTakenByTheServerAndCostManaOnBot
             const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1300);
             // On a busy machine frames fall behind the wall, so the game's own clock is awaited too.
             run.run_until_in_real_time(
-                [&] { return std::chrono::steady_clock::now() >= until && p->_global_spell_cd <= 0; }, 5.0);
+                [&] {
+                    return std::chrono::steady_clock::now() >= until && PlayerProbe::global_spell_cd(*p) <= 0;
+                },
+                5.0);
         }
         EXPECT_EQ(count("mp_correction"), 0) << "no cast was refused";
         const bool rat_hurt = std::any_of(seen.begin(), seen.end(), [&](const Record& m) {

@@ -12,6 +12,7 @@
 #include "engine/platform/window.hpp"
 #include "support/game_probe.hpp"
 #include "support/running_app.hpp"
+#include "support/player_probe.hpp"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -99,7 +100,7 @@ TEST(EndToEndInterface, AHotbarPotionIsConsumedAndCtrlLAndDeslogarLeaveForCharac
         bar->_set_slot(11, Record { { "type", "item" }, { "item", Record { { "name", POTION } } } });
         press(run, SDLK_F12);
         EXPECT_GT(bar->_cd_timers[11], 0.0) << "the slot's cooldown runs";
-        EXPECT_GT(p->_potion_cooldown, 0.0);
+        EXPECT_GT(PlayerProbe::potion_cooldown(*p), 0.0);
         press(run, SDLK_F12); // within the cooldown: nothing more is used
         ASSERT_TRUE(run.run_until([&] { return !consumed.empty(); }, 5.0))
             << "the server answers item_consumed";
@@ -165,9 +166,9 @@ TEST(EndToEndInterface, CooldownsAreKeptAcrossAMapChange) {
     press(run, SDLK_F12);
     const double started = bar->_cd_timers[11];
     ASSERT_GT(started, 0.0);
-    ASSERT_GT(p->_potion_cooldown, 0.0);
+    ASSERT_GT(PlayerProbe::potion_cooldown(*p), 0.0);
 
-    p->_try_move({ -1, 0 });
+    PlayerProbe::try_move(*p, { -1, 0 });
     ASSERT_TRUE(run.run_until(
         [&] {
             World* w = g->world();
@@ -184,7 +185,7 @@ TEST(EndToEndInterface, CooldownsAreKeptAcrossAMapChange) {
     EXPECT_GT(cave_bar->_cd_timers[11], 0.0) << "the slot's countdown goes on";
     EXPECT_LT(cave_bar->_cd_timers[11], started) << "from where it was, not afresh";
     EXPECT_TRUE(cave_bar->overlay_shown(11));
-    EXPECT_GT(vandor::GameProbe::get_player(*g)->_potion_cooldown, 0.0);
-    EXPECT_LT(vandor::GameProbe::get_player(*g)->_potion_cooldown, started);
+    EXPECT_GT(vandor::PlayerProbe::potion_cooldown(*vandor::GameProbe::get_player(*g)), 0.0);
+    EXPECT_LT(vandor::PlayerProbe::potion_cooldown(*vandor::GameProbe::get_player(*g)), started);
     ASSERT_TRUE(run.close_window());
 }

@@ -15,6 +15,7 @@
 #include "support/running_app.hpp"
 #include "support/walk_on_server.hpp"
 #include "support/world_view.hpp"
+#include "support/player_probe.hpp"
 
 #include <gtest/gtest.h>
 
@@ -86,8 +87,8 @@ TEST(EndToEndMinimap, AClickOnTheMinimapWalksThePlayerAndTheServerKeepsWhereItEn
             paced(run, 1);
         ASSERT_EQ(p->grid_pos, target) << "the walk along the minimap's click ends on its tile";
         paced(run, 30);
-        EXPECT_GE(p->_move_seq, 3);
-        EXPECT_EQ(p->_last_ack_seq, p->_move_seq) << "every step acknowledged";
+        EXPECT_GE(PlayerProbe::move_seq(*p), 3);
+        EXPECT_EQ(PlayerProbe::last_ack_seq(*p), PlayerProbe::move_seq(*p)) << "every step acknowledged";
 
         ASSERT_TRUE(run.close_window());
     }

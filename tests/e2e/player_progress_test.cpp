@@ -11,6 +11,7 @@
 #include "support/fight_on_server.hpp"
 #include "support/game_probe.hpp"
 #include "support/walk_on_server.hpp"
+#include "support/player_probe.hpp"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,7 @@ const vandor::MonsterConfig* weak_dragon() {
     return &copy;
 }
 
-int64_t progress(Player& p) { return rec::i(rec::obj(p._active_quests, QUEST), "progress", -1); }
+int64_t progress(Player& p) { return rec::i(rec::obj(PlayerProbe::active_quests(p), QUEST), "progress", -1); }
 
 // Spawns a dragon beside the player and strikes it until it dies.
 void kill_a_dragon(RunningApp& run, testkit::ServerFixture& server, std::pair<int, int> at) {
@@ -55,7 +56,7 @@ void kill_a_dragon(RunningApp& run, testkit::ServerFixture& server, std::pair<in
     const int64_t id = testkit::spawn_on_surface(server, weak_dragon(), at.first, at.second);
     ASSERT_NE(id, 0);
     ASSERT_TRUE(run.run_until_in_real_time([&] { return testkit::shown_enemy(w, id) != nullptr; }, 10.0));
-    vandor::GameProbe::get_player(*g)->_on_enemy_targeted(testkit::shown_enemy(w, id));
+    vandor::PlayerProbe::on_enemy_targeted(*vandor::GameProbe::get_player(*g), testkit::shown_enemy(w, id));
     ASSERT_TRUE(run.run_until_in_real_time([&] { return testkit::shown_enemy(w, id) == nullptr; }, 20.0));
 }
 
@@ -86,8 +87,8 @@ TEST(EndToEndPlayer, QuestProgressSurvivesARestartAndOnlyRealKillsArePaid) {
         engine::Lifetime life;
         Player* p = enter_the_game(run, life, server, user);
         ASSERT_NE(p, nullptr);
-        p->_on_quest_offered(sage_quest());
-        p->_on_quest_kill("dragon"); // claimed, never seen by the server
+        PlayerProbe::on_quest_offered(*p, sage_quest());
+        PlayerProbe::on_quest_kill(*p, "dragon"); // claimed, never seen by the server
         ASSERT_EQ(progress(*p), 1);
         for (int i = 0; i < 2; ++i)
             kill_a_dragon(run, server, at.beside);
@@ -108,7 +109,8 @@ TEST(EndToEndPlayer, QuestProgressSurvivesARestartAndOnlyRealKillsArePaid) {
         kill_a_dragon(run, server, at.beside);
         ASSERT_EQ(progress(*p), 4);
         kill_a_dragon(run, server, at.beside);
-        ASSERT_TRUE(run.run_until_in_real_time([&] { return !p->_active_quests.contains(QUEST); }, 5.0))
+        ASSERT_TRUE(
+            run.run_until_in_real_time([&] { return !PlayerProbe::active_quests(*p).contains(QUEST); }, 5.0))
             << "the fifth dragon completes it";
         EXPECT_GE(p->player_gold, gold_before + 10000);
         gold = p->player_gold;

@@ -15,6 +15,7 @@
 #include "support/running_app.hpp"
 #include "support/walk_on_server.hpp"
 #include "support/world_view.hpp"
+#include "support/player_probe.hpp"
 
 #include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
@@ -81,10 +82,10 @@ TEST(EndToEndPlayer, WalksOutOfTheTempleWithTheCameraAndTheServerFollowing) {
         paced(run, 45); // 0.75 s: four or five steps of 0.18 s
         key(run, way->key, false);
         paced(run, 30);
-        const int steps = p->_move_seq;
+        const int steps = PlayerProbe::move_seq(*p);
         ASSERT_GE(steps, 4);
         EXPECT_EQ(p->grid_pos, (Vec2i { TEMPLE.x + way->step.x * steps, TEMPLE.y + way->step.y * steps }));
-        EXPECT_EQ(p->_last_ack_seq, steps) << "every step acknowledged";
+        EXPECT_EQ(PlayerProbe::last_ack_seq(*p), steps) << "every step acknowledged";
         EXPECT_EQ(cam->global_position(), p->global_position()) << "the camera follows";
 
         // Then a click a few tiles farther on.
@@ -104,7 +105,7 @@ TEST(EndToEndPlayer, WalksOutOfTheTempleWithTheCameraAndTheServerFollowing) {
             paced(run, 1);
         ASSERT_EQ(p->grid_pos, target);
         paced(run, 30);
-        EXPECT_EQ(p->_last_ack_seq, p->_move_seq);
+        EXPECT_EQ(PlayerProbe::last_ack_seq(*p), PlayerProbe::move_seq(*p));
         EXPECT_EQ(cam->global_position(), p->global_position());
 
         p->show_chat_bubble("Saindo do templo, alguém vem junto?", { 1.0f, 0.8f, 0.0f });

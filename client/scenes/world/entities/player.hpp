@@ -16,8 +16,9 @@
 //                           itself, set_grid_pos, facing and the walk animation, floor-change reset
 //   player_input.cpp        pointer and key input the interface left
 //   player_correction.cpp   the server's acknowledgement and corrections
-//   player_path.cpp         the path search, walks with and without a goal, hold-to-walk, walking
-//                           to a thing to use or a pile to pick from
+//   player_walk.cpp         the PlayerWalk part (player_walk.hpp): the path search, walks with
+//                           and without a goal, hold-to-walk, walking to a thing to use or a pile
+//                           to pick from, the walk again after a correction
 //   player_overhead.cpp     nameplate, bars, skull and chat bubble
 //   player_targeting.cpp    monster and player targets, following, the class's attack kind and
 //                           range, another player's menu
@@ -27,9 +28,10 @@
 //   player_life.cpp         death, respawn, experience and levels
 //   player_quests.cpp       the QuestBook part (player_quests.hpp): accepting, counting,
 //                           completing and cancelling quests, and their progress across loads
-//   player_spells.cpp       casting with its tests and costs, the effects' shared rules, zone_effect
-//   player_offensive_spells.cpp  the nine offensive effects
-//   player_support_spells.cpp    the eleven healing and buff effects
+//   player_spells.cpp       the PlayerCasting part (player_casting.hpp): casting with its tests,
+//                           costs and cooldowns, the effects' shared rules, zone_effect
+//   player_offensive_spells.cpp  the nine offensive effects (PlayerCasting)
+//   player_support_spells.cpp    the eleven healing and buff effects (PlayerCasting), the own buff
 //   player_buffs.cpp        the BuffKeeper part (player_buffs.hpp): the buff countdown, the
 //                           three auras and the spawn-protection bubble
 //   player_inventory.cpp    the backpack rule, pickup, the interact key, the hotbar's digit keys
@@ -38,7 +40,9 @@
 
 #include "client/scenes/effects/effect_family.hpp"
 #include "client/scenes/world/entities/player_buffs.hpp"
+#include "client/scenes/world/entities/player_casting.hpp"
 #include "client/scenes/world/entities/player_quests.hpp"
+#include "client/scenes/world/entities/player_walk.hpp"
 #include "client/scenes/world/entities/tile_glide.hpp"
 #include "common/path_search.hpp"
 #include "common/tile_rules.hpp"
@@ -76,6 +80,16 @@ class SpawnShield;
 struct SpellConfig;
 
 class Player : public engine::Node2D {
+    // The parts come first: the names further down refer into them.
+    // The casting and its two cooldowns (player_spells.cpp); the cooldowns are the part's own.
+    PlayerCasting _spells { *this };
+    // The quests and their counters (player_quests.cpp); _active_quests is the part's table.
+    QuestBook _quests { *this };
+    PlayerWalk _walk { *this };
+    // The buff countdown, the auras and the spawn-protection bubble (player_buffs.cpp); the aura
+    // and bubble handles are the part's own.
+    BuffKeeper _buffs { *this };
+
 public:
     using Vec2i = engine::Vec2i;
     using Vec2 = engine::Vec2;
@@ -155,8 +169,6 @@ public:
     Record get_net_snapshot() const;
     static int skill_level(int64_t xp);
     void _apply_outfit_shader();
-    // The i-th spell key of the class, "" past the end of its list.
-    std::string _class_spell(int i) const;
     // 12 entries: the class's spells in order, then empty entries.
     Record default_hotbar() const;
     int64_t xp_to_next_level() const { return player_level <= 0 ? 500 : int64_t(player_level) * 500; }
@@ -164,11 +176,6 @@ public:
     // ======================= movement =======================
     void set_grid_pos(Vec2i tile, bool instant = false);
     void reset_for_floor_transition();
-    // How long a move by `step` takes: MOVE_DELAY (halved by haste), a diagonal that much longer.
-    double _step_duration(Vec2i step) const;
-    // A step a walk may take: one tile, target passable and free of monsters, no cut corner.
-    bool _is_valid_step(Vec2i s) const;
-    void _try_move(Vec2i s);
     static const char* direction_name(Vec2i step);
 
     // ======================= server corrections =======================
@@ -176,14 +183,14 @@ public:
     void apply_authoritative_pos(int x, int y, int floor_);
     void snap_to(int x, int y, int seq = -1);
 
-    // ======================= path search and walks =======================
+    // ======================= path search and walks (the PlayerWalk part) =======================
     static int64_t _manhattan(Vec2i a, Vec2i b) { return PathSearch::manhattan(a, b); }
-    void _on_minimap_clicked(Vec2i t);
-    void _cancel_hold();
-    void walk_to_and_interact(engine::Node* node);
-    void walk_to_pile_and_pickup(int x, int y, const std::string& item_name);
-    void _cancel_walk();
-    bool is_walking() const { return !_walk_path.empty() || _walk_goal != NO_TILE; }
+    void _cancel_hold() { _walk.cancel_hold(); }
+    void walk_to_and_interact(engine::Node* node) { _walk.walk_to_and_interact(node); }
+    void walk_to_pile_and_pickup(int x, int y, const std::string& item_name) {
+        _walk.walk_to_pile_and_pickup(x, y, item_name);
+    }
+    bool is_walking() const { return _walk.walking(); }
 
     // ======================= overhead display =======================
     void update_skull(int skull);
@@ -192,10 +199,6 @@ public:
 
     // ======================= targets, attack kind and range =======================
     void _set_target(Enemy* enemy);
-    void _on_enemy_targeted(Enemy* enemy);
-    void _set_pvp_target(RemotePlayer* player);
-    void _set_follow_player(RemotePlayer* player);
-    void _update_class_cache();
     // A class key made readable: "dark_knight" and "darkKnight" become "Dark Knight".
     static std::string readable_class_name(const std::string& key);
     // Straight-line distance between two tiles.
@@ -205,17 +208,11 @@ public:
     // The attack action: the nearest other monster on screen becomes the target, which is then
     // acted on by the attack mode.
     void try_attack();
-    // The combat update of one frame: the targets checked, attacked or approached.
-    void _combat_update();
-    void _do_attack_enemy(Enemy* m);
     // Whether the character may act now: not dead and not stunned. Every way to attack, cast or
     // use an item asks it, whatever started the action.
     bool can_act() const { return !is_dead && _stun_timer <= 0; }
 
     // ======================= damage, hits and stuns =======================
-    int _calc_melee_damage();
-    int _calc_ranged_damage();
-    int _calc_magic_damage();
     void apply_pvp_hit(int hp_remaining, int known_damage = -1);
     void apply_pvp_stun(double duration);
     // Reports health and mana to the server after a change made on the client.
@@ -225,28 +222,14 @@ public:
     void gain_xp(int64_t amount);
     void respawn(Vec2i tile);
 
-    // ======================= quests =======================
-    void _on_quest_offered(const Record& quest);
-    void _on_quest_kill(const std::string& monster_type);
-    void _check_gather_progress();
-    void _check_explore_progress();
-
-    // ======================= spells =======================
-    void cast_spell(const std::string& spell_key);
-    struct AreaTargets {
-        std::vector<Enemy*> monsters;
-        std::vector<RemotePlayer*> players;
-    };
+    // ======================= spells (the PlayerCasting part) =======================
+    void cast_spell(const std::string& spell_key) { _spells.cast(spell_key); }
+    using AreaTargets = PlayerCasting::AreaTargets;
     // Unix seconds with fraction (the tree's wall clock), the stamps of the per-spell cooldowns.
     double unix_now() const;
 
     // ======================= buffs, auras, spawn protection =======================
     void enable_spawn_protection(double duration);
-    void _update_buff_auras();
-    void _tick_spawn_shield(double delta);
-    // The entry of a buff of the character's own cast (max_value only when given).
-    void _write_own_buff(const std::string& type, double value, double duration,
-                         std::optional<double> max_value = std::nullopt);
 
     // ======================= backpack, pickup, interaction, hotbar =======================
     void _add_to_backpack(const Record& item_data);
@@ -285,52 +268,22 @@ public:
     int skull_type { SKULL_NONE };
     std::map<std::string, engine::Color> outfit_colors; // "skin", "hair", "shirt", "pants"
     double _potion_cooldown { 0 };
-    Record _spell_cd = Record::object(); // spell key -> Unix seconds of its last cast
-    double _global_spell_cd { 0 };
+    Record& _spell_cd = _spells.spell_cd; // spell key -> Unix seconds of its last cast
+    double& _global_spell_cd = _spells.global_spell_cd;
     double _haste_timer { 0 };
     Record _active_buffs = Record::object(); // buff type -> BuffState
     double _stun_timer { 0 };
     engine::NodeRef<Enemy> _target_enemy;
     engine::NodeRef<RemotePlayer> _target_player;
-    engine::NodeRef<RemotePlayer> _follow_player;
-    // The quests and their counters (player_quests.cpp); _active_quests is the part's table.
-    QuestBook _quests { *this };
-    Record& _active_quests = _quests.active; // quest id -> QuestProgress, in acceptance order
-    // The buff countdown, the auras and the spawn-protection bubble (player_buffs.cpp); the
-    // handles below are the part's own.
-    BuffKeeper _buffs { *this };
-    engine::NodeRef<AuraNode>& _shield_aura = _buffs.shield_aura;
-    engine::NodeRef<AuraNode>& _berserker_aura = _buffs.berserker_aura;
-    engine::NodeRef<AuraNode>& _haste_aura = _buffs.haste_aura;
-    engine::NodeRef<SpawnShield>& _spawn_shield = _buffs.spawn_shield;
-    double& _spawn_shield_timer = _buffs.spawn_shield_timer;
 
     // --- movement ---
-    double _move_timer { 0 };
     TileGlide _move_tween;
     int _move_seq { 0 };
     int _last_ack_seq { 0 };
-    int _anim_row { 2 };
-    int _anim_frame { 0 };
-    int _sprite_hframes { 9 };
-    // Sheet row by direction, indexed (dx + 1) * 3 + (dy + 1).
-    std::array<int, 9> _dir_row {};
-    bool _chat_open { false };
 
-    // --- walking ---
-    struct PilePickup {
-        int x { 0 };
-        int y { 0 };
-        std::string name;
-    };
-    std::vector<Vec2i> _walk_path;
-    Vec2i _walk_goal { NO_TILE };
-    engine::NodeRef<engine::Node> _pending_interact;
-    std::vector<PilePickup> _pending_pile_pickups;
-    int _walk_steps { 0 };
-    Vec2i _walk_last_replan_pos { NO_TILE };
-    int64_t _hold_press_ms { 0 };
-    bool _hold_active { false };
+    // --- walking: the walk's own state (player_walk.cpp) under the names the rest use ---
+    using PilePickup = PlayerWalk::PilePickup;
+    std::vector<Vec2i>& _walk_path = _walk.path;
 
     // Child nodes the rest of the client reaches.
     engine::Sprite2D* sprite() const { return _sprite; }
@@ -374,10 +327,6 @@ public:
     void _spawn_fire_vortex(engine::Vec2 center, float radius_px, int pillar_count);
     // Tiles as [x, y] pairs, as the wall spell sends them in place_wall.
     void _spawn_electric_wall(const engine::Record& tiles, double duration);
-    // The local camera-shake controller (the world has one of its own); the per-frame update
-    // steps it while the player is alive, not stunned and not typing.
-    void _shake_camera(double duration, double magnitude);
-    void _process_camera_shake();
     engine::NodeRef<engine::Camera2D> _shake_cam;
     int64_t _shake_until_ms { 0 };
     int64_t _shake_start_ms { 0 };
@@ -391,6 +340,68 @@ protected:
     void unhandled_input(engine::InputEvent& event) override;
 
 private:
+    // --- the parts (each reaches the character through its friendship) ---
+    friend class PlayerWalk;
+    friend class PlayerCasting;
+    friend class QuestBook;
+    friend class BuffKeeper;
+    friend struct PlayerProbe;
+
+    // --- reached only by the character itself and its parts ---
+    // The i-th spell key of the class, "" past the end of its list.
+    std::string _class_spell(int i) const;
+    // How long a move by `step` takes: MOVE_DELAY (halved by haste), a diagonal that much longer.
+    double _step_duration(Vec2i step) const;
+    // A step a walk may take: one tile, target passable and free of monsters, no cut corner.
+    bool _is_valid_step(Vec2i s) const;
+    void _try_move(Vec2i s);
+    void _on_minimap_clicked(Vec2i t) { _walk.on_minimap_clicked(t); }
+    void _cancel_walk() { _walk.cancel(); }
+    void _on_enemy_targeted(Enemy* enemy);
+    void _set_pvp_target(RemotePlayer* player);
+    void _set_follow_player(RemotePlayer* player);
+    void _update_class_cache();
+    // The combat update of one frame: the targets checked, attacked or approached.
+    void _combat_update();
+    void _do_attack_enemy(Enemy* m);
+    int _calc_melee_damage();
+    int _calc_ranged_damage();
+    int _calc_magic_damage();
+    void _on_quest_offered(const Record& quest);
+    void _on_quest_kill(const std::string& monster_type);
+    void _check_gather_progress();
+    void _check_explore_progress();
+    void _update_buff_auras();
+    void _tick_spawn_shield(double delta);
+    // The entry of a buff of the character's own cast (max_value only when given).
+    void _write_own_buff(const std::string& type, double value, double duration,
+                         std::optional<double> max_value = std::nullopt);
+    engine::NodeRef<RemotePlayer> _follow_player;
+    Record& _active_quests = _quests.active; // quest id -> QuestProgress, in acceptance order
+    engine::NodeRef<AuraNode>& _shield_aura = _buffs.shield_aura;
+    engine::NodeRef<AuraNode>& _berserker_aura = _buffs.berserker_aura;
+    engine::NodeRef<AuraNode>& _haste_aura = _buffs.haste_aura;
+    engine::NodeRef<SpawnShield>& _spawn_shield = _buffs.spawn_shield;
+    double& _spawn_shield_timer = _buffs.spawn_shield_timer;
+    double _move_timer { 0 };
+    int _anim_row { 2 };
+    int _anim_frame { 0 };
+    int _sprite_hframes { 9 };
+    // Sheet row by direction, indexed (dx + 1) * 3 + (dy + 1).
+    std::array<int, 9> _dir_row {};
+    bool _chat_open { false };
+    Vec2i& _walk_goal = _walk.goal;
+    engine::NodeRef<engine::Node>& _pending_interact = _walk.pending_interact;
+    std::vector<PilePickup>& _pending_pile_pickups = _walk.pending_pile_pickups;
+    int& _walk_steps = _walk.steps;
+    Vec2i& _walk_last_replan_pos = _walk.last_replan_pos;
+    int64_t& _hold_press_ms = _walk.hold_press_ms;
+    bool& _hold_active = _walk.hold_active;
+    // The local camera-shake controller (the world has one of its own); the per-frame update
+    // steps it while the player is alive, not stunned and not typing.
+    void _shake_camera(double duration, double magnitude);
+    void _process_camera_shake();
+
     // --- record and loading ---
     void _open_context_menu(Vec2 screen_pos);
     // A window point as the point a menu at the root opens at (the world's canvas, camera and all).
@@ -402,14 +413,16 @@ private:
     // The held direction of the keys (or the joystick); zero while a text field has the keys.
     Vec2i _input_direction() const;
 
-    // --- path search and walks ---
+    // --- path search and walks (the PlayerWalk part) ---
     std::vector<Vec2i> _bfs_path(Vec2i from, Vec2i to, bool avoid_enemies = false,
-                                 int max_iter_override = -1);
-    Vec2i _nearest_passable(Vec2i t) const;
-    void _maybe_update_hold_walk(Vec2 screen_pos);
-    void _cancel_walk_at_goal();
-    void _request_walk_replan();
-    void _do_walk_replan();
+                                 int max_iter_override = -1) {
+        return _walk.find_path(from, to, avoid_enemies, max_iter_override);
+    }
+    Vec2i _nearest_passable(Vec2i t) const { return _walk.nearest_passable(t); }
+    void _maybe_update_hold_walk(Vec2 screen_pos) { _walk.maybe_update_hold_walk(screen_pos); }
+    void _cancel_walk_at_goal() { _walk.cancel_at_goal(); }
+    void _request_walk_replan() { _walk.request_replan(); }
+    void _do_walk_replan() { _walk.do_replan(); }
 
     // --- overhead display ---
     static std::string _wrap_chat_text(const std::string& text, int width);
@@ -460,12 +473,11 @@ private:
     // The saved progress of a load (quest id -> QuestProgress); anything malformed is left out.
     void _load_quests(const Record& quests);
 
-    // --- spells ---
-    // Every monster, then every other player, whose drawn position lies within the radius.
-    AreaTargets _area_targets(double radius_tiles) const;
-    void _apply_spell(const SpellConfig& spell, const std::string& spell_key);
-    // Sends the visual's zone_effect record to the other players.
-    void _broadcast_effect(Record data);
+    // --- spells (the PlayerCasting part) ---
+    void _apply_spell(const SpellConfig& spell, const std::string& spell_key) {
+        _spells.apply(spell, spell_key);
+    }
+    void _broadcast_effect(Record data) { PlayerCasting::broadcast_effect(std::move(data)); }
 
     // --- buffs, auras, spawn protection ---
     std::unique_ptr<AuraNode> _create_aura_node(engine::Color inner, engine::Color outer, float radius);
@@ -485,10 +497,10 @@ private:
     Vec2i _mobile_dir;
 
     // --- walking ---
-    int64_t _walk_max_steps { 0 };
-    std::unordered_map<int64_t, int> _walk_visit_count;
-    bool _pending_replan { false };
-    int64_t _hold_last_update_ms { 0 };
+    int64_t& _walk_max_steps = _walk.max_steps;
+    std::unordered_map<int64_t, int>& _walk_visit_count = _walk.visit_count;
+    bool& _pending_replan = _walk.pending_replan;
+    int64_t& _hold_last_update_ms = _walk.hold_last_update_ms;
 
     // --- spell visuals (bodies in player_effects.cpp) ---
     // The local copies of the effects: drawn the moment the player acts, at live pixel positions,
@@ -544,11 +556,7 @@ private:
     void _hard_snap(Vec2i tile);
 
     // --- walks ---
-    void _path_step();
-    void _walk_bookkeeping();
-    void _start_goal_walk(Vec2i goal);
-    void _drop_pending_interact() { _pending_interact.reset(); }
-    int& _visits(Vec2i t) { return _walk_visit_count[(int64_t(t.x) << 32) ^ int64_t(uint32_t(t.y))]; }
+    void _drop_pending_interact() { _walk.drop_pending_interact(); }
     Vec2i _tile_at_screen(Vec2 screen_pos) const;
 
     // --- input ---
@@ -565,35 +573,6 @@ private:
     void _free_auras();
     void _free_spawn_shield();
 
-    // --- spells ---
-    // The target of a targeted spell: the monster target, else the player target.
-    engine::Node2D* _spell_target() const;
-    int _magic_scaled(double base) const;
-    // The visual without a flag: the burst at the player and its zone_effect of kind spell.
-    void _fallback_visual(const std::string& element, const std::string& fx, double radius_tiles);
-    // A self-heal: HP up to the maximum, announced and reported to the server.
-    void _self_heal(int amount);
-    void _effect_aoe_damage(const SpellConfig& s, const std::string& key);
-    void _effect_targeted_damage(const SpellConfig& s, const std::string& key);
-    void _effect_targeted_damage_purge(const SpellConfig& s, const std::string& key);
-    void _effect_targeted_damage_mark(const SpellConfig& s, const std::string& key);
-    void _effect_aoe_stun(const SpellConfig& s, const std::string& key);
-    void _effect_aoe_dot(const SpellConfig& s, const std::string& key);
-    void _effect_dot_aoe(const SpellConfig& s, const std::string& key);
-    void _effect_taunt(const SpellConfig& s, const std::string& key);
-    void _effect_wall(const SpellConfig& s, const std::string& key);
-    void _effect_heal(const SpellConfig& s);
-    void _effect_heal_companion(const SpellConfig& s);
-    void _effect_conjure_food(const SpellConfig& s);
-    void _effect_haste(const SpellConfig& s);
-    void _effect_targeted_heal(const SpellConfig& s, const std::string& key);
-    void _effect_buff_shield(const SpellConfig& s, const std::string& key);
-    void _effect_buff_mana_shield(const SpellConfig& s, const std::string& key);
-    void _effect_buff_berserker(const SpellConfig& s, const std::string& key);
-    void _effect_heal_armor(const SpellConfig& s, const std::string& key);
-    void _effect_buff_group_shield(const SpellConfig& s, const std::string& key);
-    void _effect_aoe_heal_shield(const SpellConfig& s, const std::string& key);
-
     // --- attacks ---
     int _attack_damage();
     const char* _attack_source() const;
@@ -607,8 +586,6 @@ private:
     engine::NodeRef<engine::Sprite2D> _skull;
     engine::NodeRef<engine::Node> _chat_bubble;
     bool _events_connected { false };
-    PathSearch _path_search;
-    std::vector<Vec2i> _monster_cells; // reused by every search that avoids monsters
 };
 
 // The local character of the tree that holds `from` (the first of the node group "player"); null

@@ -50,12 +50,7 @@ void Player::_hard_snap(Vec2i tile) {
     _move_tween.stop();
     _move_tween.start(position(), cell_center(tile), SNAP_GLIDE);
     _move_timer = 0;
-    if (_walk_goal == NO_TILE || _walk_goal == tile) return;
-    std::vector<Vec2i> path = _bfs_path(tile, _walk_goal, true, REPLAN_ITERATIONS);
-    if (path.empty()) return; // the next frame's bookkeeping asks for a planning
-    _walk_path = std::move(path);
-    _walk_last_replan_pos = tile;
-    _pending_replan = false;
+    _walk.replan_after_snap(tile);
 }
 
 } // namespace vandor

@@ -97,9 +97,9 @@ void Player::_movement_tick() {
             in.is_key_pressed(SDLK_LCTRL) || in.is_key_pressed(SDLK_RCTRL) || (in.mods() & engine::Mod::CTRL);
         _key_step(dir, ctrl);
     } else {
-        _path_step();
+        _walk.step();
     }
-    _walk_bookkeeping();
+    _walk.bookkeeping();
 }
 
 Vec2i Player::_input_direction() const {

@@ -48,38 +48,38 @@ void send_area_hits(const Player::AreaTargets& area, const SpellConfig& s, const
 
 } // namespace
 
-void Player::_effect_aoe_damage(const SpellConfig& s, const std::string& key) {
-    const int damage = _magic_scaled(s.damage);
+void PlayerCasting::effect_aoe_damage(const SpellConfig& s, const std::string& key) {
+    const int damage = magic_scaled(s.damage);
     const double r = s.radius;
-    const AreaTargets area = _area_targets(r);
+    const Player::AreaTargets area = area_targets(r);
     send_area_hits(area, s, key, damage);
     battle_log(fmt::sprintf("Lançou %s causando %d de dano!", spell_name(s), damage));
 
-    const Vec2 me = global_position();
+    const Vec2 me = _player.global_position();
     const std::string visual = s.chosen_visual();
     if (visual == "visual_volley") {
-        _spawn_arrow_volley(me, px(r), s.volley_count);
-        _broadcast_effect(msg::zone_effect_volley(grid_pos, r, s.volley_count));
+        _player._spawn_arrow_volley(me, px(r), s.volley_count);
+        broadcast_effect(msg::zone_effect_volley(_player.grid_pos, r, s.volley_count));
     } else if (visual == "visual_lightrain") {
-        _spawn_light_rain(me, px(r), s.lightrain_count);
-        _broadcast_effect(msg::zone_effect_lightrain(grid_pos, r, s.lightrain_count));
+        _player._spawn_light_rain(me, px(r), s.lightrain_count);
+        broadcast_effect(msg::zone_effect_lightrain(_player.grid_pos, r, s.lightrain_count));
     } else if (visual == "visual_slash") {
-        _spawn_slash_aoe(me, px(r), s.element);
-        _broadcast_effect(msg::zone_effect_slash(grid_pos, r, s.element));
+        _player._spawn_slash_aoe(me, px(r), s.element);
+        broadcast_effect(msg::zone_effect_slash(_player.grid_pos, r, s.element));
     } else if (visual == "visual_blessed_strike") {
-        _spawn_blessed_strike(me, px(r));
-        _broadcast_effect(msg::zone_effect_blessed_strike(grid_pos, r));
+        _player._spawn_blessed_strike(me, px(r));
+        broadcast_effect(msg::zone_effect_blessed_strike(_player.grid_pos, r));
     } else if (visual == "visual_chain_lightning") {
         std::vector<Vec2> targets;
         for (const Enemy* m : area.monsters)
             targets.push_back(m->global_position());
         for (const RemotePlayer* p : area.players)
             targets.push_back(p->global_position());
-        _spawn_chain_lightning(me, px(r), targets);
-        _broadcast_effect(msg::zone_effect_chain_lightning(grid_pos, r));
+        _player._spawn_chain_lightning(me, px(r), targets);
+        broadcast_effect(msg::zone_effect_chain_lightning(_player.grid_pos, r));
     } else if (visual == "visual_fire_vortex") {
-        _spawn_fire_vortex(me, px(r), s.pillar_count);
-        _broadcast_effect(msg::zone_effect_fire_vortex(grid_pos, r, s.pillar_count));
+        _player._spawn_fire_vortex(me, px(r), s.pillar_count);
+        broadcast_effect(msg::zone_effect_fire_vortex(_player.grid_pos, r, s.pillar_count));
     } else if (visual == "visual_arcane_missile") {
         // At the nearest one of the area, a monster winning a tie; with nobody, ahead to the east.
         std::optional<Vec2> aim;
@@ -95,18 +95,18 @@ void Player::_effect_aoe_damage(const SpellConfig& s, const std::string& key) {
             consider(*m);
         for (const RemotePlayer* p : area.players)
             consider(*p);
-        const Vec2 at = aim.value_or(me + Vec2 { float(0.6 * r * TILE_SIZE), 0.0f });
-        _spawn_arcane_missile(at, px(r));
-        _broadcast_effect(msg::zone_effect_arcane_missile(grid_pos, pixel_to_cell(at), r));
+        const Vec2 at = aim.value_or(me + Vec2 { float(0.6 * r * Player::TILE_SIZE), 0.0f });
+        _player._spawn_arcane_missile(at, px(r));
+        broadcast_effect(msg::zone_effect_arcane_missile(_player.grid_pos, pixel_to_cell(at), r));
     } else {
-        _fallback_visual(s.element, "aoe_damage", r);
+        fallback_visual(s.element, "aoe_damage", r);
     }
 }
 
-void Player::_effect_targeted_damage(const SpellConfig& s, const std::string& key) {
-    const int damage = _magic_scaled(s.damage);
-    Enemy* monster = _target_enemy.get();
-    RemotePlayer* player = monster ? nullptr : _target_player.get();
+void PlayerCasting::effect_targeted_damage(const SpellConfig& s, const std::string& key) {
+    const int damage = magic_scaled(s.damage);
+    Enemy* monster = _player._target_enemy.get();
+    RemotePlayer* player = monster ? nullptr : _player._target_player.get();
     engine::Node2D* target = monster ? static_cast<engine::Node2D*>(monster) : player;
     if (!target) return;
     if (monster) {
@@ -122,26 +122,26 @@ void Player::_effect_targeted_damage(const SpellConfig& s, const std::string& ke
     const std::string& p = s.projectile_type;
     std::string proj;
     if (p == "ice_bolt") {
-        _spawn_ice_bolt(at);
+        _player._spawn_ice_bolt(at);
         proj = "ice_bolt";
     } else if (p == "death_bolt") {
-        _spawn_death_bolt(at);
+        _player._spawn_death_bolt(at);
         proj = "death_bolt";
     } else if (p == "holy_arrow") {
-        _spawn_holy_arrow(at);
+        _player._spawn_holy_arrow(at);
         proj = "holy_arrow";
     } else {
-        _spawn_fire_bolt(at);
+        _player._spawn_fire_bolt(at);
         proj = "fire_bolt";
     }
-    _broadcast_effect(msg::zone_effect_proj(proj, grid_pos, drawn_tile(*target)));
+    broadcast_effect(msg::zone_effect_proj(proj, _player.grid_pos, drawn_tile(*target)));
     if (player) net().send(msg::spell_pvp_attack(key, player->char_id, damage));
 }
 
-void Player::_effect_targeted_damage_purge(const SpellConfig& s, const std::string& key) {
-    const int damage = _magic_scaled(s.damage);
-    Enemy* monster = _target_enemy.get();
-    RemotePlayer* player = monster ? nullptr : _target_player.get();
+void PlayerCasting::effect_targeted_damage_purge(const SpellConfig& s, const std::string& key) {
+    const int damage = magic_scaled(s.damage);
+    Enemy* monster = _player._target_enemy.get();
+    RemotePlayer* player = monster ? nullptr : _player._target_player.get();
     engine::Node2D* target = monster ? static_cast<engine::Node2D*>(monster) : player;
     if (!target) return;
     if (monster) {
@@ -151,15 +151,15 @@ void Player::_effect_targeted_damage_purge(const SpellConfig& s, const std::stri
         battle_log(
             fmt::sprintf("Purificou %s! Buff removido!", engine::RichTextLabel::escape(player->char_name)));
     }
-    _spawn_projectile_by_type(s.projectile_type, target->global_position());
+    _player._spawn_projectile_by_type(s.projectile_type, target->global_position());
     // The configured name travels as it stands: a receiver draws only the names it knows.
-    _broadcast_effect(msg::zone_effect_proj(s.projectile_type, grid_pos, drawn_tile(*target)));
+    broadcast_effect(msg::zone_effect_proj(s.projectile_type, _player.grid_pos, drawn_tile(*target)));
 }
 
-void Player::_effect_targeted_damage_mark(const SpellConfig& s, const std::string& key) {
-    const int damage = _magic_scaled(s.damage);
-    Enemy* monster = _target_enemy.get();
-    RemotePlayer* player = monster ? nullptr : _target_player.get();
+void PlayerCasting::effect_targeted_damage_mark(const SpellConfig& s, const std::string& key) {
+    const int damage = magic_scaled(s.damage);
+    Enemy* monster = _player._target_enemy.get();
+    RemotePlayer* player = monster ? nullptr : _player._target_player.get();
     engine::Node2D* target = monster ? static_cast<engine::Node2D*>(monster) : player;
     if (!target) return;
     if (monster) {
@@ -173,74 +173,74 @@ void Player::_effect_targeted_damage_mark(const SpellConfig& s, const std::strin
     const Vec2 at = target->global_position();
     const bool blast = s.projectile_type == "nature_blast";
     if (blast)
-        _spawn_nature_blast(at);
+        _player._spawn_nature_blast(at);
     else
-        _spawn_holy_arrow(at);
-    _broadcast_effect(
-        msg::zone_effect_proj(blast ? "nature_blast" : "holy_arrow", grid_pos, drawn_tile(*target)));
+        _player._spawn_holy_arrow(at);
+    broadcast_effect(
+        msg::zone_effect_proj(blast ? "nature_blast" : "holy_arrow", _player.grid_pos, drawn_tile(*target)));
 }
 
-void Player::_effect_aoe_stun(const SpellConfig& s, const std::string& key) {
-    const int damage = _magic_scaled(s.damage);
+void PlayerCasting::effect_aoe_stun(const SpellConfig& s, const std::string& key) {
+    const int damage = magic_scaled(s.damage);
     const double r = s.radius;
     const double stun = s.stun_duration;
-    send_area_hits(_area_targets(r), s, key, damage, Record { { "stun_duration", stun } }, stun);
+    send_area_hits(area_targets(r), s, key, damage, Record { { "stun_duration", stun } }, stun);
     battle_log(fmt::sprintf("TERREMOTO! %d dano + stun %.0fs!", damage, stun));
     if (s.chosen_visual() == "visual_earthquake") {
-        _spawn_earthquake(global_position(), px(r), stun);
-        _broadcast_effect(msg::zone_effect_earthquake(grid_pos, r, stun));
+        _player._spawn_earthquake(_player.global_position(), px(r), stun);
+        broadcast_effect(msg::zone_effect_earthquake(_player.grid_pos, r, stun));
     } else {
-        _fallback_visual(s.element, "aoe_damage", r);
+        fallback_visual(s.element, "aoe_damage", r);
     }
 }
 
-void Player::_effect_aoe_dot(const SpellConfig& s, const std::string& key) {
-    const int damage = _magic_scaled(s.damage);
-    const int tick = _magic_scaled(s.tick_damage);
+void PlayerCasting::effect_aoe_dot(const SpellConfig& s, const std::string& key) {
+    const int damage = magic_scaled(s.damage);
+    const int tick = magic_scaled(s.tick_damage);
     const double r = s.radius;
-    send_area_hits(_area_targets(r), s, key, damage);
-    net().send(msg::ground_dot(key, grid_pos, int(r), tick, s.element, s.duration, s.tick_interval));
+    send_area_hits(area_targets(r), s, key, damage);
+    net().send(msg::ground_dot(key, _player.grid_pos, int(r), tick, s.element, s.duration, s.tick_interval));
     battle_log(fmt::sprintf("CATACLISMO! %d dano + %d/s por %.0fs!", damage, tick, s.duration));
     if (s.chosen_visual() == "visual_lightning_rain") {
-        _spawn_lightning_rain(global_position(), px(r), s.lightning_count, s.duration);
-        _broadcast_effect(msg::zone_effect_lightning_rain(grid_pos, r, s.lightning_count, s.duration));
+        _player._spawn_lightning_rain(_player.global_position(), px(r), s.lightning_count, s.duration);
+        broadcast_effect(msg::zone_effect_lightning_rain(_player.grid_pos, r, s.lightning_count, s.duration));
     } else {
-        _fallback_visual(s.element, "aoe_damage", r);
+        fallback_visual(s.element, "aoe_damage", r);
     }
 }
 
-void Player::_effect_dot_aoe(const SpellConfig& s, const std::string& key) {
-    const int tick = _magic_scaled(s.tick_damage);
+void PlayerCasting::effect_dot_aoe(const SpellConfig& s, const std::string& key) {
+    const int tick = magic_scaled(s.tick_damage);
     const double r = s.radius;
-    net().send(msg::ground_dot(key, grid_pos, int(r), tick, s.element, s.duration, s.tick_interval));
+    net().send(msg::ground_dot(key, _player.grid_pos, int(r), tick, s.element, s.duration, s.tick_interval));
     battle_log(fmt::sprintf("Inferno! %d dano/s por %.0fs em %d tiles!", tick, s.duration, int(r)));
-    _fallback_visual(s.element, "aoe_damage", r);
+    fallback_visual(s.element, "aoe_damage", r);
 }
 
-void Player::_effect_taunt(const SpellConfig& s, const std::string& key) {
+void PlayerCasting::effect_taunt(const SpellConfig& s, const std::string& key) {
     const double r = s.radius;
     net().send(msg::player_taunt(key, r, s.duration));
     battle_log(fmt::sprintf("Provocou monstros em %d tiles por %.0fs!", int(r), s.duration));
     if (s.chosen_visual() == "visual_taunt") {
-        _spawn_taunt_burst(global_position(), px(r), s.duration);
-        _broadcast_effect(msg::zone_effect_taunt(grid_pos, r, s.duration));
+        _player._spawn_taunt_burst(_player.global_position(), px(r), s.duration);
+        broadcast_effect(msg::zone_effect_taunt(_player.grid_pos, r, s.duration));
     } else {
-        _fallback_visual("physical", "aoe_damage", r);
+        fallback_visual("physical", "aoe_damage", r);
     }
 }
 
-void Player::_effect_wall(const SpellConfig& s, const std::string& key) {
+void PlayerCasting::effect_wall(const SpellConfig& s, const std::string& key) {
     // Forward: the straight direction whose sprite row the character shows (a diagonal shares
     // its row with north or south); south when none does.
     static constexpr Vec2i STRAIGHT[4] = { { 0, -1 }, { 1, 0 }, { 0, 1 }, { -1, 0 } };
     Vec2i forward { 0, 1 };
     for (Vec2i d : STRAIGHT)
-        if (_dir_row[size_t((d.x + 1) * 3 + (d.y + 1))] == _anim_row) {
+        if (_player._dir_row[size_t((d.x + 1) * 3 + (d.y + 1))] == _player._anim_row) {
             forward = d;
             break;
         }
     const Vec2i across = forward.x == 0 ? Vec2i { 1, 0 } : Vec2i { 0, 1 };
-    const Vec2i centre = grid_pos + forward;
+    const Vec2i centre = _player.grid_pos + forward;
     const int h = s.wall_width / 2;
     std::vector<Vec2i> tiles;
     for (int i = -h; i <= h; ++i)
@@ -251,10 +251,10 @@ void Player::_effect_wall(const SpellConfig& s, const std::string& key) {
         Record list = Record::array();
         for (Vec2i t : tiles)
             list.push_back(Record::array({ t.x, t.y }));
-        _spawn_electric_wall(list, s.duration);
-        _broadcast_effect(msg::zone_effect_electric_wall(tiles, s.duration));
+        _player._spawn_electric_wall(list, s.duration);
+        broadcast_effect(msg::zone_effect_electric_wall(tiles, s.duration));
     } else {
-        _fallback_visual(s.element, "aoe_damage", 2.0);
+        fallback_visual(s.element, "aoe_damage", 2.0);
     }
 }
 

@@ -35,12 +35,6 @@ std::string escaped(const std::string& text) { return engine::RichTextLabel::esc
 
 } // namespace
 
-void Player::_self_heal(int amount) {
-    player_hp = int(std::min<int64_t>(int64_t(player_hp) + amount, player_max_hp));
-    events().player_health_changed.emit(player_hp, player_max_hp);
-    _sync_hp_to_server();
-}
-
 void Player::_write_own_buff(const std::string& type, double value, double duration,
                              std::optional<double> max_value) {
     if (!_active_buffs.is_object()) _active_buffs = Record::object();
@@ -51,46 +45,52 @@ void Player::_write_own_buff(const std::string& type, double value, double durat
     _active_buffs[type] = std::move(entry);
 }
 
-void Player::_effect_heal(const SpellConfig& s) {
-    const int amount =
-        heal_amount(player_max_hp, s.base_heal_percent, skill_level(magic_skill), s.heal_scale_per_level);
-    _self_heal(amount);
+void PlayerCasting::self_heal(int amount) {
+    _player.player_hp = int(std::min<int64_t>(int64_t(_player.player_hp) + amount, _player.player_max_hp));
+    events().player_health_changed.emit(_player.player_hp, _player.player_max_hp);
+    _player._sync_hp_to_server();
+}
+
+void PlayerCasting::effect_heal(const SpellConfig& s) {
+    const int amount = heal_amount(_player.player_max_hp, s.base_heal_percent,
+                                   Player::skill_level(_player.magic_skill), s.heal_scale_per_level);
+    self_heal(amount);
     battle_log(fmt::sprintf("Recuperou %d de HP.", amount));
-    const Vec2 me = global_position();
+    const Vec2 me = _player.global_position();
     const std::string visual = s.chosen_visual();
     if (visual == "visual_vital_heal") {
-        _spawn_vital_heal(me);
-        _broadcast_effect(msg::zone_effect_vital_heal(grid_pos));
+        _player._spawn_vital_heal(me);
+        broadcast_effect(msg::zone_effect_vital_heal(_player.grid_pos));
     } else if (visual == "visual_energy_heal") {
-        _spawn_energy_heal(me);
-        _broadcast_effect(msg::zone_effect_energy_heal(grid_pos));
+        _player._spawn_energy_heal(me);
+        broadcast_effect(msg::zone_effect_energy_heal(_player.grid_pos));
     } else if (visual == "visual_divine_heal") {
-        _spawn_divine_heal(me, s.divine_heal_tier);
-        _broadcast_effect(msg::zone_effect_divine_heal(grid_pos, s.divine_heal_tier));
+        _player._spawn_divine_heal(me, s.divine_heal_tier);
+        broadcast_effect(msg::zone_effect_divine_heal(_player.grid_pos, s.divine_heal_tier));
     } else {
-        _fallback_visual(s.element, "heal", 0.0);
+        fallback_visual(s.element, "heal", 0.0);
     }
 }
 
-void Player::_effect_heal_companion(const SpellConfig& s) {
-    Enemy* pet = companion.get();
+void PlayerCasting::effect_heal_companion(const SpellConfig& s) {
+    Enemy* pet = _player.companion.get();
     if (!pet) {
         battle_log("Você não tem um companheiro.");
         return;
     }
-    const int amount =
-        heal_amount(pet->max_hp, s.base_heal_percent, skill_level(magic_skill), s.heal_scale_per_level);
+    const int amount = heal_amount(pet->max_hp, s.base_heal_percent, Player::skill_level(_player.magic_skill),
+                                   s.heal_scale_per_level);
     pet->current_hp = int(std::min<int64_t>(int64_t(pet->current_hp) + amount, pet->max_hp));
     pet->_update_hp_bar();
     battle_log(fmt::sprintf("Curou %s em %d HP.", escaped(pet->enemy_name), amount));
     if (s.visuals.nature_companion)
-        _spawn_nature_companion_heal(global_position(), pet);
+        _player._spawn_nature_companion_heal(_player.global_position(), pet);
     else
         events().spell_effect_spawned.emit(pet->global_position(), s.element, "heal", 0.0);
 }
 
-void Player::_effect_conjure_food(const SpellConfig& s) {
-    _add_to_backpack(
+void PlayerCasting::effect_conjure_food(const SpellConfig& s) {
+    _player._add_to_backpack(
         Record { { "id", "monster_food" },
                  { "name", "Alimento Mágico" },
                  { "type", "food" },
@@ -99,120 +99,122 @@ void Player::_effect_conjure_food(const SpellConfig& s) {
                  { "description", "Alimento mágico. Use perto de uma criatura para tentar domesticá-la." } });
     battle_log(fmt::sprintf("Conjurou %d Alimento(s) Mágico(s).", s.quantity));
     if (s.visuals.conjure_burst) {
-        _spawn_conjure_burst(global_position());
-        _broadcast_effect(msg::zone_effect_conjure_burst(grid_pos));
+        _player._spawn_conjure_burst(_player.global_position());
+        broadcast_effect(msg::zone_effect_conjure_burst(_player.grid_pos));
     } else {
-        _fallback_visual("magic", "heal", 0.0);
+        fallback_visual("magic", "heal", 0.0);
     }
 }
 
-void Player::_effect_haste(const SpellConfig& s) {
+void PlayerCasting::effect_haste(const SpellConfig& s) {
     const double t = s.duration;
-    _haste_timer = t;
-    _write_own_buff("haste", 0.0, t);
+    _player._haste_timer = t;
+    _player._write_own_buff("haste", 0.0, t);
     events().buff_applied.emit(0, "haste", 0.0, t);
     battle_log(fmt::sprintf("Haste ativo por %.0f segundos!", t));
-    _fallback_visual("magic", "heal", 0.0);
+    fallback_visual("magic", "heal", 0.0);
 }
 
-void Player::_effect_targeted_heal(const SpellConfig& s, const std::string& key) {
-    RemotePlayer* ally = _target_player.get();
+void PlayerCasting::effect_targeted_heal(const SpellConfig& s, const std::string& key) {
+    RemotePlayer* ally = _player._target_player.get();
     if (!ally) return;
-    const int amount =
-        heal_amount(ally->max_hp, s.base_heal_percent, skill_level(magic_skill), s.heal_scale_per_level);
+    const int amount = heal_amount(ally->max_hp, s.base_heal_percent,
+                                   Player::skill_level(_player.magic_skill), s.heal_scale_per_level);
     net().send(msg::player_heal_ally(key, ally->char_id, amount));
     battle_log(fmt::sprintf("Curou %s em %d HP!", escaped(ally->char_name), amount));
     const Vec2 at = ally->global_position();
     events().spell_effect_spawned.emit(at, s.element, "heal", 0.0);
-    _spawn_holy_arrow(at);
-    _broadcast_effect(msg::zone_effect_proj("holy_arrow", grid_pos, pixel_to_cell(at)));
+    _player._spawn_holy_arrow(at);
+    broadcast_effect(msg::zone_effect_proj("holy_arrow", _player.grid_pos, pixel_to_cell(at)));
 }
 
-void Player::_effect_buff_shield(const SpellConfig& s, const std::string& key) {
-    const double shield = double(int64_t(player_level) * s.base_per_level +
-                                 int64_t(skill_level(shielding_skill)) * s.bonus_per_skill_level);
+void PlayerCasting::effect_buff_shield(const SpellConfig& s, const std::string& key) {
+    const double shield =
+        double(int64_t(_player.player_level) * s.base_per_level +
+               int64_t(Player::skill_level(_player.shielding_skill)) * s.bonus_per_skill_level);
     const double t = s.duration;
-    _write_own_buff("shield", shield, t, shield);
+    _player._write_own_buff("shield", shield, t, shield);
     net().send(msg::cast_buff(key, "shield", shield, t, s.mana_cost));
     events().buff_applied.emit(0, "shield", shield, t);
     events().shield_value_changed.emit(shield, shield);
     battle_log(fmt::sprintf("Escudo ativado! Absorve %d de dano por %.0fs.", int64_t(shield), t));
-    _fallback_visual(s.element, "aoe_damage", 1.0);
+    fallback_visual(s.element, "aoe_damage", 1.0);
 }
 
-void Player::_effect_buff_mana_shield(const SpellConfig& s, const std::string& key) {
-    const double f = std::min(s.base_redirect + skill_level(magic_skill) * s.scale_per_level, s.max_redirect);
+void PlayerCasting::effect_buff_mana_shield(const SpellConfig& s, const std::string& key) {
+    const double f = std::min(s.base_redirect + Player::skill_level(_player.magic_skill) * s.scale_per_level,
+                              s.max_redirect);
     const double t = s.duration;
-    _write_own_buff("mana_shield", f, t);
+    _player._write_own_buff("mana_shield", f, t);
     net().send(msg::cast_buff(key, "mana_shield", f, t, s.mana_cost));
     events().buff_applied.emit(0, "mana_shield", f, t);
     battle_log(fmt::sprintf("Escudo de Mana: %.0f%% do dano redirecionado por %.0fs!", f * 100.0, t));
-    _fallback_visual(s.element, "aoe_damage", 1.0);
+    fallback_visual(s.element, "aoe_damage", 1.0);
 }
 
-void Player::_effect_buff_berserker(const SpellConfig& s, const std::string& key) {
-    const double boost = s.base_boost + skill_level(weapon_skill) * s.scale_per_level;
+void PlayerCasting::effect_buff_berserker(const SpellConfig& s, const std::string& key) {
+    const double boost = s.base_boost + Player::skill_level(_player.weapon_skill) * s.scale_per_level;
     const double t = s.duration;
-    _write_own_buff("damage_boost", boost, t);
+    _player._write_own_buff("damage_boost", boost, t);
     net().send(msg::cast_buff(key, "damage_boost", boost, t, s.mana_cost));
     events().buff_applied.emit(0, "damage_boost", boost, t);
     battle_log(fmt::sprintf("Fúria! +%.0f%% dano melee por %.0fs!", boost * 100.0, t));
-    _fallback_visual(s.element, "aoe_damage", 1.0);
+    fallback_visual(s.element, "aoe_damage", 1.0);
 }
 
-void Player::_effect_heal_armor(const SpellConfig& s, const std::string& key) {
-    const int heal =
-        heal_amount(player_max_hp, s.base_heal_percent, skill_level(magic_skill), s.heal_scale_per_level);
-    _self_heal(heal);
+void PlayerCasting::effect_heal_armor(const SpellConfig& s, const std::string& key) {
+    const int heal = heal_amount(_player.player_max_hp, s.base_heal_percent,
+                                 Player::skill_level(_player.magic_skill), s.heal_scale_per_level);
+    self_heal(heal);
     const double armor = s.armor_buff;
     const double t = s.duration;
-    _write_own_buff("armor_boost", armor, t);
+    _player._write_own_buff("armor_boost", armor, t);
     net().send(msg::cast_buff(key, "armor_boost", armor, t, s.mana_cost, Record { { "heal", heal } }));
     events().buff_applied.emit(0, "armor_boost", armor, t);
     battle_log(
         fmt::sprintf("Curou %d HP e ganhou %.0f%% redução de dano por %.0fs.", heal, armor * 100.0, t));
     if (s.visuals.vital_heal) {
-        _spawn_vital_heal(global_position());
+        _player._spawn_vital_heal(_player.global_position());
         if (s.visuals.armor_ring) {
-            _spawn_armor_ring(this, t);
-            _broadcast_effect(msg::zone_effect_vital_heal_armor(grid_pos, t));
+            _player._spawn_armor_ring(&_player, t);
+            broadcast_effect(msg::zone_effect_vital_heal_armor(_player.grid_pos, t));
         } else {
-            _broadcast_effect(msg::zone_effect_vital_heal(grid_pos));
+            broadcast_effect(msg::zone_effect_vital_heal(_player.grid_pos));
         }
     } else {
-        _fallback_visual(s.element, "heal", 0.0);
+        fallback_visual(s.element, "heal", 0.0);
     }
 }
 
-void Player::_effect_buff_group_shield(const SpellConfig& s, const std::string& key) {
-    const double shield =
-        double(player_max_hp) * s.base_percent * (1.0 + skill_level(shielding_skill) * s.scale_per_level);
+void PlayerCasting::effect_buff_group_shield(const SpellConfig& s, const std::string& key) {
+    const double shield = double(_player.player_max_hp) * s.base_percent *
+                          (1.0 + Player::skill_level(_player.shielding_skill) * s.scale_per_level);
     const double r = s.radius;
     const double t = s.duration;
     // Who receives it is the server's choice: the caster's own shield comes back as buff_applied.
     net().send(msg::cast_buff(key, "shield", shield, t, s.mana_cost, Record { { "radius", int(r) } }));
     battle_log(fmt::sprintf("Escudo em grupo: %.0f de absorção em aliados por %.0fs!", shield, t));
     if (s.visuals.aegis) {
-        _spawn_aegis_burst(global_position(), float(r * TILE_SIZE));
-        _broadcast_effect(msg::zone_effect_aegis(grid_pos, r));
+        _player._spawn_aegis_burst(_player.global_position(), float(r * Player::TILE_SIZE));
+        broadcast_effect(msg::zone_effect_aegis(_player.grid_pos, r));
     } else {
-        _fallback_visual(s.element, "aoe_damage", r);
+        fallback_visual(s.element, "aoe_damage", r);
     }
 }
 
-void Player::_effect_aoe_heal_shield(const SpellConfig& s, const std::string& key) {
-    const int heal =
-        heal_amount(player_max_hp, s.heal_percent, skill_level(magic_skill), s.heal_scale_per_level);
-    const double shield = double(player_max_hp) * s.shield_percent;
+void PlayerCasting::effect_aoe_heal_shield(const SpellConfig& s, const std::string& key) {
+    const int heal = heal_amount(_player.player_max_hp, s.heal_percent,
+                                 Player::skill_level(_player.magic_skill), s.heal_scale_per_level);
+    const double shield = double(_player.player_max_hp) * s.shield_percent;
     const double r = s.radius;
-    _self_heal(heal);
+    self_heal(heal);
     net().send(msg::aoe_heal_shield(key, heal, shield, s.duration, int(r), s.mana_cost));
     battle_log(fmt::sprintf("Restauração divina! Curou %d HP + %.0f shield em aliados!", heal, shield));
     if (s.visuals.cathedral) {
-        _spawn_cathedral_of_light(global_position(), float(r * TILE_SIZE));
-        _broadcast_effect(msg::zone_effect_cathedral(grid_pos, r));
+        _player._spawn_cathedral_of_light(_player.global_position(), float(r * Player::TILE_SIZE));
+        broadcast_effect(msg::zone_effect_cathedral(_player.grid_pos, r));
     } else {
-        _fallback_visual("holy", "aoe_damage", r);
+        fallback_visual("holy", "aoe_damage", r);
     }
 }
 

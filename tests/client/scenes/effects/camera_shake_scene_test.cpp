@@ -4,6 +4,9 @@
 // end at rest; a stunned player's camera holds still until it can act.
 #include "effects_fixture.hpp"
 #include "support/world_probe.hpp"
+#include "support/player_probe.hpp"
+
+using vandor::PlayerProbe;
 
 using namespace effects_test;
 using vandor::WorldProbe;
@@ -36,27 +39,27 @@ protected:
 } // namespace
 
 TEST_F(Shake, TheLocalShakeFadesOutAndEndsExactlyAtRest) {
-    me()->_shake_camera(0.35, 5.5);
+    PlayerProbe::shake_camera(*me(), 0.35, 5.5);
     EXPECT_TRUE(shakes_within(0.34, 5.5));
     run(0.05);
     EXPECT_EQ(cam->offset(), REST);
-    EXPECT_FALSE(me()->_shake_cam.valid()) << "idle again";
+    EXPECT_FALSE(PlayerProbe::shake_cam(*me()).valid()) << "idle again";
     // Shrinking: late displacements are small.
-    me()->_shake_camera(0.35, 5.5);
+    PlayerProbe::shake_camera(*me(), 0.35, 5.5);
     run(0.32);
     EXPECT_LE((cam->offset() - REST).length(), 5.5f * 0.15f * 1.5f);
 }
 
 TEST_F(Shake, ARestartKeepsTheRestingOffsetAndAnInstantShakeEndsAtOnce) {
-    me()->_shake_camera(0.35, 5.5);
+    PlayerProbe::shake_camera(*me(), 0.35, 5.5);
     run(0.2);
     EXPECT_NE(cam->offset(), REST);
-    me()->_shake_camera(0.35, 5.5);
-    EXPECT_EQ(me()->_shake_orig_offset, REST) << "the shaken offset is not taken for the rest";
+    PlayerProbe::shake_camera(*me(), 0.35, 5.5);
+    EXPECT_EQ(PlayerProbe::shake_orig_offset(*me()), REST) << "the shaken offset is not taken for the rest";
     EXPECT_TRUE(shakes_within(0.3, 5.5));
     run(0.1);
     EXPECT_EQ(cam->offset(), REST);
-    me()->_shake_camera(0.0005, 5.5);
+    PlayerProbe::shake_camera(*me(), 0.0005, 5.5);
     frame(DT);
     EXPECT_EQ(cam->offset(), REST);
 }
@@ -77,7 +80,7 @@ TEST_F(Shake, TheReplayShakesOnlyForALocalPlayerWithinTheRadiusAndTwoTiles) {
 }
 
 TEST_F(Shake, AFloorChangePutsTheCameraBackAtRestAtOnce) {
-    me()->_shake_camera(0.35, 5.5);
+    PlayerProbe::shake_camera(*me(), 0.35, 5.5);
     vandor::WorldProbe(world)._fx_shake_camera(0.32, 4.5);
     run(0.1);
     world->transition_floor(-1);
@@ -88,31 +91,31 @@ TEST_F(Shake, AFloorChangePutsTheCameraBackAtRestAtOnce) {
         EXPECT_EQ(cam->offset(), REST);
     }
     // A shake started afterwards finds the same rest.
-    me()->_shake_camera(0.1, 5.5);
-    EXPECT_EQ(me()->_shake_orig_offset, REST);
+    PlayerProbe::shake_camera(*me(), 0.1, 5.5);
+    EXPECT_EQ(PlayerProbe::shake_orig_offset(*me()), REST);
 }
 
 TEST_F(Shake, OverlappingControllersEndAtRestWhicheverEndsLast) {
     for (bool local_first : { true, false }) {
         SCOPED_TRACE(local_first);
         if (local_first) {
-            me()->_shake_camera(0.35, 5.5);
+            PlayerProbe::shake_camera(*me(), 0.35, 5.5);
             run(0.1);
             vandor::WorldProbe(world)._fx_shake_camera(0.32, 4.5); // ends 0.07 s after the local one
         } else {
             vandor::WorldProbe(world)._fx_shake_camera(0.32, 4.5);
             run(0.1);
-            me()->_shake_camera(0.35, 5.5);
+            PlayerProbe::shake_camera(*me(), 0.35, 5.5);
         }
         EXPECT_EQ(vandor::WorldProbe(world)._shake_orig_offset, REST);
-        EXPECT_EQ(me()->_shake_orig_offset, REST);
+        EXPECT_EQ(PlayerProbe::shake_orig_offset(*me()), REST);
         run(0.6);
         EXPECT_EQ(cam->offset(), REST);
     }
 }
 
 TEST_F(Shake, AStunnedPlayersCameraHoldsItsOffsetUntilItCanActAgain) {
-    me()->_shake_camera(0.35, 5.5);
+    PlayerProbe::shake_camera(*me(), 0.35, 5.5);
     run(0.1);
     me()->apply_pvp_stun(2.0);
     frame(DT);
@@ -145,7 +148,7 @@ TEST_F(Shake, AFrozenLocalShakeAndAReplayStartedAfterItsEndStillEndAtRest) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        me()->_shake_camera(0.35, 5.5);
+        PlayerProbe::shake_camera(*me(), 0.35, 5.5);
         run(0.1);
         c.freeze();
         frame(DT);
@@ -157,18 +160,18 @@ TEST_F(Shake, AFrozenLocalShakeAndAReplayStartedAfterItsEndStillEndAtRest) {
         if (c.thaw) c.thaw();
         run(0.6);
         EXPECT_EQ(cam->offset(), REST);
-        EXPECT_FALSE(me()->_shake_cam.valid());
+        EXPECT_FALSE(PlayerProbe::shake_cam(*me()).valid());
         EXPECT_FALSE(vandor::WorldProbe(world)._shake_cam.valid());
     }
 }
 
 TEST_F(Shake, ACameraFreedDuringAShakeIsForgotten) {
-    me()->_shake_camera(0.35, 5.5);
+    PlayerProbe::shake_camera(*me(), 0.35, 5.5);
     run(0.05);
     cam->queue_free();
     frame(DT);
     frame(DT);
-    EXPECT_FALSE(me()->_shake_cam.valid());
-    me()->_shake_camera(0.35, 5.5); // no camera: nothing happens
-    EXPECT_FALSE(me()->_shake_cam.valid());
+    EXPECT_FALSE(PlayerProbe::shake_cam(*me()).valid());
+    PlayerProbe::shake_camera(*me(), 0.35, 5.5); // no camera: nothing happens
+    EXPECT_FALSE(PlayerProbe::shake_cam(*me()).valid());
 }

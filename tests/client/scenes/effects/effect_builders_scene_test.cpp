@@ -3,8 +3,11 @@
 // before, and once everything has run out Entities holds what it held before.
 #include "effects_fixture.hpp"
 #include "support/world_probe.hpp"
+#include "support/player_probe.hpp"
 
 #include <map>
+
+using vandor::PlayerProbe;
 
 using namespace effects_test;
 using vandor::WorldProbe;
@@ -124,7 +127,7 @@ TEST_F(Builders, EveryEffectOfBothFamiliesDrawsAtItsLevelsMovesAndEndsOnTime) {
     const std::vector<Row> rows = {
         { "radius ring",
           [&](bool l) {
-              l ? p->_spawn_aoe_radius_ring(entities(), c, 48, 0.5)
+              l ? PlayerProbe::spawn_aoe_radius_ring(*p, entities(), c, 48, 0.5)
                 : WorldProbe(w)._fx_aoe_radius_ring(c, 48, 0.5);
           },
           true,
@@ -133,39 +136,39 @@ TEST_F(Builders, EveryEffectOfBothFamiliesDrawsAtItsLevelsMovesAndEndsOnTime) {
           "RadiusRing",
           0.3 },
         { "arrow",
-          [&](bool l) { l ? p->_spawn_arrow(t) : WorldProbe(w)._fx_proj_arrow(c, t); },
+          [&](bool l) { l ? PlayerProbe::spawn_arrow(*p, t) : WorldProbe(w)._fx_proj_arrow(c, t); },
           true,
           true,
           { { "Projectile", 10, 0.32, 0.32 } },
           "Projectile",
           0.16 },
         { "magic bolt",
-          [&](bool l) { l ? p->_spawn_magic_bolt(t) : WorldProbe(w)._fx_proj_magic_bolt(c, t); },
+          [&](bool l) { l ? PlayerProbe::spawn_magic_bolt(*p, t) : WorldProbe(w)._fx_proj_magic_bolt(c, t); },
           true,
           true,
           { { "MagicBolt", 10, 0.22, 0.22 } },
           "MagicBolt",
           0.1 },
         { "fire bolt",
-          [&](bool l) { l ? p->_spawn_fire_bolt(t) : WorldProbe(w)._fx_proj_fire_bolt(c, t); },
+          [&](bool l) { l ? PlayerProbe::spawn_fire_bolt(*p, t) : WorldProbe(w)._fx_proj_fire_bolt(c, t); },
           true,
           true,
           { { "Projectile", 12, 0.337, 0.337 }, { "SpellEffect", 0, 0.337 + BURST, 0.337 + BURST } },
           "Projectile" },
         { "holy arrow",
-          [&](bool l) { l ? p->_spawn_holy_arrow(t) : WorldProbe(w)._fx_proj_holy_arrow(c, t); },
+          [&](bool l) { l ? PlayerProbe::spawn_holy_arrow(*p, t) : WorldProbe(w)._fx_proj_holy_arrow(c, t); },
           true,
           true,
           { { "Projectile", 12, 0.305, 0.305 }, { "SpellEffect", 0, 0.305 + BURST, 0.305 + BURST } },
           "Projectile" },
         { "purify ray",
-          [&](bool l) { l ? p->_spawn_purify_ray(t) : WorldProbe(w)._fx_proj_purify_ray(c, t); },
+          [&](bool l) { l ? PlayerProbe::spawn_purify_ray(*p, t) : WorldProbe(w)._fx_proj_purify_ray(c, t); },
           true,
           true,
           { { "Projectile", 12, 0.246, 0.246 }, { "PurifyBurst", 13, 0.696, 0.696 } },
           "Projectile" },
         { "ice bolt",
-          [&](bool l) { l ? p->_spawn_ice_bolt(t) : WorldProbe(w)._fx_proj_ice_bolt(c, t); },
+          [&](bool l) { l ? PlayerProbe::spawn_ice_bolt(*p, t) : WorldProbe(w)._fx_proj_ice_bolt(c, t); },
           true,
           true,
           { { "Projectile", 12, 0.337, 0.337 },
@@ -174,33 +177,41 @@ TEST_F(Builders, EveryEffectOfBothFamiliesDrawsAtItsLevelsMovesAndEndsOnTime) {
             { "SpellEffect", 0, 0.337 + BURST, 0.337 + BURST } },
           "Projectile" },
         { "death bolt",
-          [&](bool l) { l ? p->_spawn_death_bolt(t) : WorldProbe(w)._fx_proj_death_bolt(c, t); },
+          [&](bool l) { l ? PlayerProbe::spawn_death_bolt(*p, t) : WorldProbe(w)._fx_proj_death_bolt(c, t); },
           true,
           true,
           { { "Projectile", 12, 0.366, 0.366 }, { "DeathBurst", 13, 1.366, 1.366 } },
           "Projectile" },
         { "nature blast",
-          [&](bool l) { l ? p->_spawn_nature_blast(t) : WorldProbe(w)._fx_proj_nature_blast(c, t); },
+          [&](bool l) {
+              l ? PlayerProbe::spawn_nature_blast(*p, t) : WorldProbe(w)._fx_proj_nature_blast(c, t);
+          },
           true,
           true,
           { { "Projectile", 12, 0.4, 0.4 }, { "SpellEffect", 0, 0.4 + BURST, 0.4 + BURST } },
           "Projectile" },
         { "arcane missile",
-          [&](bool l) { l ? p->_spawn_arcane_missile(t, 112) : WorldProbe(w)._fx_arcane_missile(c, t, 112); },
+          [&](bool l) {
+              l ? PlayerProbe::spawn_arcane_missile(*p, t, 112) : WorldProbe(w)._fx_arcane_missile(c, t, 112);
+          },
           true,
           true,
           { { "Projectile", 12, 0.337, 0.337 }, { "ArcaneBurst", 13, 0.937, 0.937 } },
           "ArcaneBurst",
           0.45 },
         { "arrow volley",
-          [&](bool l) { l ? p->_spawn_arrow_volley(c, 48, 8) : WorldProbe(w)._fx_arrow_volley(c, 48, 8); },
+          [&](bool l) {
+              l ? PlayerProbe::spawn_arrow_volley(*p, c, 48, 8) : WorldProbe(w)._fx_arrow_volley(c, 48, 8);
+          },
           true,
           true,
           { { "VolleyArrow", 12, 0.114, 0.114 }, { "SpellEffect", 0, 0.114 + BURST, 0.114 + BURST } },
           "VolleyArrow",
           0.05 },
         { "light rain",
-          [&](bool l) { l ? p->_spawn_light_rain(c, 80, 9) : WorldProbe(w)._fx_light_rain(c, 80, 9); },
+          [&](bool l) {
+              l ? PlayerProbe::spawn_light_rain(*p, c, 80, 9) : WorldProbe(w)._fx_light_rain(c, 80, 9);
+          },
           true,
           true,
           { { "RadiusRing", 10, 0.85, 0.85 },
@@ -210,7 +221,8 @@ TEST_F(Builders, EveryEffectOfBothFamiliesDrawsAtItsLevelsMovesAndEndsOnTime) {
           0.7 },
         { "cathedral of light",
           [&](bool l) {
-              l ? p->_spawn_cathedral_of_light(c, 96) : WorldProbe(w)._fx_cathedral_of_light(c, 96);
+              l ? PlayerProbe::spawn_cathedral_of_light(*p, c, 96)
+                : WorldProbe(w)._fx_cathedral_of_light(c, 96);
           },
           true,
           true,
@@ -221,7 +233,9 @@ TEST_F(Builders, EveryEffectOfBothFamiliesDrawsAtItsLevelsMovesAndEndsOnTime) {
           "CathedralRays",
           0.5 },
         { "aegis",
-          [&](bool l) { l ? p->_spawn_aegis_burst(c, 80) : WorldProbe(w)._fx_aegis_burst(c, 80); },
+          [&](bool l) {
+              l ? PlayerProbe::spawn_aegis_burst(*p, c, 80) : WorldProbe(w)._fx_aegis_burst(c, 80);
+          },
           true,
           true,
           { { "RadiusRing", 10, 0.9, 0.9 },
@@ -231,7 +245,8 @@ TEST_F(Builders, EveryEffectOfBothFamiliesDrawsAtItsLevelsMovesAndEndsOnTime) {
           0.5 },
         { "slash",
           [&](bool l) {
-              l ? p->_spawn_slash_aoe(c, 48, "fire") : WorldProbe(w)._fx_slash_aoe(c, 48, "fire");
+              l ? PlayerProbe::spawn_slash_aoe(*p, c, 48, "fire")
+                : WorldProbe(w)._fx_slash_aoe(c, 48, "fire");
           },
           true,
           true,
@@ -239,7 +254,9 @@ TEST_F(Builders, EveryEffectOfBothFamiliesDrawsAtItsLevelsMovesAndEndsOnTime) {
           "Slash",
           0.15 },
         { "blessed strike",
-          [&](bool l) { l ? p->_spawn_blessed_strike(c, 32) : WorldProbe(w)._fx_blessed_strike(c, 32); },
+          [&](bool l) {
+              l ? PlayerProbe::spawn_blessed_strike(*p, c, 32) : WorldProbe(w)._fx_blessed_strike(c, 32);
+          },
           true,
           true,
           { { "RadiusRing", 10, 0.8, 0.8 },
@@ -249,14 +266,18 @@ TEST_F(Builders, EveryEffectOfBothFamiliesDrawsAtItsLevelsMovesAndEndsOnTime) {
           "BlessedSword",
           0.1 },
         { "taunt",
-          [&](bool l) { l ? p->_spawn_taunt_burst(c, 64, 1.0) : WorldProbe(w)._fx_taunt_burst(c, 64, 1.0); },
+          [&](bool l) {
+              l ? PlayerProbe::spawn_taunt_burst(*p, c, 64, 1.0) : WorldProbe(w)._fx_taunt_burst(c, 64, 1.0);
+          },
           true,
           true,
           { { "RadiusRing", 10, 0.65, 0.65 }, { "Taunt", 12, 0.45, 0.45 }, { "TauntMarker", 14, 1.2, 1.2 } },
           "TauntMarker",
           0.2 },
         { "earthquake",
-          [&](bool l) { l ? p->_spawn_earthquake(c, 96, 2.0) : WorldProbe(w)._fx_earthquake(c, 96, 2.0); },
+          [&](bool l) {
+              l ? PlayerProbe::spawn_earthquake(*p, c, 96, 2.0) : WorldProbe(w)._fx_earthquake(c, 96, 2.0);
+          },
           true,
           true,
           { { "RadiusRing", 10, 1.1, 1.1 },
@@ -266,28 +287,34 @@ TEST_F(Builders, EveryEffectOfBothFamiliesDrawsAtItsLevelsMovesAndEndsOnTime) {
           "Crack",
           0.2 },
         { "vital heal",
-          [&](bool l) { l ? p->_spawn_vital_heal(c) : WorldProbe(w)._fx_vital_heal(c); },
+          [&](bool l) { l ? PlayerProbe::spawn_vital_heal(*p, c) : WorldProbe(w)._fx_vital_heal(c); },
           true,
           true,
           { { "VitalHeal", 12, 1.4, 1.4 } },
           "Shape",
           0.15 },
         { "armour ring",
-          [&](bool l) { l ? p->_spawn_armor_ring(p, 5.0) : WorldProbe(w)._fx_armor_ring(ally, 5.0); },
+          [&](bool l) {
+              l ? PlayerProbe::spawn_armor_ring(*p, p, 5.0) : WorldProbe(w)._fx_armor_ring(ally, 5.0);
+          },
           true,
           true,
           { { "ArmorRing", 11, 4.95, 4.95 } },
           "ArmorRing",
           2.0 },
         { "divine heal",
-          [&](bool l) { l ? p->_spawn_divine_heal(c, "basic") : WorldProbe(w)._fx_divine_heal(c, "basic"); },
+          [&](bool l) {
+              l ? PlayerProbe::spawn_divine_heal(*p, c, "basic") : WorldProbe(w)._fx_divine_heal(c, "basic");
+          },
           true,
           true,
           { { "DivineHeal", 12, 0.55, 0.55 } },
           "DivineHeal",
           0.1 },
         { "grand divine heal",
-          [&](bool l) { l ? p->_spawn_divine_heal(c, "grand") : WorldProbe(w)._fx_divine_heal(c, "grand"); },
+          [&](bool l) {
+              l ? PlayerProbe::spawn_divine_heal(*p, c, "grand") : WorldProbe(w)._fx_divine_heal(c, "grand");
+          },
           true,
           true,
           { { "DivineHeal", 12, 0.75, 0.75 },
@@ -296,21 +323,21 @@ TEST_F(Builders, EveryEffectOfBothFamiliesDrawsAtItsLevelsMovesAndEndsOnTime) {
           "Feather",
           0.15 },
         { "energy heal",
-          [&](bool l) { l ? p->_spawn_energy_heal(c) : WorldProbe(w)._fx_energy_heal(c); },
+          [&](bool l) { l ? PlayerProbe::spawn_energy_heal(*p, c) : WorldProbe(w)._fx_energy_heal(c); },
           true,
           true,
           { { "EnergyHeal", 12, 1.3, 1.3 } },
           "Line",
           0.2 },
         { "conjure burst",
-          [&](bool l) { l ? p->_spawn_conjure_burst(c) : WorldProbe(w)._fx_conjure_burst(c); },
+          [&](bool l) { l ? PlayerProbe::spawn_conjure_burst(*p, c) : WorldProbe(w)._fx_conjure_burst(c); },
           true,
           true,
           { { "ConjureBurst", 13, 0.85, 0.85 } },
           "Line",
           0.2 },
         { "nature companion heal",
-          [&](bool) { p->_spawn_nature_companion_heal(c, monster); },
+          [&](bool) { PlayerProbe::spawn_nature_companion_heal(*p, c, monster); },
           true,
           false,
           { { "CompanionPulse", 12, 0.4, 0.4 },
@@ -320,7 +347,7 @@ TEST_F(Builders, EveryEffectOfBothFamiliesDrawsAtItsLevelsMovesAndEndsOnTime) {
           0.2 },
         { "chain lightning",
           [&](bool l) {
-              l ? p->_spawn_chain_lightning(c, 48, { ally->position(), monster->position() })
+              l ? PlayerProbe::spawn_chain_lightning(*p, c, 48, { ally->position(), monster->position() })
                 : WorldProbe(w)._fx_chain_lightning(c, 48);
           },
           true,
@@ -333,7 +360,7 @@ TEST_F(Builders, EveryEffectOfBothFamiliesDrawsAtItsLevelsMovesAndEndsOnTime) {
           0.15 },
         { "lightning rain",
           [&](bool l) {
-              l ? p->_spawn_lightning_rain(c, 112, 11, 4.0)
+              l ? PlayerProbe::spawn_lightning_rain(*p, c, 112, 11, 4.0)
                 : WorldProbe(w)._fx_lightning_rain(c, 112, 11, 4.0);
           },
           true,
@@ -345,7 +372,9 @@ TEST_F(Builders, EveryEffectOfBothFamiliesDrawsAtItsLevelsMovesAndEndsOnTime) {
           "ElectricField",
           0.2 },
         { "fire vortex",
-          [&](bool l) { l ? p->_spawn_fire_vortex(c, 80, 7) : WorldProbe(w)._fx_fire_vortex(c, 80, 7); },
+          [&](bool l) {
+              l ? PlayerProbe::spawn_fire_vortex(*p, c, 80, 7) : WorldProbe(w)._fx_fire_vortex(c, 80, 7);
+          },
           true,
           true,
           { { "RadiusRing", 10, 0.85, 0.85 },
@@ -358,7 +387,8 @@ TEST_F(Builders, EveryEffectOfBothFamiliesDrawsAtItsLevelsMovesAndEndsOnTime) {
           [&](bool l) {
               const Record tiles = Record::array(
                   { Record::array({ 44, 39 }), Record::array({ 44, 40 }), Record::array({ 44, 41 }) });
-              l ? p->_spawn_electric_wall(tiles, 6.0) : WorldProbe(w)._fx_electric_wall(tiles, 6.0);
+              l ? PlayerProbe::spawn_electric_wall(*p, tiles, 6.0)
+                : WorldProbe(w)._fx_electric_wall(tiles, 6.0);
           },
           true,
           true,

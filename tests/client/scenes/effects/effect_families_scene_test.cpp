@@ -6,8 +6,11 @@
 #include "client/services/services.hpp"
 #include "effects_fixture.hpp"
 #include "support/world_probe.hpp"
+#include "support/player_probe.hpp"
 
 #include <set>
+
+using vandor::PlayerProbe;
 
 using namespace effects_test;
 using vandor::WorldProbe;
@@ -31,7 +34,7 @@ TEST_F(Families, DomesAndShieldsGoToThePlayersInsideTheRadiusAndTheLocalCaster) 
     const float r = 48;
     vandor::RemotePlayer* near = add_remote(21, { 43, 40 }); // exactly 48 px: inside
     vandor::RemotePlayer* far = add_remote(22, { 43, 41 });
-    me()->_spawn_cathedral_of_light(home(), r);
+    PlayerProbe::spawn_cathedral_of_light(*me(), home(), r);
     EXPECT_TRUE(has(me(), "AllyDome")) << "the caster always";
     EXPECT_TRUE(has(near, "AllyDome"));
     EXPECT_FALSE(has(far, "AllyDome"));
@@ -46,7 +49,7 @@ TEST_F(Families, DomesAndShieldsGoToThePlayersInsideTheRadiusAndTheLocalCaster) 
     EXPECT_FALSE(has(me(), "HexShield")) << "one pixel beyond";
     run(1.5);
     // Radius 0: the caster's own shield; another player only on the caster's very point.
-    me()->_spawn_aegis_burst(home(), 0);
+    PlayerProbe::spawn_aegis_burst(*me(), home(), 0);
     EXPECT_TRUE(has(me(), "HexShield"));
     EXPECT_FALSE(has(near, "HexShield"));
 }
@@ -54,7 +57,7 @@ TEST_F(Families, DomesAndShieldsGoToThePlayersInsideTheRadiusAndTheLocalCaster) 
 TEST_F(Families, TheQuakeMarksWhomItsCopySays) {
     vandor::RemotePlayer* caster = add_remote(21, { 42, 40 });
     vandor::Enemy* rat = add_monster(31, { 41, 41 });
-    me()->_spawn_earthquake(home(), 48, 1.0);
+    PlayerProbe::spawn_earthquake(*me(), home(), 48, 1.0);
     EXPECT_TRUE(has(rat, "StunMarker"));
     EXPECT_TRUE(has(caster, "StunMarker"));
     EXPECT_FALSE(has(me(), "StunMarker")) << "the caster of its own quake";
@@ -80,9 +83,9 @@ TEST_F(Families, ChainLightningArcsToItsTargetsButNotToTheCasterStandingOnItsCen
     EXPECT_TRUE(finite_subtree(entities()));
     run(0.5);
     // The local copy draws exactly the points it is given.
-    me()->_spawn_chain_lightning(home(), 48, { home() + Vec2 { 200, 0 } });
+    PlayerProbe::spawn_chain_lightning(*me(), home(), 48, { home() + Vec2 { 200, 0 } });
     EXPECT_EQ(count("LightningArc"), 1u);
-    me()->_spawn_chain_lightning(home(), 48, {});
+    PlayerProbe::spawn_chain_lightning(*me(), home(), 48, {});
     EXPECT_EQ(count("ChainFlash"), 2u) << "an empty list draws the ring and the flash";
 }
 
@@ -94,7 +97,7 @@ TEST_F(Families, TauntMarksTheMonstersInsideItsRadiusForItsDuration) {
     EXPECT_FALSE(has(out, "TauntMarker"));
     run(0.25);
     EXPECT_FALSE(has(edge, "TauntMarker")) << "duration 0 fades out over 0.2 s at once";
-    me()->_spawn_taunt_burst(home(), 64, 5.0);
+    PlayerProbe::spawn_taunt_burst(*me(), home(), 64, 5.0);
     out->set_position(edge->position());
     run(5.1);
     EXPECT_TRUE(has(edge, "TauntMarker")) << "still fading";
@@ -112,7 +115,7 @@ TEST_F(Families, LocalImpactsAskThroughTheEventBusAndReplaysAskTheWorld) {
     run(0.1);
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(count("SpellEffect"), 1u);
-    me()->_spawn_holy_arrow(to);
+    PlayerProbe::spawn_holy_arrow(*me(), to);
     run(0.1);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(count("SpellEffect"), 2u) << "the world draws what the bus asks for";
@@ -120,13 +123,13 @@ TEST_F(Families, LocalImpactsAskThroughTheEventBusAndReplaysAskTheWorld) {
 
 TEST_F(Families, TrailsAreTheCastersAndTheOrbitIsSmallerInTheReplay) {
     const Vec2 to = home() + Vec2 { 128, 0 };
-    me()->_spawn_ice_bolt(to);
+    PlayerProbe::spawn_ice_bolt(*me(), to);
     EXPECT_EQ(emitter_amounts(first("Projectile")), (std::vector<int> { 8 }));
     run(0.5);
     WorldProbe(world)._fx_proj_ice_bolt(home(), to);
     EXPECT_TRUE(emitter_amounts(first("Projectile")).empty());
     run(0.5);
-    me()->_spawn_nature_blast(to);
+    PlayerProbe::spawn_nature_blast(*me(), to);
     EXPECT_EQ(emitter_amounts(first("Projectile")), (std::vector<int> { 12, 6 }));
     run(0.5);
     WorldProbe(world)._fx_proj_nature_blast(home(), to);
@@ -138,12 +141,12 @@ TEST_F(Families, TrailsAreTheCastersAndTheOrbitIsSmallerInTheReplay) {
 
 TEST_F(Families, ProjectileByTypeDrawsThePurifyRayOrTheHolyArrow) {
     const Vec2 to = home() + Vec2 { 16, 0 };
-    me()->_spawn_projectile_by_type("purify_ray", to);
+    PlayerProbe::spawn_projectile_by_type(*me(), "purify_ray", to);
     run(0.1);
     EXPECT_EQ(count("PurifyBurst"), 1u);
     run(3);
     for (const char* other : { "holy_arrow", "fire_bolt", "" }) {
-        me()->_spawn_projectile_by_type(other, to);
+        PlayerProbe::spawn_projectile_by_type(*me(), other, to);
         EXPECT_EQ(dynamic_cast<engine::Polygon2D*>(first("Projectile")->child(1))->color(),
                   (engine::Color { 0.2f, 1.0f, 0.48f }))
             << other;
@@ -161,7 +164,7 @@ TEST_F(Families, AShotOnItsOwnStartArrivesAtOnceWithNoDirectionAndNoNaN) {
     WorldProbe(world)._fx_lightning_arc(home(), home(), 2.4f, { 1, 1, 1 }, { 1, 1, 1 });
     WorldProbe(world)._fx_tentacle_slam(home(), home());
     WorldProbe(world)._fx_volley_arrow(home(), home(), {});
-    me()->_spawn_floating_leaf(entities(), home(), me());
+    PlayerProbe::spawn_floating_leaf(*me(), entities(), home(), me());
     EXPECT_TRUE(finite_subtree(entities()));
     frame(DT);
     frame(DT);
@@ -215,7 +218,7 @@ TEST_F(Families, ShapesFollowTheirNumbers) {
 TEST_F(Families, AWallArcsBetweenNeighboursEightPixelsAboveTheTiles) {
     const Record tiles = Record::array({ Record::array({ 44, 39 }), Record::array({ 44, 40 }),
                                          Record::array({ 44, 41 }), Record::array({ "x", 1 }) });
-    me()->_spawn_electric_wall(tiles, 2.0);
+    PlayerProbe::spawn_electric_wall(*me(), tiles, 2.0);
     EXPECT_EQ(count("ElectricPillar"), 3u) << "the malformed entry is skipped";
     std::set<std::pair<float, float>> ends;
     size_t arcs = 0;

@@ -8,8 +8,11 @@
 #include "engine/render/label_2d.hpp"
 #include "engine/render/viewport.hpp"
 #include "support/world_probe.hpp"
+#include "support/player_probe.hpp"
 
 #include <algorithm>
+
+using vandor::PlayerProbe;
 
 using namespace effects_test;
 using vandor::WorldProbe;
@@ -143,24 +146,24 @@ TEST_F(Sheets, ProjectilesAndImpacts) {
         shot("holy arrow (local)", 420,
              [this](Vec2 a, Vec2 b) {
                  world->player()->set_position(a);
-                 world->player()->_spawn_holy_arrow(b);
+                 PlayerProbe::spawn_holy_arrow(*world->player(), b);
              }),
         shot("purify ray", 520, [w](Vec2 a, Vec2 b) { WorldProbe(w)._fx_proj_purify_ray(a, b); }),
         shot("ice bolt", 380, [w](Vec2 a, Vec2 b) { WorldProbe(w)._fx_proj_ice_bolt(a, b); }),
         shot("ice bolt (local, trail)", 380,
              [this](Vec2 a, Vec2 b) {
                  world->player()->set_position(a);
-                 world->player()->_spawn_ice_bolt(b);
+                 PlayerProbe::spawn_ice_bolt(*world->player(), b);
              }),
         shot("death bolt (local)", 350,
              [this](Vec2 a, Vec2 b) {
                  world->player()->set_position(a);
-                 world->player()->_spawn_death_bolt(b);
+                 PlayerProbe::spawn_death_bolt(*world->player(), b);
              }),
         shot("nature blast (local)", 320,
              [this](Vec2 a, Vec2 b) {
                  world->player()->set_position(a);
-                 world->player()->_spawn_nature_blast(b);
+                 PlayerProbe::spawn_nature_blast(*world->player(), b);
              }),
         shot("arcane missile", 380, [w](Vec2 a, Vec2 b) { WorldProbe(w)._fx_arcane_missile(a, b, 112); }),
         { "ice shatter", 0.2, [w, e](Vec2 o, Vec2i) { WorldProbe(w)._fx_ice_shatter(o + e * 0.5f); } },
@@ -235,7 +238,7 @@ TEST_F(Sheets, HealsAndMarkers) {
         { "conjure burst", 0.25, [w](Vec2 o, Vec2i) { WorldProbe(w)._fx_conjure_burst(o); } },
         { "companion heal (local)", 0.4,
           [this](Vec2 o, Vec2i t) {
-              world->player()->_spawn_nature_companion_heal(o, monster(t + Vec2i { 3, 0 }));
+              PlayerProbe::spawn_nature_companion_heal(*world->player(), o, monster(t + Vec2i { 3, 0 }));
           } },
         { "armour ring", 1.0,
           [this](Vec2 o, Vec2i) { WorldProbe(world)._fx_armor_ring(caster_at(o), 5.0); } },

@@ -4,6 +4,9 @@
 // shown, and go with them; effects started afterwards are drawn as usual.
 #include "effects_fixture.hpp"
 #include "support/world_probe.hpp"
+#include "support/player_probe.hpp"
+
+using vandor::PlayerProbe;
 
 using namespace effects_test;
 using vandor::WorldProbe;
@@ -37,8 +40,8 @@ TEST_F(FloorChange, AProjectileInFlightIsHiddenAndItsCheckedImpactNeverComes) {
 
 TEST_F(FloorChange, TheCastersOwnFireBoltAndVolleyStillBurstOnTheNewFloor) {
     const Vec2 to = home() + Vec2 { 128, 0 };
-    me()->_spawn_fire_bolt(to);
-    me()->_spawn_arrow_volley(home(), 48, 4);
+    PlayerProbe::spawn_fire_bolt(*me(), to);
+    PlayerProbe::spawn_arrow_volley(*me(), home(), 48, 4);
     WorldProbe(world)._fx_arrow_volley(home(), 48, 4);
     WorldProbe(world)._fx_proj_fire_bolt(home(), to);
     run(0.05);
@@ -52,7 +55,7 @@ TEST_F(FloorChange, TheCastersOwnFireBoltAndVolleyStillBurstOnTheNewFloor) {
 
 TEST_F(FloorChange, LightRainStopsItsBeamsAndItsHiddenPiecesStillEnd) {
     WorldProbe(world)._fx_light_rain(home(), 80, 9);
-    me()->_spawn_light_rain(home(), 80, 9);
+    PlayerProbe::spawn_light_rain(*me(), home(), 80, 9);
     run(0.1);
     change_floor();
     const auto runes = snapshot("TelegraphRune");
@@ -74,7 +77,7 @@ TEST_F(FloorChange, LightRainStopsItsBeamsAndItsHiddenPiecesStillEnd) {
 
 TEST_F(FloorChange, CheckedStagesOfEveryFamilyDrawNothingAfterwards) {
     vandor::Enemy* pet = add_monster(31, { 42, 40 });
-    me()->_spawn_nature_companion_heal(home(), pet);
+    PlayerProbe::spawn_nature_companion_heal(*me(), home(), pet);
     WorldProbe(world)._fx_lightning_rain(home(), 112, 11, 2.0);
     WorldProbe(world)._fx_fire_vortex(home(), 80, 7);
     run(0.1);
@@ -110,7 +113,7 @@ TEST_F(FloorChange, MarkersStayShownOnTheirHostsAndGoWithThem) {
     vandor::RemotePlayer* bia = add_remote(21, { 41, 40 });
     WorldProbe(world)._fx_earthquake(home(), 96, 3.0);
     WorldProbe(world)._fx_armor_ring(bia, 3.0);
-    me()->_spawn_armor_ring(me(), 3.0);
+    PlayerProbe::spawn_armor_ring(*me(), me(), 3.0);
     ASSERT_NE(bia->find_child("StunMarker"), nullptr);
     change_floor();
     EXPECT_TRUE(shown(dynamic_cast<CanvasItem*>(bia->find_child("StunMarker"))));

@@ -4,6 +4,9 @@
 #include "dispatch_fixture.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/render/sprite_2d.hpp"
+#include "support/player_probe.hpp"
+
+using vandor::PlayerProbe;
 
 using namespace dispatch_test;
 
@@ -63,7 +66,7 @@ TEST_F(GameCombat, ShieldRemainAndManaShieldFollowTheHit) {
                              { "mana_dmg", 7 },
                              { "mp", 73 } });
     EXPECT_EQ(shields.back(), (std::pair<double, double> { 20, 50 }));
-    EXPECT_DOUBLE_EQ(engine::rec::f(player()->_active_buffs["shield"], "value"), 20.0);
+    EXPECT_DOUBLE_EQ(engine::rec::f(PlayerProbe::active_buffs(*player())["shield"], "value"), 20.0);
     EXPECT_EQ(player()->player_mp, 73);
     EXPECT_EQ(mana, 73);
     // The shield's number above the player, the mana's to its right.
@@ -75,7 +78,7 @@ TEST_F(GameCombat, ShieldRemainAndManaShieldFollowTheHit) {
     EXPECT_EQ(floats[1].at, at + engine::Vec2(8, -4));
     // A shield worn down to nothing is gone; its maximum without the buff is what remains.
     send("pvp_hit", { { "victim_id", OWN_ID }, { "hp", 200 }, { "shield_dmg", 20 }, { "shield_remain", 0 } });
-    EXPECT_FALSE(player()->_active_buffs.contains("shield"));
+    EXPECT_FALSE(PlayerProbe::active_buffs(*player()).contains("shield"));
     EXPECT_EQ(shields.back(), (std::pair<double, double> { 0, 50 }));
     send("pvp_hit", { { "victim_id", OWN_ID }, { "hp", 200 }, { "shield_remain", 12 } });
     EXPECT_EQ(shields.back(), (std::pair<double, double> { 12, 12 }));
@@ -180,7 +183,7 @@ TEST_F(GameCombat, BuffsOfOthersAreAnnouncedOnly) {
     send("buff_applied", { { "target_id", 21 }, { "buff_type", "shield" }, { "value", 40 } });
     send("buff_expired", { { "target_id", 21 }, { "buff_type", "shield" } });
     EXPECT_EQ(seen, (std::vector<std::string> { "21shield", "-21shield" }));
-    EXPECT_TRUE(player()->_active_buffs.empty());
+    EXPECT_TRUE(PlayerProbe::active_buffs(*player()).empty());
     EXPECT_TRUE(shields.empty());
 }
 

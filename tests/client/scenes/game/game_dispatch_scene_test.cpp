@@ -16,9 +16,12 @@
 #include "support/game_probe.hpp"
 #include "support/tree_query.hpp"
 #include "support/world_probe.hpp"
+#include "support/player_probe.hpp"
 
 #include <functional>
 #include <set>
+
+using vandor::PlayerProbe;
 
 using namespace dispatch_test;
 using vandor::Game;
@@ -216,8 +219,9 @@ std::vector<GameDispatch::Case> GameDispatch::cases() {
                  } });
 
     // ---------------- corrections of the local player
-    c.push_back(
-        { "player_move_ack", { { "seq", 5 } }, {}, [this] { EXPECT_EQ(player()->_last_ack_seq, 5); } });
+    c.push_back({ "player_move_ack", { { "seq", 5 } }, {}, [this] {
+                     EXPECT_EQ(PlayerProbe::last_ack_seq(*player()), 5);
+                 } });
     c.push_back({ "player_pos_auth",
                   { { "x", 41 }, { "y", 40 }, { "floor", 0 } },
                   [this] { load_entry_chunk(); },
@@ -250,7 +254,7 @@ std::vector<GameDispatch::Case> GameDispatch::cases() {
           { { "duration", 3.5 } },
           {},
           [this] {
-              EXPECT_DOUBLE_EQ(player()->_spawn_shield_timer, 3.5);
+              EXPECT_DOUBLE_EQ(PlayerProbe::spawn_shield_timer(*player()), 3.5);
               EXPECT_EQ(last_line(), "[color=#aaddff]Proteção de entrada ativa por 3s.[/color]");
           },
           [this] { EXPECT_EQ(last_line(), "[color=#aaddff]Proteção de entrada ativa por 5s.[/color]"); } });
@@ -360,8 +364,8 @@ std::vector<GameDispatch::Case> GameDispatch::cases() {
     c.push_back({ "pvp_stun",
                   { { "duration", 1.5 } },
                   {},
-                  [this] { EXPECT_DOUBLE_EQ(player()->_stun_timer, 1.5); },
-                  [this] { EXPECT_DOUBLE_EQ(player()->_stun_timer, 2.0); } });
+                  [this] { EXPECT_DOUBLE_EQ(PlayerProbe::stun_timer(*player()), 1.5); },
+                  [this] { EXPECT_DOUBLE_EQ(PlayerProbe::stun_timer(*player()), 2.0); } });
     c.push_back({ "pvp_kill_feed",
                   { { "killer", "A" }, { "victim", "B" } },
                   {},
@@ -425,8 +429,9 @@ std::vector<GameDispatch::Case> GameDispatch::cases() {
                   { { "target_id", OWN_ID }, { "buff_type", "shield" }, { "value", 50 }, { "duration", 10 } },
                   {},
                   [this] {
-                      EXPECT_DOUBLE_EQ(rec::f(player()->_active_buffs["shield"], "value"), 50.0);
-                      EXPECT_DOUBLE_EQ(rec::f(player()->_active_buffs["shield"], "remain"), 10.0);
+                      EXPECT_DOUBLE_EQ(rec::f(PlayerProbe::active_buffs(*player())["shield"], "value"), 50.0);
+                      EXPECT_DOUBLE_EQ(rec::f(PlayerProbe::active_buffs(*player())["shield"], "remain"),
+                                       10.0);
                       EXPECT_EQ(shield, (std::pair<double, double> { 50, 50 }));
                   } });
     c.push_back(
@@ -436,7 +441,7 @@ std::vector<GameDispatch::Case> GameDispatch::cases() {
               send("buff_applied", { { "target_id", OWN_ID }, { "buff_type", "shield" }, { "value", 50 } });
           },
           [this] {
-              EXPECT_FALSE(player()->_active_buffs.contains("shield"));
+              EXPECT_FALSE(PlayerProbe::active_buffs(*player()).contains("shield"));
               EXPECT_EQ(shield, (std::pair<double, double> { 0, 0 }));
           } });
     c.push_back({ "ground_dot_placed",

@@ -11,8 +11,11 @@
 #include "game_fixture.hpp"
 #include "support/game_probe.hpp"
 #include "support/world_probe.hpp"
+#include "support/player_probe.hpp"
 
 #include <SDL2/SDL_keycode.h>
+
+using vandor::PlayerProbe;
 
 namespace game_test {
 namespace {
@@ -200,7 +203,7 @@ TEST_F(GameLeaving, AMissingAckHoldsTheLogoutForOneAndAHalfSecondsAndAMissingLis
 TEST_F(GameLeaving, TheSwitchOverlayListsTheAccountAndSwitchesToTheChosenCharacter) {
     set_char_list();
     Game* g = enter_and_settle(fixed_entry());
-    player()->_global_spell_cd = 3.0;
+    PlayerProbe::global_spell_cd(*player()) = 3.0;
     key(SDLK_t);
     frame();
     ASSERT_TRUE(shows_label("Trocar Personagem"));
@@ -240,7 +243,8 @@ TEST_F(GameLeaving, TheSwitchOverlayListsTheAccountAndSwitchesToTheChosenCharact
     EXPECT_EQ(player()->player_name, "Bento");
     EXPECT_EQ(player()->player_level, 12);
     EXPECT_EQ(player()->grid_pos, (Vec2i { 120, 130 }));
-    EXPECT_DOUBLE_EQ(player()->_global_spell_cd, 0.0) << "nothing of the previous character is carried";
+    EXPECT_DOUBLE_EQ(PlayerProbe::global_spell_cd(*player()), 0.0)
+        << "nothing of the previous character is carried";
     EXPECT_EQ(rec::s(tree->get_meta("net_world_enter"), "name"), "Bento");
     EXPECT_EQ(sent_count("client_ready"), 1) << "client_ready again for the new record";
 }

@@ -11,6 +11,9 @@
 #include "game_fixture.hpp"
 #include "support/game_probe.hpp"
 #include "support/world_probe.hpp"
+#include "support/player_probe.hpp"
+
+using vandor::PlayerProbe;
 
 namespace game_test {
 namespace {
@@ -49,11 +52,11 @@ TEST_F(GameLoading, MapExitSavesAsksTheServerAndLoadsTheNextMapWithTheCharacters
     vandor::Player* p = player();
     p->set_grid_pos({ 29, 38 }, true);
     p->player_gold = 77;
-    p->_spell_cd = Record { { "golpe_giratorio", 1700000000 } };
-    p->_global_spell_cd = 1.2;
-    p->_haste_timer = 5.0;
-    p->_potion_cooldown = 0.7;
-    p->_active_buffs = Record { { "haste", { { "value", 2 }, { "left", 8.5 } } } };
+    PlayerProbe::spell_cd(*p) = Record { { "golpe_giratorio", 1700000000 } };
+    PlayerProbe::global_spell_cd(*p) = 1.2;
+    PlayerProbe::haste_timer(*p) = 5.0;
+    PlayerProbe::potion_cooldown(*p) = 0.7;
+    PlayerProbe::active_buffs(*p) = Record { { "haste", { { "value", 2 }, { "left", 8.5 } } } };
     hotkey_bar(world())->restore_cooldowns({ 3.0, 0.0, 1.5 });
     vandor::World* old_world = world();
     engine::NodeRef<vandor::World> old_ref(old_world);
@@ -80,11 +83,12 @@ TEST_F(GameLoading, MapExitSavesAsksTheServerAndLoadsTheNextMapWithTheCharacters
     ASSERT_NE(player(), nullptr);
     EXPECT_EQ(player()->grid_pos, (Vec2i { 29, 1 }));
     EXPECT_EQ(player()->player_gold, 77);
-    EXPECT_EQ(player()->_spell_cd, (Record { { "golpe_giratorio", 1700000000 } }));
-    EXPECT_NEAR(player()->_haste_timer, 5.0, 0.2);
-    EXPECT_NEAR(player()->_global_spell_cd, 1.2, 0.2);
-    EXPECT_NEAR(player()->_potion_cooldown, 0.7, 0.2);
-    EXPECT_EQ(player()->_active_buffs, (Record { { "haste", { { "value", 2 }, { "left", 8.5 } } } }));
+    EXPECT_EQ(PlayerProbe::spell_cd(*player()), (Record { { "golpe_giratorio", 1700000000 } }));
+    EXPECT_NEAR(PlayerProbe::haste_timer(*player()), 5.0, 0.2);
+    EXPECT_NEAR(PlayerProbe::global_spell_cd(*player()), 1.2, 0.2);
+    EXPECT_NEAR(PlayerProbe::potion_cooldown(*player()), 0.7, 0.2);
+    EXPECT_EQ(PlayerProbe::active_buffs(*player()),
+              (Record { { "haste", { { "value", 2 }, { "left", 8.5 } } } }));
     vandor::HotkeyBar* bar = hotkey_bar(world());
     ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(bar->overlay_shown(0));
@@ -153,7 +157,7 @@ TEST_F(GameLoading, ZoneEnterForAnotherFloorChangesTheStreamedWorldInPlace) {
     Game* g = enter_and_settle(world_entry());
     vandor::World* w = world();
     vandor::Player* p = player();
-    p->_global_spell_cd = 2.0;
+    PlayerProbe::global_spell_cd(*p) = 2.0;
     // Chunks held back while a change was under way: those of the arrival floor and the one
     // below are drawn at the arrival, the others dropped.
     vandor::GameProbe::map_changing(*g) = true;
@@ -169,7 +173,7 @@ TEST_F(GameLoading, ZoneEnterForAnotherFloorChangesTheStreamedWorldInPlace) {
     EXPECT_EQ(player(), p) << "the same player";
     EXPECT_EQ(vandor::WorldProbe(w)._current_world_floor(), -1);
     EXPECT_EQ(p->grid_pos, (Vec2i { 100, 110 }));
-    EXPECT_DOUBLE_EQ(p->_global_spell_cd, 2.0);
+    EXPECT_DOUBLE_EQ(PlayerProbe::global_spell_cd(*p), 2.0);
     EXPECT_FALSE(vandor::GameProbe::map_changing(*g));
     EXPECT_TRUE(vandor::GameProbe::respawn_zone_received(*g));
     EXPECT_TRUE(vandor::WorldProbe(w).is_chunk_loaded(3, 3, -1));

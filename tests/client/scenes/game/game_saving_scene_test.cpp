@@ -3,6 +3,9 @@
 // a level-up) and when it cannot.
 #include "game_fixture.hpp"
 #include "support/game_probe.hpp"
+#include "support/player_probe.hpp"
+
+using vandor::PlayerProbe;
 
 namespace game_test {
 namespace {
@@ -44,10 +47,10 @@ TEST_F(GameSaving, CharSaveCarriesTheCharacterInItsFixedKeyOrder) {
     p->hotbar.push_back({ { "type", "item" }, { "item", potion } });
     vandor::events().opened_chests =
         Record::parse(R"({"mapa_vandor":[{"x":3,"y":4},{"x":5,"y":6}],"mapa_sul":[{"x":1}]})");
-    p->_on_quest_offered(
-        Record::parse(R"({"id":"ratos","quest_type":"kill","target_type":"rat","kills_needed":8})"));
+    PlayerProbe::on_quest_offered(
+        *p, Record::parse(R"({"id":"ratos","quest_type":"kill","target_type":"rat","kills_needed":8})"));
     for (int i = 0; i < 3; ++i)
-        p->_on_quest_kill("rat");
+        PlayerProbe::on_quest_kill(*p, "rat");
 
     forget_sent();
     ASSERT_TRUE(vandor::GameProbe::save_to_server(*g));

@@ -21,6 +21,7 @@
 #include "support/server_fixture.hpp"
 #include "support/world_probe.hpp"
 #include "support/world_view.hpp"
+#include "support/player_probe.hpp"
 
 #include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
@@ -146,7 +147,7 @@ TEST_F(GameOnServer, TheWayOutOfTheSouthernMapLeadsOntoTheSurfaceWithTheCharacte
     // Longer than any wait below can last in game time: the round trips take as many frames as
     // the machine's load makes them, and the timer runs down meanwhile.
     constexpr double HASTE = 600.0;
-    player()->_haste_timer = HASTE;
+    PlayerProbe::haste_timer(*player()) = HASTE;
     const double haste_set_at = h->tree->game_time();
 
     screens::Inbox inbox;
@@ -162,8 +163,8 @@ TEST_F(GameOnServer, TheWayOutOfTheSouthernMapLeadsOntoTheSurfaceWithTheCharacte
     EXPECT_EQ(player()->grid_pos, way->entry_pos);
     EXPECT_EQ(player()->player_xp, 99);
     // Carried over the change: what is left is at least what the frames since have not used up.
-    EXPECT_GE(player()->_haste_timer, HASTE - (h->tree->game_time() - haste_set_at) - 1e-6);
-    EXPECT_LT(player()->_haste_timer, HASTE);
+    EXPECT_GE(PlayerProbe::haste_timer(*player()), HASTE - (h->tree->game_time() - haste_set_at) - 1e-6);
+    EXPECT_LT(PlayerProbe::haste_timer(*player()), HASTE);
     EXPECT_EQ(inbox.count("save_ack"), 1) << "saved before the change";
     ASSERT_TRUE(run_until([&] {
         return WorldProbe(w).is_chunk_loaded(chunk_of_tile(way->entry_pos.x), chunk_of_tile(way->entry_pos.y),
@@ -190,7 +191,7 @@ TEST_F(GameOnServer, AStairOfTheSurfaceChangesTheFloorInPlace) {
     ASSERT_EQ(player()->grid_pos, way->from);
     World* w = game()->world();
     Player* p = player();
-    p->_spell_cd = Record { { "golpe_giratorio", 1700000001 } };
+    PlayerProbe::spell_cd(*p) = Record { { "golpe_giratorio", 1700000001 } };
 
     screens::Inbox inbox;
     net().send(Record { { "type", "player_move" }, { "direction", way->direction }, { "seq", 1 } });
@@ -201,7 +202,7 @@ TEST_F(GameOnServer, AStairOfTheSurfaceChangesTheFloorInPlace) {
     EXPECT_EQ(WorldProbe(w)._current_world_floor(), -1);
     EXPECT_NEAR(p->grid_pos.x, 298, 3);
     EXPECT_NEAR(p->grid_pos.y, 210, 3);
-    EXPECT_EQ(p->_spell_cd, (Record { { "golpe_giratorio", 1700000001 } }));
+    EXPECT_EQ(PlayerProbe::spell_cd(*p), (Record { { "golpe_giratorio", 1700000001 } }));
     EXPECT_FALSE(vandor::GameProbe::map_changing(*game()));
     ASSERT_TRUE(run_until([&] { return view_drawn(); }, 30.0));
 }

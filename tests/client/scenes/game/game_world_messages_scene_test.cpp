@@ -4,6 +4,9 @@
 #include "dispatch_fixture.hpp"
 #include "support/game_probe.hpp"
 #include "support/world_probe.hpp"
+#include "support/player_probe.hpp"
+
+using vandor::PlayerProbe;
 
 using namespace dispatch_test;
 
@@ -41,7 +44,7 @@ TEST_F(GameWorldMessages, CorrectionsWaitOutAChangeAndIgnoreOtherFloors) {
     send("player_move_ack", { { "seq", 4 } });
     send("player_pos_auth", { { "x", 41 }, { "y", 40 } });
     send("player_correct", { { "x", 42 }, { "y", 40 } });
-    EXPECT_EQ(player()->_last_ack_seq, 0);
+    EXPECT_EQ(PlayerProbe::last_ack_seq(*player()), 0);
     EXPECT_EQ(player()->grid_pos, ENTRY);
     vandor::GameProbe::map_changing(*game) = false;
 
@@ -52,7 +55,7 @@ TEST_F(GameWorldMessages, CorrectionsWaitOutAChangeAndIgnoreOtherFloors) {
     send("player_correct", { { "x", 42 }, { "y", 40 }, { "floor", 0 } });
     EXPECT_EQ(player()->grid_pos, (Vec2i { 42, 40 }));
     // A correction for a step older than the last one sent is stale.
-    player()->_move_seq = 9;
+    PlayerProbe::move_seq(*player()) = 9;
     send("player_correct", { { "x", 43 }, { "y", 40 }, { "seq", 8 } });
     EXPECT_EQ(player()->grid_pos, (Vec2i { 42, 40 }));
 }

@@ -16,6 +16,9 @@
 #include "engine/ui/scroll_container.hpp"
 #include "engine/ui/window.hpp"
 #include "support/tree_query.hpp"
+#include "support/player_probe.hpp"
+
+using vandor::PlayerProbe;
 
 using namespace player_test;
 using vandor::HotkeyBar;
@@ -214,10 +217,10 @@ TEST_F(HotkeyBarTest, PotionUseSendsAndRefusesWhilePotionsCoolDown) {
                        "[color=#aaaaaa]Sistema de domesticação está temporariamente desativado.[/color]" }));
     EXPECT_FALSE(bar->overlay_shown(4));
     // Dead or stunned, the bar uses nothing.
-    player->_potion_cooldown = 0;
-    player->_stun_timer = 2;
+    PlayerProbe::potion_cooldown(*player) = 0;
+    PlayerProbe::stun_timer(*player) = 2;
     bar->_activate_slot(3);
-    player->_stun_timer = 0;
+    PlayerProbe::stun_timer(*player) = 0;
     player->is_dead = true;
     bar->_activate_slot(3);
     player->is_dead = false;

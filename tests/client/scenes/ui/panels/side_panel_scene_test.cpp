@@ -15,6 +15,7 @@
 #include "engine/ui/texture_button.hpp"
 #include "engine/ui/texture_rect.hpp"
 #include "panels_fixture.hpp"
+#include "support/player_probe.hpp"
 
 using namespace vandor;
 using namespace panels_test;
@@ -237,7 +238,7 @@ TEST_F(SidePanels, EquipmentCellsMenuAndDetails) {
         press_at(on_popup, b);
         frame();
         ASSERT_TRUE(side()->_detail_popup) << int(b);
-        EXPECT_TRUE(p->_walk_path.empty()) << int(b);
+        EXPECT_TRUE(PlayerProbe::walk_path(*p).empty()) << int(b);
         EXPECT_EQ(p->grid_pos, stood) << int(b);
     }
     // A press that no control takes closes it and still reaches the world.

@@ -4,8 +4,11 @@
 #include "client/scenes/ui/trade/trade_fixture.hpp"
 #include "client/scenes/ui/windows/item_actions.hpp"
 #include "client/scenes/world/entities/backpack_changes.hpp"
+#include "support/player_probe.hpp"
 
 #include <climits>
+
+using vandor::PlayerProbe;
 
 namespace trade_test {
 namespace {
@@ -107,10 +110,10 @@ TEST_F(ItemRules, UseSendsOnceThenWaitsOutTheCooldown) {
     EXPECT_TRUE(ItemActions::is_usable(bag()[0])) << "usable by its type alone";
     ItemActions::use(*player, 0);
     EXPECT_TRUE(lines.empty()) << "nothing to restore: nothing happens";
-    EXPECT_EQ(player->_potion_cooldown, 0);
+    EXPECT_EQ(PlayerProbe::potion_cooldown(*player), 0);
 
     ItemActions::use(*player, 1);
-    EXPECT_DOUBLE_EQ(player->_potion_cooldown, 1.0);
+    EXPECT_DOUBLE_EQ(PlayerProbe::potion_cooldown(*player), 1.0);
     frame(24); // 0.4 s
     ItemActions::use(*player, 1);
     EXPECT_EQ(last_line(), "Aguarde 0.6s para usar outra poção.");

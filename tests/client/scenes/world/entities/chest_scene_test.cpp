@@ -6,6 +6,7 @@
 #include "engine/ui/button.hpp"
 #include "entity_fixture.hpp"
 #include "support/world_probe.hpp"
+#include "support/player_probe.hpp"
 
 using namespace vandor;
 using namespace entity_test;
@@ -75,7 +76,7 @@ TEST_F(Chests, PressesFromAfarWalkThePlayerThereOnce) {
     EXPECT_TRUE(click(cell_center({ 10, 7 })));
     advance_ms(100);
     EXPECT_TRUE(click(cell_center({ 10, 7 }))) << "consumed, though too soon to count";
-    EXPECT_EQ(player()->_pending_interact.get(), far);
+    EXPECT_EQ(PlayerProbe::pending_interact(*player()).get(), far);
     EXPECT_FALSE(far->is_open);
     EXPECT_TRUE(sent("chest_open").empty()) << "nothing is asked before the player is there";
     // The end of the walk uses it.

@@ -3,6 +3,7 @@
 #include "client/scenes/world/entities/door.hpp"
 #include "engine/render/sprite_2d.hpp"
 #include "entity_fixture.hpp"
+#include "support/player_probe.hpp"
 
 using namespace vandor;
 using namespace entity_test;
@@ -58,7 +59,7 @@ TEST_F(Doors, PressesAskTheServerToToggleAndChangeNothingHere) {
     advance_ms(300);
     EXPECT_TRUE(click(cell_center({ 4, 2 })));
     EXPECT_TRUE(click(cell_center({ 9, 6 })));
-    EXPECT_EQ(player()->_pending_interact.get(), far);
+    EXPECT_EQ(PlayerProbe::pending_interact(*player()).get(), far);
     EXPECT_EQ(sent("door_toggle").size(), 3u);
 }
 

@@ -9,6 +9,7 @@
 #include "engine/render/sprite_2d.hpp"
 #include "entity_fixture.hpp"
 #include "support/world_probe.hpp"
+#include "support/player_probe.hpp"
 
 #include <cmath>
 
@@ -133,7 +134,7 @@ TEST_F(GroundItems, ATapPicksUpBesideThePlayerAndWalksFromAfar) {
     EXPECT_TRUE(touch(cell_center({ 9, 6 }), true));
     advance_ms(100);
     EXPECT_TRUE(touch(cell_center({ 9, 6 }), false));
-    EXPECT_EQ(player()->_pending_interact.get(), far) << "a short touch far away walks there";
+    EXPECT_EQ(PlayerProbe::pending_interact(*player()).get(), far) << "a short touch far away walks there";
     // Arrived beside it, the player picks up the nearest item within a tile of itself.
     player()->set_grid_pos({ 9, 5 }, true);
     far->interact(player());

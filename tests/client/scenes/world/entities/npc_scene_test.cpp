@@ -8,6 +8,7 @@
 #include "engine/render/label_2d.hpp"
 #include "engine/ui/window.hpp"
 #include "entity_fixture.hpp"
+#include "support/player_probe.hpp"
 
 using namespace vandor;
 using namespace entity_test;
@@ -143,7 +144,7 @@ TEST_F(Npcs, PressesTalkWithinReachAndWalkFromAfar) {
     advance_ms(300);
     click(auctioneer->global_position());
     EXPECT_EQ(opened.size(), 2u);
-    EXPECT_EQ(player()->_pending_interact.get(), auctioneer);
+    EXPECT_EQ(PlayerProbe::pending_interact(*player()).get(), auctioneer);
 }
 
 TEST_F(Npcs, TheQuestMarkerTellsWhetherOneOfItsQuestsIsActive) {

@@ -7,6 +7,7 @@
 #include "engine/render/camera_2d.hpp"
 #include "engine/render/renderer.hpp"
 #include "player_fixture.hpp"
+#include "support/player_probe.hpp"
 
 using namespace vandor;
 using namespace player_test;
@@ -38,58 +39,58 @@ protected:
 } // namespace
 
 TEST_F(PlayerBuffs, TheCountdownStandsStillWhileTheChatIsOpenAndEachEndHasItsLine) {
-    player->_write_own_buff("shield", 40.0, 10.0, 40.0);
-    player->_write_own_buff("damage_boost", 0.25, 1.0);
-    player->_haste_timer = 1.5;
-    player->_write_own_buff("haste", 0.0, 1.5);
+    PlayerProbe::write_own_buff(*player, "shield", 40.0, 10.0, 40.0);
+    PlayerProbe::write_own_buff(*player, "damage_boost", 0.25, 1.0);
+    PlayerProbe::haste_timer(*player) = 1.5;
+    PlayerProbe::write_own_buff(*player, "haste", 0.0, 1.5);
     run_seconds(2.0);
     EXPECT_EQ(count("Buff damage_boost expirou."), 1) << "the key unchanged";
     EXPECT_EQ(count("Haste terminou."), 1);
     EXPECT_EQ(count("Buff haste expirou."), 0);
     EXPECT_EQ(expired, (std::vector<std::string> { "0:damage_boost", "0:haste" }));
-    EXPECT_FALSE(player->_active_buffs.contains("haste"));
+    EXPECT_FALSE(PlayerProbe::active_buffs(*player).contains("haste"));
 
-    player->_chat_open = true; // from t = 2 s to t = 5 s nothing elapses
+    PlayerProbe::chat_open(*player) = true; // from t = 2 s to t = 5 s nothing elapses
     run_seconds(3.0);
-    player->_chat_open = false;
+    PlayerProbe::chat_open(*player) = false;
     run_seconds(7.9); // t = 12.9 s
-    ASSERT_TRUE(player->_active_buffs.contains("shield"));
+    ASSERT_TRUE(PlayerProbe::active_buffs(*player).contains("shield"));
     EXPECT_EQ(shield, (std::pair<double, double> { -1, -1 }));
     run_seconds(0.2);
-    EXPECT_FALSE(player->_active_buffs.contains("shield"));
+    EXPECT_FALSE(PlayerProbe::active_buffs(*player).contains("shield"));
     EXPECT_EQ(count("Buff shield expirou."), 1);
     EXPECT_EQ(shield, (std::pair<double, double> { 0.0, 0.0 }));
 
     // A type the server named with markup is shown as text.
-    player->_active_buffs["[color=red]x"] =
+    PlayerProbe::active_buffs(*player)["[color=red]x"] =
         Record { { "value", 1.0 }, { "duration", 0.1 }, { "remain", 0.1 } };
     run_seconds(0.2);
     EXPECT_EQ(count("Buff [lb]color=red[rb]x expirou."), 1);
 }
 
 TEST_F(PlayerBuffs, TheAurasFollowTheTableAndDeathTakesThemAll) {
-    player->_write_own_buff("mana_shield", 0.5, 20.0);
+    PlayerProbe::write_own_buff(*player, "mana_shield", 0.5, 20.0);
     frame();
-    AuraNode* shield_aura = player->_shield_aura.get();
+    AuraNode* shield_aura = PlayerProbe::shield_aura(*player).get();
     ASSERT_NE(shield_aura, nullptr);
-    EXPECT_EQ(player->_berserker_aura.get(), nullptr);
-    player->_write_own_buff("damage_boost", 0.25, 20.0);
-    player->_haste_timer = 20.0;
+    EXPECT_EQ(PlayerProbe::berserker_aura(*player).get(), nullptr);
+    PlayerProbe::write_own_buff(*player, "damage_boost", 0.25, 20.0);
+    PlayerProbe::haste_timer(*player) = 20.0;
     frame();
-    EXPECT_EQ(player->_shield_aura.get(), shield_aura) << "made once";
-    ASSERT_NE(player->_berserker_aura.get(), nullptr);
-    ASSERT_NE(player->_haste_aura.get(), nullptr);
-    const float a = player->_berserker_aura->modulate().a;
+    EXPECT_EQ(PlayerProbe::shield_aura(*player).get(), shield_aura) << "made once";
+    ASSERT_NE(PlayerProbe::berserker_aura(*player).get(), nullptr);
+    ASSERT_NE(PlayerProbe::haste_aura(*player).get(), nullptr);
+    const float a = PlayerProbe::berserker_aura(*player)->modulate().a;
     run_seconds(0.2);
-    EXPECT_NE(player->_berserker_aura->modulate().a, a) << "it pulses";
-    player->_active_buffs.erase("mana_shield");
+    EXPECT_NE(PlayerProbe::berserker_aura(*player)->modulate().a, a) << "it pulses";
+    PlayerProbe::active_buffs(*player).erase("mana_shield");
     frame();
-    EXPECT_EQ(player->_shield_aura.get(), nullptr);
+    EXPECT_EQ(PlayerProbe::shield_aura(*player).get(), nullptr);
     player->apply_pvp_hit(0);
-    EXPECT_EQ(player->_berserker_aura.get(), nullptr);
-    EXPECT_EQ(player->_haste_aura.get(), nullptr);
-    EXPECT_TRUE(player->_active_buffs.empty());
-    EXPECT_DOUBLE_EQ(player->_haste_timer, 0.0);
+    EXPECT_EQ(PlayerProbe::berserker_aura(*player).get(), nullptr);
+    EXPECT_EQ(PlayerProbe::haste_aura(*player).get(), nullptr);
+    EXPECT_TRUE(PlayerProbe::active_buffs(*player).empty());
+    EXPECT_DOUBLE_EQ(PlayerProbe::haste_timer(*player), 0.0);
 }
 
 namespace {
@@ -116,9 +117,9 @@ TEST_F(PlayerBuffsPicture, AurasAndTheSpawnBubbleByTheTemple) {
     };
     renderer->draw_frame(*tree);
     const engine::Image bare = renderer->read_pixels();
-    player->_write_own_buff("shield", 40.0, 30.0, 40.0);
-    player->_write_own_buff("damage_boost", 0.25, 30.0);
-    player->_haste_timer = 30.0;
+    PlayerProbe::write_own_buff(*player, "shield", 40.0, 30.0, 40.0);
+    PlayerProbe::write_own_buff(*player, "damage_boost", 0.25, 30.0);
+    PlayerProbe::haste_timer(*player) = 30.0;
     run_seconds(0.3);
     EXPECT_GT(shoot("player_auras.png"), 40u);
     // Around the character, beside its sprite and within the auras' 12 px (60 on screen): the
@@ -137,8 +138,8 @@ TEST_F(PlayerBuffsPicture, AurasAndTheSpawnBubbleByTheTemple) {
     };
     EXPECT_GT(changed(32, 55), 200);
     EXPECT_EQ(changed(65, 90), 0);
-    player->_active_buffs = Record::object();
-    player->_haste_timer = 0;
+    PlayerProbe::active_buffs(*player) = Record::object();
+    PlayerProbe::haste_timer(*player) = 0;
     player->enable_spawn_protection(5.0);
     run_seconds(0.4);
     EXPECT_GT(shoot("player_spawn_bubble.png"), 40u);

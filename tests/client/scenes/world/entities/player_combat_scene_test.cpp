@@ -8,6 +8,7 @@
 #include "client/services/events.hpp"
 #include "engine/core/timer.hpp"
 #include "player_fixture.hpp"
+#include "support/player_probe.hpp"
 
 using namespace vandor;
 using namespace player_test;
@@ -34,7 +35,7 @@ protected:
     // A knight fights in melee (1.5 tiles), a paladin with arrows (7 tiles).
     void be(const char* cls, int mode) {
         player->player_class = cls;
-        player->_update_class_cache();
+        PlayerProbe::update_class_cache(*player);
         player->attack_mode = mode;
         events().attack_mode = mode;
     }
@@ -61,7 +62,10 @@ protected:
             out.push_back(rec::s(r, "source"));
         return out;
     }
-    Vec2i goal() const { return player->_walk_path.empty() ? player->grid_pos : player->_walk_path.back(); }
+    Vec2i goal() const {
+        return PlayerProbe::walk_path(*player).empty() ? player->grid_pos
+                                                       : PlayerProbe::walk_path(*player).back();
+    }
 
     engine::Lifetime owner;
     std::vector<std::string> log;
@@ -149,7 +153,7 @@ TEST_F(PlayerCombat, EachModeWalksForANewTargetAndFightsFromWhereItSays) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         player->set_grid_pos(HERE, true);
-        player->_walk_path.clear();
+        PlayerProbe::walk_path(*player).clear();
         player->attack_cooldown()->stop();
         be(c.cls, c.mode);
         flush_sent();
@@ -181,8 +185,8 @@ TEST_F(PlayerCombat, EachModeWalksForANewTargetAndFightsFromWhereItSays) {
         EXPECT_EQ(sent(c.monster ? "pvp_attack" : "monster_attack").size(),
                   c.monster ? pvp_attacks : monster_attacks)
             << "nothing else is attacked";
-        player->_set_target(nullptr);
-        player->_set_pvp_target(nullptr);
+        PlayerProbe::set_target(*player, nullptr);
+        PlayerProbe::set_pvp_target(*player, nullptr);
         target->queue_free();
         step_frames(1);
     }
@@ -219,12 +223,12 @@ TEST_F(PlayerCombat, KeepingFiveTilesStepsRoundTheTeleportsKeepingThreeDoesNot) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         be("knight", c.mode);
-        player->_walk_path.clear();
+        PlayerProbe::walk_path(*player).clear();
         RemotePlayer* b = bia_at(target);
         ASSERT_NE(b, nullptr);
-        player->_set_pvp_target(b);
+        PlayerProbe::set_pvp_target(*player, b);
         EXPECT_EQ(goal(), c.planned);
-        player->_set_pvp_target(nullptr);
+        PlayerProbe::set_pvp_target(*player, nullptr);
     }
 }
 
@@ -257,48 +261,48 @@ TEST_F(PlayerCombat, ProtectionZonesRefuseAPlayerTargetOrItsAttack) {
         const size_t before = sent("pvp_attack").size();
         RemotePlayer* b = bia_at(next_to);
         ASSERT_NE(b, nullptr);
-        player->_set_pvp_target(b);
-        ASSERT_EQ(player->_target_player.get(), b);
+        PlayerProbe::set_pvp_target(*player, b);
+        ASSERT_EQ(PlayerProbe::target_player(*player).get(), b);
         events().pz_rects = c.zones;
         pvp_changes.clear();
         step_frames(90);
-        EXPECT_EQ(player->_target_player.get() == b, c.kept);
+        EXPECT_EQ(PlayerProbe::target_player(*player).get() == b, c.kept);
         if (!c.kept) {
             EXPECT_EQ(pvp_changes, (std::vector<engine::Node*> { nullptr })) << "said once";
         }
         flush_sent();
         EXPECT_EQ(sent("pvp_attack").size() > before, c.attacked);
-        player->_set_pvp_target(nullptr);
+        PlayerProbe::set_pvp_target(*player, nullptr);
     }
 
     // Standing in a zone, a right click on a player changes nothing: a follow goes on, nothing
     // is said, no walk starts.
     events().pz_rects = { PzRect { HERE.x, HERE.y, 1, 1 } };
     RemotePlayer* b = bia_at({ HERE.x + 4, HERE.y });
-    player->_set_follow_player(b);
-    player->_walk_path.clear();
+    PlayerProbe::set_follow_player(*player, b);
+    PlayerProbe::walk_path(*player).clear();
     pvp_changes.clear();
     click(b->grid_pos, engine::MouseButton::Right);
-    EXPECT_TRUE(player->_walk_path.empty());
-    EXPECT_EQ(player->_target_player.get(), nullptr);
-    EXPECT_EQ(player->_follow_player.get(), b);
+    EXPECT_TRUE(PlayerProbe::walk_path(*player).empty());
+    EXPECT_EQ(PlayerProbe::target_player(*player).get(), nullptr);
+    EXPECT_EQ(PlayerProbe::follow_player(*player).get(), b);
     EXPECT_TRUE(pvp_changes.empty());
 
     // A monster next to a character in a zone is not attacked and the cooldown does not start.
     Enemy* r = rat_at({ HERE.x, HERE.y + 1 });
-    player->_set_follow_player(nullptr);
-    player->_set_target(r);
+    PlayerProbe::set_follow_player(*player, nullptr);
+    PlayerProbe::set_target(*player, r);
     step_frames(30);
     EXPECT_TRUE(player->attack_cooldown()->is_stopped());
     EXPECT_TRUE(attacks("monster_attack").empty());
 
     // Out of the zone the same click chooses her, and the follow ends.
-    player->_set_target(nullptr);
-    player->_set_follow_player(b);
+    PlayerProbe::set_target(*player, nullptr);
+    PlayerProbe::set_follow_player(*player, b);
     events().pz_rects.clear();
     click(b->grid_pos, engine::MouseButton::Right);
-    EXPECT_EQ(player->_target_player.get(), b);
-    EXPECT_EQ(player->_follow_player.get(), nullptr);
+    EXPECT_EQ(PlayerProbe::target_player(*player).get(), b);
+    EXPECT_EQ(PlayerProbe::follow_player(*player).get(), nullptr);
 }
 
 TEST_F(PlayerCombat, WithAMonsterAndAPlayerInReachOnlyTheMonsterIsHit) {
@@ -307,13 +311,13 @@ TEST_F(PlayerCombat, WithAMonsterAndAPlayerInReachOnlyTheMonsterIsHit) {
     Enemy* r = rat_at({ HERE.x + 1, HERE.y });
     RemotePlayer* b = bia_at({ HERE.x, HERE.y + 1 });
     ASSERT_NE(b, nullptr);
-    player->_set_target(r);
-    player->_set_pvp_target(b);
+    PlayerProbe::set_target(*player, r);
+    PlayerProbe::set_pvp_target(*player, b);
     step_frames(150);
     EXPECT_EQ(attacks("monster_attack").size(), 3u) << "at 0, 1 and 2 s";
     EXPECT_TRUE(attacks("pvp_attack").empty());
     // Without the monster the player is hit next.
-    player->_set_target(nullptr);
+    PlayerProbe::set_target(*player, nullptr);
     step_frames(60);
     EXPECT_EQ(attacks("pvp_attack").size(), 1u);
 }
@@ -323,10 +327,10 @@ TEST_F(PlayerCombat, AChaseOfAPlayerPlansOneStepAtATime) {
     be("knight", 1);
     RemotePlayer* b = bia_at({ HERE.x + 8, HERE.y });
     ASSERT_NE(b, nullptr);
-    player->_set_pvp_target(b);
-    EXPECT_EQ(player->_walk_path.size(), 7u);
+    PlayerProbe::set_pvp_target(*player, b);
+    EXPECT_EQ(PlayerProbe::walk_path(*player).size(), 7u);
     step_frames(1);
-    EXPECT_LE(player->_walk_path.size(), 1u) << "cut to its first step: the target moves";
+    EXPECT_LE(PlayerProbe::walk_path(*player).size(), 1u) << "cut to its first step: the target moves";
     // The target walks on; the chase follows it and hits it from beside its new tile.
     const Vec2i moved { HERE.x + 8, HERE.y + 4 };
     world->move_remote_player(BIA_ID, moved.x, moved.y, "down");
@@ -351,14 +355,14 @@ TEST_F(PlayerCombat, APlayerTargetEndsDefeatedOrGoneAndFollowingEndsIt) {
         SCOPED_TRACE(c.what);
         RemotePlayer* b = bia_at({ HERE.x + 4, HERE.y });
         ASSERT_NE(b, nullptr);
-        player->_set_pvp_target(b);
-        player->_walk_path = { { HERE.x + 1, HERE.y } };
+        PlayerProbe::set_pvp_target(*player, b);
+        PlayerProbe::walk_path(*player) = { { HERE.x + 1, HERE.y } };
         log.clear();
         pvp_changes.clear();
         c.end(b);
         step_frames(1);
-        EXPECT_EQ(player->_target_player.get(), nullptr);
-        EXPECT_TRUE(player->_walk_path.empty()) << "the walk towards it ends";
+        EXPECT_EQ(PlayerProbe::target_player(*player).get(), nullptr);
+        EXPECT_TRUE(PlayerProbe::walk_path(*player).empty()) << "the walk towards it ends";
         EXPECT_EQ(pvp_changes, (std::vector<engine::Node*> { nullptr }));
         EXPECT_EQ(log, c.lines);
         world->despawn_remote_player(BIA_ID);
@@ -367,13 +371,13 @@ TEST_F(PlayerCombat, APlayerTargetEndsDefeatedOrGoneAndFollowingEndsIt) {
 
     // Following ends the player target; attacking ends the follow.
     RemotePlayer* b = bia_at({ HERE.x + 4, HERE.y });
-    player->_set_pvp_target(b);
+    PlayerProbe::set_pvp_target(*player, b);
     log.clear();
-    player->_set_follow_player(b);
-    EXPECT_EQ(player->_target_player.get(), nullptr);
-    EXPECT_EQ(player->_follow_player.get(), b);
+    PlayerProbe::set_follow_player(*player, b);
+    EXPECT_EQ(PlayerProbe::target_player(*player).get(), nullptr);
+    EXPECT_EQ(PlayerProbe::follow_player(*player).get(), b);
     EXPECT_EQ(log, (std::vector<std::string> { "Seguindo Bia." }));
-    player->_set_pvp_target(b);
-    EXPECT_EQ(player->_follow_player.get(), nullptr);
-    EXPECT_EQ(player->_target_player.get(), b);
+    PlayerProbe::set_pvp_target(*player, b);
+    EXPECT_EQ(PlayerProbe::follow_player(*player).get(), nullptr);
+    EXPECT_EQ(PlayerProbe::target_player(*player).get(), b);
 }

@@ -2,6 +2,7 @@
 // acceptance while walking, the hard snap and its replanning, and the corrections that are
 // ignored (stale, another floor, a tile the client cannot stand on, the tile it stands on).
 #include "player_fixture.hpp"
+#include "support/player_probe.hpp"
 
 using namespace vandor;
 using namespace player_test;
@@ -30,9 +31,9 @@ protected:
 TEST_F(PlayerCorrection, AcknowledgementsOnlyRise) {
     player->confirm_move_ack(5);
     player->confirm_move_ack(3);
-    EXPECT_EQ(player->_last_ack_seq, 5);
+    EXPECT_EQ(PlayerProbe::last_ack_seq(*player), 5);
     player->confirm_move_ack(6);
-    EXPECT_EQ(player->_last_ack_seq, 6);
+    EXPECT_EQ(PlayerProbe::last_ack_seq(*player), 6);
 }
 
 TEST_F(PlayerCorrection, TheSilentAcceptanceAndWhatBreaksIt) {
@@ -52,31 +53,31 @@ TEST_F(PlayerCorrection, TheSilentAcceptanceAndWhatBreaksIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         player->set_grid_pos({ 2, 2 }, true);
-        player->_walk_path = c.path_walk ? Path { { 3, 2 }, { 4, 2 } } : Path {};
-        player->_move_seq = 10 + c.unacked;
-        player->_last_ack_seq = 10;
-        player->_move_timer = 0.1;
-        player->_move_tween.start(player->position(), cell_center({ 3, 2 }), 0.21);
+        PlayerProbe::walk_path(*player) = c.path_walk ? Path { { 3, 2 }, { 4, 2 } } : Path {};
+        PlayerProbe::move_seq(*player) = 10 + c.unacked;
+        PlayerProbe::last_ack_seq(*player) = 10;
+        PlayerProbe::move_timer(*player) = 0.1;
+        PlayerProbe::move_tween(*player).start(player->position(), cell_center({ 3, 2 }), 0.21);
         moved.clear();
         player->apply_authoritative_pos(c.server.x, c.server.y, 0);
         EXPECT_EQ(player->grid_pos, c.server);
         EXPECT_EQ(moved, (Path { c.server }));
         if (c.silent) {
-            EXPECT_EQ(player->_walk_path.size(), 2u) << "the path is left alone";
-            EXPECT_EQ(player->_move_tween.to, cell_center({ 3, 2 })) << "the glide goes on";
-            EXPECT_DOUBLE_EQ(player->_move_timer, 0.1);
+            EXPECT_EQ(PlayerProbe::walk_path(*player).size(), 2u) << "the path is left alone";
+            EXPECT_EQ(PlayerProbe::move_tween(*player).to, cell_center({ 3, 2 })) << "the glide goes on";
+            EXPECT_DOUBLE_EQ(PlayerProbe::move_timer(*player), 0.1);
         } else {
-            EXPECT_TRUE(player->_walk_path.empty());
-            EXPECT_EQ(player->_move_tween.to, cell_center(c.server));
-            EXPECT_DOUBLE_EQ(player->_move_tween.duration, 0.06);
-            EXPECT_DOUBLE_EQ(player->_move_timer, 0.0) << "the next step may come at once";
+            EXPECT_TRUE(PlayerProbe::walk_path(*player).empty());
+            EXPECT_EQ(PlayerProbe::move_tween(*player).to, cell_center(c.server));
+            EXPECT_DOUBLE_EQ(PlayerProbe::move_tween(*player).duration, 0.06);
+            EXPECT_DOUBLE_EQ(PlayerProbe::move_timer(*player), 0.0) << "the next step may come at once";
         }
     }
 }
 
 TEST_F(PlayerCorrection, IgnoredCorrections) {
-    player->_walk_path = { { 3, 2 } };
-    player->_move_seq = 4;
+    PlayerProbe::walk_path(*player) = { { 3, 2 } };
+    PlayerProbe::move_seq(*player) = 4;
     moved.clear();
     player->apply_authoritative_pos(7, 4, 1);
     player->apply_authoritative_pos(5, 2, 0); // a wall, outside the silent case (Manhattan 3)
@@ -87,11 +88,11 @@ TEST_F(PlayerCorrection, IgnoredCorrections) {
     player->apply_authoritative_pos(40, 40, 0); // beyond the map
     EXPECT_EQ(player->grid_pos, (Vec2i { 2, 2 }));
     EXPECT_TRUE(moved.empty()) << "nothing is announced";
-    EXPECT_EQ(player->_walk_path.size(), 1u);
+    EXPECT_EQ(PlayerProbe::walk_path(*player).size(), 1u);
 
     // A silent acceptance takes even a tile the client holds for a wall.
     player->set_grid_pos({ 4, 2 }, true);
-    player->_last_ack_seq = 3;
+    PlayerProbe::last_ack_seq(*player) = 3;
     player->apply_authoritative_pos(5, 2, 0);
     EXPECT_EQ(player->grid_pos, (Vec2i { 5, 2 }));
 
@@ -105,36 +106,36 @@ TEST_F(PlayerCorrection, IgnoredCorrections) {
 TEST_F(PlayerCorrection, AHardSnapReplansAGoalWalkAndEndsAPlainOne) {
     events().minimap_clicked.emit(Vec2i { 9, 2 });
     step_frames(1);
-    ASSERT_FALSE(player->_walk_path.empty());
+    ASSERT_FALSE(PlayerProbe::walk_path(*player).empty());
     player->snap_to(2, 4, -1);
     EXPECT_EQ(player->grid_pos, (Vec2i { 2, 4 }));
-    ASSERT_FALSE(player->_walk_path.empty()) << "planned again at once";
-    EXPECT_EQ(player->_walk_path.back(), (Vec2i { 9, 2 }));
-    EXPECT_EQ(player->_walk_last_replan_pos, (Vec2i { 2, 4 }));
-    EXPECT_EQ(player->_walk_goal, (Vec2i { 9, 2 }));
+    ASSERT_FALSE(PlayerProbe::walk_path(*player).empty()) << "planned again at once";
+    EXPECT_EQ(PlayerProbe::walk_path(*player).back(), (Vec2i { 9, 2 }));
+    EXPECT_EQ(PlayerProbe::walk_last_replan_pos(*player), (Vec2i { 2, 4 }));
+    EXPECT_EQ(PlayerProbe::walk_goal(*player), (Vec2i { 9, 2 }));
     ASSERT_TRUE(frames_until([&] { return player->grid_pos == Vec2i { 9, 2 }; }));
 
     // A plain path (a click) ends with the snap.
     click({ 2, 0 });
-    ASSERT_FALSE(player->_walk_path.empty());
+    ASSERT_FALSE(PlayerProbe::walk_path(*player).empty());
     player->snap_to(8, 4, -1);
-    EXPECT_TRUE(player->_walk_path.empty());
+    EXPECT_TRUE(PlayerProbe::walk_path(*player).empty());
     step_frames(60);
     EXPECT_EQ(player->grid_pos, (Vec2i { 8, 4 }));
 }
 
 TEST_F(PlayerCorrection, AfterTheNumberingRestartsUnacknowledgedStepsCountAgain) {
-    player->_move_seq = 50;
-    player->_last_ack_seq = 50;
+    PlayerProbe::move_seq(*player) = 50;
+    PlayerProbe::last_ack_seq(*player) = 50;
     // The controller's online respawn restarts the numbering.
-    player->_move_seq = 0;
-    player->_last_ack_seq = 0;
+    PlayerProbe::move_seq(*player) = 0;
+    PlayerProbe::last_ack_seq(*player) = 0;
     click({ 8, 0 });
     step_frames(40); // three steps go out, none acknowledged
-    ASSERT_EQ(player->_move_seq, 3);
-    ASSERT_FALSE(player->_walk_path.empty());
+    ASSERT_EQ(PlayerProbe::move_seq(*player), 3);
+    ASSERT_FALSE(PlayerProbe::walk_path(*player).empty());
     const Vec2i at = player->grid_pos;
     player->apply_authoritative_pos(at.x - 1, at.y, 0);
     EXPECT_EQ(player->grid_pos, (Vec2i { at.x - 1, at.y }));
-    EXPECT_TRUE(player->_walk_path.empty()) << "a snap, not a silent acceptance";
+    EXPECT_TRUE(PlayerProbe::walk_path(*player).empty()) << "a snap, not a silent acceptance";
 }

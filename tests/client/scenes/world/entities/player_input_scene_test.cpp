@@ -13,6 +13,7 @@
 #include "engine/ui/popup_menu.hpp"
 #include "engine/ui/window.hpp"
 #include "player_fixture.hpp"
+#include "support/player_probe.hpp"
 
 using namespace vandor;
 using namespace player_test;
@@ -70,7 +71,7 @@ TEST_F(PlayerInput, TheOwnTileOpensTheMenuAndItsRenameChangesTheNameplate) {
     EXPECT_TRUE(menu->is_separator(1));
     EXPECT_EQ(menu->item_text(2), "Alterar cor de pele");
     EXPECT_EQ(menu->item_text(3), "Alterar nome");
-    EXPECT_TRUE(player->_walk_path.empty()) << "no walk from the own tile";
+    EXPECT_TRUE(PlayerProbe::walk_path(*player).empty()) << "no walk from the own tile";
     menu->activate_item(3);
     frame();
     EXPECT_EQ(own_menu(), nullptr) << "the menu goes after a choice";
@@ -92,7 +93,7 @@ TEST_F(PlayerInput, TheOwnTileOpensTheMenuAndItsRenameChangesTheNameplate) {
     auto* skin = static_cast<OutfitMenu*>(tree->root().add_child(std::make_unique<OutfitMenu>()));
     skin->open_skin(player);
     player->outfit_colors["skin"] = { 1.0f, 0.5f, 0.5f };
-    player->_apply_outfit_shader();
+    PlayerProbe::apply_outfit_shader(*player);
     EXPECT_EQ(player->sprite()->modulate(), (engine::Color { 1.0f, 0.5f, 0.5f }));
     EXPECT_EQ(player->nameplate()->modulate(), engine::Color::white());
 }
@@ -100,17 +101,17 @@ TEST_F(PlayerInput, TheOwnTileOpensTheMenuAndItsRenameChangesTheNameplate) {
 TEST_F(PlayerInput, PressesOnMonstersTargetAndPressesElsewhereWalk) {
     Enemy* rat = add_monster({ 6, 2 });
     click({ 6, 2 });
-    EXPECT_EQ(player->_target_enemy.get(), rat);
+    EXPECT_EQ(PlayerProbe::target_enemy(*player).get(), rat);
     EXPECT_TRUE(rat->_targeted);
-    ASSERT_FALSE(player->_walk_path.empty()) << "the chase walks up beside it";
-    EXPECT_EQ(player->_walk_path.back(), (Vec2i { 5, 2 }));
+    ASSERT_FALSE(PlayerProbe::walk_path(*player).empty()) << "the chase walks up beside it";
+    EXPECT_EQ(PlayerProbe::walk_path(*player).back(), (Vec2i { 5, 2 }));
 
     // Right press two tiles away: the monster there, or none.
     click({ 1, 2 }, MouseButton::Right);
-    EXPECT_EQ(player->_target_enemy.get(), nullptr);
+    EXPECT_EQ(PlayerProbe::target_enemy(*player).get(), nullptr);
     EXPECT_FALSE(rat->_targeted);
     click({ 6, 2 }, MouseButton::Right);
-    EXPECT_EQ(player->_target_enemy.get(), rat);
+    EXPECT_EQ(PlayerProbe::target_enemy(*player).get(), rat);
 
     // A companion is sent to a free tile instead.
     Enemy* wolf = add_monster({ 0, 4 });
@@ -118,15 +119,15 @@ TEST_F(PlayerInput, PressesOnMonstersTargetAndPressesElsewhereWalk) {
     player->companion.reset(wolf);
     click({ 8, 4 }, MouseButton::Right);
     EXPECT_EQ(wolf->_companion_move_target, (Vec2i { 8, 4 }));
-    EXPECT_EQ(player->_target_enemy.get(), rat) << "the target stays";
+    EXPECT_EQ(PlayerProbe::target_enemy(*player).get(), rat) << "the target stays";
 
     // Escape clears the target; a press elsewhere plans a plain walk.
     press_key(SDLK_ESCAPE);
-    EXPECT_EQ(player->_target_enemy.get(), nullptr);
+    EXPECT_EQ(PlayerProbe::target_enemy(*player).get(), nullptr);
     click({ 9, 0 });
-    ASSERT_FALSE(player->_walk_path.empty());
-    EXPECT_EQ(player->_walk_path.back(), (Vec2i { 9, 0 }));
-    EXPECT_EQ(player->_walk_goal, Player::NO_TILE);
+    ASSERT_FALSE(PlayerProbe::walk_path(*player).empty());
+    EXPECT_EQ(PlayerProbe::walk_path(*player).back(), (Vec2i { 9, 0 }));
+    EXPECT_EQ(PlayerProbe::walk_goal(*player), Player::NO_TILE);
 }
 
 TEST_F(PlayerInput, ARightPressNextToADoorUsesItAndTheBagKeyOpensTheBag) {

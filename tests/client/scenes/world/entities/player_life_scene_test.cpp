@@ -5,6 +5,7 @@
 #include "client/services/events.hpp"
 #include "engine/core/tween.hpp"
 #include "player_fixture.hpp"
+#include "support/player_probe.hpp"
 
 using namespace vandor;
 using namespace player_test;
@@ -68,12 +69,13 @@ TEST_F(PlayerLife, TheAttackDamageFormulasWithTheirTruncationsAndCriticalHits) {
         player->equipment["weapon"] = Record { { "name", "Arma de teste" }, { "damage", c.weapon } };
         player->equipment["ring"] =
             Record { { "name", "Anel de teste" }, { "damage_bonus", c.bonus }, { "crit_bonus", c.crit } };
-        player->_active_buffs = Record::object();
+        PlayerProbe::active_buffs(*player) = Record::object();
         if (c.boost > 0)
-            player->_active_buffs["damage_boost"] = Record { { "value", c.boost }, { "duration", 5.0 } };
-        EXPECT_EQ(player->_calc_melee_damage(), c.melee);
-        EXPECT_EQ(player->_calc_ranged_damage(), c.ranged);
-        EXPECT_EQ(player->_calc_magic_damage(), c.magic);
+            PlayerProbe::active_buffs(*player)["damage_boost"] =
+                Record { { "value", c.boost }, { "duration", 5.0 } };
+        EXPECT_EQ(PlayerProbe::calc_melee_damage(*player), c.melee);
+        EXPECT_EQ(PlayerProbe::calc_ranged_damage(*player), c.ranged);
+        EXPECT_EQ(PlayerProbe::calc_magic_damage(*player), c.magic);
         EXPECT_EQ(logged("CRÍTICO!"), c.crit >= 100);
         log.clear();
     }
@@ -89,9 +91,9 @@ TEST_F(PlayerLife, AHitBelowZeroKillsOnceAndAStunReplacesTheOneInProgress) {
     EXPECT_TRUE(floats.empty());
     player->apply_pvp_stun(5.0);
     player->apply_pvp_stun(2.0);
-    EXPECT_DOUBLE_EQ(player->_stun_timer, 2.0);
+    EXPECT_DOUBLE_EQ(PlayerProbe::stun_timer(*player), 2.0);
     run_seconds(2.1);
-    EXPECT_DOUBLE_EQ(player->_stun_timer, 0.0);
+    EXPECT_DOUBLE_EQ(PlayerProbe::stun_timer(*player), 0.0);
     EXPECT_TRUE(logged("Voce nao esta mais atordoado."));
     player->apply_pvp_hit(-3, 7);
     EXPECT_EQ(player->player_hp, 0);
@@ -167,7 +169,7 @@ TEST_F(PlayerLife, ADeadOrStunnedCharacterNeitherAttacksNorCastsNorUsesItemsByAn
         player->use_hotbar(1);                               // a hotbar click
         events().spell_cast_by_name.emit("golpe_giratorio"); // a typed spell key, the hotkey bar
         player->cast_spell("golpe_giratorio");
-        player->_do_attack_enemy(rat);
+        PlayerProbe::do_attack_enemy(*player, rat);
     };
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round == 0 ? "stunned" : "dead");
@@ -185,7 +187,7 @@ TEST_F(PlayerLife, ADeadOrStunnedCharacterNeitherAttacksNorCastsNorUsesItemsByAn
         EXPECT_TRUE(sent("player_hp_update").empty());
         EXPECT_EQ(player->player_mp, mp);
         EXPECT_EQ(rec::i(player->backpack[0], "quantity"), 2);
-        EXPECT_EQ(player->_target_enemy.get(), nullptr);
+        EXPECT_EQ(PlayerProbe::target_enemy(*player).get(), nullptr);
     }
     // Alive again, the same hands act: the potion is drunk.
     events().respawn_requested.emit();
@@ -223,34 +225,34 @@ Record gather_quest(const std::string& id, int needed, int64_t gold) {
 } // namespace
 
 TEST_F(PlayerLife, AKillQuestCountsItsMonsterAndPaysOnceAndTitlesAreEscaped) {
-    player->_on_quest_offered(kill_quest("q1", 2));
+    PlayerProbe::on_quest_offered(*player, kill_quest("q1", 2));
     EXPECT_TRUE(logged("[color=cyan]Mate 2 Rato(s). (0/2)[/color]"));
     EXPECT_FALSE(logged("[b]x[/b]")) << "the title's markup is shown as text";
-    player->_on_quest_kill("wolf");
-    player->_on_quest_kill("rat");
-    EXPECT_EQ(rec::i(rec::obj(player->_active_quests, "q1"), "progress"), 1);
+    PlayerProbe::on_quest_kill(*player, "wolf");
+    PlayerProbe::on_quest_kill(*player, "rat");
+    EXPECT_EQ(rec::i(rec::obj(PlayerProbe::active_quests(*player), "q1"), "progress"), 1);
     const int64_t gold = player->player_gold;
-    player->_on_quest_kill("rat");
-    EXPECT_FALSE(player->_active_quests.contains("q1"));
+    PlayerProbe::on_quest_kill(*player, "rat");
+    EXPECT_FALSE(PlayerProbe::active_quests(*player).contains("q1"));
     EXPECT_EQ(player->player_gold, gold + 10);
     EXPECT_EQ(player->player_xp, 20);
-    player->_on_quest_kill("rat");
+    PlayerProbe::on_quest_kill(*player, "rat");
     EXPECT_EQ(player->player_gold, gold + 10);
 }
 
 TEST_F(PlayerLife, TwoGatherQuestsForTheSameItemPayOnlyWhatTheItemsAllow) {
-    player->_on_quest_offered(gather_quest("g1", 3, 100));
-    player->_on_quest_offered(gather_quest("g2", 3, 50));
+    PlayerProbe::on_quest_offered(*player, gather_quest("g1", 3, 100));
+    PlayerProbe::on_quest_offered(*player, gather_quest("g2", 3, 50));
     const int64_t gold = player->player_gold;
-    player->_add_to_backpack(item("Pena", "misc", 4)); // enough for one of them
-    player->_check_gather_progress();
+    PlayerProbe::add_to_backpack(*player, item("Pena", "misc", 4)); // enough for one of them
+    PlayerProbe::check_gather_progress(*player);
     EXPECT_EQ(player->player_gold, gold + 100) << "only the first is paid";
-    EXPECT_FALSE(player->_active_quests.contains("g1"));
-    EXPECT_TRUE(player->_active_quests.contains("g2"));
+    EXPECT_FALSE(PlayerProbe::active_quests(*player).contains("g1"));
+    EXPECT_TRUE(PlayerProbe::active_quests(*player).contains("g2"));
     ASSERT_EQ(player->backpack.size(), 1u);
     EXPECT_EQ(rec::i(player->backpack[0], "quantity"), 1);
-    player->_add_to_backpack(item("Pena", "misc", 2));
-    player->_check_gather_progress();
+    PlayerProbe::add_to_backpack(*player, item("Pena", "misc", 2));
+    PlayerProbe::check_gather_progress(*player);
     EXPECT_EQ(player->player_gold, gold + 150);
     EXPECT_TRUE(player->backpack.empty());
 }
@@ -258,18 +260,18 @@ TEST_F(PlayerLife, TwoGatherQuestsForTheSameItemPayOnlyWhatTheItemsAllow) {
 TEST_F(PlayerLife, AnExploreQuestCompletesNearItsPlace) {
     Record q { { "id", "e1" },     { "title", "Longe" },   { "quest_type", "explore" }, { "target_wx", 10 },
                { "target_wy", 6 }, { "target_radius", 2 }, { "reward_gold", 5 } };
-    player->_on_quest_offered(q);
-    EXPECT_TRUE(player->_active_quests.contains("e1")) << "4 tiles away";
+    PlayerProbe::on_quest_offered(*player, q);
+    EXPECT_TRUE(PlayerProbe::active_quests(*player).contains("e1")) << "4 tiles away";
     player->set_grid_pos({ 8, 6 }, true);
-    player->_check_explore_progress();
-    EXPECT_FALSE(player->_active_quests.contains("e1"));
+    PlayerProbe::check_explore_progress(*player);
+    EXPECT_FALSE(PlayerProbe::active_quests(*player).contains("e1"));
     EXPECT_TRUE(logged("Quest completa: Longe!"));
 }
 
 TEST_F(PlayerLife, QuestProgressCrossesTheReloadAndTheSavedRecord) {
-    player->_on_quest_offered(kill_quest("q1", 5));
-    player->_on_quest_kill("rat");
-    player->_on_quest_kill("rat");
+    PlayerProbe::on_quest_offered(*player, kill_quest("q1", 5));
+    PlayerProbe::on_quest_kill(*player, "rat");
+    PlayerProbe::on_quest_kill(*player, "rat");
     const Record snap = player->get_net_snapshot();
     EXPECT_EQ(rec::i(rec::obj(rec::obj(snap, "quests"), "q1"), "progress"), 2);
 
@@ -277,28 +279,28 @@ TEST_F(PlayerLife, QuestProgressCrossesTheReloadAndTheSavedRecord) {
     Record record = snap;
     record["quests"]["bad"] = "not a quest";
     player->load_from_net(record);
-    ASSERT_TRUE(player->_active_quests.contains("q1"));
-    EXPECT_FALSE(player->_active_quests.contains("bad"));
+    ASSERT_TRUE(PlayerProbe::active_quests(*player).contains("q1"));
+    EXPECT_FALSE(PlayerProbe::active_quests(*player).contains("bad"));
     EXPECT_EQ(events().active_quests.size(), 1u);
-    player->_on_quest_kill("rat");
-    EXPECT_EQ(rec::i(rec::obj(player->_active_quests, "q1"), "progress"), 3);
+    PlayerProbe::on_quest_kill(*player, "rat");
+    EXPECT_EQ(rec::i(rec::obj(PlayerProbe::active_quests(*player), "q1"), "progress"), 3);
 }
 
 // ---------------------------------------------------------------- backpack, chests, bubble
 
 TEST_F(PlayerLife, TheBackpackStacksByNameExceptEquipment) {
     player->backpack = Record::array();
-    player->_add_to_backpack(item("Pena", "misc"));
-    player->_add_to_backpack(item("Pena", "misc", 4));
-    player->_add_to_backpack(item("Espada", "weapon"));
-    player->_add_to_backpack(item("Espada", "weapon"));
-    player->_add_to_backpack(item("Espada", "misc", 2)); // joins the first entry of the name
-    player->_add_to_backpack(Record::object());
+    PlayerProbe::add_to_backpack(*player, item("Pena", "misc"));
+    PlayerProbe::add_to_backpack(*player, item("Pena", "misc", 4));
+    PlayerProbe::add_to_backpack(*player, item("Espada", "weapon"));
+    PlayerProbe::add_to_backpack(*player, item("Espada", "weapon"));
+    PlayerProbe::add_to_backpack(*player, item("Espada", "misc", 2)); // joins the first entry of the name
+    PlayerProbe::add_to_backpack(*player, Record::object());
     ASSERT_EQ(player->backpack.size(), 3u);
     EXPECT_EQ(rec::i(player->backpack[0], "quantity"), 5);
     EXPECT_FALSE(rec::has(player->backpack[2], "quantity"));
     EXPECT_EQ(rec::i(player->backpack[1], "quantity"), 3);
-    player->_add_to_backpack(item("Pena", "misc", INT64_MAX));
+    PlayerProbe::add_to_backpack(*player, item("Pena", "misc", INT64_MAX));
     EXPECT_EQ(rec::i(player->backpack[0], "quantity"), INT64_MAX);
 }
 
@@ -317,20 +319,20 @@ TEST_F(PlayerLife, TheSpawnBubbleStopsTurningBeforeItIsFreed) {
     for (int way = 0; way < 2; ++way) {
         SCOPED_TRACE(way == 0 ? "expiry" : "death");
         player->enable_spawn_protection(2.0);
-        SpawnShield* bubble = player->_spawn_shield.get();
+        SpawnShield* bubble = PlayerProbe::spawn_shield(*player).get();
         ASSERT_NE(bubble, nullptr);
         engine::Tween* turn = bubble->rot_tween;
         ASSERT_NE(turn, nullptr);
         run_seconds(0.5);
         ASSERT_TRUE(turn->is_running());
         if (way == 0)
-            player->_tick_spawn_shield(2.0);
+            PlayerProbe::tick_spawn_shield(*player, 2.0);
         else
             player->apply_pvp_hit(0);
         EXPECT_FALSE(turn->is_running()) << "stopped while the bubble still exists";
         EXPECT_TRUE(bubble->is_queued_for_deletion());
         frame();
-        EXPECT_EQ(player->_spawn_shield.get(), nullptr);
+        EXPECT_EQ(PlayerProbe::spawn_shield(*player).get(), nullptr);
         if (way == 1) events().respawn_requested.emit();
     }
 }
@@ -407,7 +409,7 @@ TEST_F(PlayerHands, TheAttackActionTargetsTheNearestChasesItAndStrikesOnceASecon
     player->player_damage = 10;
     player->weapon_skill = 0;
     player->try_attack(); // the nearest on screen, four tiles off: the chase begins
-    EXPECT_EQ(player->_target_enemy.get(), near_rat);
+    EXPECT_EQ(PlayerProbe::target_enemy(*player).get(), near_rat);
     // Each frame waits for what it sent to arrive: the blow must be seen in the frame that made
     // it, or further frames would run the attack's cooldown down behind the test's back.
     ASSERT_TRUE(frames_until(
@@ -441,7 +443,7 @@ TEST_F(PlayerHands, TheAttackActionTargetsTheNearestChasesItAndStrikesOnceASecon
     EXPECT_EQ(sent("monster_attack").size(), 2u);
     // The attack action again passes to the other monster.
     player->try_attack();
-    EXPECT_EQ(player->_target_enemy.get(), far_rat);
+    EXPECT_EQ(PlayerProbe::target_enemy(*player).get(), far_rat);
 }
 
 TEST_F(PlayerHands, AChaseBlockedByAMonsterGivesWayToTheBlowWhenTheTargetIsInReach) {
@@ -450,11 +452,11 @@ TEST_F(PlayerHands, AChaseBlockedByAMonsterGivesWayToTheBlowWhenTheTargetIsInRea
     Enemy* other = add_monster({ 4, 5 });
     other->server_id = 42;
     frame();
-    player->_set_target(rat);
+    PlayerProbe::set_target(*player, rat);
     // The chase's next step is the tile the other monster took; the target stands next to it.
     player->set_grid_pos({ 5, 4 }, true);
-    player->_walk_path = { Vec2i { 4, 5 }, Vec2i { 4, 6 } };
-    ASSERT_FALSE(player->_is_valid_step(Vec2i { -1, 1 }));
+    PlayerProbe::walk_path(*player) = { Vec2i { 4, 5 }, Vec2i { 4, 6 } };
+    ASSERT_FALSE(PlayerProbe::is_valid_step(*player, Vec2i { -1, 1 }));
     ASSERT_TRUE(frames_until(
         [&] {
             flush_sent();
@@ -462,15 +464,15 @@ TEST_F(PlayerHands, AChaseBlockedByAMonsterGivesWayToTheBlowWhenTheTargetIsInRea
         },
         10));
     EXPECT_EQ(rec::i(sent("monster_attack")[0], "monster_id"), 41);
-    EXPECT_TRUE(player->_walk_path.empty());
+    EXPECT_TRUE(PlayerProbe::walk_path(*player).empty());
 
     // Out of reach the blocked chase waits, as any plain path does.
     flush_sent();
-    player->_walk_path = { Vec2i { 4, 5 } };
+    PlayerProbe::walk_path(*player) = { Vec2i { 4, 5 } };
     player->set_grid_pos({ 5, 6 }, true);
     rat->_set_grid_pos({ 9, 6 });
     step_frames(70);
-    EXPECT_FALSE(player->_walk_path.empty());
+    EXPECT_FALSE(PlayerProbe::walk_path(*player).empty());
 }
 
 TEST_F(PlayerHands, OnlyTheChaseGivesWayToTheBlowAnyOtherBlockedPathWaits) {
@@ -487,12 +489,12 @@ TEST_F(PlayerHands, OnlyTheChaseGivesWayToTheBlowAnyOtherBlockedPathWaits) {
         SCOPED_TRACE(c.mode);
         events().attack_mode = c.mode;
         events().attack_mode_changed.emit(c.mode);
-        player->_set_target(rat);
+        PlayerProbe::set_target(*player, rat);
         player->set_grid_pos({ 5, 4 }, true);
-        player->_walk_path = { Vec2i { 4, 5 }, Vec2i { 4, 6 } };
-        ASSERT_FALSE(player->_is_valid_step(other->grid_pos - player->grid_pos));
+        PlayerProbe::walk_path(*player) = { Vec2i { 4, 5 }, Vec2i { 4, 6 } };
+        ASSERT_FALSE(PlayerProbe::is_valid_step(*player, other->grid_pos - player->grid_pos));
         step_frames(3);
-        EXPECT_EQ(!player->_walk_path.empty(), c.path_kept);
+        EXPECT_EQ(!PlayerProbe::walk_path(*player).empty(), c.path_kept);
     }
     events().attack_mode = 1;
     events().attack_mode_changed.emit(1);

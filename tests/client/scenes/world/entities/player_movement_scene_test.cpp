@@ -8,6 +8,7 @@
 #include "engine/render/sprite_2d.hpp"
 #include "engine/ui/line_edit.hpp"
 #include "player_fixture.hpp"
+#include "support/player_probe.hpp"
 
 using namespace vandor;
 using namespace player_test;
@@ -48,7 +49,7 @@ TEST_F(PlayerMovement, AHeldKeyStepsAtOnceThenKeepsTheCadenceWithoutABurst) {
     EXPECT_EQ(player->grid_pos, (Vec2i { 18, 2 }));
 
     // Haste halves the step.
-    player->_haste_timer = 10;
+    PlayerProbe::haste_timer(*player) = 10;
     step_frames(30);
     const std::vector<int> fast = step_frames_holding(SDLK_LEFT, 55);
     for (size_t i = 1; i < fast.size(); ++i)
@@ -62,7 +63,7 @@ TEST_F(PlayerMovement, WithLongFramesAStepComesEveryFrameAndTheTimerStartsOverWh
     std::vector<double> timers;
     for (int i = 0; i < 4; ++i) {
         frame(0.25);
-        timers.push_back(player->_move_timer);
+        timers.push_back(PlayerProbe::move_timer(*player));
     }
     EXPECT_EQ(player->grid_pos, (Vec2i { 5, 2 })) << "one step in each frame";
     ASSERT_EQ(timers.size(), 4u);
@@ -70,11 +71,11 @@ TEST_F(PlayerMovement, WithLongFramesAStepComesEveryFrameAndTheTimerStartsOverWh
     EXPECT_NEAR(timers[1], 0.11, 1e-9);
     EXPECT_NEAR(timers[2], 0.04, 1e-9);
     EXPECT_NEAR(timers[3], 0.18, 1e-9);
-    EXPECT_NEAR(player->_step_duration({ 1, 1 }), 0.254556, 1e-9);
-    player->_haste_timer = 1;
-    EXPECT_NEAR(player->_step_duration({ -1, 1 }), 0.127278, 1e-9);
-    EXPECT_NEAR(player->_step_duration({ 0, -1 }), 0.09, 1e-9);
-    EXPECT_NEAR(player->_step_duration({ 3, 0 }), 0.09, 1e-9) << "a jump takes the base";
+    EXPECT_NEAR(PlayerProbe::step_duration(*player, { 1, 1 }), 0.254556, 1e-9);
+    PlayerProbe::haste_timer(*player) = 1;
+    EXPECT_NEAR(PlayerProbe::step_duration(*player, { -1, 1 }), 0.127278, 1e-9);
+    EXPECT_NEAR(PlayerProbe::step_duration(*player, { 0, -1 }), 0.09, 1e-9);
+    EXPECT_NEAR(PlayerProbe::step_duration(*player, { 3, 0 }), 0.09, 1e-9) << "a jump takes the base";
 }
 
 TEST_F(PlayerMovement, KeyStepsResolveAgainstWallsAndMonstersAndFaceWhenBlocked) {
@@ -117,7 +118,7 @@ TEST_F(PlayerMovement, KeyStepsResolveAgainstWallsAndMonstersAndFaceWhenBlocked)
         for (int32_t k : c.keys)
             release(k);
         EXPECT_EQ(player->grid_pos, c.end);
-        EXPECT_EQ(player->_anim_row, c.row);
+        EXPECT_EQ(PlayerProbe::anim_row(*player), c.row);
         EXPECT_EQ(player->sprite()->frame_coords().y, c.row);
     }
 }
@@ -139,7 +140,7 @@ TEST_F(PlayerMovement, StepsGoOutAsPlayerMoveWithARisingSeqAndCtrlOnlyTurns) {
     EXPECT_EQ(rec::i(moves[0], "seq"), 1);
     EXPECT_EQ(rec::s(moves[1], "direction"), "se");
     EXPECT_EQ(rec::i(moves[1], "seq"), 2);
-    EXPECT_EQ(player->_move_seq, 2);
+    EXPECT_EQ(PlayerProbe::move_seq(*player), 2);
 
     // Ctrl with a direction: a turn at every step interval, never a step.
     hold(SDLK_LCTRL, engine::Mod::CTRL);
@@ -152,9 +153,9 @@ TEST_F(PlayerMovement, StepsGoOutAsPlayerMoveWithARisingSeqAndCtrlOnlyTurns) {
     EXPECT_EQ(turns.size(), 4u) << "at 0, 0.18, 0.36 and 0.54 s";
     for (const Record& t : turns)
         EXPECT_EQ(rec::s(t, "direction"), "north");
-    EXPECT_EQ(player->_move_seq, 2);
+    EXPECT_EQ(PlayerProbe::move_seq(*player), 2);
     EXPECT_EQ(player->grid_pos, (Vec2i { 4, 3 }));
-    EXPECT_EQ(player->_anim_row, 0);
+    EXPECT_EQ(PlayerProbe::anim_row(*player), 0);
 }
 
 TEST_F(PlayerMovement, AStepOntoAMapExitSendsNoMoveAndTheWalkAnimationEndsOnColumnZero) {
@@ -167,13 +168,13 @@ TEST_F(PlayerMovement, AStepOntoAMapExitSendsNoMoveAndTheWalkAnimationEndsOnColu
     release(SDLK_RIGHT);
     EXPECT_EQ(player->grid_pos, (Vec2i { 5, 2 }));
     EXPECT_EQ(requested, (std::vector<std::string> { "mapa_leste" }));
-    EXPECT_EQ(player->_move_seq, 0);
-    EXPECT_EQ(player->_anim_frame, 1);
+    EXPECT_EQ(PlayerProbe::move_seq(*player), 0);
+    EXPECT_EQ(PlayerProbe::anim_frame(*player), 1);
     EXPECT_FALSE(player->anim_timer()->is_stopped());
     step_frames(60);
     flush_sent();
     EXPECT_TRUE(sent("player_move").empty());
-    EXPECT_EQ(player->_anim_frame, 0);
+    EXPECT_EQ(PlayerProbe::anim_frame(*player), 0);
     EXPECT_TRUE(player->anim_timer()->is_stopped());
     EXPECT_EQ(player->position(), cell_center({ 5, 2 }));
 
@@ -185,16 +186,16 @@ TEST_F(PlayerMovement, AStepOntoAMapExitSendsNoMoveAndTheWalkAnimationEndsOnColu
 
 TEST_F(PlayerMovement, ChatStunAndDeathHoldEverythingButTheStunCountdown) {
     map(open_rows(20, 5), { 2, 2 });
-    player->_potion_cooldown = 1.0;
-    player->_haste_timer = 1.0;
-    player->_active_buffs["armor"] = Record { { "value", 5 }, { "remain", 1.0 } };
+    PlayerProbe::potion_cooldown(*player) = 1.0;
+    PlayerProbe::haste_timer(*player) = 1.0;
+    PlayerProbe::active_buffs(*player)["armor"] = Record { { "value", 5 }, { "remain", 1.0 } };
     events().chat_opened.emit();
     hold(SDLK_RIGHT);
     step_frames(60);
     EXPECT_EQ(player->grid_pos, (Vec2i { 2, 2 }));
-    EXPECT_DOUBLE_EQ(player->_potion_cooldown, 1.0);
-    EXPECT_DOUBLE_EQ(player->_haste_timer, 1.0);
-    EXPECT_DOUBLE_EQ(rec::f(player->_active_buffs["armor"], "remain"), 1.0);
+    EXPECT_DOUBLE_EQ(PlayerProbe::potion_cooldown(*player), 1.0);
+    EXPECT_DOUBLE_EQ(PlayerProbe::haste_timer(*player), 1.0);
+    EXPECT_DOUBLE_EQ(rec::f(PlayerProbe::active_buffs(*player)["armor"], "remain"), 1.0);
     events().chat_closed.emit();
     step_frames(1);
     EXPECT_EQ(player->grid_pos, (Vec2i { 3, 2 }));
@@ -219,8 +220,8 @@ TEST_F(PlayerMovement, ChatStunAndDeathHoldEverythingButTheStunCountdown) {
                                                "[color=#aaddff]Voce nao esta mais atordoado.[/color]",
                                                "Haste terminou.", "Buff armor expirou." }));
     EXPECT_EQ(expired, (std::vector<std::string> { "haste", "armor" }));
-    EXPECT_TRUE(player->_active_buffs.empty());
-    EXPECT_LE(player->_potion_cooldown, 0.0);
+    EXPECT_TRUE(PlayerProbe::active_buffs(*player).empty());
+    EXPECT_LE(PlayerProbe::potion_cooldown(*player), 0.0);
 }
 
 TEST_F(PlayerMovement, KeysTypedIntoATextFieldDoNotWalk) {
@@ -254,7 +255,7 @@ TEST_F(PlayerMovement, AKeyStepEndsTheChaseAndAnyWalk) {
     Enemy* rat = add_monster({ 3, 1 }); // within reach: the chase attacks it and does not walk
     events().attack_mode = 1;
     player->attack_mode = 1;
-    player->_set_target(rat);
+    PlayerProbe::set_target(*player, rat);
     std::vector<int> modes;
     events().attack_mode_changed.connect([&](int m) { modes.push_back(m); });
     std::vector<Vec2i> markers;
@@ -266,7 +267,7 @@ TEST_F(PlayerMovement, AKeyStepEndsTheChaseAndAnyWalk) {
     release(SDLK_UP);
     EXPECT_EQ(modes, (std::vector<int> {})) << "the minimap walk had cleared the target";
     EXPECT_EQ(player->grid_pos, (Vec2i { 2, 0 }));
-    player->_set_target(rat);
+    PlayerProbe::set_target(*player, rat);
     step_frames(20);
     hold(SDLK_UP); // blocked again: the mode changes all the same
     step_frames(1);
@@ -274,8 +275,8 @@ TEST_F(PlayerMovement, AKeyStepEndsTheChaseAndAnyWalk) {
     EXPECT_EQ(modes, (std::vector<int> { 0 }));
     EXPECT_EQ(player->attack_mode, 0);
     EXPECT_EQ(events().attack_mode, 0);
-    EXPECT_EQ(player->_walk_goal, Player::NO_TILE);
-    EXPECT_TRUE(player->_walk_path.empty());
+    EXPECT_EQ(PlayerProbe::walk_goal(*player), Player::NO_TILE);
+    EXPECT_TRUE(PlayerProbe::walk_path(*player).empty());
     EXPECT_EQ(markers.back(), Player::NO_TILE);
 }
 
@@ -285,28 +286,28 @@ TEST_F(PlayerMovement, TheFloorChangeResetClearsWalkTargetsAndShakeButNotTheNumb
     cam->set_offset({ 3, 4 });
     cam->make_current();
     Enemy* rat = add_monster({ 9, 2 });
-    player->_set_target(rat);
-    player->_move_seq = 7;
-    player->_walk_path = { { 3, 2 }, { 4, 2 } };
-    player->_walk_goal = { 4, 2 };
+    PlayerProbe::set_target(*player, rat);
+    PlayerProbe::move_seq(*player) = 7;
+    PlayerProbe::walk_path(*player) = { { 3, 2 }, { 4, 2 } };
+    PlayerProbe::walk_goal(*player) = { 4, 2 };
     player->walk_to_pile_and_pickup(8, 6, "Poção");
-    player->_shake_camera(1.0, 5.0);
+    PlayerProbe::shake_camera(*player, 1.0, 5.0);
     step_frames(5);
     EXPECT_NE(cam->offset(), (engine::Vec2 { 3, 4 }));
     int target_none = 0, pvp_none = 0;
     events().player_target_changed.connect([&](engine::Node* n) { target_none += n == nullptr; });
     events().pvp_target_changed.connect([&](engine::Node* n) { pvp_none += n == nullptr; });
-    const int seq = player->_move_seq;
+    const int seq = PlayerProbe::move_seq(*player);
     EXPECT_GE(seq, 7);
     player->reset_for_floor_transition();
     EXPECT_EQ(cam->offset(), (engine::Vec2 { 3, 4 })) << "the offset saved when the shake began";
-    EXPECT_TRUE(player->_walk_path.empty());
-    EXPECT_EQ(player->_walk_goal, Player::NO_TILE);
-    EXPECT_TRUE(player->_pending_pile_pickups.empty());
-    EXPECT_EQ(player->_target_enemy.get(), nullptr);
+    EXPECT_TRUE(PlayerProbe::walk_path(*player).empty());
+    EXPECT_EQ(PlayerProbe::walk_goal(*player), Player::NO_TILE);
+    EXPECT_TRUE(PlayerProbe::pending_pile_pickups(*player).empty());
+    EXPECT_EQ(PlayerProbe::target_enemy(*player).get(), nullptr);
     EXPECT_EQ(target_none, 1);
     EXPECT_EQ(pvp_none, 1);
-    EXPECT_EQ(player->_move_seq, seq);
+    EXPECT_EQ(PlayerProbe::move_seq(*player), seq);
     step_frames(5);
     EXPECT_EQ(cam->offset(), (engine::Vec2 { 3, 4 }));
 }

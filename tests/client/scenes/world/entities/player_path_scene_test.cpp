@@ -4,6 +4,7 @@
 // pickup.
 #include "client/scenes/world/entities/interactable.hpp"
 #include "player_fixture.hpp"
+#include "support/player_probe.hpp"
 
 using namespace vandor;
 using namespace player_test;
@@ -46,11 +47,11 @@ TEST_F(PlayerPath, AClickWalksAPlainPathAroundTheWallSendingEachStep) {
         { 1, 2 });
     connect();
     click({ 8, 2 });
-    ASSERT_FALSE(player->_walk_path.empty());
-    EXPECT_EQ(player->_walk_goal, Player::NO_TILE) << "a plain path";
-    for (Vec2i t : player->_walk_path)
+    ASSERT_FALSE(PlayerProbe::walk_path(*player).empty());
+    EXPECT_EQ(PlayerProbe::walk_goal(*player), Player::NO_TILE) << "a plain path";
+    for (Vec2i t : PlayerProbe::walk_path(*player))
         EXPECT_TRUE(world->is_passable(t.x, t.y));
-    const size_t steps = player->_walk_path.size();
+    const size_t steps = PlayerProbe::walk_path(*player).size();
     ASSERT_TRUE(frames_until([&] { return player->grid_pos == Vec2i { 8, 2 }; }));
     ASSERT_TRUE(wait_sent("player_move", steps));
     const std::vector<Record> moves = sent("player_move");
@@ -59,18 +60,18 @@ TEST_F(PlayerPath, AClickWalksAPlainPathAroundTheWallSendingEachStep) {
 
     // A click on water walks to the first passable tile around it: north, south, west, east.
     click({ 4, 2 });
-    ASSERT_FALSE(player->_walk_path.empty());
-    EXPECT_EQ(player->_walk_path.back(), (Vec2i { 3, 2 })) << "(4, 1) and (4, 3) are water too";
+    ASSERT_FALSE(PlayerProbe::walk_path(*player).empty());
+    EXPECT_EQ(PlayerProbe::walk_path(*player).back(), (Vec2i { 3, 2 })) << "(4, 1) and (4, 3) are water too";
 }
 
 TEST_F(PlayerPath, APlainPathWaitsForAMonsterAndAGoalWalkGoesAroundIt) {
     map(open_rows(12, 5), { 1, 2 });
     click({ 6, 2 });
-    ASSERT_EQ(player->_walk_path.front(), (Vec2i { 2, 2 }));
+    ASSERT_EQ(PlayerProbe::walk_path(*player).front(), (Vec2i { 2, 2 }));
     Enemy* rat = add_monster({ 3, 2 });
     step_frames(60);
     EXPECT_EQ(player->grid_pos, (Vec2i { 2, 2 })) << "waits before the monster";
-    EXPECT_FALSE(player->_walk_path.empty());
+    EXPECT_FALSE(PlayerProbe::walk_path(*player).empty());
     rat->queue_free();
     ASSERT_TRUE(frames_until([&] { return player->grid_pos == Vec2i { 6, 2 }; }));
 
@@ -79,7 +80,7 @@ TEST_F(PlayerPath, APlainPathWaitsForAMonsterAndAGoalWalkGoesAroundIt) {
     events().minimap_clicked.emit(Vec2i { 10, 2 });
     ASSERT_TRUE(frames_until([&] { return player->grid_pos == Vec2i { 10, 2 }; }));
     EXPECT_EQ(markers, (Path { { 10, 2 }, Player::NO_TILE })) << "ended at the goal";
-    EXPECT_EQ(player->_walk_goal, Player::NO_TILE);
+    EXPECT_EQ(PlayerProbe::walk_goal(*player), Player::NO_TILE);
 }
 
 TEST_F(PlayerPath, AGoalWalkGivesUpWhenItCannotGetCloser) {
@@ -92,8 +93,8 @@ TEST_F(PlayerPath, AGoalWalkGivesUpWhenItCannotGetCloser) {
         { 1, 2 });
     watch_markers();
     events().minimap_clicked.emit(Vec2i { 7, 2 });
-    ASSERT_EQ(player->_walk_goal, (Vec2i { 7, 2 })) << "passable, though walled in";
-    ASSERT_TRUE(frames_until([&] { return player->_walk_goal == Player::NO_TILE; }));
+    ASSERT_EQ(PlayerProbe::walk_goal(*player), (Vec2i { 7, 2 })) << "passable, though walled in";
+    ASSERT_TRUE(frames_until([&] { return PlayerProbe::walk_goal(*player) == Player::NO_TILE; }));
     EXPECT_EQ(markers.back(), Player::NO_TILE);
     EXPECT_EQ(player->grid_pos, (Vec2i { 5, 2 })) << "the closest tile the search found";
     const Vec2i stop = player->grid_pos;
@@ -104,15 +105,15 @@ TEST_F(PlayerPath, AGoalWalkGivesUpWhenItCannotGetCloser) {
 TEST_F(PlayerPath, AGoalBeyondOneSearchIsReachedInLegs) {
     std::vector<std::string> rows = open_rows(460, 3);
     map(rows, { 1, 1 });
-    player->_haste_timer = 1e6;
+    PlayerProbe::haste_timer(*player) = 1e6;
     events().minimap_clicked.emit(Vec2i { 450, 1 });
     step_frames(1);
-    ASSERT_FALSE(player->_walk_path.empty());
-    EXPECT_LE(Player::_manhattan({ 1, 1 }, player->_walk_path.back()), Player::MAX_WALK_TILES)
+    ASSERT_FALSE(PlayerProbe::walk_path(*player).empty());
+    EXPECT_LE(Player::_manhattan({ 1, 1 }, PlayerProbe::walk_path(*player).back()), Player::MAX_WALK_TILES)
         << "the first leg ends within the search's reach";
-    EXPECT_NE(player->_walk_path.back(), (Vec2i { 450, 1 }));
+    EXPECT_NE(PlayerProbe::walk_path(*player).back(), (Vec2i { 450, 1 }));
     ASSERT_TRUE(frames_until([&] { return player->grid_pos == Vec2i { 450, 1 }; }, 6000));
-    EXPECT_LE(player->_walk_steps, 449 * 2 + 30);
+    EXPECT_LE(PlayerProbe::walk_steps(*player), 449 * 2 + 30);
 }
 
 TEST_F(PlayerPath, EscapeEndsAMinimapWalkForGood) {
@@ -136,7 +137,7 @@ TEST_F(PlayerPath, HoldingTheButtonSteersTheWalkAfter150Ms) {
     step_frames(6); // 100 ms
     mouse({ 6, 4 }, MouseButton::Left, false);
     EXPECT_TRUE(markers.empty());
-    EXPECT_EQ(player->_walk_goal, Player::NO_TILE);
+    EXPECT_EQ(PlayerProbe::walk_goal(*player), Player::NO_TILE);
     ASSERT_TRUE(frames_until([&] { return player->grid_pos == Vec2i { 6, 4 }; }));
 
     // Held: after 150 ms the walk follows the tile under the pointer, updated every 100 ms.
@@ -145,15 +146,15 @@ TEST_F(PlayerPath, HoldingTheButtonSteersTheWalkAfter150Ms) {
     EXPECT_TRUE(markers.empty()) << "not yet 150 ms";
     step_frames(2);
     ASSERT_EQ(markers, (Path { { 10, 4 } }));
-    EXPECT_TRUE(player->_hold_active);
+    EXPECT_TRUE(PlayerProbe::hold_active(*player));
     auto motion = InputEvent::mouse_motion(screen_of({ 10, 8 }), {}, 1);
     engine::deliver(*tree, motion);
     EXPECT_EQ(markers.size(), 1u) << "within 100 ms of the last update";
     step_frames(7);
     EXPECT_EQ(markers.back(), (Vec2i { 10, 8 }));
-    EXPECT_EQ(player->_walk_goal, (Vec2i { 10, 8 }));
+    EXPECT_EQ(PlayerProbe::walk_goal(*player), (Vec2i { 10, 8 }));
     mouse({ 10, 8 }, MouseButton::Left, false);
-    EXPECT_EQ(player->_hold_press_ms, 0);
+    EXPECT_EQ(PlayerProbe::hold_press_ms(*player), 0);
     ASSERT_TRUE(frames_until([&] {
         return player->grid_pos == Vec2i { 10, 8 };
     })) << "the last goal walk goes on after the release";
@@ -187,20 +188,22 @@ TEST_F(PlayerPath, AHoldEndsWithTheButtonReallyUpAndWheneverThePlayerCannotSteer
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         engine::input_state().release_all();
-        player->_cancel_walk();
+        PlayerProbe::cancel_walk(*player);
         player->set_grid_pos({ 2, 4 }, true);
         mouse({ 10, 4 }, MouseButton::Left, true);
         step_frames(12); // 200 ms: the hold steers
-        ASSERT_TRUE(player->_hold_active);
+        ASSERT_TRUE(PlayerProbe::hold_active(*player));
         c.end();
         if (c.after) c.after();
         // The pointer goes elsewhere: the walk does not follow it.
         auto motion = InputEvent::mouse_motion(screen_of(away), {}, c.button_still_down ? 1u : 0u);
         engine::deliver(*tree, motion);
         step_frames(20);
-        EXPECT_EQ(player->_hold_press_ms, 0);
-        EXPECT_NE(player->_walk_goal, away);
-        EXPECT_NE(player->_walk_path.empty() ? player->grid_pos : player->_walk_path.back(), away);
+        EXPECT_EQ(PlayerProbe::hold_press_ms(*player), 0);
+        EXPECT_NE(PlayerProbe::walk_goal(*player), away);
+        EXPECT_NE(PlayerProbe::walk_path(*player).empty() ? player->grid_pos
+                                                          : PlayerProbe::walk_path(*player).back(),
+                  away);
         if (c.button_still_down) mouse(away, MouseButton::Left, false);
     }
 }
@@ -214,8 +217,8 @@ TEST_F(PlayerPath, WalkingToAThingUsesItOnArrival) {
         { 1, 1 });
     auto* lever = world->entities()->add<Lever>(Vec2i { 6, 3 });
     player->walk_to_and_interact(lever);
-    ASSERT_FALSE(player->_walk_path.empty());
-    EXPECT_EQ(player->_walk_path.back(), (Vec2i { 6, 4 })) << "its only passable side";
+    ASSERT_FALSE(PlayerProbe::walk_path(*player).empty());
+    EXPECT_EQ(PlayerProbe::walk_path(*player).back(), (Vec2i { 6, 4 })) << "its only passable side";
     ASSERT_TRUE(frames_until([&] { return lever->uses > 0; }));
     EXPECT_EQ(lever->uses, 1);
     EXPECT_EQ(lever->by, player);
@@ -230,7 +233,7 @@ TEST_F(PlayerPath, WalkingToAThingUsesItOnArrival) {
     world->map_data[2][7] = 26;
     world->map_data[3][6] = 26;
     player->walk_to_and_interact(shut);
-    EXPECT_EQ(player->_pending_interact.get(), nullptr);
+    EXPECT_EQ(PlayerProbe::pending_interact(*player).get(), nullptr);
 }
 
 TEST_F(PlayerPath, PickingFromAPileWalksNextToItAndPicksOnArrival) {
@@ -242,11 +245,11 @@ TEST_F(PlayerPath, PickingFromAPileWalksNextToItAndPicksOnArrival) {
     EXPECT_EQ(rec::s(sent("pickup_item")[0], "item_name"), "Poção");
 
     player->walk_to_pile_and_pickup(7, 3, "Espada");
-    const Vec2i beside = player->_walk_goal;
+    const Vec2i beside = PlayerProbe::walk_goal(*player);
     EXPECT_EQ(beside, (Vec2i { 6, 2 })) << "the neighbour nearest to the player";
     step_frames(12);
     player->walk_to_pile_and_pickup(7, 3, "Escudo");
-    EXPECT_EQ(player->_walk_goal, beside) << "only queued";
+    EXPECT_EQ(PlayerProbe::walk_goal(*player), beside) << "only queued";
     ASSERT_TRUE(frames_until([&] { return player->grid_pos == beside; }));
     step_frames(2);
     flush_sent();
@@ -256,5 +259,5 @@ TEST_F(PlayerPath, PickingFromAPileWalksNextToItAndPicksOnArrival) {
     EXPECT_EQ(rec::s(picks[2], "item_name"), "Escudo");
     EXPECT_EQ(rec::i(picks[2], "x"), 7);
     EXPECT_EQ(rec::i(picks[2], "y"), 3);
-    EXPECT_TRUE(player->_pending_pile_pickups.empty());
+    EXPECT_TRUE(PlayerProbe::pending_pile_pickups(*player).empty());
 }

@@ -3,6 +3,7 @@
 #include "client/scenes/world/world_fixture.hpp"
 #include "engine/render/sprite_2d.hpp"
 #include "support/world_probe.hpp"
+#include "support/player_probe.hpp"
 
 using namespace vandor;
 using namespace world_test;
@@ -74,7 +75,7 @@ TEST_F(PlayerLoad, MovesCorrectionsDeathAndRespawn) {
     EXPECT_EQ(p->grid_pos, (Vec2i { 2, 1 }));
     run_seconds(0.25);
     EXPECT_EQ(p->position(), cell_center({ 2, 1 }));
-    p->_move_seq = 5;
+    PlayerProbe::move_seq(*p) = 5;
     p->snap_to(6, 6, 3); // an old step's correction
     EXPECT_EQ(p->grid_pos, (Vec2i { 2, 1 }));
     p->snap_to(6, 6, 5);
@@ -246,12 +247,12 @@ TEST_F(PlayerLoad, AGameMasterWearsItsSheetCutAsTheClassSays) {
     ASSERT_NE(p->sprite()->texture(), nullptr);
     EXPECT_EQ(p->sprite()->texture()->path(), "res://assets/gm_sprite.png");
     EXPECT_EQ(p->sprite()->hframes(), 8);
-    EXPECT_EQ(p->_sprite_hframes, 8);
-    EXPECT_EQ(p->_anim_row, 2) << "the row of the scene until a step";
-    EXPECT_EQ(p->_class_spell(2), "c");
-    EXPECT_EQ(p->_class_spell(3), "");
+    EXPECT_EQ(PlayerProbe::sprite_hframes(*p), 8);
+    EXPECT_EQ(PlayerProbe::anim_row(*p), 2) << "the row of the scene until a step";
+    EXPECT_EQ(PlayerProbe::class_spell(*p, 2), "c");
+    EXPECT_EQ(PlayerProbe::class_spell(*p, 3), "");
     WorldProbe(p->world_ref.get())._apply_chunk_sync(chunk(0, 0, 0, { 2, 1024 }));
-    p->_try_move({ 0, 1 });
-    EXPECT_EQ(p->_anim_row, 1) << "down is row 1 for this class";
+    PlayerProbe::try_move(*p, { 0, 1 });
+    EXPECT_EQ(PlayerProbe::anim_row(*p), 1) << "down is row 1 for this class";
     EXPECT_EQ(p->sprite()->frame(), 1 * 8 + 1);
 }

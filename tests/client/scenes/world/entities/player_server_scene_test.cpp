@@ -8,6 +8,7 @@
 #include "client/net/transport_messages.hpp"
 #include "player_fixture.hpp"
 #include "support/server_fixture.hpp"
+#include "support/player_probe.hpp"
 
 #include <chrono>
 #include <thread>
@@ -71,8 +72,9 @@ protected:
             corrections.push_back(m);
             const Vec2i to { whole("x", 0), whole("y", 0) };
             player->snap_to(to.x, to.y, whole("seq", -1));
-            if (player->grid_pos == to && !player->_walk_path.empty())
-                snaps.push_back({ to, player->_walk_last_replan_pos, player->_walk_path.back() });
+            if (player->grid_pos == to && !PlayerProbe::walk_path(*player).empty())
+                snaps.push_back({ to, PlayerProbe::walk_last_replan_pos(*player),
+                                  PlayerProbe::walk_path(*player).back() });
         }
     }
     int count(const std::string& type) const {
@@ -129,17 +131,17 @@ TEST_F(PlayerOnServer, KeyStepsAreNumberedAndEachAcknowledgedAndAWallStepIsNever
     paced(20);
     release(SDLK_UP);
     EXPECT_EQ(player->grid_pos, START);
-    EXPECT_EQ(player->_move_seq, 0);
-    EXPECT_EQ(player->_anim_row, 0) << "it faces the wall";
+    EXPECT_EQ(PlayerProbe::move_seq(*player), 0);
+    EXPECT_EQ(PlayerProbe::anim_row(*player), 0) << "it faces the wall";
 
     hold(SDLK_RIGHT);
     paced(50); // five steps at 0.18 s
     release(SDLK_RIGHT);
     settle();
-    const int steps = player->_move_seq;
+    const int steps = PlayerProbe::move_seq(*player);
     ASSERT_GE(steps, 4);
     EXPECT_EQ(player->grid_pos, (Vec2i { START.x + steps, START.y }));
-    EXPECT_EQ(player->_last_ack_seq, steps) << "every step acknowledged";
+    EXPECT_EQ(PlayerProbe::last_ack_seq(*player), steps) << "every step acknowledged";
     std::vector<int> acks;
     for (const Record& m : received)
         if (rec::s(m, "type") == "player_move_ack") acks.push_back(int(rec::i(m, "seq")));
@@ -156,22 +158,22 @@ TEST_F(PlayerOnServer, AClickOnAFarTileWalksAroundTheHouses) {
     ASSERT_TRUE(world->is_passable(yard.x, yard.y));
     ASSERT_FALSE(world->is_passable(15, 17));
     click(yard);
-    ASSERT_FALSE(player->_walk_path.empty());
-    const Path& path = player->_walk_path;
+    ASSERT_FALSE(PlayerProbe::walk_path(*player).empty());
+    const Path& path = PlayerProbe::walk_path(*player);
     EXPECT_GT(path.size(), 6u) << "not straight up through the wall";
     EXPECT_EQ(path.front(), (Vec2i { 16, 18 })) << "no corner cut past the wall at (15, 17)";
     for (Vec2i t : path)
         EXPECT_TRUE(world->is_passable(t.x, t.y));
     ASSERT_TRUE(paced_until([&] { return player->grid_pos == yard; }, 400));
     settle();
-    EXPECT_EQ(player->_last_ack_seq, player->_move_seq);
+    EXPECT_EQ(PlayerProbe::last_ack_seq(*player), PlayerProbe::move_seq(*player));
     EXPECT_TRUE(corrections.empty()) << "the server saw the same walls";
 }
 
 TEST_F(PlayerOnServer, AServerCorrectionSnapsThePlayerAndTheMinimapWalkGoesOn) {
     // Haste only the client knows of: the steps come faster than the server allows, it refuses
     // some of them and puts the player back on the tile it holds.
-    player->_haste_timer = 1e6;
+    PlayerProbe::haste_timer(*player) = 1e6;
     const Vec2i goal { 35, 28 };
     events().minimap_clicked.emit(goal);
     ASSERT_TRUE(paced_until([&] { return player->grid_pos == goal; }, 900));
@@ -182,13 +184,14 @@ TEST_F(PlayerOnServer, AServerCorrectionSnapsThePlayerAndTheMinimapWalkGoesOn) {
         EXPECT_EQ(s.replanned_at, s.to) << "planned again from the server's tile";
         EXPECT_EQ(s.path_end, goal) << "to the same goal";
     }
-    EXPECT_EQ(player->_walk_goal, Player::NO_TILE) << "ended at the goal";
+    EXPECT_EQ(PlayerProbe::walk_goal(*player), Player::NO_TILE) << "ended at the goal";
     settle();
     // Where the server holds the player: it answers a step with the tile it keeps.
-    player->_haste_timer = 0;
+    PlayerProbe::haste_timer(*player) = 0;
     hold(SDLK_LEFT);
     paced(1);
     release(SDLK_LEFT);
     settle();
-    EXPECT_EQ(player->_last_ack_seq, player->_move_seq) << "in step with the server again";
+    EXPECT_EQ(PlayerProbe::last_ack_seq(*player), PlayerProbe::move_seq(*player))
+        << "in step with the server again";
 }

@@ -7,6 +7,7 @@
 #include "client/services/events.hpp"
 #include "client/services/game_clock.hpp"
 #include "player_fixture.hpp"
+#include "support/player_probe.hpp"
 
 #include <cmath>
 
@@ -94,11 +95,11 @@ protected:
         player->player_hp = 100;
         player->player_max_hp = 200;
         player->player_mp = player->player_max_mp = 1000;
-        player->_global_spell_cd = 0;
-        player->_active_buffs = Record::object();
+        PlayerProbe::global_spell_cd(*player) = 0;
+        PlayerProbe::active_buffs(*player) = Record::object();
         vandor::set_wall_clock(*tree, vandor::wall_clock(tree->root()) + 100);
-        player->_set_target(nullptr);
-        player->_set_pvp_target(nullptr);
+        PlayerProbe::set_target(*player, nullptr);
+        PlayerProbe::set_pvp_target(*player, nullptr);
     }
 
     // Casts and gives what the cast sent after its spell_cast (markers left out) and the lines it wrote.
@@ -178,7 +179,7 @@ TEST_F(SpellNumbers, TheMagicLevelScalesDirectAndGroundDamageCutToAWholeNumber) 
         auto at = [&](const char* spell, const char* type, const char* field) {
             reset_caster();
             player->magic_skill = c.counter;
-            player->_set_target(rat);
+            PlayerProbe::set_target(*player, rat);
             const Cast k = cast(spell);
             const Record* m = k.first(type);
             return m ? rec::i(*m, field, -1) : -1;
@@ -208,8 +209,8 @@ TEST_F(SpellNumbers, EveryEffectSendsItsNumbersAndWritesItsLine) {
         std::vector<const char*> not_sent {};
         std::function<void()> check {}; // what the cast changed on this client; may be empty
     };
-    auto on_rat = [this] { player->_set_target(rat); };
-    auto on_bia = [this] { player->_set_pvp_target(bia); };
+    auto on_rat = [this] { PlayerProbe::set_target(*player, rat); };
+    auto on_bia = [this] { PlayerProbe::set_pvp_target(*player, bia); };
     const std::vector<const char*> no_slow { "slow_percent", "slow_duration", "resist_penetration" };
     const std::vector<Case> cases = {
         // ---------------- offensive
@@ -387,8 +388,8 @@ TEST_F(SpellNumbers, EveryEffectSendsItsNumbersAndWritesItsLine) {
           { "Haste ativo por 12 segundos!" },
           { "cast_buff" },
           [this] {
-              EXPECT_DOUBLE_EQ(player->_haste_timer, 12.0);
-              EXPECT_DOUBLE_EQ(rec::f(rec::obj(player->_active_buffs, "haste"), "remain"), 12.0);
+              EXPECT_DOUBLE_EQ(PlayerProbe::haste_timer(*player), 12.0);
+              EXPECT_DOUBLE_EQ(rec::f(rec::obj(PlayerProbe::active_buffs(*player), "haste"), "remain"), 12.0);
           } },
         { "a heal of an ally from its known maximum",
           "ally",
@@ -443,7 +444,8 @@ TEST_F(SpellNumbers, EveryEffectSendsItsNumbersAndWritesItsLine) {
           { "Escudo de Mana: 60% do dano redirecionado por 8s!" },
           {},
           [this] {
-              EXPECT_NEAR(rec::f(rec::obj(player->_active_buffs, "mana_shield"), "value"), 0.6, 1e-9);
+              EXPECT_NEAR(rec::f(rec::obj(PlayerProbe::active_buffs(*player), "mana_shield"), "value"), 0.6,
+                          1e-9);
           } },
         { "fury of 0.4 at weapon level 5",
           "fury",
@@ -478,7 +480,8 @@ TEST_F(SpellNumbers, EveryEffectSendsItsNumbersAndWritesItsLine) {
           { "Escudo em grupo: 18 de absorção em aliados por 6s!" },
           {},
           [this] {
-              EXPECT_FALSE(player->_active_buffs.contains("shield")) << "the server sends the shield back";
+              EXPECT_FALSE(PlayerProbe::active_buffs(*player).contains("shield"))
+                  << "the server sends the shield back";
           } },
         { "the cathedral heals 45 and shields 20 for the allies",
           "cathedral",
@@ -674,7 +677,9 @@ TEST_F(SpellNumbers, TheArcaneMissileAimsAtTheNearestOneAMonsterWinningATie) {
 
 TEST_F(SpellNumbers, AWallStandsAcrossTheWayThePlayerFacesInFrontOfIt) {
     // The sheet row index of a direction (dx, dy) is (dx + 1) * 3 + (dy + 1).
-    auto row_of = [this](Vec2i d) { return player->_dir_row[size_t((d.x + 1) * 3 + (d.y + 1))]; };
+    auto row_of = [this](Vec2i d) {
+        return PlayerProbe::dir_row(*player)[size_t((d.x + 1) * 3 + (d.y + 1))];
+    };
     using Tiles = std::vector<Vec2i>;
     struct Case {
         const char* what;
@@ -723,7 +728,7 @@ TEST_F(SpellNumbers, AWallStandsAcrossTheWayThePlayerFacesInFrontOfIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         reset_caster();
-        player->_anim_row = c.row();
+        PlayerProbe::anim_row(*player) = c.row();
         const Cast k = cast(c.spell);
         ASSERT_EQ(k.count("place_wall"), 1u);
         const Record& wall = *k.first("place_wall");

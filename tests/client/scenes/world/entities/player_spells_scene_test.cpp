@@ -6,6 +6,7 @@
 #include "client/services/events.hpp"
 #include "client/services/game_clock.hpp"
 #include "player_fixture.hpp"
+#include "support/player_probe.hpp"
 
 using namespace vandor;
 using namespace player_test;
@@ -66,21 +67,21 @@ TEST_F(PlayerSpells, EveryRefusalInItsOrderLeavesManaCooldownsAndServerUntouched
     EXPECT_EQ(refusal("flecha_sagrada"), "Selecione um alvo para lançar Flecha Sagrada.")
         << "before the mana";
     Enemy* far_rat = add_monster({ 16, 6 });
-    player->_set_target(far_rat);
+    PlayerProbe::set_target(*player, far_rat);
     EXPECT_EQ(refusal("flecha_sagrada"), "Alvo fora de alcance (máx 7 tiles).");
     Enemy* rat = add_monster({ 8, 6 });
-    player->_set_target(rat);
+    PlayerProbe::set_target(*player, rat);
     EXPECT_EQ(refusal("flecha_sagrada"), "Mana insuficiente.");
     flush_sent();
     EXPECT_TRUE(sent("spell_cast").empty());
-    EXPECT_DOUBLE_EQ(player->_global_spell_cd, 0.0);
+    EXPECT_DOUBLE_EQ(PlayerProbe::global_spell_cd(*player), 0.0);
 
     player->player_mp = 10; // the cost exactly
     EXPECT_EQ(refusal("flecha_sagrada"), "");
     EXPECT_EQ(player->player_mp, 0);
     player->player_mp = 100;
     EXPECT_EQ(refusal("flecha_sagrada"), "Aguarde 1.0s para lançar outra magia.");
-    player->_global_spell_cd = 0;
+    PlayerProbe::global_spell_cd(*player) = 0;
     EXPECT_EQ(refusal("flecha_sagrada"), "Magia em recarga.");
     vandor::set_wall_clock(*tree, vandor::wall_clock(tree->root()) + 2.5); // its cooldown has passed
     events().pz_rects = { PzRect { 0, 0, 24, 14 } };
@@ -92,7 +93,7 @@ TEST_F(PlayerSpells, EveryRefusalInItsOrderLeavesManaCooldownsAndServerUntouched
     EXPECT_EQ(refusal("cura_aliada"), "Selecione um aliado para curar com Cura Aliada.");
     world->spawn_remote_player(
         Record { { "id", 9 }, { "name", "Bia" }, { "class", "knight" }, { "x", 20 }, { "y", 6 } });
-    player->_set_pvp_target(world->get_remote_player(9));
+    PlayerProbe::set_pvp_target(*player, world->get_remote_player(9));
     EXPECT_EQ(refusal("cura_aliada"), "Aliado fora de alcance (máx 7 tiles).");
     flush_sent();
     EXPECT_EQ(sent("spell_cast").size(), 1u);
@@ -154,11 +155,11 @@ TEST_F(PlayerSpells, EachEffectSendsSpellCastFirstThenItsMessagesInOrder) {
         const size_t before = sent().size();
         player->player_mp = player->player_max_mp = 1000;
         player->player_hp = 10;
-        player->_global_spell_cd = 0;
+        PlayerProbe::global_spell_cd(*player) = 0;
         vandor::set_wall_clock(*tree, vandor::wall_clock(tree->root()) + 100);
-        player->_set_target(c.target_player ? nullptr : rat);
-        player->_set_pvp_target(c.target_player ? bia : nullptr);
-        if (!c.target_player) player->_set_pvp_target(nullptr);
+        PlayerProbe::set_target(*player, c.target_player ? nullptr : rat);
+        PlayerProbe::set_pvp_target(*player, c.target_player ? bia : nullptr);
+        if (!c.target_player) PlayerProbe::set_pvp_target(*player, nullptr);
         player->cast_spell(c.spell);
         flush_sent();
         EXPECT_EQ(sent_since(before), c.sent);

@@ -10,6 +10,7 @@
 #include "engine/render/sprite_2d.hpp"
 #include "entity_fixture.hpp"
 #include "support/tree_query.hpp"
+#include "support/player_probe.hpp"
 
 using namespace vandor;
 using namespace entity_test;
@@ -84,7 +85,7 @@ TEST_F(RemotePlayerNode, ASpawnRecordGivesHealthNameplateAndSkull) {
 TEST_F(RemotePlayerNode, MovesGlideFaceAndPlayTheirWalkFrames) {
     RemotePlayer* bia =
         spawn(Record { { "id", 5 }, { "name", "Bia" }, { "class", "knight" }, { "x", 4 }, { "y", 3 } });
-    EXPECT_EQ(bia->_anim_row, 2);
+    EXPECT_EQ(PlayerProbe::anim_row(*bia), 2);
     EXPECT_EQ(bia->shown_frame(), 2 * 9);
     struct Case {
         const char* dir;
@@ -93,20 +94,20 @@ TEST_F(RemotePlayerNode, MovesGlideFaceAndPlayTheirWalkFrames) {
                     { "south", 2 }, { "sw", 2 }, { "se", 2 }, { "sideways", 2 } };
     for (const Case& c : facings) {
         world->apply_remote_facing(5, c.dir);
-        EXPECT_EQ(bia->_anim_row, c.row) << c.dir;
+        EXPECT_EQ(PlayerProbe::anim_row(*bia), c.row) << c.dir;
     }
 
     world->move_remote_player(5, 5, 3, "east");
     EXPECT_EQ(bia->grid_pos, (Vec2i { 5, 3 })) << "the tile is taken when the move starts";
-    EXPECT_EQ(bia->_anim_row, 3);
-    EXPECT_EQ(bia->_anim_frame, 1);
+    EXPECT_EQ(PlayerProbe::anim_row(*bia), 3);
+    EXPECT_EQ(PlayerProbe::anim_frame(*bia), 1);
     run_seconds(0.07);
     const Vec2 midway = bia->position();
     EXPECT_GT(midway.x, cell_center({ 4, 3 }).x);
     EXPECT_LT(midway.x, cell_center({ 5, 3 }).x);
     // A move during the glide continues from where it is drawn; no direction keeps the facing.
     world->move_remote_player(5, 5, 4, "");
-    EXPECT_EQ(bia->_anim_row, 3);
+    EXPECT_EQ(PlayerProbe::anim_row(*bia), 3);
     run_seconds(0.05);
     EXPECT_GT(bia->position().x, midway.x);
     run_seconds(0.1);
@@ -118,15 +119,15 @@ TEST_F(RemotePlayerNode, MovesGlideFaceAndPlayTheirWalkFrames) {
     EXPECT_TRUE(bia->is_walking());
     run_seconds(0.2);
     EXPECT_FALSE(bia->is_walking());
-    EXPECT_EQ(bia->_anim_frame, 0);
+    EXPECT_EQ(PlayerProbe::anim_frame(*bia), 0);
 
     // A game master is drawn with the game master's sheet cut by its class's layout.
     RemotePlayer* gm = spawn(Record {
         { "id", 6 }, { "name", "GM" }, { "class", "sorcerer" }, { "is_gm", true }, { "dir", "west" } });
-    ASSERT_NE(gm->_sprite->texture(), nullptr);
-    EXPECT_EQ(gm->_sprite->texture()->size(), (Vec2 { 288, 128 }));
-    EXPECT_EQ(gm->_sprite->hframes(), 9);
-    EXPECT_EQ(gm->_anim_row, 1);
+    ASSERT_NE(PlayerProbe::sprite(*gm)->texture(), nullptr);
+    EXPECT_EQ(PlayerProbe::sprite(*gm)->texture()->size(), (Vec2 { 288, 128 }));
+    EXPECT_EQ(PlayerProbe::sprite(*gm)->hframes(), 9);
+    EXPECT_EQ(PlayerProbe::anim_row(*gm), 1);
     // A class the table lacks: no figure, the nameplate all the same.
     RemotePlayer* odd = spawn(Record { { "id", 8 }, { "name", "X" }, { "class", "bardo" } });
     EXPECT_EQ(odd->_sprite->texture(), nullptr);
@@ -169,12 +170,13 @@ TEST_F(RemotePlayerNode, BuffAurasFollowTheReportedBuffsOfTheirOwnId) {
 
     events().buff_applied.emit(5, "damage_boost", 0.5, 10.0);
     frame();
-    ASSERT_NE(bia->_berserker_aura.get(), nullptr);
-    EXPECT_EQ(bia->_berserker_aura->z_index(), -1) << "behind the character";
+    ASSERT_NE(PlayerProbe::berserker_aura(*bia).get(), nullptr);
+    EXPECT_EQ(PlayerProbe::berserker_aura(*bia)->z_index(), -1) << "behind the character";
     frame();
     // The pulse: 0.15 + 0.1 sin(2 pi p) over 0.8 s on the application's clock.
     const double p = std::fmod(tree->real_time(), 0.8) / 0.8;
-    EXPECT_NEAR(bia->_berserker_aura->modulate().a, 0.15f + 0.1f * float(std::sin(2 * M_PI * p)), 1e-4f);
+    EXPECT_NEAR(PlayerProbe::berserker_aura(*bia)->modulate().a, 0.15f + 0.1f * float(std::sin(2 * M_PI * p)),
+                1e-4f);
     events().buff_applied.emit(5, "mana_shield", 30, 10.0);
     events().buff_applied.emit(5, "haste", 0.3, 10.0);
     frame();
@@ -185,8 +187,8 @@ TEST_F(RemotePlayerNode, BuffAurasFollowTheReportedBuffsOfTheirOwnId) {
     events().buff_expired_remote.emit(5, "damage_boost");
     events().buff_expired_remote.emit(6, "haste");
     frame();
-    EXPECT_EQ(bia->_berserker_aura.get(), nullptr);
-    EXPECT_NE(bia->_haste_aura.get(), nullptr);
+    EXPECT_EQ(PlayerProbe::berserker_aura(*bia).get(), nullptr);
+    EXPECT_NE(PlayerProbe::haste_aura(*bia).get(), nullptr);
     EXPECT_EQ(auras().size(), 2u);
 }
 
@@ -194,16 +196,17 @@ TEST_F(RemotePlayerNode, AChatLineShowsABubbleThatANewOneReplaces) {
     RemotePlayer* bia = spawn(Record { { "id", 5 }, { "name", "Bia" }, { "class", "knight" } });
     // As the controller's chat handling calls it for the global channel.
     world->get_remote_player(5)->show_chat_bubble("  Olá a todos!  ", RemotePlayer::GLOBAL_CHAT);
-    auto* bubble = dynamic_cast<engine::Label2D*>(bia->_chat_bubble.get());
+    auto* bubble = dynamic_cast<engine::Label2D*>(PlayerProbe::chat_bubble(*bia).get());
     ASSERT_NE(bubble, nullptr);
     EXPECT_EQ(bubble->text(), "Olá a todos!");
     EXPECT_EQ(bubble->color(), RemotePlayer::GLOBAL_CHAT);
     bia->show_chat_bubble("outra");
     frame();
-    EXPECT_FALSE(bia->_chat_bubble.get() == bubble);
-    EXPECT_EQ(static_cast<engine::Label2D*>(bia->_chat_bubble.get())->color(), RemotePlayer::ZONE_CHAT);
+    EXPECT_FALSE(PlayerProbe::chat_bubble(*bia).get() == bubble);
+    EXPECT_EQ(static_cast<engine::Label2D*>(PlayerProbe::chat_bubble(*bia).get())->color(),
+              RemotePlayer::ZONE_CHAT);
     run_seconds(5.1);
-    EXPECT_EQ(bia->_chat_bubble.get(), nullptr);
+    EXPECT_EQ(PlayerProbe::chat_bubble(*bia).get(), nullptr);
 }
 
 TEST_F(RemotePlayerNode, AHitToZeroLeavesOneCorpseAndEndsTheCharacterAtTheFramesEnd) {
