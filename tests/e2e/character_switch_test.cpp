@@ -12,8 +12,8 @@
 #include "engine/core/timer.hpp"
 #include "engine/platform/window.hpp"
 #include "support/game_probe.hpp"
-#include "support/running_app.hpp"
 #include "support/player_probe.hpp"
+#include "support/running_app.hpp"
 
 #include <future>
 #include <gtest/gtest.h>

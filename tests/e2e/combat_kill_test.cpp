@@ -10,10 +10,10 @@
 #include "engine/platform/window.hpp"
 #include "support/fight_on_server.hpp"
 #include "support/game_probe.hpp"
+#include "support/player_probe.hpp"
 #include "support/tree_query.hpp"
 #include "support/walk_on_server.hpp"
 #include "support/world_probe.hpp"
-#include "support/player_probe.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include "engine/platform/window.hpp"
 #include "support/fight_on_server.hpp"
 #include "support/game_probe.hpp"
-#include "support/walk_on_server.hpp"
 #include "support/player_probe.hpp"
+#include "support/walk_on_server.hpp"
 
 #include <gtest/gtest.h>
 

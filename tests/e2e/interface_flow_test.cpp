@@ -11,8 +11,8 @@
 #include "client/services/network_manager.hpp"
 #include "engine/platform/window.hpp"
 #include "support/game_probe.hpp"
-#include "support/running_app.hpp"
 #include "support/player_probe.hpp"
+#include "support/running_app.hpp"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

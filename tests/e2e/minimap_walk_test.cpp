@@ -12,10 +12,10 @@
 #include "engine/platform/window.hpp"
 #include "engine/ui/button.hpp"
 #include "support/game_probe.hpp"
+#include "support/player_probe.hpp"
 #include "support/running_app.hpp"
 #include "support/walk_on_server.hpp"
 #include "support/world_view.hpp"
-#include "support/player_probe.hpp"
 
 #include <gtest/gtest.h>
 

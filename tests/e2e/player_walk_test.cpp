@@ -12,10 +12,10 @@
 #include "engine/render/camera_2d.hpp"
 #include "engine/render/renderer.hpp"
 #include "support/game_probe.hpp"
+#include "support/player_probe.hpp"
 #include "support/running_app.hpp"
 #include "support/walk_on_server.hpp"
 #include "support/world_view.hpp"
-#include "support/player_probe.hpp"
 
 #include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>

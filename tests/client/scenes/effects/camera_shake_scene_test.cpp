@@ -3,8 +3,8 @@
 // shakes only within the radius and two tiles; a floor change ends it; overlapping controllers
 // end at rest; a stunned player's camera holds still until it can act.
 #include "effects_fixture.hpp"
-#include "support/world_probe.hpp"
 #include "support/player_probe.hpp"
+#include "support/world_probe.hpp"
 
 using vandor::PlayerProbe;
 

@@ -2,8 +2,8 @@
 // of it moves, fades or turns by mid-life, the last of each named piece leaves at its time and not
 // before, and once everything has run out Entities holds what it held before.
 #include "effects_fixture.hpp"
-#include "support/world_probe.hpp"
 #include "support/player_probe.hpp"
+#include "support/world_probe.hpp"
 
 #include <map>
 

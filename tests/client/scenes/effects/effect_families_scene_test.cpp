@@ -5,8 +5,8 @@
 #include "client/services/events.hpp"
 #include "client/services/services.hpp"
 #include "effects_fixture.hpp"
-#include "support/world_probe.hpp"
 #include "support/player_probe.hpp"
+#include "support/world_probe.hpp"
 
 #include <set>
 

@@ -7,8 +7,8 @@
 #include "engine/render/canvas_layer.hpp"
 #include "engine/render/label_2d.hpp"
 #include "engine/render/viewport.hpp"
-#include "support/world_probe.hpp"
 #include "support/player_probe.hpp"
+#include "support/world_probe.hpp"
 
 #include <algorithm>
 

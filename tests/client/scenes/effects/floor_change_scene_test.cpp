@@ -3,8 +3,8 @@
 // local fire bolt's and volley's bursts are drawn all the same; markers stay on their hosts,
 // shown, and go with them; effects started afterwards are drawn as usual.
 #include "effects_fixture.hpp"
-#include "support/world_probe.hpp"
 #include "support/player_probe.hpp"
+#include "support/world_probe.hpp"
 
 using vandor::PlayerProbe;
 

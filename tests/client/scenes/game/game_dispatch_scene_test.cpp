@@ -14,9 +14,9 @@
 #include "engine/render/sprite_2d.hpp"
 #include "engine/ui/rich_text_label.hpp"
 #include "support/game_probe.hpp"
+#include "support/player_probe.hpp"
 #include "support/tree_query.hpp"
 #include "support/world_probe.hpp"
-#include "support/player_probe.hpp"
 
 #include <functional>
 #include <set>

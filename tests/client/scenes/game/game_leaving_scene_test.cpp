@@ -10,8 +10,8 @@
 #include "engine/ui/rich_text_label.hpp"
 #include "game_fixture.hpp"
 #include "support/game_probe.hpp"
-#include "support/world_probe.hpp"
 #include "support/player_probe.hpp"
+#include "support/world_probe.hpp"
 
 #include <SDL2/SDL_keycode.h>
 

@@ -10,8 +10,8 @@
 #include "engine/render/camera_2d.hpp"
 #include "game_fixture.hpp"
 #include "support/game_probe.hpp"
-#include "support/world_probe.hpp"
 #include "support/player_probe.hpp"
+#include "support/world_probe.hpp"
 
 using vandor::PlayerProbe;
 

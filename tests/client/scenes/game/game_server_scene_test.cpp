@@ -17,11 +17,11 @@
 #include "engine/render/tile_map_layer.hpp"
 #include "support/clock_steps.hpp"
 #include "support/game_probe.hpp"
+#include "support/player_probe.hpp"
 #include "support/screen_harness.hpp"
 #include "support/server_fixture.hpp"
 #include "support/world_probe.hpp"
 #include "support/world_view.hpp"
-#include "support/player_probe.hpp"
 
 #include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // another floor, and taming by others.
 #include "dispatch_fixture.hpp"
 #include "support/game_probe.hpp"
-#include "support/world_probe.hpp"
 #include "support/player_probe.hpp"
+#include "support/world_probe.hpp"
 
 using vandor::PlayerProbe;
 

@@ -15,8 +15,8 @@
 #include "engine/ui/popup_menu.hpp"
 #include "engine/ui/scroll_container.hpp"
 #include "engine/ui/window.hpp"
-#include "support/tree_query.hpp"
 #include "support/player_probe.hpp"
+#include "support/tree_query.hpp"
 
 using vandor::PlayerProbe;
 

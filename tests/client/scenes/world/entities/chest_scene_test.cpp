@@ -5,8 +5,8 @@
 #include "client/scenes/world/entities/chest.hpp"
 #include "engine/ui/button.hpp"
 #include "entity_fixture.hpp"
-#include "support/world_probe.hpp"
 #include "support/player_probe.hpp"
+#include "support/world_probe.hpp"
 
 using namespace vandor;
 using namespace entity_test;

@@ -8,8 +8,8 @@
 #include "engine/render/label_2d.hpp"
 #include "engine/render/sprite_2d.hpp"
 #include "entity_fixture.hpp"
-#include "support/world_probe.hpp"
 #include "support/player_probe.hpp"
+#include "support/world_probe.hpp"
 
 #include <cmath>
 

@@ -2,8 +2,8 @@
 // snapshot that crosses a map load, and the operations that move or revive it.
 #include "client/scenes/world/world_fixture.hpp"
 #include "engine/render/sprite_2d.hpp"
-#include "support/world_probe.hpp"
 #include "support/player_probe.hpp"
+#include "support/world_probe.hpp"
 
 using namespace vandor;
 using namespace world_test;

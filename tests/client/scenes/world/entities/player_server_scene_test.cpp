@@ -7,8 +7,8 @@
 #include "client/net/account_messages.hpp"
 #include "client/net/transport_messages.hpp"
 #include "player_fixture.hpp"
-#include "support/server_fixture.hpp"
 #include "support/player_probe.hpp"
+#include "support/server_fixture.hpp"
 
 #include <chrono>
 #include <thread>

@@ -9,8 +9,8 @@
 #include "engine/render/label_2d.hpp"
 #include "engine/render/sprite_2d.hpp"
 #include "entity_fixture.hpp"
-#include "support/tree_query.hpp"
 #include "support/player_probe.hpp"
+#include "support/tree_query.hpp"
 
 using namespace vandor;
 using namespace entity_test;
