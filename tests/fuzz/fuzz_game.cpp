@@ -9,8 +9,8 @@
 #include "common/chunk_codec.hpp"
 #include "engine/core/record.hpp"
 #include "engine/core/scene_tree.hpp"
-#include "support/game_probe.hpp"
-#include "support/world_windows.hpp"
+#include "tests/support/game_probe.hpp"
+#include "tests/support/world_windows.hpp"
 
 #include <cstdint>
 #include <memory>
