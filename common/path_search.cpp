@@ -1,6 +1,7 @@
 #include "common/path_search.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 namespace vandor {
 
@@ -23,17 +24,14 @@ int64_t PathSearch::default_cap(Vec2i from, Vec2i to) {
 void PathSearch::begin(Vec2i from) {
     if (_marks.empty()) {
         const size_t rows = (size_t(2 * _radius + 3) + BLOCK_H - 1) & ~size_t(BLOCK_H - 1); // whole blocks
-        _marks.resize(rows << _row_shift);
+        _marks.assign(rows << _row_shift, UNFILLED);
         _costs.resize(_marks.size());
-        _stamps.resize((rows >> BLOCK_H_SHIFT) << (_row_shift - BLOCK_W_SHIFT));
-        _ready.resize(_stamps.size());
     }
-    if (++_generation == 0) {
-        // After four billion searches the stamps come round again: no block may pass for filled.
-        std::fill(_stamps.begin(), _stamps.end(), 0u);
-        std::fill(_ready.begin(), _ready.end(), 0u);
-        _generation = 1;
-    }
+    // What the last search filled is unfilled again; the rest never was.
+    for (const uint32_t first : _filled)
+        for (uint32_t j = 0; j < BLOCK_H; ++j)
+            std::memset(&_marks[first + (size_t(j) << _row_shift)], UNFILLED, BLOCK_W);
+    _filled.clear();
     _origin = from;
 }
 

@@ -12,8 +12,8 @@
 // tile closed at the smallest Manhattan distance from the goal (empty when that is the start).
 //
 // The working tables cover the square of the radius around the start, are filled from the grid
-// only where a search goes (each cell asked once) and are reused from search to search: stamps
-// mark what belongs to the current one, so nothing is cleared.
+// only where a search goes (each cell asked once) and are reused from search to search: a search
+// sets back only what the one before it filled.
 //
 // The grid is any type with `PathCell cell(int x, int y) const`; outside the map a cell is
 // Blocked. A grid may also offer `void cells(int x, int y, int n, PathCell* out) const`, the
@@ -22,6 +22,7 @@
 
 #include "engine/core/math.hpp"
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
@@ -115,7 +116,35 @@ private:
         std::memcpy(&w, &e, sizeof w);
         return w;
     }
-    static int32_t key_of(uint64_t w) { return entry_of(w).key; }
+    // The word of an entry made from its parts, put together in a register: built as an entry
+    // in memory first, it would be stored and read back whole.
+    static uint64_t word_of(int32_t key, int16_t dx, int16_t dy) {
+        if constexpr (std::endian::native == std::endian::little)
+            return uint64_t(uint32_t(key)) | uint64_t(uint16_t(dx)) << 32 | uint64_t(uint16_t(dy)) << 48;
+        else
+            return word_of(HeapEntry { key, dx, dy });
+    }
+    static int32_t key_of(uint64_t w) {
+        if constexpr (std::endian::native == std::endian::little)
+            return int32_t(uint32_t(w));
+        else
+            return entry_of(w).key;
+    }
+    // sift_up and sift_down with the entry as its word.
+    static void sift_up_word(HeapEntry* h, size_t i, uint64_t w);
+    static void sift_down_word(HeapEntry* h, size_t n, uint64_t w);
+    static int16_t dx_of(uint64_t w) {
+        if constexpr (std::endian::native == std::endian::little)
+            return int16_t(uint16_t(w >> 32));
+        else
+            return entry_of(w).dx;
+    }
+    static int16_t dy_of(uint64_t w) {
+        if constexpr (std::endian::native == std::endian::little)
+            return int16_t(uint16_t(w >> 48));
+        else
+            return entry_of(w).dy;
+    }
 
     // The working tables hold two things per cell. A byte of marks: what the grid says of it,
     // its closed and monster marks, whether it has a cost yet, and the step that reached it. And
@@ -125,22 +154,23 @@ private:
     // The cells of the window around the start lie row after row (a row is a power of two
     // long), inside a border one cell wide that is always Blocked: every neighbour of a tile of
     // the window, even one on its edge, is a cell of the tables. Their marks are filled from the
-    // grid in blocks of BLOCK_W x BLOCK_H when a search first needs them; a block's stamp says
-    // which search filled it, so nothing is ever cleared. Before a tile's neighbours are looked
-    // at, the blocks under its 3 x 3 are filled, so the neighbours are then plain reads at fixed
-    // offsets.
+    // grid in blocks of BLOCK_W x BLOCK_H when a search first needs them; until then a cell's
+    // kind is UNFILLED, which the look at a tile's eight neighbours notices along the way. The
+    // next search sets the blocks the last one filled back to UNFILLED, and nothing else.
     using Mark = uint8_t;
-    static constexpr Mark KIND_MASK = 3; // the PathCell
+    static constexpr Mark KIND_MASK = 3; // the PathCell, or UNFILLED
     static constexpr Mark OPEN = Mark(PathCell::Open);
     static constexpr Mark BLOCKED = Mark(PathCell::Blocked);
+    static constexpr Mark UNFILLED = 3; // not yet asked of the grid
     static constexpr Mark CLOSED = 1u << 2;
-    static constexpr Mark MONSTER = 1u << 3;
+    static constexpr int MONSTER_BIT = 3;
+    static constexpr Mark MONSTER = 1u << MONSTER_BIT;
     static constexpr Mark REACHED = 1u << 4; // its cost is set
     static constexpr int PRED_SHIFT = 5;     // 3 bits: the index in NEIGHBOURS of the step here
     static constexpr Mark PRED_MASK = 7u << PRED_SHIFT;
 
-    static constexpr int BLOCK_W_SHIFT = 3;
-    static constexpr int BLOCK_H_SHIFT = 2;
+    static constexpr int BLOCK_W_SHIFT = 4;
+    static constexpr int BLOCK_H_SHIFT = 4;
     static constexpr uint32_t BLOCK_W = 1u << BLOCK_W_SHIFT, BLOCK_H = 1u << BLOCK_H_SHIFT;
 
     void begin(Vec2i from);
@@ -151,34 +181,21 @@ private:
     // from the start, and a cell's index.
     uint32_t wx(int dx) const { return uint32_t(dx + _radius + 1); }
     size_t index(uint32_t x, uint32_t y) const { return (size_t(y) << _row_shift) | x; }
-    // Fills the block holding window cell (x, y) unless this search already has.
-    uint32_t block_of(uint32_t x, uint32_t y) const {
-        return ((y >> BLOCK_H_SHIFT) << (_row_shift - BLOCK_W_SHIFT)) | (x >> BLOCK_W_SHIFT);
-    }
+    // Fills the block holding window cell (x, y) unless this search already has: a block is
+    // filled whole, so its first cell tells.
     template <class Grid> void need_block(const Grid& grid, uint32_t x, uint32_t y) {
-        const uint32_t block = block_of(x, y);
-        if (_stamps[block] != _generation) [[unlikely]]
-            fill_block(grid, block, x & ~(BLOCK_W - 1), y & ~(BLOCK_H - 1));
+        const uint32_t x0 = x & ~(BLOCK_W - 1), y0 = y & ~(BLOCK_H - 1);
+        if ((_marks[index(x0, y0)] & KIND_MASK) == UNFILLED) [[unlikely]]
+            fill_block(grid, x0, y0);
     }
-    // Fills the block holding window cell (x, y) and the eight blocks around it, unless this
-    // search already has: then every neighbour of every cell of that block can be read.
-    template <class Grid> void need_ready(const Grid& grid, uint32_t x, uint32_t y) {
-        const uint32_t block = block_of(x, y);
-        if (_ready[block] != _generation) [[unlikely]]
-            make_ready(grid, block, x >> BLOCK_W_SHIFT, y >> BLOCK_H_SHIFT);
+    // Fills the blocks under the 3 x 3 around window cell (x, y) that are not yet filled.
+    template <class Grid> [[gnu::noinline]] void fill_around(const Grid& grid, uint32_t x, uint32_t y) {
+        for (uint32_t j = y - 1; j <= y + 1; ++j)
+            for (uint32_t i = x - 1; i <= x + 1; ++i)
+                need_block(grid, i, j);
     }
-    template <class Grid>
-    [[gnu::noinline]] void make_ready(const Grid& grid, uint32_t block, uint32_t bx, uint32_t by) {
-        _ready[block] = _generation;
-        const uint32_t last_x = uint32_t(2 * _radius + 2) >> BLOCK_W_SHIFT;
-        const uint32_t last_y = uint32_t(2 * _radius + 2) >> BLOCK_H_SHIFT;
-        for (uint32_t j = by > 0 ? by - 1 : 0; j <= std::min(by + 1, last_y); ++j)
-            for (uint32_t i = bx > 0 ? bx - 1 : 0; i <= std::min(bx + 1, last_x); ++i)
-                need_block(grid, i << BLOCK_W_SHIFT, j << BLOCK_H_SHIFT);
-    }
-    template <class Grid>
-    [[gnu::noinline]] void fill_block(const Grid& grid, uint32_t block, uint32_t x0, uint32_t y0) {
-        _stamps[block] = _generation;
+    template <class Grid> [[gnu::noinline]] void fill_block(const Grid& grid, uint32_t x0, uint32_t y0) {
+        _filled.push_back(uint32_t(index(x0, y0)));
         const uint32_t side = uint32_t(2 * _radius + 1); // the last window coordinate
         const int gx0 = _origin.x + int(x0) - _radius - 1, gy0 = _origin.y + int(y0) - _radius - 1;
         // Else part of it is the border or lies past it.
@@ -213,6 +230,41 @@ private:
         need_block(grid, x, y);
         return _marks[index(x, y)];
     }
+    // The marks of the eight cells around a tile as one word, a byte each, in the order RING
+    // gives: the row above (NW, N, NE), the row below (SW, S, SE), then W and E.
+    static uint64_t ring_of(const Mark* around, ptrdiff_t row) {
+        // Byte by byte: the marks were just written a byte at a time, and a wider read of them
+        // would wait for those stores to reach the cache.
+        return uint64_t(around[-row - 1]) | uint64_t(around[-row]) << 8 | uint64_t(around[-row + 1]) << 16 |
+               uint64_t(around[row - 1]) << 24 | uint64_t(around[row]) << 32 |
+               uint64_t(around[row + 1]) << 40 | uint64_t(around[-1]) << 48 | uint64_t(around[1]) << 56;
+    }
+    // Bit 7 of each byte of w, byte k's as bit k.
+    static uint32_t gather_bytes(uint64_t w) { return uint32_t(((w >> 7) * 0x0102040810204080ull) >> 56); }
+    // The index in NEIGHBOURS of each byte of a ring.
+    static constexpr int RING[8] = { 4, 0, 5, 6, 1, 7, 2, 3 };
+    // A ring's bits (byte k's as bit k) as bits in the order of NEIGHBOURS.
+    static constexpr std::array<uint8_t, 256> ENTER_OF_RING = [] {
+        std::array<uint8_t, 256> t {};
+        for (uint32_t bits = 0; bits < 256; ++bits)
+            for (int k = 0; k < 8; ++k)
+                if (bits >> k & 1) t[bits] |= uint8_t(1u << RING[k]);
+        return t;
+    }();
+    // From the ring's side tiles that stop a diagonal: the neighbours that may still be entered
+    // as far as the corner rule goes (the four side steps always).
+    static constexpr std::array<uint8_t, 256> DIAGONALS_OF_RING = [] {
+        std::array<uint8_t, 256> t {};
+        for (uint32_t bits = 0; bits < 256; ++bits) {
+            const uint32_t stop = ENTER_OF_RING[bits];
+            const uint32_t north = ~stop & 1, south = ~stop >> 1 & 1, west = ~stop >> 2 & 1,
+                           east = ~stop >> 3 & 1;
+            t[bits] = uint8_t(0x0Fu | (north & west) << 4 | (north & east) << 5 | (south & west) << 6 |
+                              (south & east) << 7);
+        }
+        return t;
+    }();
+
     // From the start along the predecessors to the offset (ex, ey), without the start; empty
     // when a link is missing.
     std::vector<Vec2i> path_to(int ex, int ey);
@@ -221,9 +273,7 @@ private:
     int _row_shift;                // a row of the tables holds 2^_row_shift cells
     std::vector<Mark> _marks;      // made on the first search
     std::vector<uint32_t> _costs;  // valid where the marks say REACHED
-    std::vector<uint32_t> _stamps; // per block: the search that filled it
-    std::vector<uint32_t> _ready;  // per block: the search that filled the blocks around it
-    uint32_t _generation { 0 };
+    std::vector<uint32_t> _filled; // the index of each block's first cell, as the search fills it
     Vec2i _origin;
     std::vector<HeapEntry> _heap;
     int64_t _iterations { 0 };
@@ -232,12 +282,14 @@ private:
 // Both move a hole instead of swapping: the same comparisons as swaps, so the same order. An
 // entry is moved as one word: written and read back in parts, it would make a later read of the
 // whole wait for the parts to reach memory.
-inline void PathSearch::sift_up(HeapEntry* h, size_t i, HeapEntry e) {
-    const uint64_t w = word_of(e);
+inline void PathSearch::sift_up(HeapEntry* h, size_t i, HeapEntry e) { sift_up_word(h, i, word_of(e)); }
+
+inline void PathSearch::sift_up_word(HeapEntry* h, size_t i, uint64_t w) {
+    const int32_t key = key_of(w);
     while (i > 0) {
         const size_t parent = (i - 1) / 2;
         const uint64_t p = word_at(h, parent);
-        if (key_of(p) <= e.key) break;
+        if (key_of(p) <= key) break;
         put_word(h, i, p);
         i = parent;
     }
@@ -245,14 +297,18 @@ inline void PathSearch::sift_up(HeapEntry* h, size_t i, HeapEntry e) {
 }
 
 inline void PathSearch::sift_down(HeapEntry* h, size_t n, HeapEntry last) {
-    const uint64_t w = word_of(last);
+    sift_down_word(h, n, word_of(last));
+}
+
+inline void PathSearch::sift_down_word(HeapEntry* h, size_t n, uint64_t w) {
+    const int32_t key = key_of(w);
     size_t i = 0;
     // While both children exist, the smaller one (the left on a tie) rises if smaller than the
     // entry that sinks; picked without a branch, as the comparison cannot be foreseen.
     for (size_t left = 1; left + 1 < n; left = 2 * i + 1) {
         const size_t child = left + size_t(key_of(word_at(h, left + 1)) < key_of(word_at(h, left)));
         const uint64_t c = word_at(h, child);
-        if (key_of(c) >= last.key) {
+        if (key_of(c) >= key) {
             put_word(h, i, w);
             return;
         }
@@ -260,7 +316,7 @@ inline void PathSearch::sift_down(HeapEntry* h, size_t n, HeapEntry last) {
         i = child;
     }
     if (const size_t left = 2 * i + 1; left < n) {
-        if (const uint64_t c = word_at(h, left); key_of(c) < last.key) {
+        if (const uint64_t c = word_at(h, left); key_of(c) < key) {
             put_word(h, i, c);
             i = left;
         }
@@ -312,8 +368,6 @@ std::vector<engine::Vec2i> PathSearch::find(const Grid& grid, Vec2i from, Vec2i 
     // whose size is its room, the entries in use counted in `open`.
     Mark* const marks = _marks.data();
     uint32_t* const costs = _costs.data();
-    const uint32_t* const ready = _ready.data();
-    const uint32_t generation = _generation;
     const int radius = _radius;
     const int row_shift = _row_shift;
     if (_heap.size() < 1024) _heap.resize(1024);
@@ -322,13 +376,14 @@ std::vector<engine::Vec2i> PathSearch::find(const Grid& grid, Vec2i from, Vec2i 
     heap[0] = { 0, 0, 0 }; // the start alone in the heap: its key plays no part
     size_t open = 1;
 
-    // Counted in a local, which stays in a register across the loop.
-    int64_t iterations = 0;
+    // Counted down in a local, which stays in a register across the loop: cap - left
+    // iterations so far.
+    int64_t left = cap;
     while (open != 0) {
-        if (++iterations > cap) break;
-        const HeapEntry e = entry_of(word_at(heap, 0));
-        if (--open != 0) sift_down(heap, open, entry_of(word_at(heap, open)));
-        const int cx = e.dx, cy = e.dy;
+        if (--left < 0) break;
+        const uint64_t e = word_at(heap, 0);
+        if (--open != 0) sift_down_word(heap, open, word_at(heap, open));
+        const int cx = dx_of(e), cy = dy_of(e);
         const uint32_t x = uint32_t(cx + radius + 1), y = uint32_t(cy + radius + 1);
         const size_t i = (size_t(y) << row_shift) | x;
         Mark& here = marks[i];
@@ -341,37 +396,38 @@ std::vector<engine::Vec2i> PathSearch::find(const Grid& grid, Vec2i from, Vec2i 
             best_dist = dist;
         }
         if (dist == 0) {
-            _iterations = iterations;
+            _iterations = cap - left;
             return path_to(cx, cy);
         }
         // The first entry of a tile to leave the heap holds its lowest cost, which the key
         // gives back.
-        const uint32_t cur_cost = uint32_t(int64_t(e.key) - 2 * (dist - start_dist));
+        const uint32_t cur_cost = uint32_t(int64_t(key_of(e)) - 2 * (dist - start_dist));
 
-        // The 3 x 3 around the tile lies in its block and the blocks around it.
-        if (const uint32_t block =
-                ((y >> BLOCK_H_SHIFT) << (row_shift - BLOCK_W_SHIFT)) | (x >> BLOCK_W_SHIFT);
-            ready[block] != generation) [[unlikely]]
-            make_ready(grid, block, x >> BLOCK_W_SHIFT, y >> BLOCK_H_SHIFT);
         // Near the radius a neighbour may lie beyond it (or beyond the window): it is skipped.
         const bool near_edge = std::abs(cx) + std::abs(cy) + 2 > radius;
 
         // Which neighbours may be entered, one bit each in the order of NEIGHBOURS, worked out
         // without branches (whether a wall is next is as good as random): open and not closed,
         // and for a diagonal both side tiles it passes passable (avoiding monsters, free too).
+        // The eight marks around the tile are gathered into one word, a byte each, and looked
+        // at all at once.
         const Mark* around = &marks[i];
-        uint32_t candidates = 0;
-#pragma GCC unroll 8
-        for (uint32_t d = 0; d < 8; ++d)
-            candidates |= uint32_t((around[offset[d]] & (KIND_MASK | CLOSED)) == OPEN) << d;
-        const Mark side_stop = avoid_monsters ? MONSTER : 0;
-        auto side_ok = [&](int d) {
-            const Mark c = around[offset[d]];
-            return uint32_t((c & KIND_MASK) != BLOCKED) & uint32_t((c & side_stop) == 0);
-        };
-        const uint32_t north = side_ok(0), south = side_ok(1), west = side_ok(2), east = side_ok(3);
-        candidates &=
-            0x0Fu | (north & west) << 4 | (north & east) << 5 | (south & west) << 6 | (south & east) << 7;
+        constexpr uint64_t ONES = 0x0101010101010101ull, HIGH = 0x8080808080808080ull;
+        uint64_t ring = ring_of(around, row);
+        // A neighbour whose block is not yet filled: the blocks under the 3 x 3 are filled first.
+        if ((ring & ring >> 1 & ONES) != 0) [[unlikely]] {
+            fill_around(grid, x, y);
+            ring = ring_of(around, row);
+        }
+        constexpr uint64_t LOW7 = 0x7F7F7F7F7F7F7F7Full;
+        // Bit 7 of a byte set where its marks are not exactly Open and not closed; every
+        // masked byte is at most 7, so adding 0x7F carries into no other byte.
+        const uint64_t unfit = (((ring & (ONES * (KIND_MASK | CLOSED))) ^ (ONES * OPEN)) + LOW7) & HIGH;
+        // Bit 7 set where a side tile stops a diagonal: Blocked, or a monster when avoided.
+        const uint64_t stops = (~((ring & (ONES * KIND_MASK)) + LOW7) & HIGH) |
+                               ((ring & (ONES * (avoid_monsters ? MONSTER : 0))) << (7 - MONSTER_BIT));
+        uint32_t candidates =
+            ENTER_OF_RING[gather_bytes(~unfit & HIGH)] & DIAGONALS_OF_RING[gather_bytes(stops)];
 
         while (candidates != 0) {
             const uint32_t d = uint32_t(std::countr_zero(candidates));
@@ -393,10 +449,10 @@ std::vector<engine::Vec2i> PathSearch::find(const Grid& grid, Vec2i from, Vec2i 
                 heap = _heap.data();
                 room = _heap.size();
             }
-            sift_up(heap, open++, { int32_t(key), int16_t(nx), int16_t(ny) });
+            sift_up_word(heap, open++, word_of(int32_t(key), int16_t(nx), int16_t(ny)));
         }
     }
-    _iterations = iterations;
+    _iterations = cap - left;
     if (best_dx == 0 && best_dy == 0) return {};
     return path_to(best_dx, best_dy);
 }
