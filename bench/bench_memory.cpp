@@ -23,6 +23,7 @@
 #include "engine/platform/files.hpp"
 #include "engine/render/font.hpp"
 #include "support/game_probe.hpp"
+#include "support/player_probe.hpp"
 #include "support/running_app.hpp"
 #include "support/server_process.hpp"
 #include "support/world_view.hpp"
@@ -266,7 +267,7 @@ struct Walker {
                 continue;
             }
             const Vec2i start = p->grid_pos;
-            p->_on_minimap_clicked(*goal);
+            PlayerProbe::on_minimap_clicked(*p, *goal);
             const auto leg_end = clock::now() + 30s;
             frames_for(0.2);
             while (p->is_walking() && !p->is_dead && clock::now() < leg_end && clock::now() < end)

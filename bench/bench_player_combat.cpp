@@ -14,6 +14,7 @@
 #include "engine/core/timer.hpp"
 #include "engine/platform/files.hpp"
 #include "engine/render/viewport.hpp"
+#include "support/player_probe.hpp"
 #include "support/world_probe.hpp"
 #include "support/world_windows.hpp"
 
@@ -86,10 +87,10 @@ void BM_CombatUpdateTargetInReach(benchmark::State& state) {
     Player* p = crowd.player;
     p->world_ref.get()->spawn_server_monster(
         Record { { "id", 999 }, { "mtype", "rat" }, { "x", HOME.x + 1 }, { "y", HOME.y } });
-    p->_set_target(crowd.world->get_server_monster(999));
+    PlayerProbe::set_target(*p, crowd.world->get_server_monster(999));
     p->attack_cooldown()->start(1000.0); // waiting for the next attack, as most frames are
     for (auto _ : state)
-        p->_combat_update();
+        PlayerProbe::combat_update(*p);
     state.counters["monsters"] = double(vandor::WorldProbe(crowd.world).server_monster_count());
 }
 BENCHMARK(BM_CombatUpdateTargetInReach)->Unit(benchmark::kMicrosecond);
@@ -101,12 +102,12 @@ void BM_CombatUpdatePlansTheChase(benchmark::State& state) {
     Enemy* far = nullptr;
     for (Enemy* e : crowd.world->get_enemies())
         if (e->grid_pos == Vec2i { HOME.x + 8, HOME.y + 4 }) far = e;
-    p->_set_target(far);
+    PlayerProbe::set_target(*p, far);
     size_t planned = 0;
     for (auto _ : state) {
-        p->_walk_path.clear();
-        p->_combat_update();
-        planned = p->_walk_path.size();
+        PlayerProbe::walk_path(*p).clear();
+        PlayerProbe::combat_update(*p);
+        planned = PlayerProbe::walk_path(*p).size();
     }
     state.counters["path_tiles"] = double(planned);
 }
@@ -118,10 +119,10 @@ void BM_AttackActionPicksTheNearest(benchmark::State& state) {
     p->attack_mode = 0; // the attack action only chooses: no chase, no walk
     p->attack_cooldown()->start(1000.0);
     for (auto _ : state) {
-        p->_set_target(nullptr);
+        PlayerProbe::set_target(*p, nullptr);
         p->try_attack();
     }
-    state.counters["targeted"] = p->_target_enemy.get() ? 1.0 : 0.0;
+    state.counters["targeted"] = PlayerProbe::target_enemy(*p).get() ? 1.0 : 0.0;
 }
 BENCHMARK(BM_AttackActionPicksTheNearest)->Unit(benchmark::kMicrosecond);
 

@@ -39,11 +39,13 @@ struct PlayerProbe {
     template <class P> static auto& haste_timer(P& p) { return p._haste_timer; }
     template <class P> static auto& hold_active(P& p) { return p._hold_active; }
     template <class P> static auto& hold_press_ms(P& p) { return p._hold_press_ms; }
+    static void combat_update(Player& p) { return p._combat_update(); }
     static bool is_valid_step(const Player& p, Vec2i s) { return p._is_valid_step(s); }
     template <class P> static auto& last_ack_seq(P& p) { return p._last_ack_seq; }
     template <class P> static auto& move_seq(P& p) { return p._move_seq; }
     template <class P> static auto& move_timer(P& p) { return p._move_timer; }
     template <class P> static auto& move_tween(P& p) { return p._move_tween; }
+    static void on_minimap_clicked(Player& p, Vec2i tile) { return p._on_minimap_clicked(tile); }
     static void on_enemy_targeted(Player& p, Enemy* enemy) { return p._on_enemy_targeted(enemy); }
     static void on_quest_kill(Player& p, const std::string& monster_type) {
         return p._on_quest_kill(monster_type);
