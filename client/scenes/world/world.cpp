@@ -142,7 +142,7 @@ engine::Task World::setup(std::string p_map_id, Vec2i entry_cell, int save_slot,
             _spawn_deco_sprite(obj.type, { *obj.x, *obj.y }, _entities);
     _add_ui();
     _spawn_player(entry_cell);
-    place_map_content(map);
+    _placed.place_map_content(map);
 
     Record grid = Record::array();
     for (const auto& row : map_data)
@@ -174,7 +174,7 @@ void World::setup_world_chunked(int world_x, int world_y, int p_floor, int save_
     _spawn_pos = { world_x, world_y };
     _chunk_mode = true;
     connect_event_handlers();
-    clear_grid();
+    _tiles.clear_grid();
     _add_background();
     _ensure_chunk_debug_overlay();
     for (engine::TileMapLayer* layer : { _ground, _walls, _ground_below, _walls_below })
@@ -212,8 +212,7 @@ void World::transition_floor(int new_floor, int new_wx, int new_wy) {
         child->remove_from_group("interactables");
         free_node(child);
     }
-    _chests.clear();
-    _doors.clear();
+    _placed.forget_all();
     hide_or_free_floor_leftovers();
     _spawn_world_npcs(new_floor);
     _spawn_world_objects(new_floor);
@@ -282,6 +281,6 @@ void World::_on_respawn_requested() {
     if (Player* p = player()) p->respawn(_spawn_pos);
 }
 
-void World::_on_item_dropped(const Record& item, Vec2 pos) { spawn_ground_item_node(item, pos, 0); }
+void World::_on_item_dropped(const Record& item, Vec2 pos) { _placed.spawn_ground_item_node(item, pos, 0); }
 
 } // namespace vandor

@@ -22,15 +22,19 @@
 //     GameUI                   the interface layer (made through world_windows.hpp)
 //
 // The code is split by concern: world.cpp (layout, builds, floor change, per-frame work),
-// world_tiles.cpp (tile model, map files, drawing, markers), world_chunks.cpp (the chunk part:
-// queue, applied set and cache; and the drawing of a chunk), world_objects.cpp (doors, chests,
-// ground items, ground effects, placed content, exits), world_registries.cpp (remote players, monsters, spell
-// walls), world_effects.cpp (floating texts, bursts, replayed effects, camera shake).
+// tile_model.cpp (the tile model part: grid, passability, entity grid, map files), world_tiles.cpp
+// (its drawing: backdrop, layers, markers), world_chunks.cpp (the chunk part: queue, applied set
+// and cache; and the drawing of a chunk), world_objects.cpp (the placed-objects part of
+// placed_objects.hpp: doors, chests, NPCs, ground items, ground effects; and the exits),
+// world_registries.cpp (remote players, monsters, spell walls), world_effects.cpp (floating
+// texts, bursts, replayed effects, camera shake).
 
 #include "client/scenes/effects/effect_bounds.hpp"
 #include "client/scenes/effects/effect_family.hpp"
 #include "client/scenes/world/blocked_cells.hpp"
 #include "client/scenes/world/chunk_cache.hpp"
+#include "client/scenes/world/placed_objects.hpp"
+#include "client/scenes/world/tile_model.hpp"
 #include "client/scenes/world/world_chunks.hpp"
 #include "client/scenes/world/world_registries.hpp"
 #include "common/chunk_codec.hpp"
@@ -107,33 +111,32 @@ public:
     int64_t now_ms() const;
 
     // ======================= tile model and map files =======================
-    // The grid, row-major, map_data[y][x]. On a streamed floor rows may differ in length (chunks
-    // grow the grid as they arrive); a cell beyond its row's end is outside the grid.
-    std::vector<std::vector<int>> map_data;
-    int map_width { 0 };  // the first row's length on a fixed map; the longest row when streamed
-    int map_height { 0 }; // the number of rows
-    TileGrid deco_data;   // the fixed map's decoration grid; empty when it has none
+    // The tile model is a part of its own (tile_model.hpp); its fields are reached here by these
+    // names. map_data[y][x], row-major; on a streamed floor rows may differ in length.
+private:
+    TileModel _tiles;
+
+public:
+    std::vector<std::vector<int>>& map_data { _tiles.map_data };
+    int& map_width { _tiles.map_width };
+    int& map_height { _tiles.map_height };
+    TileGrid& deco_data { _tiles.deco_data };
     std::string map_id;
 
     // The floor of the loaded map: the number after "world_floor", 0 for any other map.
     int _current_world_floor() const { return _floor; }
     // The tile id at a cell; nullopt beyond the grid. Inline: the path search reads it per cell.
-    std::optional<int> tile_at(int x, int y) const {
-        if (x < 0 || y < 0 || y >= int(map_data.size())) return std::nullopt;
-        const auto& row = map_data[size_t(y)];
-        if (x >= int(row.size())) return std::nullopt;
-        return row[size_t(x)];
-    }
+    std::optional<int> tile_at(int x, int y) const { return _tiles.tile_at(x, y); }
 
-    bool is_passable(int gx, int gy) const;
-    void set_entity_pos(Vec2i old_cell, Vec2i new_cell);
-    bool is_entity_at(Vec2i cell) const;
+    bool is_passable(int gx, int gy) const { return _tiles.is_passable(gx, gy); }
+    void set_entity_pos(Vec2i old_cell, Vec2i new_cell) { _tiles.set_entity_pos(old_cell, new_cell); }
+    bool is_entity_at(Vec2i cell) const { return _tiles.is_entity_at(cell); }
 
     // Drawing progress of a fixed map, 0..1.
     engine::Signal<double> loading_progress;
 
     // Closed doors and spell walls: cells that block whatever their tile.
-    BlockedCells _closed_doors;
+    BlockedCells& _closed_doors { _tiles.closed_doors };
 
     // ======================= building =======================
     // A fixed map with the player on the entry cell; waits frames only while a large map is drawn.
@@ -148,7 +151,7 @@ public:
     // A monster the client drives itself ({type, x, y}); none when the type is unknown.
     Enemy* _spawn_enemy(const Record& sp);
 
-    void respawn_world_decos(int floor);
+    void respawn_world_decos(int floor) { _placed.respawn_world_decos(floor); }
     bool check_map_transition(Vec2i cell);
     std::vector<Enemy*> get_enemies() const;
 
@@ -163,13 +166,21 @@ public:
 
     // ======================= doors, chests, ground items, ground effects =======================
     void set_chest_tile(Vec2i cell, int tile_id);
-    void open_chest_at(int x, int y, const Record& loot = Record::array());
-    void deny_chest_at(int x, int y);
-    void set_door_state(Vec2i cell, bool open);
-    void apply_door_state(int x, int y, bool open);
-    void spawn_server_ground_item(int x, int y, const Record& item, int64_t db_id = 0);
-    void remove_ground_item_at(int x, int y, const std::string& item_name);
-    void spawn_ground_dot_visual(int cx, int cy, int radius, const std::string& element, double duration);
+    void open_chest_at(int x, int y, const Record& loot = Record::array()) {
+        _placed.open_chest_at(x, y, loot);
+    }
+    void deny_chest_at(int x, int y) { _placed.deny_chest_at(x, y); }
+    void set_door_state(Vec2i cell, bool open) { _closed_doors.set_door(cell, !open); }
+    void apply_door_state(int x, int y, bool open) { _placed.apply_door_state(x, y, open); }
+    void spawn_server_ground_item(int x, int y, const Record& item, int64_t db_id = 0) {
+        _placed.spawn_server_ground_item(x, y, item, db_id);
+    }
+    void remove_ground_item_at(int x, int y, const std::string& item_name) {
+        _placed.remove_ground_item_at(x, y, item_name);
+    }
+    void spawn_ground_dot_visual(int cx, int cy, int radius, const std::string& element, double duration) {
+        _placed.spawn_ground_dot_visual(cx, cy, radius, element, duration);
+    }
 
     // ======================= chunk streaming =======================
     // The chunks are a part of their own (world_chunks.hpp); drawing one is the world's.
@@ -220,10 +231,10 @@ public:
     }
     void clear_server_monsters() { _monster_registry.clear(); }
 
-    void clear_server_ground_items();
+    void clear_server_ground_items() { _placed.clear_server_ground_items(); }
     // Frees the ground items without a server id: those the fixed map laid out by itself. The
     // controller calls it when the server's arrival record says what lies on the ground.
-    void clear_map_ground_items();
+    void clear_map_ground_items() { _placed.clear_map_ground_items(); }
 
     // ======================= effects =======================
     // Other players' effects (from zone_effect) and monsters' attacks, drawn by the replay
@@ -234,10 +245,6 @@ public:
     void spawn_zone_effect(const Record& data);
     void spawn_monster_attack_effect(Vec2 from_pos, Vec2 to_pos, const std::string& mtype,
                                      const std::string& element);
-    // What a monster's attack draws, by its type and element.
-    enum class MonsterAttackFx { None, Arrow, FireExplosion, StaffBolt, TentacleSlam };
-    static MonsterAttackFx monster_attack_fx(std::string_view mtype, std::string_view element,
-                                             float distance_tiles);
 
     // The world's camera shake (the local player has one of its own): its state, which the shake
     // steps of camera_shake.hpp read.
@@ -265,7 +272,8 @@ protected:
 
 private:
     friend struct WorldProbe;
-    friend struct ZoneReplay; // the zone effects' table of builders (world_effects.cpp)
+    friend struct ZoneReplay;   // the zone effects' table of builders (world_effects.cpp)
+    friend class PlacedObjects; // places its nodes under the world's containers
 
     // What the world holds, as the tests read it.
     size_t deco_marker_count() const { return _deco_marker_spawns.size(); }
@@ -285,8 +293,8 @@ private:
     engine::TileMapLayer* deco_layer() const;
 
     // Tile model, map files and drawing (world_tiles.cpp).
-    void _parse_map(const std::string& file);
-    void _parse_deco(const std::string& file);
+    void _parse_map(const std::string& file) { _tiles.parse_map(file); }
+    void _parse_deco(const std::string& file) { _tiles.parse_deco(file); }
     void _add_background();
     engine::Task _populate_tilemaps();
     engine::TileMapLayer* _ensure_deco_layer();
@@ -300,8 +308,8 @@ private:
     void _add_ui();
     void _spawn_player(Vec2i entry_pos);
     void _spawn_teleport_anims();
-    void _spawn_world_npcs(int floor);
-    void _spawn_world_objects(int floor);
+    void _spawn_world_npcs(int floor) { _placed.spawn_world_npcs(floor); }
+    void _spawn_world_objects(int floor) { _placed.spawn_world_objects(floor); }
     std::vector<Vec2i> _get_exit_positions(const MapConfig& map) const;
     // Event-bus handlers.
     void _on_respawn_requested();
@@ -310,7 +318,9 @@ private:
     Vec2i _spawn_pos;
     int _save_slot { -1 };
 
-    void _restore_chest_tiles_in_rect(int x0, int y0, int x1, int y1);
+    void _restore_chest_tiles_in_rect(int x0, int y0, int x1, int y1) {
+        _placed.restore_chest_tiles_in_rect(x0, y0, x1, y1);
+    }
 
     // Chunk streaming (world_chunks.cpp): the part's steps, and the decoding of a chunk's cells.
     static ChunkCells _decode_chunk_tiles(const ChunkData& chunk) { return decode_chunk_tiles(chunk); }
@@ -326,6 +336,10 @@ private:
     void _spawn_single_teleport_anim(int wx, int wy, int tid);
 
     // Replayed effects (world_effects.cpp).
+    // What a monster's attack draws, by its type and element.
+    enum class MonsterAttackFx { None, Arrow, FireExplosion, StaffBolt, TentacleSlam };
+    static MonsterAttackFx monster_attack_fx(std::string_view mtype, std::string_view element,
+                                             float distance_tiles);
     // The event bus's element burst; the replay family asks it directly.
     void _on_spell_effect(Vec2 pos, const std::string& element, const std::string& effect_type,
                           double radius_tiles);
@@ -399,23 +413,15 @@ private:
     void _fx_electric_wall(const Record& tiles, double duration);
     engine::Node2D* _fx_electric_pillar(engine::Node* parent, Vec2 pos);
 
-    static int64_t cell_key(Vec2i c) { return (int64_t(c.x) << 32) ^ int64_t(uint32_t(c.y)); }
+    static int64_t cell_key(Vec2i c) { return TileModel::cell_key(c); }
 
     void connect_event_handlers();
     void set_map_id(std::string id);
     // Tells the maps and the interface the floor shown and its objects.
     void announce_floor();
-    void place_map_content(const MapConfig& map);
-    void place_door(const MapObject& obj, engine::Node* parent);
-    Chest* place_chest(const MapObject& obj, engine::Node* parent);
-    void place_npc(const std::string& type, Vec2i cell, engine::Node* parent);
-    void clear_grid();
-    void grow_grid_to(int wx, int wy);
     void apply_deco_values(const ChunkCells& values, int ox, int oy);
     void draw_fixed_row(int y);
     void draw_fixed_decorations();
-    void spawn_ground_item_node(const Record& item, Vec2 pixel, int64_t db_id);
-    std::vector<Chest*> live_chests() const;
     void hide_or_free_floor_leftovers();
 
     int _floor { 0 };
@@ -434,20 +440,18 @@ private:
     engine::NodeRef<GameUI> _ui;
     engine::NodeRef<Player> _player;
 
-    std::unordered_map<int64_t, int> _entity_grid; // cell -> monsters standing on it
     struct DecoMarker {
         engine::NodeRef<engine::Sprite2D> sprite;
         bool streamed { false };
     };
     std::unordered_map<int64_t, DecoMarker> _deco_marker_spawns;
     std::unordered_map<int64_t, engine::NodeRef<engine::AnimatedSprite2D>> _teleport_anims;
-    std::vector<engine::NodeRef<Chest>> _chests;
-    std::vector<engine::NodeRef<Door>> _doors;
     bool _handlers_connected { false };
 
     RemotePlayers _remote_registry { *this };
     ServerMonsters _monster_registry { *this };
     SpellWalls _spell_wall_registry { *this };
+    PlacedObjects _placed { *this }; // doors, chests, NPCs, decoration objects, ground items
 };
 
 } // namespace vandor

@@ -113,15 +113,6 @@ int StreamedChunks::_apply_cached_chunks_near(int p_floor, int wx, int wy) {
 
 // ---------------------------------------------------------------- the world's side
 
-void World::grow_grid_to(int wx, int wy) {
-    map_width = std::max(map_width, wx + 1);
-    while (int(map_data.size()) <= wy)
-        map_data.emplace_back(size_t(map_width), 0);
-    map_height = int(map_data.size());
-    auto& row = map_data[size_t(wy)];
-    if (int(row.size()) < wx + 1) row.resize(size_t(wx) + 1, 0);
-}
-
 void World::_apply_chunk_sync(const ChunkData& chunk) {
     if (!StreamedChunks::acceptable(chunk)) return;
     const int current = _current_world_floor();
@@ -138,8 +129,8 @@ void World::_apply_chunk_sync(const ChunkData& chunk) {
         if (far_x >= 0 && far_y >= 0) {
             const int first_x = std::max(chunk.ox, 0);
             for (int wy = std::max(chunk.oy, 0); wy <= far_y; ++wy) {
-                grow_grid_to(first_x, wy);
-                grow_grid_to(far_x, wy);
+                _tiles.grow_grid_to(first_x, wy);
+                _tiles.grow_grid_to(far_x, wy);
             }
         }
     }
@@ -234,7 +225,7 @@ void World::reset_chunk_state(bool clear_deco_markers) {
         layer->clear();
     if (engine::TileMapLayer* deco = _deco.get()) deco->clear();
     _chunks.forget_all();
-    clear_grid();
+    _tiles.clear_grid();
     if (clear_deco_markers) {
         _clear_all_deco_markers();
     } else {
