@@ -20,11 +20,12 @@
 //                           and without a goal, hold-to-walk, walking to a thing to use or a pile
 //                           to pick from, the walk again after a correction
 //   player_overhead.cpp     nameplate, bars, skull and chat bubble
-//   player_targeting.cpp    monster and player targets, following, the class's attack kind and
-//                           range, another player's menu
-//   player_combat.cpp       the attack action, the combat update by attack mode, the attacks
-//   player_damage.cpp       the damage of the attacks, hits and stuns the server reports, the HP
-//                           report
+//   player_targeting.cpp    the monster on a clicked tile, who stands where, another player's menu
+//   player_combat.cpp       the PlayerFighting part (player_fighting.hpp): the targets and the
+//                           following, the class's attack kind and range, the attack action, the
+//                           combat update by attack mode, the attacks and where the chase walks
+//   player_damage.cpp       the damage of the attacks (PlayerFighting), hits and stuns the server
+//                           reports, the HP report
 //   player_life.cpp         death, respawn, experience and levels
 //   player_quests.cpp       the QuestBook part (player_quests.hpp): accepting, counting,
 //                           completing and cancelling quests, and their progress across loads
@@ -41,6 +42,7 @@
 #include "client/scenes/effects/effect_family.hpp"
 #include "client/scenes/world/entities/player_buffs.hpp"
 #include "client/scenes/world/entities/player_casting.hpp"
+#include "client/scenes/world/entities/player_fighting.hpp"
 #include "client/scenes/world/entities/player_quests.hpp"
 #include "client/scenes/world/entities/player_walk.hpp"
 #include "client/scenes/world/entities/tile_glide.hpp"
@@ -89,6 +91,9 @@ class Player : public engine::Node2D {
     // The buff countdown, the auras and the spawn-protection bubble (player_buffs.cpp); the aura
     // and bubble handles are the part's own.
     BuffKeeper _buffs { *this };
+    // The targets, the attacks, the combat step and the damage (player_combat.cpp,
+    // player_damage.cpp); the targets and the class's attack kind and range are the part's own.
+    PlayerFighting _combat { *this };
 
 public:
     using Vec2i = engine::Vec2i;
@@ -122,8 +127,8 @@ public:
     enum Skull { SKULL_NONE = 0, SKULL_WHITE = 1, SKULL_YELLOW = 2, SKULL_RED = 3, SKULL_BLACK = 4 };
 
     // --- targets and attacks ---
-    static constexpr double ATTACK_COOLDOWN = 1.0;      // between two attacks
-    static constexpr double DEFAULT_ATTACK_RANGE = 1.5; // tiles: all eight neighbours
+    static constexpr double ATTACK_COOLDOWN = 1.0; // between two attacks
+    static constexpr double DEFAULT_ATTACK_RANGE = PlayerFighting::DEFAULT_ATTACK_RANGE; // tiles
     static constexpr double RANGED_CLASS_RANGE = 7.0;
     static constexpr double MAGIC_CLASS_RANGE = 6.0;
     static constexpr double DODGE_DIST = 3.0;  // attack mode 2 keeps this many tiles
@@ -198,7 +203,7 @@ public:
     void _update_hp_bar();
 
     // ======================= targets, attack kind and range =======================
-    void _set_target(Enemy* enemy);
+    void _set_target(Enemy* enemy) { _combat.set_target(enemy); }
     // A class key made readable: "dark_knight" and "darkKnight" become "Dark Knight".
     static std::string readable_class_name(const std::string& key);
     // Straight-line distance between two tiles.
@@ -207,7 +212,7 @@ public:
     // ======================= attacks =======================
     // The attack action: the nearest other monster on screen becomes the target, which is then
     // acted on by the attack mode.
-    void try_attack();
+    void try_attack() { _combat.try_attack(); }
     // Whether the character may act now: not dead and not stunned. Every way to attack, cast or
     // use an item asks it, whatever started the action.
     bool can_act() const { return !is_dead && _stun_timer <= 0; }
@@ -273,8 +278,8 @@ public:
     double _haste_timer { 0 };
     Record _active_buffs = Record::object(); // buff type -> BuffState
     double _stun_timer { 0 };
-    engine::NodeRef<Enemy> _target_enemy;
-    engine::NodeRef<RemotePlayer> _target_player;
+    engine::NodeRef<Enemy>& _target_enemy = _combat.target_enemy;
+    engine::NodeRef<RemotePlayer>& _target_player = _combat.target_player;
 
     // --- movement ---
     TileGlide _move_tween;
@@ -345,6 +350,7 @@ private:
     friend class PlayerCasting;
     friend class QuestBook;
     friend class BuffKeeper;
+    friend class PlayerFighting;
     friend struct PlayerProbe;
 
     // --- reached only by the character itself and its parts ---
@@ -357,16 +363,16 @@ private:
     void _try_move(Vec2i s);
     void _on_minimap_clicked(Vec2i t) { _walk.on_minimap_clicked(t); }
     void _cancel_walk() { _walk.cancel(); }
-    void _on_enemy_targeted(Enemy* enemy);
-    void _set_pvp_target(RemotePlayer* player);
-    void _set_follow_player(RemotePlayer* player);
-    void _update_class_cache();
+    void _on_enemy_targeted(Enemy* enemy) { _combat.on_enemy_targeted(enemy); }
+    void _set_pvp_target(RemotePlayer* player) { _combat.set_pvp_target(player); }
+    void _set_follow_player(RemotePlayer* player) { _combat.set_follow_player(player); }
+    void _update_class_cache() { _combat.update_class_cache(); }
     // The combat update of one frame: the targets checked, attacked or approached.
-    void _combat_update();
-    void _do_attack_enemy(Enemy* m);
-    int _calc_melee_damage();
-    int _calc_ranged_damage();
-    int _calc_magic_damage();
+    void _combat_update() { _combat.update(); }
+    void _do_attack_enemy(Enemy* m) { _combat.do_attack_enemy(m); }
+    int _calc_melee_damage() { return _combat.calc_melee_damage(); }
+    int _calc_ranged_damage() { return _combat.calc_ranged_damage(); }
+    int _calc_magic_damage() { return _combat.calc_magic_damage(); }
     void _on_quest_offered(const Record& quest);
     void _on_quest_kill(const std::string& monster_type);
     void _check_gather_progress();
@@ -376,7 +382,7 @@ private:
     // The entry of a buff of the character's own cast (max_value only when given).
     void _write_own_buff(const std::string& type, double value, double duration,
                          std::optional<double> max_value = std::nullopt);
-    engine::NodeRef<RemotePlayer> _follow_player;
+    engine::NodeRef<RemotePlayer>& _follow_player = _combat.follow_player;
     Record& _active_quests = _quests.active; // quest id -> QuestProgress, in acceptance order
     engine::NodeRef<AuraNode>& _shield_aura = _buffs.shield_aura;
     engine::NodeRef<AuraNode>& _berserker_aura = _buffs.berserker_aura;
@@ -436,8 +442,6 @@ private:
     void _on_player_menu_choice(int id, RemotePlayer* player);
     // your_id of the kept world_enter record; -1 without one.
     int _get_our_id() const;
-    // The player target and the follow end (their marks off) and pvp_target_changed says none.
-    void _clear_pvp_target_and_follow();
     RemotePlayer* _get_remote_player_at(Vec2i tile) const;
     Enemy* _enemy_at(Vec2i tile) const;
     bool _enemy_stands_on(Vec2i tile) const;
@@ -445,17 +449,12 @@ private:
     bool _is_ranged_class() const { return _is_ranged; }
     bool _is_magic_class() const { return _is_magic; }
 
-    // --- attacks ---
-    void _attack_or_walk_to_target();
-    // What the attack mode does with a monster target just chosen.
-    void _act_on_target_by_mode();
-    void _do_attack_player(RemotePlayer* p);
-    // The walks of the chase: next to a tile, into attack range of it, or keeping a distance
-    // from it (from the monster target without a tile); nothing changes when no tile fits.
-    void _walk_to_approach_tile(Vec2i t);
-    void _walk_to_attack_range(Vec2i t);
-    void _dodge_step(std::optional<Vec2i> centre = std::nullopt);
-    void _ranged_step(std::optional<Vec2i> centre = std::nullopt);
+    // --- attacks (the PlayerFighting part) ---
+    void _attack_or_walk_to_target() { _combat.attack_or_walk_to_target(); }
+    void _do_attack_player(RemotePlayer* p) { _combat.do_attack_player(p); }
+    void _walk_to_attack_range(Vec2i t) { _combat.walk_to_attack_range(t); }
+    void _dodge_step(std::optional<Vec2i> centre = std::nullopt) { _combat.dodge_step(centre); }
+    void _ranged_step(std::optional<Vec2i> centre = std::nullopt) { _combat.ranged_step(centre); }
 
     // --- damage, hits and stuns ---
     // The item completed from the catalogue: the catalogue's values win, the item's own keys
@@ -487,10 +486,11 @@ private:
     void _try_feed_with_item(int food_idx);
 
     // --- the record ---
-    // The class's attack kind and range, computed when the character is loaded.
-    bool _is_ranged { false };
-    bool _is_magic { false };
-    double _atk_range { DEFAULT_ATTACK_RANGE };
+    // The class's attack kind and range (the PlayerFighting part's), computed when the character
+    // is loaded.
+    bool& _is_ranged = _combat.is_ranged;
+    bool& _is_magic = _combat.is_magic;
+    double& _atk_range = _combat.atk_range;
     uint64_t _last_auth_ms { 0 };
 
     // --- movement ---
@@ -572,12 +572,6 @@ private:
     void _die();
     void _free_auras();
     void _free_spawn_shield();
-
-    // --- attacks ---
-    int _attack_damage();
-    const char* _attack_source() const;
-    // The attack's local visuals at P and its zone_effect messages to tile T.
-    void _attack_visuals(Vec2 p, Vec2i t);
 
     engine::Sprite2D* _sprite { nullptr };
     engine::Timer* _anim_timer { nullptr };
