@@ -35,11 +35,13 @@
 //   player_support_spells.cpp    the eleven healing and buff effects (PlayerCasting), the own buff
 //   player_buffs.cpp        the BuffKeeper part (player_buffs.hpp): the buff countdown, the
 //                           three auras and the spawn-protection bubble
-//   player_inventory.cpp    the backpack rule, pickup, the interact key, the hotbar's digit keys
+//   player_inventory.cpp    the PlayerBackpack part (player_backpack.hpp): the backpack rule,
+//                           pickup, the interact key, a hotbar item's use; the hotbar's digit keys
 //   player_effects.cpp      the local spell visuals and the local camera shake (their shapes are
 //                           client/scenes/effects/, shared with the world's replay)
 
 #include "client/scenes/effects/effect_family.hpp"
+#include "client/scenes/world/entities/player_backpack.hpp"
 #include "client/scenes/world/entities/player_buffs.hpp"
 #include "client/scenes/world/entities/player_casting.hpp"
 #include "client/scenes/world/entities/player_fighting.hpp"
@@ -94,6 +96,9 @@ class Player : public engine::Node2D {
     // The targets, the attacks, the combat step and the damage (player_combat.cpp,
     // player_damage.cpp); the targets and the class's attack kind and range are the part's own.
     PlayerFighting _combat { *this };
+    // The backpack's items and the potion cooldown, and what is done with them
+    // (player_inventory.cpp); both are the part's own.
+    PlayerBackpack _backpack { *this };
 
 public:
     using Vec2i = engine::Vec2i;
@@ -237,11 +242,11 @@ public:
     void enable_spawn_protection(double duration);
 
     // ======================= backpack, pickup, interaction, hotbar =======================
-    void _add_to_backpack(const Record& item_data);
+    void _add_to_backpack(const Record& item_data) { _backpack.add(item_data); }
     // The pickup key: asks the server for the nearest named item within one tile.
-    void try_pickup();
+    void try_pickup() { _backpack.try_pickup(); }
     // The interact key: the first thing within reach is used, else an item beside is picked up.
-    void try_interact();
+    void try_interact() { _backpack.try_interact(); }
     // The digit keys: 1 to 9 use slots 0 to 8, 0 uses slot 9.
     void use_hotbar(int idx);
 
@@ -263,16 +268,16 @@ public:
     int64_t shielding_skill { 0 };
     int64_t magic_skill { 0 };
     int64_t distance_skill { 0 };
-    Record equipment;                  // slot name -> ItemData; the eight empty slots at first
-    Record backpack = Record::array(); // ItemData records, no empty entries
-    Record hotbar = Record::array();   // 12 HotbarSlot entries once loaded
-    int save_slot { 1 };               // -1 once loaded from the server
+    Record equipment;                   // slot name -> ItemData; the eight empty slots at first
+    Record& backpack = _backpack.items; // ItemData records, no empty entries
+    Record hotbar = Record::array();    // 12 HotbarSlot entries once loaded
+    int save_slot { 1 };                // -1 once loaded from the server
     bool is_dead { false };
     int attack_mode { 1 };
     engine::NodeRef<Enemy> companion;
     int skull_type { SKULL_NONE };
     std::map<std::string, engine::Color> outfit_colors; // "skin", "hair", "shirt", "pants"
-    double _potion_cooldown { 0 };
+    double& _potion_cooldown = _backpack.potion_cooldown;
     Record& _spell_cd = _spells.spell_cd; // spell key -> Unix seconds of its last cast
     double& _global_spell_cd = _spells.global_spell_cd;
     double _haste_timer { 0 };
@@ -298,40 +303,7 @@ public:
     engine::Sprite2D* skull_sprite() const;
     engine::Node* chat_bubble() const;
 
-    // ======================= spell visuals (bodies in player_effects.cpp) =======================
-    void _spawn_aoe_radius_ring(engine::Node* parent, engine::Vec2 center, float radius_px, double lifetime);
-    void _spawn_arrow(engine::Vec2 target_pos);
-    void _spawn_magic_bolt(engine::Vec2 target_pos);
-    void _spawn_fire_bolt(engine::Vec2 target_pos);
-    void _spawn_holy_arrow(engine::Vec2 target_pos);
-    void _spawn_purify_ray(engine::Vec2 target_pos);
-    void _spawn_ice_bolt(engine::Vec2 target_pos);
-    void _spawn_death_bolt(engine::Vec2 target_pos);
-    void _spawn_nature_blast(engine::Vec2 target_pos);
-    // "purify_ray" draws the purify ray, any other type the holy arrow.
-    void _spawn_projectile_by_type(const std::string& proj_type, engine::Vec2 target_pos);
-    void _spawn_arcane_missile(engine::Vec2 target_pos, float aoe_radius_px);
-    void _spawn_arrow_volley(engine::Vec2 origin, float radius_px, int count);
-    void _spawn_light_rain(engine::Vec2 center, float radius_px, int count);
-    void _spawn_cathedral_of_light(engine::Vec2 center, float radius_px);
-    void _spawn_aegis_burst(engine::Vec2 center, float radius_px);
-    void _spawn_slash_aoe(engine::Vec2 center, float radius_px, const std::string& element);
-    void _spawn_blessed_strike(engine::Vec2 center, float radius_px);
-    void _spawn_taunt_burst(engine::Vec2 center, float radius_px, double duration);
-    void _spawn_earthquake(engine::Vec2 center, float radius_px, double stun_dur);
-    void _spawn_vital_heal(engine::Vec2 center);
-    void _spawn_armor_ring(engine::Node2D* target, double duration);
-    void _spawn_divine_heal(engine::Vec2 center, const std::string& tier);
-    void _spawn_energy_heal(engine::Vec2 center);
-    void _spawn_conjure_burst(engine::Vec2 pos);
-    void _spawn_nature_companion_heal(engine::Vec2 from_pos, engine::Node2D* target);
-    void _spawn_floating_leaf(engine::Node* parent, engine::Vec2 from_pos, engine::Node2D* target);
-    void _spawn_chain_lightning(engine::Vec2 caster_pos, float radius_px,
-                                const std::vector<engine::Vec2>& targets);
-    void _spawn_lightning_rain(engine::Vec2 center, float radius_px, int count, double duration);
-    void _spawn_fire_vortex(engine::Vec2 center, float radius_px, int pillar_count);
-    // Tiles as [x, y] pairs, as the wall spell sends them in place_wall.
-    void _spawn_electric_wall(const engine::Record& tiles, double duration);
+    // --- the local camera shake (player_effects.cpp) ---
     engine::NodeRef<engine::Camera2D> _shake_cam;
     int64_t _shake_until_ms { 0 };
     int64_t _shake_start_ms { 0 };
@@ -351,6 +323,7 @@ private:
     friend class QuestBook;
     friend class BuffKeeper;
     friend class PlayerFighting;
+    friend class PlayerBackpack;
     friend struct PlayerProbe;
 
     // --- reached only by the character itself and its parts ---
@@ -483,7 +456,7 @@ private:
     std::unique_ptr<SpawnShield> _create_spawn_shield();
 
     // --- backpack, pickup, interaction, hotbar ---
-    void _try_feed_with_item(int food_idx);
+    void _try_feed_with_item(int food_idx) { _backpack.try_feed_with_item(food_idx); }
 
     // --- the record ---
     // The class's attack kind and range (the PlayerFighting part's), computed when the character
@@ -506,6 +479,39 @@ private:
     // The local copies of the effects: drawn the moment the player acts, at live pixel positions,
     // beside the player in the world's Entities; each frees itself, and the values that size it
     // are held to the effects' bounds. Shapes shared with the world's replay copies.
+    void _spawn_aoe_radius_ring(engine::Node* parent, engine::Vec2 center, float radius_px, double lifetime);
+    void _spawn_arrow(engine::Vec2 target_pos);
+    void _spawn_magic_bolt(engine::Vec2 target_pos);
+    void _spawn_fire_bolt(engine::Vec2 target_pos);
+    void _spawn_holy_arrow(engine::Vec2 target_pos);
+    void _spawn_purify_ray(engine::Vec2 target_pos);
+    void _spawn_ice_bolt(engine::Vec2 target_pos);
+    void _spawn_death_bolt(engine::Vec2 target_pos);
+    void _spawn_nature_blast(engine::Vec2 target_pos);
+    // "purify_ray" draws the purify ray, any other type the holy arrow.
+    void _spawn_projectile_by_type(const std::string& proj_type, engine::Vec2 target_pos);
+    void _spawn_arcane_missile(engine::Vec2 target_pos, float aoe_radius_px);
+    void _spawn_arrow_volley(engine::Vec2 origin, float radius_px, int count);
+    void _spawn_light_rain(engine::Vec2 center, float radius_px, int count);
+    void _spawn_cathedral_of_light(engine::Vec2 center, float radius_px);
+    void _spawn_aegis_burst(engine::Vec2 center, float radius_px);
+    void _spawn_slash_aoe(engine::Vec2 center, float radius_px, const std::string& element);
+    void _spawn_blessed_strike(engine::Vec2 center, float radius_px);
+    void _spawn_taunt_burst(engine::Vec2 center, float radius_px, double duration);
+    void _spawn_earthquake(engine::Vec2 center, float radius_px, double stun_dur);
+    void _spawn_vital_heal(engine::Vec2 center);
+    void _spawn_armor_ring(engine::Node2D* target, double duration);
+    void _spawn_divine_heal(engine::Vec2 center, const std::string& tier);
+    void _spawn_energy_heal(engine::Vec2 center);
+    void _spawn_conjure_burst(engine::Vec2 pos);
+    void _spawn_nature_companion_heal(engine::Vec2 from_pos, engine::Node2D* target);
+    void _spawn_floating_leaf(engine::Node* parent, engine::Vec2 from_pos, engine::Node2D* target);
+    void _spawn_chain_lightning(engine::Vec2 caster_pos, float radius_px,
+                                const std::vector<engine::Vec2>& targets);
+    void _spawn_lightning_rain(engine::Vec2 center, float radius_px, int count, double duration);
+    void _spawn_fire_vortex(engine::Vec2 center, float radius_px, int pillar_count);
+    // Tiles as [x, y] pairs, as the wall spell sends them in place_wall.
+    void _spawn_electric_wall(const engine::Record& tiles, double duration);
     FxFamily _local_fx();
     int _spell_session_token() const;
     bool _spell_session_valid(int session) const;
