@@ -20,11 +20,12 @@
 //                           and without a goal, hold-to-walk, walking to a thing to use or a pile
 //                           to pick from, the walk again after a correction
 //   player_overhead.cpp     nameplate, bars, skull and chat bubble
-//   player_targeting.cpp    monster and player targets, following, the class's attack kind and
-//                           range, another player's menu
-//   player_combat.cpp       the attack action, the combat update by attack mode, the attacks
-//   player_damage.cpp       the damage of the attacks, hits and stuns the server reports, the HP
-//                           report
+//   player_targeting.cpp    the monster on a clicked tile, who stands where, another player's menu
+//   player_combat.cpp       the PlayerFighting part (player_fighting.hpp): the targets and the
+//                           following, the class's attack kind and range, the attack action, the
+//                           combat update by attack mode, the attacks and where the chase walks
+//   player_damage.cpp       the damage of the attacks (PlayerFighting), hits and stuns the server
+//                           reports, the HP report
 //   player_life.cpp         death, respawn, experience and levels
 //   player_quests.cpp       the QuestBook part (player_quests.hpp): accepting, counting,
 //                           completing and cancelling quests, and their progress across loads
@@ -34,13 +35,16 @@
 //   player_support_spells.cpp    the eleven healing and buff effects (PlayerCasting), the own buff
 //   player_buffs.cpp        the BuffKeeper part (player_buffs.hpp): the buff countdown, the
 //                           three auras and the spawn-protection bubble
-//   player_inventory.cpp    the backpack rule, pickup, the interact key, the hotbar's digit keys
+//   player_inventory.cpp    the PlayerBackpack part (player_backpack.hpp): the backpack rule,
+//                           pickup, the interact key, a hotbar item's use; the hotbar's digit keys
 //   player_effects.cpp      the local spell visuals and the local camera shake (their shapes are
 //                           client/scenes/effects/, shared with the world's replay)
 
 #include "client/scenes/effects/effect_family.hpp"
+#include "client/scenes/world/entities/player_backpack.hpp"
 #include "client/scenes/world/entities/player_buffs.hpp"
 #include "client/scenes/world/entities/player_casting.hpp"
+#include "client/scenes/world/entities/player_fighting.hpp"
 #include "client/scenes/world/entities/player_quests.hpp"
 #include "client/scenes/world/entities/player_walk.hpp"
 #include "client/scenes/world/entities/tile_glide.hpp"
@@ -89,6 +93,12 @@ class Player : public engine::Node2D {
     // The buff countdown, the auras and the spawn-protection bubble (player_buffs.cpp); the aura
     // and bubble handles are the part's own.
     BuffKeeper _buffs { *this };
+    // The targets, the attacks, the combat step and the damage (player_combat.cpp,
+    // player_damage.cpp); the targets and the class's attack kind and range are the part's own.
+    PlayerFighting _combat { *this };
+    // The backpack's items and the potion cooldown, and what is done with them
+    // (player_inventory.cpp); both are the part's own.
+    PlayerBackpack _backpack { *this };
 
 public:
     using Vec2i = engine::Vec2i;
@@ -122,8 +132,8 @@ public:
     enum Skull { SKULL_NONE = 0, SKULL_WHITE = 1, SKULL_YELLOW = 2, SKULL_RED = 3, SKULL_BLACK = 4 };
 
     // --- targets and attacks ---
-    static constexpr double ATTACK_COOLDOWN = 1.0;      // between two attacks
-    static constexpr double DEFAULT_ATTACK_RANGE = 1.5; // tiles: all eight neighbours
+    static constexpr double ATTACK_COOLDOWN = 1.0; // between two attacks
+    static constexpr double DEFAULT_ATTACK_RANGE = PlayerFighting::DEFAULT_ATTACK_RANGE; // tiles
     static constexpr double RANGED_CLASS_RANGE = 7.0;
     static constexpr double MAGIC_CLASS_RANGE = 6.0;
     static constexpr double DODGE_DIST = 3.0;  // attack mode 2 keeps this many tiles
@@ -198,7 +208,7 @@ public:
     void _update_hp_bar();
 
     // ======================= targets, attack kind and range =======================
-    void _set_target(Enemy* enemy);
+    void _set_target(Enemy* enemy) { _combat.set_target(enemy); }
     // A class key made readable: "dark_knight" and "darkKnight" become "Dark Knight".
     static std::string readable_class_name(const std::string& key);
     // Straight-line distance between two tiles.
@@ -207,7 +217,7 @@ public:
     // ======================= attacks =======================
     // The attack action: the nearest other monster on screen becomes the target, which is then
     // acted on by the attack mode.
-    void try_attack();
+    void try_attack() { _combat.try_attack(); }
     // Whether the character may act now: not dead and not stunned. Every way to attack, cast or
     // use an item asks it, whatever started the action.
     bool can_act() const { return !is_dead && _stun_timer <= 0; }
@@ -232,11 +242,11 @@ public:
     void enable_spawn_protection(double duration);
 
     // ======================= backpack, pickup, interaction, hotbar =======================
-    void _add_to_backpack(const Record& item_data);
+    void _add_to_backpack(const Record& item_data) { _backpack.add(item_data); }
     // The pickup key: asks the server for the nearest named item within one tile.
-    void try_pickup();
+    void try_pickup() { _backpack.try_pickup(); }
     // The interact key: the first thing within reach is used, else an item beside is picked up.
-    void try_interact();
+    void try_interact() { _backpack.try_interact(); }
     // The digit keys: 1 to 9 use slots 0 to 8, 0 uses slot 9.
     void use_hotbar(int idx);
 
@@ -258,23 +268,23 @@ public:
     int64_t shielding_skill { 0 };
     int64_t magic_skill { 0 };
     int64_t distance_skill { 0 };
-    Record equipment;                  // slot name -> ItemData; the eight empty slots at first
-    Record backpack = Record::array(); // ItemData records, no empty entries
-    Record hotbar = Record::array();   // 12 HotbarSlot entries once loaded
-    int save_slot { 1 };               // -1 once loaded from the server
+    Record equipment;                   // slot name -> ItemData; the eight empty slots at first
+    Record& backpack = _backpack.items; // ItemData records, no empty entries
+    Record hotbar = Record::array();    // 12 HotbarSlot entries once loaded
+    int save_slot { 1 };                // -1 once loaded from the server
     bool is_dead { false };
     int attack_mode { 1 };
     engine::NodeRef<Enemy> companion;
     int skull_type { SKULL_NONE };
     std::map<std::string, engine::Color> outfit_colors; // "skin", "hair", "shirt", "pants"
-    double _potion_cooldown { 0 };
+    double& _potion_cooldown = _backpack.potion_cooldown;
     Record& _spell_cd = _spells.spell_cd; // spell key -> Unix seconds of its last cast
     double& _global_spell_cd = _spells.global_spell_cd;
     double _haste_timer { 0 };
     Record _active_buffs = Record::object(); // buff type -> BuffState
     double _stun_timer { 0 };
-    engine::NodeRef<Enemy> _target_enemy;
-    engine::NodeRef<RemotePlayer> _target_player;
+    engine::NodeRef<Enemy>& _target_enemy = _combat.target_enemy;
+    engine::NodeRef<RemotePlayer>& _target_player = _combat.target_player;
 
     // --- movement ---
     TileGlide _move_tween;
@@ -293,40 +303,7 @@ public:
     engine::Sprite2D* skull_sprite() const;
     engine::Node* chat_bubble() const;
 
-    // ======================= spell visuals (bodies in player_effects.cpp) =======================
-    void _spawn_aoe_radius_ring(engine::Node* parent, engine::Vec2 center, float radius_px, double lifetime);
-    void _spawn_arrow(engine::Vec2 target_pos);
-    void _spawn_magic_bolt(engine::Vec2 target_pos);
-    void _spawn_fire_bolt(engine::Vec2 target_pos);
-    void _spawn_holy_arrow(engine::Vec2 target_pos);
-    void _spawn_purify_ray(engine::Vec2 target_pos);
-    void _spawn_ice_bolt(engine::Vec2 target_pos);
-    void _spawn_death_bolt(engine::Vec2 target_pos);
-    void _spawn_nature_blast(engine::Vec2 target_pos);
-    // "purify_ray" draws the purify ray, any other type the holy arrow.
-    void _spawn_projectile_by_type(const std::string& proj_type, engine::Vec2 target_pos);
-    void _spawn_arcane_missile(engine::Vec2 target_pos, float aoe_radius_px);
-    void _spawn_arrow_volley(engine::Vec2 origin, float radius_px, int count);
-    void _spawn_light_rain(engine::Vec2 center, float radius_px, int count);
-    void _spawn_cathedral_of_light(engine::Vec2 center, float radius_px);
-    void _spawn_aegis_burst(engine::Vec2 center, float radius_px);
-    void _spawn_slash_aoe(engine::Vec2 center, float radius_px, const std::string& element);
-    void _spawn_blessed_strike(engine::Vec2 center, float radius_px);
-    void _spawn_taunt_burst(engine::Vec2 center, float radius_px, double duration);
-    void _spawn_earthquake(engine::Vec2 center, float radius_px, double stun_dur);
-    void _spawn_vital_heal(engine::Vec2 center);
-    void _spawn_armor_ring(engine::Node2D* target, double duration);
-    void _spawn_divine_heal(engine::Vec2 center, const std::string& tier);
-    void _spawn_energy_heal(engine::Vec2 center);
-    void _spawn_conjure_burst(engine::Vec2 pos);
-    void _spawn_nature_companion_heal(engine::Vec2 from_pos, engine::Node2D* target);
-    void _spawn_floating_leaf(engine::Node* parent, engine::Vec2 from_pos, engine::Node2D* target);
-    void _spawn_chain_lightning(engine::Vec2 caster_pos, float radius_px,
-                                const std::vector<engine::Vec2>& targets);
-    void _spawn_lightning_rain(engine::Vec2 center, float radius_px, int count, double duration);
-    void _spawn_fire_vortex(engine::Vec2 center, float radius_px, int pillar_count);
-    // Tiles as [x, y] pairs, as the wall spell sends them in place_wall.
-    void _spawn_electric_wall(const engine::Record& tiles, double duration);
+    // --- the local camera shake (player_effects.cpp) ---
     engine::NodeRef<engine::Camera2D> _shake_cam;
     int64_t _shake_until_ms { 0 };
     int64_t _shake_start_ms { 0 };
@@ -345,6 +322,8 @@ private:
     friend class PlayerCasting;
     friend class QuestBook;
     friend class BuffKeeper;
+    friend class PlayerFighting;
+    friend class PlayerBackpack;
     friend struct PlayerProbe;
 
     // --- reached only by the character itself and its parts ---
@@ -357,16 +336,16 @@ private:
     void _try_move(Vec2i s);
     void _on_minimap_clicked(Vec2i t) { _walk.on_minimap_clicked(t); }
     void _cancel_walk() { _walk.cancel(); }
-    void _on_enemy_targeted(Enemy* enemy);
-    void _set_pvp_target(RemotePlayer* player);
-    void _set_follow_player(RemotePlayer* player);
-    void _update_class_cache();
+    void _on_enemy_targeted(Enemy* enemy) { _combat.on_enemy_targeted(enemy); }
+    void _set_pvp_target(RemotePlayer* player) { _combat.set_pvp_target(player); }
+    void _set_follow_player(RemotePlayer* player) { _combat.set_follow_player(player); }
+    void _update_class_cache() { _combat.update_class_cache(); }
     // The combat update of one frame: the targets checked, attacked or approached.
-    void _combat_update();
-    void _do_attack_enemy(Enemy* m);
-    int _calc_melee_damage();
-    int _calc_ranged_damage();
-    int _calc_magic_damage();
+    void _combat_update() { _combat.update(); }
+    void _do_attack_enemy(Enemy* m) { _combat.do_attack_enemy(m); }
+    int _calc_melee_damage() { return _combat.calc_melee_damage(); }
+    int _calc_ranged_damage() { return _combat.calc_ranged_damage(); }
+    int _calc_magic_damage() { return _combat.calc_magic_damage(); }
     void _on_quest_offered(const Record& quest);
     void _on_quest_kill(const std::string& monster_type);
     void _check_gather_progress();
@@ -376,7 +355,7 @@ private:
     // The entry of a buff of the character's own cast (max_value only when given).
     void _write_own_buff(const std::string& type, double value, double duration,
                          std::optional<double> max_value = std::nullopt);
-    engine::NodeRef<RemotePlayer> _follow_player;
+    engine::NodeRef<RemotePlayer>& _follow_player = _combat.follow_player;
     Record& _active_quests = _quests.active; // quest id -> QuestProgress, in acceptance order
     engine::NodeRef<AuraNode>& _shield_aura = _buffs.shield_aura;
     engine::NodeRef<AuraNode>& _berserker_aura = _buffs.berserker_aura;
@@ -436,8 +415,6 @@ private:
     void _on_player_menu_choice(int id, RemotePlayer* player);
     // your_id of the kept world_enter record; -1 without one.
     int _get_our_id() const;
-    // The player target and the follow end (their marks off) and pvp_target_changed says none.
-    void _clear_pvp_target_and_follow();
     RemotePlayer* _get_remote_player_at(Vec2i tile) const;
     Enemy* _enemy_at(Vec2i tile) const;
     bool _enemy_stands_on(Vec2i tile) const;
@@ -445,17 +422,12 @@ private:
     bool _is_ranged_class() const { return _is_ranged; }
     bool _is_magic_class() const { return _is_magic; }
 
-    // --- attacks ---
-    void _attack_or_walk_to_target();
-    // What the attack mode does with a monster target just chosen.
-    void _act_on_target_by_mode();
-    void _do_attack_player(RemotePlayer* p);
-    // The walks of the chase: next to a tile, into attack range of it, or keeping a distance
-    // from it (from the monster target without a tile); nothing changes when no tile fits.
-    void _walk_to_approach_tile(Vec2i t);
-    void _walk_to_attack_range(Vec2i t);
-    void _dodge_step(std::optional<Vec2i> centre = std::nullopt);
-    void _ranged_step(std::optional<Vec2i> centre = std::nullopt);
+    // --- attacks (the PlayerFighting part) ---
+    void _attack_or_walk_to_target() { _combat.attack_or_walk_to_target(); }
+    void _do_attack_player(RemotePlayer* p) { _combat.do_attack_player(p); }
+    void _walk_to_attack_range(Vec2i t) { _combat.walk_to_attack_range(t); }
+    void _dodge_step(std::optional<Vec2i> centre = std::nullopt) { _combat.dodge_step(centre); }
+    void _ranged_step(std::optional<Vec2i> centre = std::nullopt) { _combat.ranged_step(centre); }
 
     // --- damage, hits and stuns ---
     // The item completed from the catalogue: the catalogue's values win, the item's own keys
@@ -484,13 +456,14 @@ private:
     std::unique_ptr<SpawnShield> _create_spawn_shield();
 
     // --- backpack, pickup, interaction, hotbar ---
-    void _try_feed_with_item(int food_idx);
+    void _try_feed_with_item(int food_idx) { _backpack.try_feed_with_item(food_idx); }
 
     // --- the record ---
-    // The class's attack kind and range, computed when the character is loaded.
-    bool _is_ranged { false };
-    bool _is_magic { false };
-    double _atk_range { DEFAULT_ATTACK_RANGE };
+    // The class's attack kind and range (the PlayerFighting part's), computed when the character
+    // is loaded.
+    bool& _is_ranged = _combat.is_ranged;
+    bool& _is_magic = _combat.is_magic;
+    double& _atk_range = _combat.atk_range;
     uint64_t _last_auth_ms { 0 };
 
     // --- movement ---
@@ -506,6 +479,39 @@ private:
     // The local copies of the effects: drawn the moment the player acts, at live pixel positions,
     // beside the player in the world's Entities; each frees itself, and the values that size it
     // are held to the effects' bounds. Shapes shared with the world's replay copies.
+    void _spawn_aoe_radius_ring(engine::Node* parent, engine::Vec2 center, float radius_px, double lifetime);
+    void _spawn_arrow(engine::Vec2 target_pos);
+    void _spawn_magic_bolt(engine::Vec2 target_pos);
+    void _spawn_fire_bolt(engine::Vec2 target_pos);
+    void _spawn_holy_arrow(engine::Vec2 target_pos);
+    void _spawn_purify_ray(engine::Vec2 target_pos);
+    void _spawn_ice_bolt(engine::Vec2 target_pos);
+    void _spawn_death_bolt(engine::Vec2 target_pos);
+    void _spawn_nature_blast(engine::Vec2 target_pos);
+    // "purify_ray" draws the purify ray, any other type the holy arrow.
+    void _spawn_projectile_by_type(const std::string& proj_type, engine::Vec2 target_pos);
+    void _spawn_arcane_missile(engine::Vec2 target_pos, float aoe_radius_px);
+    void _spawn_arrow_volley(engine::Vec2 origin, float radius_px, int count);
+    void _spawn_light_rain(engine::Vec2 center, float radius_px, int count);
+    void _spawn_cathedral_of_light(engine::Vec2 center, float radius_px);
+    void _spawn_aegis_burst(engine::Vec2 center, float radius_px);
+    void _spawn_slash_aoe(engine::Vec2 center, float radius_px, const std::string& element);
+    void _spawn_blessed_strike(engine::Vec2 center, float radius_px);
+    void _spawn_taunt_burst(engine::Vec2 center, float radius_px, double duration);
+    void _spawn_earthquake(engine::Vec2 center, float radius_px, double stun_dur);
+    void _spawn_vital_heal(engine::Vec2 center);
+    void _spawn_armor_ring(engine::Node2D* target, double duration);
+    void _spawn_divine_heal(engine::Vec2 center, const std::string& tier);
+    void _spawn_energy_heal(engine::Vec2 center);
+    void _spawn_conjure_burst(engine::Vec2 pos);
+    void _spawn_nature_companion_heal(engine::Vec2 from_pos, engine::Node2D* target);
+    void _spawn_floating_leaf(engine::Node* parent, engine::Vec2 from_pos, engine::Node2D* target);
+    void _spawn_chain_lightning(engine::Vec2 caster_pos, float radius_px,
+                                const std::vector<engine::Vec2>& targets);
+    void _spawn_lightning_rain(engine::Vec2 center, float radius_px, int count, double duration);
+    void _spawn_fire_vortex(engine::Vec2 center, float radius_px, int pillar_count);
+    // Tiles as [x, y] pairs, as the wall spell sends them in place_wall.
+    void _spawn_electric_wall(const engine::Record& tiles, double duration);
     FxFamily _local_fx();
     int _spell_session_token() const;
     bool _spell_session_valid(int session) const;
@@ -572,12 +578,6 @@ private:
     void _die();
     void _free_auras();
     void _free_spawn_shield();
-
-    // --- attacks ---
-    int _attack_damage();
-    const char* _attack_source() const;
-    // The attack's local visuals at P and its zone_effect messages to tile T.
-    void _attack_visuals(Vec2 p, Vec2i t);
 
     engine::Sprite2D* _sprite { nullptr };
     engine::Timer* _anim_timer { nullptr };

@@ -68,30 +68,31 @@ int with_critical(int base, int64_t crit_bonus) {
 
 } // namespace
 
-int Player::_calc_melee_damage() {
-    const double w = double(rec::i(rec::obj(equipment, "weapon"), "damage", 0));
-    const double b = double(_equip_bonus("damage_bonus"));
-    const int level = skill_level(weapon_skill);
-    const double raw = double(player_damage) + w + b + level;
-    int base = cut_to_int(raw * (1.0 + level * MELEE_SCALE_PER_LEVEL));
-    if (const Record& boost = rec::obj(_active_buffs, "damage_boost"); !boost.empty())
+int PlayerFighting::calc_melee_damage() {
+    const double w = double(rec::i(rec::obj(_player.equipment, "weapon"), "damage", 0));
+    const double b = double(_player._equip_bonus("damage_bonus"));
+    const int level = Player::skill_level(_player.weapon_skill);
+    const double raw = double(_player.player_damage) + w + b + level;
+    int base = cut_to_int(raw * (1.0 + level * Player::MELEE_SCALE_PER_LEVEL));
+    if (const Record& boost = rec::obj(_player._active_buffs, "damage_boost"); !boost.empty())
         base = cut_to_int(double(base) * (1.0 + rec::f(boost, "value", 0.0)));
-    return with_critical(base, _equip_bonus("crit_bonus"));
+    return with_critical(base, _player._equip_bonus("crit_bonus"));
 }
 
-int Player::_calc_ranged_damage() {
-    const double w = double(rec::i(rec::obj(equipment, "weapon"), "damage", 0));
-    const double b = double(_equip_bonus("damage_bonus"));
-    const int level = skill_level(distance_skill);
-    const double raw = double(player_damage) + w + b + level;
-    return with_critical(cut_to_int(raw * (1.0 + level * RANGED_SCALE_PER_LEVEL)),
-                         _equip_bonus("crit_bonus"));
+int PlayerFighting::calc_ranged_damage() {
+    const double w = double(rec::i(rec::obj(_player.equipment, "weapon"), "damage", 0));
+    const double b = double(_player._equip_bonus("damage_bonus"));
+    const int level = Player::skill_level(_player.distance_skill);
+    const double raw = double(_player.player_damage) + w + b + level;
+    return with_critical(cut_to_int(raw * (1.0 + level * Player::RANGED_SCALE_PER_LEVEL)),
+                         _player._equip_bonus("crit_bonus"));
 }
 
-int Player::_calc_magic_damage() {
-    const double w = double(rec::i(rec::obj(equipment, "weapon"), "damage", 0));
-    const double b = double(_equip_bonus("damage_bonus"));
-    return with_critical(cut_to_int(double(player_damage) + w + b), _equip_bonus("crit_bonus"));
+int PlayerFighting::calc_magic_damage() {
+    const double w = double(rec::i(rec::obj(_player.equipment, "weapon"), "damage", 0));
+    const double b = double(_player._equip_bonus("damage_bonus"));
+    return with_critical(cut_to_int(double(_player.player_damage) + w + b),
+                         _player._equip_bonus("crit_bonus"));
 }
 
 // ---------------------------------------------------------------- what the server reports

@@ -154,7 +154,7 @@ void Player::_on_escape() {
     _cancel_walk();
     _drop_pending_interact();
     _set_target(nullptr);
-    _clear_pvp_target_and_follow();
+    _combat.clear_pvp_target_and_follow();
 }
 
 } // namespace vandor

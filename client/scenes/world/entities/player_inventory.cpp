@@ -1,11 +1,13 @@
-// Items of the local character: the one rule by which anything enters the backpack, the pickup
-// key that asks the server for the nearest item on the ground, the interact key that talks to,
-// opens or toggles what stands beside the character, and the hotbar's digit keys, which use an
-// item on the client and report only the new health.
+// The PlayerBackpack part (player_backpack.hpp): the one rule by which anything enters the
+// backpack, the pickup key that asks the server for the nearest item on the ground, the interact
+// key that talks to, opens or toggles what stands beside the character, and the use of a hotbar
+// slot's item on the client, which reports only the new health; and the Player's hotbar digit
+// keys, which cast a slot's spell or hand its item to the backpack.
 #include "client/net/entity_messages.hpp"
 #include "client/scenes/world/entities/ground_item.hpp"
 #include "client/scenes/world/entities/interactable.hpp"
 #include "client/scenes/world/entities/player.hpp"
+#include "client/scenes/world/entities/player_backpack.hpp"
 #include "client/services/battle_log.hpp"
 #include "client/services/events.hpp"
 #include "client/services/network_manager.hpp"
@@ -32,7 +34,7 @@ std::vector<engine::Node*> group(const engine::SceneTree* tree, const char* name
 
 } // namespace
 
-void Player::_add_to_backpack(const Record& item_data) {
+void PlayerBackpack::add(const Record& item_data) {
     if (!item_data.is_object() || item_data.empty()) return;
     // Only the incoming item's type decides: equipment never stacks, everything else joins the
     // first entry of its name, whatever that entry is.
@@ -40,7 +42,7 @@ void Player::_add_to_backpack(const Record& item_data) {
     const bool equipment_type = !ItemConfig::slot_of_type(type).empty();
     if (!equipment_type) {
         const std::string name = rec::s(item_data, "name");
-        for (Record& entry : backpack) {
+        for (Record& entry : items) {
             if (rec::s(entry, "name") != name) continue;
             // Quantities come from the server; a sum past the 64-bit range stays at its top.
             const int64_t have = rec::i(entry, "quantity", 1), add = rec::i(item_data, "quantity", 1);
@@ -53,21 +55,21 @@ void Player::_add_to_backpack(const Record& item_data) {
     }
     Record copy = item_data;
     if (!equipment_type && !rec::has(copy, "quantity")) copy["quantity"] = 1;
-    backpack.push_back(std::move(copy));
+    items.push_back(std::move(copy));
     events().inventory_updated.emit();
 }
 
-void Player::try_pickup() {
+void PlayerBackpack::try_pickup() {
     GroundItem* best = nullptr;
     int best_d = 0;
-    for (engine::Node* n : group(tree(), "ground_items")) {
+    for (engine::Node* n : group(_player.tree(), "ground_items")) {
         auto* g = dynamic_cast<GroundItem*>(n);
         if (!g || g->is_queued_for_deletion() || !g->item_data.is_object() || g->item_data.empty() ||
             rec::s(g->item_data, "name").empty())
             continue;
         const Vec2i t = g->grid_pos();
-        if (!within_one_tile(t, grid_pos)) continue;
-        const int dx = t.x - grid_pos.x, dy = t.y - grid_pos.y;
+        if (!within_one_tile(t, _player.grid_pos)) continue;
+        const int dx = t.x - _player.grid_pos.x, dy = t.y - _player.grid_pos.y;
         if (!best || dx * dx + dy * dy < best_d) {
             best = g;
             best_d = dx * dx + dy * dy;
@@ -81,17 +83,17 @@ void Player::try_pickup() {
     net().send(msg::pickup_item(t.x, t.y, rec::s(best->item_data, "name")));
 }
 
-void Player::try_interact() {
-    const float reach = float(INTERACT_RANGE * TILE_SIZE);
-    const engine::Vec2 me = global_position();
-    for (engine::Node* n : group(tree(), "interactables")) {
+void PlayerBackpack::try_interact() {
+    const float reach = float(Player::INTERACT_RANGE * Player::TILE_SIZE);
+    const engine::Vec2 me = _player.global_position();
+    for (engine::Node* n : group(_player.tree(), "interactables")) {
         auto* thing = dynamic_cast<engine::Node2D*>(n);
         if (!thing || me.distance_to(thing->global_position()) > reach) continue;
-        if (auto* usable = dynamic_cast<Interactable*>(n)) usable->interact(this);
+        if (auto* usable = dynamic_cast<Interactable*>(n)) usable->interact(&_player);
         return;
     }
-    for (engine::Node* n : group(tree(), "ground_items"))
-        if (auto* g = dynamic_cast<GroundItem*>(n); g && within_one_tile(g->grid_pos(), grid_pos)) {
+    for (engine::Node* n : group(_player.tree(), "ground_items"))
+        if (auto* g = dynamic_cast<GroundItem*>(n); g && within_one_tile(g->grid_pos(), _player.grid_pos)) {
             try_pickup();
             return;
         }
@@ -110,26 +112,28 @@ void Player::use_hotbar(int idx) {
         if (!key.empty()) cast_spell(key);
         return;
     }
-    if (type != "item") return;
+    if (type == "item") _backpack.use_item(slot);
+}
 
+void PlayerBackpack::use_item(const Record& slot) {
     Events& ev = events();
     const std::string name = rec::s(rec::obj(slot, "item"), "name");
     size_t at = 0;
-    while (at < backpack.size() && rec::s(backpack[at], "name") != name)
+    while (at < items.size() && rec::s(items[at], "name") != name)
         ++at;
-    if (at == backpack.size()) {
+    if (at == items.size()) {
         battle_log(fmt::sprintf("Sem %s na mochila.", engine::RichTextLabel::escape(name)));
         return;
     }
-    if (rec::s(backpack[at], "type") == "food") {
-        _try_feed_with_item(int(at));
+    if (rec::s(items[at], "type") == "food") {
+        try_feed_with_item(int(at));
         return;
     }
-    if (_potion_cooldown > 0) {
-        battle_log(fmt::sprintf("Aguarde %.1fs para usar outra poção.", _potion_cooldown));
+    if (potion_cooldown > 0) {
+        battle_log(fmt::sprintf("Aguarde %.1fs para usar outra poção.", potion_cooldown));
         return;
     }
-    const Record full = _resolve_item_full(backpack[at]);
+    const Record full = _player._resolve_item_full(items[at]);
     const int64_t heal = rec::i(full, "heal", 0);
     const int64_t mana = rec::i(full, "mana", 0);
     if (heal == 0 && mana == 0) {
@@ -137,32 +141,32 @@ void Player::use_hotbar(int idx) {
         return;
     }
     if (heal > 0) {
-        player_hp =
-            int(std::min<int64_t>(int64_t(player_hp) + std::min<int64_t>(heal, INT32_MAX), player_max_hp));
-        ev.player_health_changed.emit(player_hp, player_max_hp);
-        _sync_hp_to_server(); // before the mana of the same item: it carries the mana before the use
+        _player.player_hp = int(std::min<int64_t>(
+            int64_t(_player.player_hp) + std::min<int64_t>(heal, INT32_MAX), _player.player_max_hp));
+        ev.player_health_changed.emit(_player.player_hp, _player.player_max_hp);
+        _player._sync_hp_to_server(); // before the mana of the same item: it carries the mana before the use
     }
     if (mana > 0) {
-        player_mp =
-            int(std::min<int64_t>(int64_t(player_mp) + std::min<int64_t>(mana, INT32_MAX), player_max_mp));
-        ev.player_mana_changed.emit(player_mp, player_max_mp);
+        _player.player_mp = int(std::min<int64_t>(
+            int64_t(_player.player_mp) + std::min<int64_t>(mana, INT32_MAX), _player.player_max_mp));
+        ev.player_mana_changed.emit(_player.player_mp, _player.player_max_mp);
     }
     std::string line = fmt::sprintf("Usou %s.", engine::RichTextLabel::escape(name));
     if (heal > 0) line += fmt::sprintf(" +%d HP", heal);
     if (mana > 0) line += fmt::sprintf(" +%d MP", mana);
     battle_log(line);
-    _potion_cooldown = POTION_COOLDOWN;
-    const int64_t left = rec::i(backpack[at], "quantity", 1) - 1;
+    potion_cooldown = Player::POTION_COOLDOWN;
+    const int64_t left = rec::i(items[at], "quantity", 1) - 1;
     if (left <= 0)
-        backpack.erase(backpack.begin() + std::ptrdiff_t(at));
+        items.erase(items.begin() + std::ptrdiff_t(at));
     else
-        backpack[at]["quantity"] = left;
+        items[at]["quantity"] = left;
     ev.inventory_updated.emit();
 }
 
-void Player::_try_feed_with_item(int) {
-    if (!can_act()) return;
-    if (!COMPANION_SYSTEM_ENABLED) {
+void PlayerBackpack::try_feed_with_item(int) {
+    if (!_player.can_act()) return;
+    if (!Player::COMPANION_SYSTEM_ENABLED) {
         battle_log("[color=#aaaaaa]Sistema de domesticação está temporariamente desativado.[/color]");
         return;
     }

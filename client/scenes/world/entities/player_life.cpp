@@ -46,7 +46,7 @@ void Player::respawn(Vec2i tile) {
     _drop_pending_interact();
     _move_tween.stop();
     _set_target(nullptr);
-    _clear_pvp_target_and_follow();
+    _combat.clear_pvp_target_and_follow();
     _attack_cooldown->stop();
     events().minimap_walk_target.emit(NO_TILE);
     set_grid_pos(tile, true);

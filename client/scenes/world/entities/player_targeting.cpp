@@ -1,6 +1,7 @@
-// The local character's monster and player targets and the player it follows: choosing,
-// clearing and announcing them, finding who stands on a tile, the class's attack kind and range,
-// and the menu of another player (inspect, follow, attack, whisper, party).
+// The local character's targets as the pointer finds them: the monster on a clicked tile, who
+// stands on a tile, the straight-line distance, readable class names and the menu of another
+// player (inspect, follow, attack, whisper, party). Choosing, clearing and announcing targets is
+// the PlayerFighting part's (player_combat.cpp).
 #include "client/net/party_messages.hpp"
 #include "client/scenes/world/entities/enemy.hpp"
 #include "client/scenes/world/entities/player.hpp"
@@ -8,7 +9,6 @@
 #include "client/scenes/world/world.hpp"
 #include "client/services/battle_log.hpp"
 #include "client/services/events.hpp"
-#include "client/services/game_data.hpp"
 #include "client/services/named_values.hpp"
 #include "client/services/network_manager.hpp"
 #include "client/services/services.hpp"
@@ -27,9 +27,6 @@ using engine::Vec2i;
 
 namespace {
 
-// A weapon's reach as the record gives it; what a chase may scan stays within a screen.
-constexpr double MAX_WEAPON_RANGE = 16.0;
-
 std::string escaped(const std::string& text) { return engine::RichTextLabel::escape(text); }
 
 } // namespace
@@ -41,20 +38,6 @@ double Player::tile_distance(Vec2i a, Vec2i b) {
 
 // ---------------------------------------------------------------- the monster target
 
-void Player::_set_target(Enemy* enemy) {
-    if (Enemy* old = _target_enemy.get()) old->set_targeted(false);
-    _target_enemy.reset(enemy);
-    if (enemy) enemy->set_targeted(true);
-    events().player_target_changed.emit(enemy);
-}
-
-void Player::_on_enemy_targeted(Enemy* enemy) {
-    _set_target(enemy);
-    _walk_path.clear();
-    _drop_pending_interact();
-    _act_on_target_by_mode();
-}
-
 void Player::_try_target_enemy_at(Vec2i tile) {
     _set_target(nullptr);
     const World* w = world_ref.get();
@@ -64,79 +47,9 @@ void Player::_try_target_enemy_at(Vec2i tile) {
         _set_target(e);
         _walk_path.clear();
         _drop_pending_interact();
-        _act_on_target_by_mode();
+        _combat.act_on_target_by_mode();
         return;
     }
-}
-
-void Player::_act_on_target_by_mode() {
-    Enemy* target = _target_enemy.get();
-    if (!target) return;
-    switch (attack_mode) {
-    case 2:
-        _dodge_step(target->grid_pos);
-        break;
-    case 3:
-        _ranged_step(target->grid_pos);
-        break;
-    case 1:
-        _attack_or_walk_to_target();
-        break;
-    default:
-        break;
-    }
-}
-
-// ---------------------------------------------------------------- the player target and the follow
-
-void Player::_set_pvp_target(RemotePlayer* player) {
-    if (events().is_in_pz(grid_pos.x, grid_pos.y)) return;
-    if (RemotePlayer* followed = _follow_player.get()) followed->set_follow_target(false);
-    if (RemotePlayer* old = _target_player.get()) old->set_pvp_target(false);
-    _follow_player.reset();
-    _target_player.reset(player);
-    if (player) player->set_pvp_target(true);
-    events().pvp_target_changed.emit(player);
-    if (!player) return;
-    _walk_path.clear();
-    _drop_pending_interact();
-    switch (attack_mode) {
-    case 2:
-        _dodge_step(player->grid_pos);
-        break;
-    case 3:
-        _ranged_step(player->grid_pos);
-        break;
-    case 1:
-        if (_is_ranged || _is_magic)
-            _walk_to_attack_range(player->grid_pos);
-        else
-            _walk_to_approach_tile(player->grid_pos);
-        break;
-    default:
-        break;
-    }
-}
-
-void Player::_set_follow_player(RemotePlayer* player) {
-    if (RemotePlayer* old = _target_player.get()) old->set_pvp_target(false);
-    if (RemotePlayer* followed = _follow_player.get()) followed->set_follow_target(false);
-    _target_player.reset();
-    events().pvp_target_changed.emit(nullptr);
-    _follow_player.reset(player);
-    if (!player) return;
-    player->set_follow_target(true);
-    _walk_path.clear();
-    _drop_pending_interact();
-    battle_log(fmt::sprintf("Seguindo %s.", escaped(player->char_name)));
-}
-
-void Player::_clear_pvp_target_and_follow() {
-    if (RemotePlayer* rp = _target_player.get()) rp->set_pvp_target(false);
-    if (RemotePlayer* rp = _follow_player.get()) rp->set_follow_target(false);
-    _target_player.reset();
-    _follow_player.reset();
-    events().pvp_target_changed.emit(nullptr);
 }
 
 // ---------------------------------------------------------------- who stands where
@@ -164,20 +77,6 @@ bool Player::_enemy_stands_on(Vec2i tile) const {
 }
 
 // ---------------------------------------------------------------- the class's attack
-
-void Player::_update_class_cache() {
-    const ClassConfig& cls = game_data().class_config(player_class);
-    _is_magic = cls.is_magic();
-    _is_ranged = cls.is_ranged();
-    if (_is_ranged) {
-        _atk_range = RANGED_CLASS_RANGE;
-    } else if (_is_magic) {
-        _atk_range = MAGIC_CLASS_RANGE;
-    } else {
-        const double r = rec::f(rec::obj(equipment, "weapon"), "weapon_range", DEFAULT_ATTACK_RANGE);
-        _atk_range = std::isfinite(r) ? std::clamp(r, 0.0, MAX_WEAPON_RANGE) : DEFAULT_ATTACK_RANGE;
-    }
-}
 
 std::string Player::readable_class_name(const std::string& key) {
     // Words split at underscores and before a capital inside a word.

@@ -233,7 +233,7 @@ void PlayerWalk::on_minimap_clicked(Vec2i t) {
     path.clear();
     drop_pending_interact();
     p._set_target(nullptr);
-    p._clear_pvp_target_and_follow();
+    p._combat.clear_pvp_target_and_follow();
     start_goal_walk(g);
     events().minimap_walk_target.emit(g);
     p._move_timer = 0;
