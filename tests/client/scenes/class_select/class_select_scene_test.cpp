@@ -277,7 +277,10 @@ TEST_F(CharacterScreen, SilentReloginAfterALostConnectionLogsInAndSelects) {
     h->click_button(" Jogar", 0);
     EXPECT_EQ(screen()->pending_char_id(), chars[2].id);
     EXPECT_EQ(engine::rec::as_i(h->tree->get_meta("net_selected_char_id")), chars[2].id);
-    ASSERT_TRUE(h->run_until([&] { return in_game(); }));
+    // The attempt's time-out runs on the tree's clock while the server answers in real time, so
+    // the frames keep to real time here (frames paced faster would run the time-out out first on
+    // a busy machine, where the server takes a while over the password).
+    ASSERT_TRUE(h->run_until_in_real_time([&] { return in_game(); }));
     EXPECT_EQ(inbox.count("auth_ok"), 1);
     EXPECT_EQ(engine::rec::i(h->tree->get_meta("net_world_enter"), "your_id", -1), chars[2].id);
 }
