@@ -47,6 +47,18 @@ constexpr size_t MAX_STEPS = 400;
 constexpr int MAX_DEPTH = 3;
 constexpr size_t MAX_LIST = 20000;    // elements of a generated array
 constexpr size_t MAX_STRING = 100000; // characters of a generated long string
+// The values one generated message holds at most: lists of lists of copies would otherwise grow
+// to hundreds of millions of values, far past what one frame can carry to the server, and the
+// script would spend its time building them.
+constexpr size_t MAX_MESSAGE_VALUES = size_t(1) << 16;
+
+size_t value_count(const Record& r) {
+    size_t n = 1;
+    if (r.is_array() || r.is_object())
+        for (const Record& v : r)
+            n += value_count(v);
+    return n;
+}
 
 // The fields the world's handlers read, and a few nobody reads.
 const char* const KEYS[] = {
@@ -440,6 +452,7 @@ private:
                                                  "mp",          "pos_x",        "pos_y",  "map_id",
                                                  "attack_mode", "weapon_skill", "quests", "opened_chests" };
         Record msg = Record::object();
+        _values_left = MAX_MESSAGE_VALUES;
         for (size_t i = 0, n = byte() % 6; i < n && !done(); ++i)
             msg[SAVE_KEYS[byte() % (sizeof(SAVE_KEYS) / sizeof(SAVE_KEYS[0]))]] = value(p, 0);
         if (byte() & 1) {
@@ -462,6 +475,7 @@ private:
 
     Record message(const Player* p) {
         Record msg = Record::object();
+        _values_left = MAX_MESSAGE_VALUES;
         const size_t t = byte() % (_types.size() + 1);
         msg["type"] = t < _types.size() ? _types[t] : std::string("nenhum_tipo");
         const size_t fields = byte() % 9;
@@ -552,11 +566,14 @@ private:
                     a.push_back(value(p, depth + 1));
                 return a;
             }
-            const size_t n = std::min<size_t>(size_t(word()) % (MAX_LIST + 1), MAX_LIST);
+            size_t n = std::min<size_t>(size_t(word()) % (MAX_LIST + 1), MAX_LIST);
             Record one = shape % 4 == 1
                              ? Record::array({ px + int8_t(byte()) / 16, py + int8_t(byte()) / 16 })
                          : depth < MAX_DEPTH ? value(p, depth + 1)
                                              : Record(int64_t(byte()));
+            const size_t each = shape % 4 == 2 ? 3 : value_count(one);
+            n = std::min(n, _values_left / each);
+            _values_left -= n * each;
             for (size_t i = 0; i < n; ++i)
                 a.push_back(shape % 4 == 2 ? Record::array({ px + int(i % 7) - 3, py + int(i / 7 % 7) - 3 })
                                            : one);
@@ -602,6 +619,7 @@ private:
     const uint8_t* _data;
     size_t _size;
     size_t _pos = 0;
+    size_t _values_left = MAX_MESSAGE_VALUES; // of the message being generated
     World* _world = nullptr;
     std::vector<std::string> _types;
     std::vector<server::CharacterRecord> _records;
