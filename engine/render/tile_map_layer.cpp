@@ -2,9 +2,16 @@
 
 #include "engine/render/canvas.hpp"
 
+#include <atomic>
+
 namespace engine {
 
 namespace {
+// Chunk stamps: one counter for every layer, so that a chunk made where a dropped one lay never
+// passes for it.
+std::atomic<uint64_t> g_chunk_stamps { 0 };
+uint64_t next_stamp() { return g_chunk_stamps.fetch_add(1, std::memory_order_relaxed) + 1; }
+
 bool in_limits(Vec2i c) {
     return c.x > -TileMapLayer::CELL_LIMIT && c.x < TileMapLayer::CELL_LIMIT &&
            c.y > -TileMapLayer::CELL_LIMIT && c.y < TileMapLayer::CELL_LIMIT;
@@ -22,6 +29,7 @@ void TileMapLayer::set_cell(Vec2i cell, int source_id, Vec2i atlas) {
         Cell& c = it->second->cells[size_t(ly * CHUNK + lx)];
         if (c.source < 0) return;
         c = Cell {};
+        it->second->stamp = next_stamp();
         --_count;
         if (--it->second->used == 0) _chunks.erase(it);
         return;
@@ -32,9 +40,11 @@ void TileMapLayer::set_cell(Vec2i cell, int source_id, Vec2i atlas) {
         ++_count;
         ++it->second->used;
     }
-    c.source = int16_t(std::min(source_id, 32767));
-    c.ax = uint16_t(std::min(atlas.x, 65535));
-    c.ay = uint16_t(std::min(atlas.y, 65535));
+    const Cell now { int16_t(std::min(source_id, 32767)), uint16_t(std::min(atlas.x, 65535)),
+                     uint16_t(std::min(atlas.y, 65535)) };
+    if (c.source == now.source && c.ax == now.ax && c.ay == now.ay) return;
+    c = now;
+    it->second->stamp = next_stamp();
 }
 
 void TileMapLayer::clear() {
@@ -144,6 +154,34 @@ bool TileMapLayer::update_tile_uvs(const Texture* tex, int cols, int rows) {
     return true;
 }
 
+const TileMapLayer::Drawn& TileMapLayer::drawn_of(const Chunk& ch, const Chunk* over, int cols, int rows) {
+    const uint64_t cover_stamp = over ? over->stamp : 0;
+    std::unique_ptr<Drawn>& d = ch.drawn;
+    if (d && d->stamp == ch.stamp && d->cover_stamp == cover_stamp && d->cols == cols && d->rows == rows)
+        return *d;
+    if (!d) d = std::make_unique<Drawn>();
+    d->stamp = ch.stamp;
+    d->cover_stamp = cover_stamp;
+    d->cols = cols;
+    d->rows = rows;
+    d->cells.clear();
+    for (int y = 0; y < CHUNK; ++y) {
+        const Cell* row = ch.cells.data() + size_t(y * CHUNK);
+        const Cell* over_row = over ? over->cells.data() + size_t(y * CHUNK) : nullptr;
+        uint16_t* at = d->at.data() + size_t(y * (CHUNK + 1));
+        for (int x = 0; x < CHUNK; ++x) {
+            at[x] = uint16_t(d->cells.size());
+            const Cell& c = row[x];
+            if (c.source < 0 || c.ax >= cols || c.ay >= rows) continue;
+            if (over_row && over_row[x].source >= 0) continue;
+            // The tile table holds at most 1 << 16 tiles (update_tile_uvs), so the index fits.
+            d->cells.push_back(uint32_t(x) << 16 | uint32_t(c.ay * cols + c.ax));
+        }
+        at[CHUNK] = uint16_t(d->cells.size());
+    }
+    return *d;
+}
+
 // The cells in view written straight into the frame's vertices: each column's and row's screen
 // edges worked out once per chunk, each tile's texture coordinates once for the tile set. The
 // same quads, in the same order, as drawing them one region at a time.
@@ -166,10 +204,13 @@ bool TileMapLayer::draw_straight(Canvas& canvas, Vec2i c0, Vec2i c1, int cols, i
         const int x0 = std::max(c0.x - cx * CHUNK, 0), x1 = std::min(c1.x - cx * CHUNK, CHUNK - 1);
         const int y0 = std::max(c0.y - cy * CHUNK, 0), y1 = std::min(c1.y - cy * CHUNK, CHUNK - 1);
         if (x0 > x1 || y0 > y1) return;
-        const Chunk* over = cover ? cover->chunk_at(cx, cy) : nullptr;
-        // The screen edges of this chunk's columns, and whether each shows.
+        const Drawn& d = drawn_of(ch, cover ? cover->chunk_at(cx, cy) : nullptr, cols, rows);
+        // The screen edges of this chunk's columns, and whether each shows: a run of columns
+        // (sx0 to sx1) for any transform without a turn, whose edges only grow or only shrink
+        // along the row; `run` false should one not (drawing then asks each column).
         float left[CHUNK], right[CHUNK], lo_x[CHUNK], hi_x[CHUNK];
         bool col_shows[CHUNK];
+        int sx0 = CHUNK, sx1 = -1, shown = 0;
         for (int x = x0; x <= x1; ++x) {
             const float p = float(cx * CHUNK + x) * size.x, e = p + size.x;
             left[x] = t.x.x * p + t.origin.x;
@@ -178,38 +219,60 @@ bool TileMapLayer::draw_straight(Canvas& canvas, Vec2i c0, Vec2i c1, int cols, i
             hi_x[x] = std::max(left[x], right[x]);
             col_shows[x] = std::isfinite(lo_x[x]) && std::isfinite(hi_x[x]) &&
                            !(cull && (hi_x[x] < screen.position.x || lo_x[x] > screen.end().x));
+            if (col_shows[x]) {
+                sx0 = std::min(sx0, x);
+                sx1 = x;
+                ++shown;
+            }
         }
+        const bool run = shown == sx1 - sx0 + 1;
         DrawVertex* v = canvas.begin_quads(size_t(x1 - x0 + 1) * size_t(y1 - y0 + 1));
-        size_t n = 0;
+        DrawVertex* q = v;
+        size_t chunk_listed = 0;
+        float cx_lo = bx0, cx_hi = bx1, cy_lo = by0, cy_hi = by1;
+        const std::array<float, 4>* uvs = _uvs.data();
         for (int y = y0; y <= y1; ++y) {
+            const uint16_t* at = d.at.data() + size_t(y * (CHUNK + 1));
+            chunk_listed += size_t(at[x1 + 1] - at[x0]);
+            if (shown == 0) continue;
             const float p = float(cy * CHUNK + y) * size.y, e = p + size.y;
             const float top = t.y.y * p + t.origin.y, bottom = t.y.y * e + t.origin.y;
             const float lo_y = std::min(top, bottom), hi_y = std::max(top, bottom);
             const bool row_shows = std::isfinite(lo_y) && std::isfinite(hi_y) &&
                                    !(cull && (hi_y < screen.position.y || lo_y > screen.end().y));
-            const Cell* row = ch.cells.data() + size_t(y * CHUNK);
-            const Cell* over_row = over ? over->cells.data() + size_t(y * CHUNK) : nullptr;
-            for (int x = x0; x <= x1; ++x) {
-                const Cell& c = row[x];
-                if (c.source < 0 || c.ax >= cols || c.ay >= rows) continue;
-                if (over_row && over_row[x].source >= 0) continue;
-                ++listed;
-                if (!row_shows || !col_shows[x]) continue;
-                const auto& uv = _uvs[size_t(c.ay) * size_t(cols) + c.ax];
-                DrawVertex* q = v + n * 4;
-                q[0] = colour, q[1] = colour, q[2] = colour, q[3] = colour;
-                q[0].x = left[x], q[0].y = top, q[0].u = uv[0], q[0].v = uv[1];
-                q[1].x = right[x], q[1].y = top, q[1].u = uv[2], q[1].v = uv[1];
-                q[2].x = right[x], q[2].y = bottom, q[2].u = uv[2], q[2].v = uv[3];
-                q[3].x = left[x], q[3].y = bottom, q[3].u = uv[0], q[3].v = uv[3];
-                bx0 = std::min(bx0, lo_x[x]);
-                bx1 = std::max(bx1, hi_x[x]);
-                by0 = std::min(by0, lo_y);
-                by1 = std::max(by1, hi_y);
-                ++n;
+            if (!row_shows) continue;
+            const uint32_t* from = d.cells.data() + at[sx0];
+            const uint32_t* to = d.cells.data() + at[sx1 + 1];
+            if (from == to) continue;
+            bool any = run;
+            for (const uint32_t* c = from; c != to; ++c) {
+                const int x = int(*c >> 16);
+                if (!run) {
+                    if (!col_shows[x]) continue;
+                    any = true;
+                    cx_lo = std::min(cx_lo, lo_x[x]);
+                    cx_hi = std::max(cx_hi, hi_x[x]);
+                }
+                const auto& uv = uvs[*c & 0xFFFFu];
+                const float l = left[x], r = right[x];
+                q[0] = { l, top, colour.r, colour.g, colour.b, colour.a, uv[0], uv[1] };
+                q[1] = { r, top, colour.r, colour.g, colour.b, colour.a, uv[2], uv[1] };
+                q[2] = { r, bottom, colour.r, colour.g, colour.b, colour.a, uv[2], uv[3] };
+                q[3] = { l, bottom, colour.r, colour.g, colour.b, colour.a, uv[0], uv[3] };
+                q += 4;
             }
+            if (!any) continue;
+            if (run) { // the edges run one way along the row: its ends bound it
+                const int xa = int(from[0] >> 16), xb = int(to[-1] >> 16);
+                cx_lo = std::min({ cx_lo, lo_x[xa], lo_x[xb] });
+                cx_hi = std::max({ cx_hi, hi_x[xa], hi_x[xb] });
+            }
+            cy_lo = std::min(cy_lo, lo_y);
+            cy_hi = std::max(cy_hi, hi_y);
         }
-        canvas.end_quads(tex, n, bx0, by0, bx1, by1);
+        bx0 = cx_lo, bx1 = cx_hi, by0 = cy_lo, by1 = cy_hi;
+        listed += chunk_listed;
+        canvas.end_quads(tex, size_t(q - v) / 4, bx0, by0, bx1, by1);
     };
     walk_chunks(cx0, cx1, cy0, cy1, draw_chunk);
     canvas.out().commands += listed;

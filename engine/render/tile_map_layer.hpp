@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -59,9 +60,22 @@ private:
         uint16_t ax { 0 };
         uint16_t ay { 0 };
     };
+    // What of a chunk draws, as its cells and the chunk covering it last stood: per row, the
+    // cells that name a tile of the atlas and are not covered, left to right, each as its column
+    // (bits 16 and up) and its tile's index in `_uvs`; `at[y * (CHUNK + 1) + x]` is where row y's
+    // cells from column x on start. Worked out again when either chunk changes (`stamp`) or
+    // the atlas's grid does, so that a frame only writes the quads.
+    struct Drawn {
+        uint64_t stamp { 0 }, cover_stamp { 0 };
+        int cols { 0 }, rows { 0 };
+        std::vector<uint32_t> cells;
+        std::array<uint16_t, CHUNK*(CHUNK + 1)> at;
+    };
     struct Chunk {
         std::array<Cell, CHUNK * CHUNK> cells;
         int used { 0 };
+        uint64_t stamp { 0 }; // new for every change, unique across all layers
+        mutable std::unique_ptr<Drawn> drawn;
     };
     static int64_t key(int cx, int cy) { return (int64_t(cx) << 32) ^ int64_t(uint32_t(cy)); }
     static int chunk_of(int v) { return v >= 0 ? v / CHUNK : -((-v + CHUNK - 1) / CHUNK); }
@@ -76,6 +90,7 @@ private:
     // be too large (drawing then works them out per cell).
     bool update_tile_uvs(const Texture* tex, int cols, int rows);
     bool draw_straight(Canvas& canvas, Vec2i c0, Vec2i c1, int cols, int rows);
+    static const Drawn& drawn_of(const Chunk& ch, const Chunk* over, int cols, int rows);
     // Calls f(cx, cy, chunk) for the chunks held within the chunk range, rows top to bottom.
     template <class F> void walk_chunks(int cx0, int cx1, int cy0, int cy1, const F& f) const;
 

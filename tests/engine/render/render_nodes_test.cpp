@@ -413,62 +413,76 @@ TEST_F(RenderNodes, TileLayerQuadsAreThoseOfItsCellsDrawnOneRegionAtATime) {
             k.draw_rect({ 0, 0, 4, 4 }, Color::white()); // something drawn before, in another batch
             return k;
         };
-        DrawList got;
-        Canvas a = canvas_for(got);
-        layer.draw(a);
-        // The cells the layer looks at (those its view's rectangle touches), region by region,
-        // its two chunks taken in either order (a layer zoomed far out walks its chunks as it
-        // holds them).
-        const Rect2 view = a.visible_rect();
-        const Vec2i c0 = layer.local_to_map(view.position), c1 = layer.local_to_map(view.end());
-        const int cols = ts->columns(), rows = ts->rows();
-        size_t listed = 0;
-        const auto reference = [&](std::array<int, 2> chunks) {
-            DrawList list;
-            Canvas k = canvas_for(list);
-            listed = 0;
-            for (int cx : chunks)
-                for (int y = std::max(c0.y, 0); y <= std::min(c1.y, 19); ++y)
-                    for (int x = std::max(cx * 32, c0.x); x <= std::min({ cx * 32 + 31, 49, c1.x }); ++x) {
-                        const Vec2i at = layer.get_cell_atlas_coords({ x, y });
-                        if (at.x < 0 || at.x >= cols || at.y >= rows) continue;
-                        if (c.covered && cover.has_cell({ x, y })) continue;
-                        ++listed;
-                        const Rect2 dest(float(x) * 16, float(y) * 16, 16, 16);
-                        const Rect2 src(float(c.margin.x + at.x * (16 + c.separation.x)),
-                                        float(c.margin.y + at.y * (16 + c.separation.y)), 16, 16);
-                        k.draw_texture_region(ts->texture.get(), dest, src);
-                    }
-            return list;
-        };
-        // What differs between two lists ("" for nothing).
-        const auto differ = [](const DrawList& g, const DrawList& w) -> std::string {
-            if (g.commands != w.commands) return "commands";
-            if (g.vertices.size() != w.vertices.size()) return "vertex count";
-            for (size_t i = 0; i < g.vertices.size(); ++i) {
-                const DrawVertex &p = g.vertices[i], &q = w.vertices[i];
-                if (!(p.x == q.x && p.y == q.y && p.u == q.u && p.v == q.v && p.r == q.r && p.g == q.g &&
-                      p.b == q.b && p.a == q.a))
-                    return "vertex " + std::to_string(i);
+        // Drawn three times: afresh, again unchanged, and after cells of both layers changed
+        // (what the layer keeps of a chunk between frames must follow them).
+        for (const char* when : { "first", "again", "after changes" }) {
+            SCOPED_TRACE(when);
+            if (std::string_view(when) == "after changes") {
+                layer.set_cell({ 4, 2 }, 0, { 6, 2 });
+                layer.erase_cell({ 5, 2 });
+                layer.set_cell({ 33, 3 }, 0, { 1, 1 });
+                layer.set_cell({ 0, 0 }, 0, { 2, 0 }); // the cover hides it
+                cover.set_cell({ 1, 2 });
+                cover.erase_cell({ 33, 13 });
             }
-            if (!std::equal(g.indices.begin(), g.indices.end(), w.indices.begin(), w.indices.end()))
-                return "indices";
-            if (g.batches.size() != w.batches.size()) return "batch count";
-            for (size_t i = 0; i < g.batches.size(); ++i) {
-                const DrawBatch &p = g.batches[i], &q = w.batches[i];
-                if (p.texture != q.texture || p.filter != q.filter || p.first_vertex != q.first_vertex ||
-                    p.vertex_count != q.vertex_count || p.first_index != q.first_index ||
-                    p.index_count != q.index_count || p.x0 != q.x0 || p.y0 != q.y0 || p.x1 != q.x1 ||
-                    p.y1 != q.y1)
-                    return "batch " + std::to_string(i);
-            }
-            return "";
-        };
-        const std::string in_order = differ(got, reference({ 0, 1 }));
-        const std::string other_way = differ(got, reference({ 1, 0 }));
-        EXPECT_TRUE(in_order.empty() || other_way.empty()) << in_order << " / " << other_way;
-        EXPECT_EQ(layer.last_drawn_cells(), listed);
-        EXPECT_GT(got.vertices.size(), 4u);
+            DrawList got;
+            Canvas a = canvas_for(got);
+            layer.draw(a);
+            // The cells the layer looks at (those its view's rectangle touches), region by region,
+            // its two chunks taken in either order (a layer zoomed far out walks its chunks as it
+            // holds them).
+            const Rect2 view = a.visible_rect();
+            const Vec2i c0 = layer.local_to_map(view.position), c1 = layer.local_to_map(view.end());
+            const int cols = ts->columns(), rows = ts->rows();
+            size_t listed = 0;
+            const auto reference = [&](std::array<int, 2> chunks) {
+                DrawList list;
+                Canvas k = canvas_for(list);
+                listed = 0;
+                for (int cx : chunks)
+                    for (int y = std::max(c0.y, 0); y <= std::min(c1.y, 19); ++y)
+                        for (int x = std::max(cx * 32, c0.x); x <= std::min({ cx * 32 + 31, 49, c1.x });
+                             ++x) {
+                            const Vec2i at = layer.get_cell_atlas_coords({ x, y });
+                            if (at.x < 0 || at.x >= cols || at.y >= rows) continue;
+                            if (c.covered && cover.has_cell({ x, y })) continue;
+                            ++listed;
+                            const Rect2 dest(float(x) * 16, float(y) * 16, 16, 16);
+                            const Rect2 src(float(c.margin.x + at.x * (16 + c.separation.x)),
+                                            float(c.margin.y + at.y * (16 + c.separation.y)), 16, 16);
+                            k.draw_texture_region(ts->texture.get(), dest, src);
+                        }
+                return list;
+            };
+            // What differs between two lists ("" for nothing).
+            const auto differ = [](const DrawList& g, const DrawList& w) -> std::string {
+                if (g.commands != w.commands) return "commands";
+                if (g.vertices.size() != w.vertices.size()) return "vertex count";
+                for (size_t i = 0; i < g.vertices.size(); ++i) {
+                    const DrawVertex &p = g.vertices[i], &q = w.vertices[i];
+                    if (!(p.x == q.x && p.y == q.y && p.u == q.u && p.v == q.v && p.r == q.r && p.g == q.g &&
+                          p.b == q.b && p.a == q.a))
+                        return "vertex " + std::to_string(i);
+                }
+                if (!std::equal(g.indices.begin(), g.indices.end(), w.indices.begin(), w.indices.end()))
+                    return "indices";
+                if (g.batches.size() != w.batches.size()) return "batch count";
+                for (size_t i = 0; i < g.batches.size(); ++i) {
+                    const DrawBatch &p = g.batches[i], &q = w.batches[i];
+                    if (p.texture != q.texture || p.filter != q.filter || p.first_vertex != q.first_vertex ||
+                        p.vertex_count != q.vertex_count || p.first_index != q.first_index ||
+                        p.index_count != q.index_count || p.x0 != q.x0 || p.y0 != q.y0 || p.x1 != q.x1 ||
+                        p.y1 != q.y1)
+                        return "batch " + std::to_string(i);
+                }
+                return "";
+            };
+            const std::string in_order = differ(got, reference({ 0, 1 }));
+            const std::string other_way = differ(got, reference({ 1, 0 }));
+            EXPECT_TRUE(in_order.empty() || other_way.empty()) << in_order << " / " << other_way;
+            EXPECT_EQ(layer.last_drawn_cells(), listed);
+            EXPECT_GT(got.vertices.size(), 4u);
+        }
     }
 }
 
