@@ -433,15 +433,16 @@ void Canvas::end_quads(const Texture* tex, size_t count, float x0, float y0, flo
     b->x1 = std::max(b->x1, x1);
     b->y1 = std::max(b->y1, y1);
     b->note_far(l.far_screen, b->index_count - uint32_t(count * 6), x0, y0, x1, y1);
-    int* ix = l.indices.grow(count * 6);
-    for (size_t q = 0; q < count; ++q, ix += 6, base += 4) {
-        ix[0] = base;
-        ix[1] = base + 1;
-        ix[2] = base + 2;
-        ix[3] = base;
-        ix[4] = base + 2;
-        ix[5] = base + 3;
-    }
+    int* __restrict ix = l.indices.grow(count * 6);
+    // Two quads at a time from one pattern (whole vector stores), then the odd one.
+    static constexpr int PAIR[12] = { 0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7 };
+    size_t q = 0;
+    for (; q + 2 <= count; q += 2, ix += 12, base += 8)
+        for (int k = 0; k < 12; ++k)
+            ix[k] = base + PAIR[k];
+    if (q < count)
+        for (int k = 0; k < 6; ++k)
+            ix[k] = base + PAIR[k];
 }
 
 void Canvas::draw_rect(Rect2 r, Color color, bool filled, float width) {
