@@ -7,10 +7,11 @@
 namespace engine {
 
 namespace {
-// Chunk stamps: one counter for every layer, so that a chunk made where a dropped one lay never
-// passes for it.
-std::atomic<uint64_t> g_chunk_stamps { 0 };
-uint64_t next_stamp() { return g_chunk_stamps.fetch_add(1, std::memory_order_relaxed) + 1; }
+// A chunk's stamp: the chunk's own number in the high half, from one counter for every layer (so
+// that a chunk made where a dropped one lay never passes for it), and the count of its changes in
+// the low half (a plain add, for the tens of thousands of cells a streamed chunk sets).
+std::atomic<uint64_t> g_chunk_numbers { 0 };
+uint64_t first_stamp() { return (g_chunk_numbers.fetch_add(1, std::memory_order_relaxed) + 1) << 32; }
 
 bool in_limits(Vec2i c) {
     return c.x > -TileMapLayer::CELL_LIMIT && c.x < TileMapLayer::CELL_LIMIT &&
@@ -29,12 +30,15 @@ void TileMapLayer::set_cell(Vec2i cell, int source_id, Vec2i atlas) {
         Cell& c = it->second->cells[size_t(ly * CHUNK + lx)];
         if (c.source < 0) return;
         c = Cell {};
-        it->second->stamp = next_stamp();
+        ++it->second->stamp;
         --_count;
         if (--it->second->used == 0) _chunks.erase(it);
         return;
     }
-    if (it == _chunks.end()) it = _chunks.emplace(key(cx, cy), std::make_unique<Chunk>()).first;
+    if (it == _chunks.end()) {
+        it = _chunks.emplace(key(cx, cy), std::make_unique<Chunk>()).first;
+        it->second->stamp = first_stamp();
+    }
     Cell& c = it->second->cells[size_t(ly * CHUNK + lx)];
     if (c.source < 0) {
         ++_count;
@@ -44,7 +48,7 @@ void TileMapLayer::set_cell(Vec2i cell, int source_id, Vec2i atlas) {
                      uint16_t(std::min(atlas.y, 65535)) };
     if (c.source == now.source && c.ax == now.ax && c.ay == now.ay) return;
     c = now;
-    it->second->stamp = next_stamp();
+    ++it->second->stamp;
 }
 
 void TileMapLayer::clear() {

@@ -321,6 +321,13 @@ TEST_F(RenderNodes, ATileLayerCoveredByAnotherDrawsOnlyWhereTheOtherHasNoTile) {
     above->erase_cell({ 0, 0 });
     renderer->build_frame(tree);
     EXPECT_EQ(below->last_drawn_cells(), 15u);
+    above->erase_cell({ 3, 3 }); // the covering chunk goes, and another is made in its place
+    renderer->build_frame(tree);
+    EXPECT_EQ(below->last_drawn_cells(), 16u);
+    above->set_cell({ 1, 2 });
+    renderer->build_frame(tree);
+    EXPECT_EQ(below->last_drawn_cells(), 15u);
+    above->set_cell({ 3, 3 });
     above->queue_free(); // a cover that is gone covers nothing
     tree.step(0);
     renderer->build_frame(tree);
