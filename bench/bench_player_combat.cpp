@@ -88,7 +88,7 @@ void BM_CombatUpdateTargetInReach(benchmark::State& state) {
     p->world_ref.get()->spawn_server_monster(
         Record { { "id", 999 }, { "mtype", "rat" }, { "x", HOME.x + 1 }, { "y", HOME.y } });
     PlayerProbe::set_target(*p, crowd.world->get_server_monster(999));
-    p->attack_cooldown()->start(1000.0); // waiting for the next attack, as most frames are
+    PlayerProbe::attack_cooldown(*p)->start(1000.0); // waiting for the next attack, as most frames are
     for (auto _ : state)
         PlayerProbe::combat_update(*p);
     state.counters["monsters"] = double(vandor::WorldProbe(crowd.world).server_monster_count());
@@ -117,10 +117,10 @@ void BM_AttackActionPicksTheNearest(benchmark::State& state) {
     Crowd crowd;
     Player* p = crowd.player;
     p->attack_mode = 0; // the attack action only chooses: no chase, no walk
-    p->attack_cooldown()->start(1000.0);
+    PlayerProbe::attack_cooldown(*p)->start(1000.0);
     for (auto _ : state) {
         PlayerProbe::set_target(*p, nullptr);
-        p->try_attack();
+        PlayerProbe::try_attack(*p);
     }
     state.counters["targeted"] = PlayerProbe::target_enemy(*p).get() ? 1.0 : 0.0;
 }

@@ -21,7 +21,6 @@
 #include "client/net/combat_messages.hpp"
 #include "client/net/game_messages.hpp"
 #include "client/net/trade_messages.hpp"
-#include "client/scenes/world/entities/player.hpp"
 #include "common/combat_rules.hpp"
 #include "common/path_search.hpp"
 #include "common/tile_rules.hpp"
@@ -30,6 +29,7 @@
 #include "server/world/service_tables.hpp"
 #include "server/world/world_loop.hpp"
 #include "server/world/world_test_kit.hpp"
+#include "support/player_probe.hpp"
 
 #include <cmath>
 #include <filesystem>
@@ -165,12 +165,12 @@ public:
             std::max<int64_t>(2 * (target ? target->config->damage_max : 0), p.max_hp * 2 / 5);
         if (potions && _now >= _potion_ready && p.hp <= drink_at && carried(p.record, potion) > 0) {
             send(vandor::msg::player_use_item(potion));
-            _potion_ready = _now + secs(vandor::Player::POTION_COOLDOWN);
+            _potion_ready = _now + secs(vandor::PlayerProbe::POTION_COOLDOWN);
             ++drunk;
         }
         if (target && _now >= _attack_ready && distance(target->x, target->y, p.x, p.y) <= reach()) {
             send(attack(*target));
-            _attack_ready = _now + secs(vandor::Player::ATTACK_COOLDOWN);
+            _attack_ready = _now + secs(vandor::PlayerProbe::ATTACK_COOLDOWN);
         }
     }
     // Nothing is after the character: one step towards the nearest monster, on the client's
@@ -199,8 +199,8 @@ public:
                                                      { "sw", "south", "se" } };
         send(Record { { "type", "player_move" }, { "direction", NAMES[dy + 1][dx + 1] }, { "seq", ++_seq } });
         const bool diagonal = dx != 0 && dy != 0;
-        _step_ready =
-            _now + secs(vandor::Player::MOVE_DELAY * (diagonal ? vandor::Player::DIAGONAL_PENALTY : 1.0));
+        _step_ready = _now + secs(vandor::PlayerProbe::MOVE_DELAY *
+                                  (diagonal ? vandor::PlayerProbe::DIAGONAL_PENALTY : 1.0));
     }
 
     sw::Monster* nearest() {

@@ -61,7 +61,7 @@ TEST(EndToEndCombat, AnOffensiveSpellAndAHealAreTakenByTheServerAndCostManaOnBot
             SCOPED_TRACE(c.key);
             const int client_before = p->player_mp;
             const int64_t server_before = server_mp().value_or(-1);
-            p->cast_spell(c.key);
+            vandor::PlayerProbe::cast_spell(*p, c.key);
             EXPECT_EQ(p->player_mp, client_before - c.cost) << "the client pays at once";
             ASSERT_TRUE(
                 run.run_until_in_real_time([&] { return server_mp().value_or(0) < server_before; }, 5.0))

@@ -15,17 +15,31 @@ struct PlayerProbe {
     using Record = engine::Record;
     using Vec2i = engine::Vec2i;
 
+    // The character's tuning the tests time their steps, attacks and levels by.
+    static constexpr double MOVE_DELAY = Player::MOVE_DELAY;
+    static constexpr double DIAGONAL_PENALTY = Player::DIAGONAL_PENALTY;
+    static constexpr double ATTACK_COOLDOWN = Player::ATTACK_COOLDOWN;
+    static constexpr double POTION_COOLDOWN = Player::POTION_COOLDOWN;
+    static constexpr int MAX_LEVEL = Player::MAX_LEVEL;
+    static constexpr int ANNOUNCED_LEVELS_PER_GAIN = Player::ANNOUNCED_LEVELS_PER_GAIN;
+    static constexpr double DEFAULT_ATTACK_RANGE = Player::DEFAULT_ATTACK_RANGE;
+    static constexpr int MAX_WALK_TILES = Player::MAX_WALK_TILES;
+    static constexpr Vec2i NO_TILE = Player::NO_TILE;
+
     template <class P> static auto& active_buffs(P& p) { return p._active_buffs; }
     template <class P> static auto& active_quests(P& p) { return p._active_quests; }
     static void add_to_backpack(Player& p, const Record& item_data) { return p._add_to_backpack(item_data); }
     template <class P> static auto& anim_frame(P& p) { return p._anim_frame; }
     template <class P> static auto& anim_row(P& p) { return p._anim_row; }
+    static engine::Timer* anim_timer(const Player& p) { return p.anim_timer(); }
     static void apply_outfit_shader(Player& p) { return p._apply_outfit_shader(); }
     template <class P> static auto& berserker_aura(P& p) { return p._berserker_aura; }
     static int calc_magic_damage(Player& p) { return p._calc_magic_damage(); }
     static int calc_melee_damage(Player& p) { return p._calc_melee_damage(); }
     static int calc_ranged_damage(Player& p) { return p._calc_ranged_damage(); }
     static void cancel_walk(Player& p) { return p._cancel_walk(); }
+    static void cast_spell(Player& p, const std::string& spell_key) { return p.cast_spell(spell_key); }
+    static engine::Timer* attack_cooldown(const Player& p) { return p.attack_cooldown(); }
     template <class P> static auto& chat_bubble(P& p) { return p._chat_bubble; }
     template <class P> static auto& chat_open(P& p) { return p._chat_open; }
     static void check_explore_progress(Player& p) { return p._check_explore_progress(); }
@@ -42,6 +56,7 @@ struct PlayerProbe {
     static void combat_update(Player& p) { return p._combat_update(); }
     static bool is_valid_step(const Player& p, Vec2i s) { return p._is_valid_step(s); }
     template <class P> static auto& last_ack_seq(P& p) { return p._last_ack_seq; }
+    static int64_t manhattan(Vec2i a, Vec2i b) { return Player::_manhattan(a, b); }
     template <class P> static auto& move_seq(P& p) { return p._move_seq; }
     template <class P> static auto& move_timer(P& p) { return p._move_timer; }
     template <class P> static auto& move_tween(P& p) { return p._move_tween; }
@@ -63,6 +78,7 @@ struct PlayerProbe {
     }
     template <class P> static auto& shake_orig_offset(P& p) { return p._shake_orig_offset; }
     template <class P> static auto& shield_aura(P& p) { return p._shield_aura; }
+    static engine::Sprite2D* skull_sprite(const Player& p) { return p.skull_sprite(); }
     static void spawn_aegis_burst(Player& p, engine::Vec2 center, float radius_px) {
         return p._spawn_aegis_burst(center, radius_px);
     }
@@ -155,8 +171,11 @@ struct PlayerProbe {
     template <class P> static auto& target_enemy(P& p) { return p._target_enemy; }
     template <class P> static auto& target_player(P& p) { return p._target_player; }
     static void tick_spawn_shield(Player& p, double delta) { return p._tick_spawn_shield(delta); }
+    static void try_attack(Player& p) { return p.try_attack(); }
+    static void try_interact(Player& p) { return p.try_interact(); }
     static void try_move(Player& p, Vec2i s) { return p._try_move(s); }
     static void update_class_cache(Player& p) { return p._update_class_cache(); }
+    static void use_hotbar(Player& p, int idx) { return p.use_hotbar(idx); }
     template <class P> static auto& walk_goal(P& p) { return p._walk_goal; }
     template <class P> static auto& walk_last_replan_pos(P& p) { return p._walk_last_replan_pos; }
     template <class P> static auto& walk_path(P& p) { return p._walk_path; }

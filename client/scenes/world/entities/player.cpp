@@ -202,7 +202,7 @@ void Player::load_from_net(const Record& r) {
     distance_skill = rec::i(r, "distance_skill", distance_skill);
     if (const int skull = rec::clamp_int(rec::i(r, "skull", 0), INT32_MIN, INT32_MAX); skull != skull_type)
         update_skull(skull);
-    if (Nameplate* np = _nameplate.get()) np->name_label()->set_text(player_name);
+    if (Nameplate* np = nameplate()) np->name_label()->set_text(player_name);
     _apply_class_sprite();
     _update_class_cache();
     // Quest progress kept with the character (the server's save, or the snapshot of the node

@@ -15,11 +15,13 @@
 //   player_movement.cpp     the per-frame update in its order, the step timer, key steps, the step
 //                           itself, set_grid_pos, facing and the walk animation, floor-change reset
 //   player_input.cpp        pointer and key input the interface left
-//   player_correction.cpp   the server's acknowledgement and corrections
+//   player_correction.cpp   the StepCorrections part (step_corrections.hpp): the steps'
+//                           numbering, the server's acknowledgement and corrections
 //   player_walk.cpp         the PlayerWalk part (player_walk.hpp): the path search, walks with
 //                           and without a goal, hold-to-walk, walking to a thing to use or a pile
 //                           to pick from, the walk again after a correction
-//   player_overhead.cpp     nameplate, bars, skull and chat bubble
+//   player_overhead.cpp     the OverheadDisplay part (player_overhead.hpp): nameplate, bars,
+//                           skull and chat bubble
 //   player_targeting.cpp    the monster on a clicked tile, who stands where, another player's menu
 //   player_combat.cpp       the PlayerFighting part (player_fighting.hpp): the targets and the
 //                           following, the class's attack kind and range, the attack action, the
@@ -45,8 +47,10 @@
 #include "client/scenes/world/entities/player_buffs.hpp"
 #include "client/scenes/world/entities/player_casting.hpp"
 #include "client/scenes/world/entities/player_fighting.hpp"
+#include "client/scenes/world/entities/player_overhead.hpp"
 #include "client/scenes/world/entities/player_quests.hpp"
 #include "client/scenes/world/entities/player_walk.hpp"
+#include "client/scenes/world/entities/step_corrections.hpp"
 #include "client/scenes/world/entities/tile_glide.hpp"
 #include "common/path_search.hpp"
 #include "common/tile_rules.hpp"
@@ -82,8 +86,15 @@ class Nameplate;
 class AuraNode;
 class SpawnShield;
 struct SpellConfig;
+struct ShakeFields;
 
 class Player : public engine::Node2D {
+public:
+    using Vec2i = engine::Vec2i;
+    using Vec2 = engine::Vec2;
+    using Record = engine::Record;
+
+private:
     // The parts come first: the names further down refer into them.
     // The casting and its two cooldowns (player_spells.cpp); the cooldowns are the part's own.
     PlayerCasting _spells { *this };
@@ -99,16 +110,17 @@ class Player : public engine::Node2D {
     // The backpack's items and the potion cooldown, and what is done with them
     // (player_inventory.cpp); both are the part's own.
     PlayerBackpack _backpack { *this };
+    // The nameplate, the skull and the chat bubble over the head (player_overhead.cpp).
+    OverheadDisplay _overhead { *this };
+    // The server's acknowledgements and corrections of the steps and their numbering
+    // (player_correction.cpp).
+    StepCorrections _corrections { *this };
 
-public:
-    using Vec2i = engine::Vec2i;
-    using Vec2 = engine::Vec2;
-    using Record = engine::Record;
+    using PilePickup = PlayerWalk::PilePickup;
 
+    // The character's tuning, read by its parts (and by the tests through their peer).
     static constexpr int TILE_SIZE = vandor::TILE_SIZE;
     static constexpr int HOTBAR_SLOTS = 12;
-    static constexpr const char* EQUIPMENT_SLOTS[8] = { "weapon", "shield", "head", "chest",
-                                                        "legs",   "boots",  "ring", "amulet" };
     static constexpr const char* GM_SPRITE = "res://assets/gm_sprite.png";
 
     // --- movement ---
@@ -171,6 +183,10 @@ public:
     // The most active quests a character holds; what a load takes from a saved record.
     static constexpr size_t MAX_ACTIVE_QUESTS = 256;
 
+public:
+    static constexpr const char* EQUIPMENT_SLOTS[8] = { "weapon", "shield", "head", "chest",
+                                                        "legs",   "boots",  "ring", "amulet" };
+
     Player();
     ~Player() override;
 
@@ -179,22 +195,20 @@ public:
     Record get_net_snapshot() const;
     static int skill_level(int64_t xp);
     void _apply_outfit_shader();
-    // 12 entries: the class's spells in order, then empty entries.
-    Record default_hotbar() const;
     int64_t xp_to_next_level() const { return player_level <= 0 ? 500 : int64_t(player_level) * 500; }
 
     // ======================= movement =======================
     void set_grid_pos(Vec2i tile, bool instant = false);
     void reset_for_floor_transition();
-    static const char* direction_name(Vec2i step);
 
-    // ======================= server corrections =======================
-    void confirm_move_ack(int seq);
-    void apply_authoritative_pos(int x, int y, int floor_);
-    void snap_to(int x, int y, int seq = -1);
+    // ======================= server corrections (the StepCorrections part) =======================
+    void confirm_move_ack(int seq) { _corrections.confirm_move_ack(seq); }
+    void apply_authoritative_pos(int x, int y, int floor_) {
+        _corrections.apply_authoritative_pos(x, y, floor_);
+    }
+    void snap_to(int x, int y, int seq = -1) { _corrections.snap_to(x, y, seq); }
 
     // ======================= path search and walks (the PlayerWalk part) =======================
-    static int64_t _manhattan(Vec2i a, Vec2i b) { return PathSearch::manhattan(a, b); }
     void _cancel_hold() { _walk.cancel_hold(); }
     void walk_to_and_interact(engine::Node* node) { _walk.walk_to_and_interact(node); }
     void walk_to_pile_and_pickup(int x, int y, const std::string& item_name) {
@@ -202,25 +216,16 @@ public:
     }
     bool is_walking() const { return _walk.walking(); }
 
-    // ======================= overhead display =======================
-    void update_skull(int skull);
-    void show_chat_bubble(const std::string& text, engine::Color colour = { 1.0f, 1.0f, 0.7f });
-    void _update_hp_bar();
+    // ======================= overhead display (the OverheadDisplay part) =======================
+    void update_skull(int skull) { _overhead.update_skull(skull); }
+    void show_chat_bubble(const std::string& text, engine::Color colour = { 1.0f, 1.0f, 0.7f }) {
+        _overhead.show_chat_bubble(text, colour);
+    }
 
-    // ======================= targets, attack kind and range =======================
+    // ======================= targets =======================
     void _set_target(Enemy* enemy) { _combat.set_target(enemy); }
-    // A class key made readable: "dark_knight" and "darkKnight" become "Dark Knight".
-    static std::string readable_class_name(const std::string& key);
     // Straight-line distance between two tiles.
     static double tile_distance(Vec2i a, Vec2i b);
-
-    // ======================= attacks =======================
-    // The attack action: the nearest other monster on screen becomes the target, which is then
-    // acted on by the attack mode.
-    void try_attack() { _combat.try_attack(); }
-    // Whether the character may act now: not dead and not stunned. Every way to attack, cast or
-    // use an item asks it, whatever started the action.
-    bool can_act() const { return !is_dead && _stun_timer <= 0; }
 
     // ======================= damage, hits and stuns =======================
     void apply_pvp_hit(int hp_remaining, int known_damage = -1);
@@ -232,23 +237,13 @@ public:
     void gain_xp(int64_t amount);
     void respawn(Vec2i tile);
 
-    // ======================= spells (the PlayerCasting part) =======================
-    void cast_spell(const std::string& spell_key) { _spells.cast(spell_key); }
-    using AreaTargets = PlayerCasting::AreaTargets;
-    // Unix seconds with fraction (the tree's wall clock), the stamps of the per-spell cooldowns.
-    double unix_now() const;
-
     // ======================= buffs, auras, spawn protection =======================
     void enable_spawn_protection(double duration);
 
-    // ======================= backpack, pickup, interaction, hotbar =======================
+    // ======================= backpack, pickup =======================
     void _add_to_backpack(const Record& item_data) { _backpack.add(item_data); }
     // The pickup key: asks the server for the nearest named item within one tile.
     void try_pickup() { _backpack.try_pickup(); }
-    // The interact key: the first thing within reach is used, else an item beside is picked up.
-    void try_interact() { _backpack.try_interact(); }
-    // The digit keys: 1 to 9 use slots 0 to 8, 0 uses slot 9.
-    void use_hotbar(int idx);
 
     // ======================= the record =======================
     engine::NodeRef<World> world_ref;
@@ -277,6 +272,7 @@ public:
     engine::NodeRef<Enemy> companion;
     int skull_type { SKULL_NONE };
     std::map<std::string, engine::Color> outfit_colors; // "skin", "hair", "shirt", "pants"
+    // What the game controller carries over a reload or sets back on a character switch.
     double& _potion_cooldown = _backpack.potion_cooldown;
     Record& _spell_cd = _spells.spell_cd; // spell key -> Unix seconds of its last cast
     double& _global_spell_cd = _spells.global_spell_cd;
@@ -285,31 +281,14 @@ public:
     double _stun_timer { 0 };
     engine::NodeRef<Enemy>& _target_enemy = _combat.target_enemy;
     engine::NodeRef<RemotePlayer>& _target_player = _combat.target_player;
-
-    // --- movement ---
-    TileGlide _move_tween;
-    int _move_seq { 0 };
-    int _last_ack_seq { 0 };
-
-    // --- walking: the walk's own state (player_walk.cpp) under the names the rest use ---
-    using PilePickup = PlayerWalk::PilePickup;
+    int& _move_seq = _corrections.move_seq;
+    int& _last_ack_seq = _corrections.last_ack_seq;
     std::vector<Vec2i>& _walk_path = _walk.path;
 
     // Child nodes the rest of the client reaches.
     engine::Sprite2D* sprite() const { return _sprite; }
-    engine::Timer* anim_timer() const { return _anim_timer; }
-    engine::Timer* attack_cooldown() const { return _attack_cooldown; }
-    Nameplate* nameplate() const;
-    engine::Sprite2D* skull_sprite() const;
-    engine::Node* chat_bubble() const;
-
-    // --- the local camera shake (player_effects.cpp) ---
-    engine::NodeRef<engine::Camera2D> _shake_cam;
-    int64_t _shake_until_ms { 0 };
-    int64_t _shake_start_ms { 0 };
-    int64_t _shake_duration_ms { 0 };
-    double _shake_magnitude { 0 };
-    engine::Vec2 _shake_orig_offset;
+    Nameplate* nameplate() const { return _overhead.nameplate(); }
+    engine::Node* chat_bubble() const { return _overhead.chat_bubble(); }
 
 protected:
     void enter_tree() override;
@@ -324,7 +303,43 @@ private:
     friend class BuffKeeper;
     friend class PlayerFighting;
     friend class PlayerBackpack;
+    friend class OverheadDisplay;
+    friend class StepCorrections;
     friend struct PlayerProbe;
+    // The camera-shake controller's functions run on the `_shake_*` fields below.
+    template <class C> friend ShakeFields shake_fields(C& c);
+
+    // --- the local camera shake (player_effects.cpp) ---
+    engine::NodeRef<engine::Camera2D> _shake_cam;
+    int64_t _shake_until_ms { 0 };
+    int64_t _shake_start_ms { 0 };
+    int64_t _shake_duration_ms { 0 };
+    double _shake_magnitude { 0 };
+    engine::Vec2 _shake_orig_offset;
+
+    // --- record and loading ---
+    // 12 entries: the class's spells in order, then empty entries.
+    Record default_hotbar() const;
+    static const char* direction_name(Vec2i step);
+    static int64_t _manhattan(Vec2i a, Vec2i b) { return PathSearch::manhattan(a, b); }
+    // A class key made readable: "dark_knight" and "darkKnight" become "Dark Knight".
+    static std::string readable_class_name(const std::string& key);
+    // The attack action: the nearest other monster on screen becomes the target, which is then
+    // acted on by the attack mode.
+    void try_attack() { _combat.try_attack(); }
+    // Whether the character may act now: not dead and not stunned. Every way to attack, cast or
+    // use an item asks it, whatever started the action.
+    bool can_act() const { return !is_dead && _stun_timer <= 0; }
+    void cast_spell(const std::string& spell_key) { _spells.cast(spell_key); }
+    // Unix seconds with fraction (the tree's wall clock), the stamps of the per-spell cooldowns.
+    double unix_now() const;
+    // The interact key: the first thing within reach is used, else an item beside is picked up.
+    void try_interact() { _backpack.try_interact(); }
+    // The digit keys: 1 to 9 use slots 0 to 8, 0 uses slot 9.
+    void use_hotbar(int idx);
+    engine::Timer* anim_timer() const { return _anim_timer; }
+    engine::Timer* attack_cooldown() const { return _attack_cooldown; }
+    engine::Sprite2D* skull_sprite() const { return _overhead.skull_sprite(); }
 
     // --- reached only by the character itself and its parts ---
     // The i-th spell key of the class, "" past the end of its list.
@@ -404,8 +419,11 @@ private:
     void _do_walk_replan() { _walk.do_replan(); }
 
     // --- overhead display ---
-    static std::string _wrap_chat_text(const std::string& text, int width);
-    void _update_mp_bar();
+    static std::string _wrap_chat_text(const std::string& text, int width) {
+        return OverheadDisplay::wrap_chat_text(text, width);
+    }
+    void _update_hp_bar() { _overhead.update_hp_bar(); }
+    void _update_mp_bar() { _overhead.update_mp_bar(); }
 
     // --- targets, attack kind and range ---
     void _try_target_enemy_at(Vec2i tile);
@@ -464,9 +482,9 @@ private:
     bool& _is_ranged = _combat.is_ranged;
     bool& _is_magic = _combat.is_magic;
     double& _atk_range = _combat.atk_range;
-    uint64_t _last_auth_ms { 0 };
 
     // --- movement ---
+    TileGlide _move_tween;
     Vec2i _mobile_dir;
 
     // --- walking ---
@@ -558,9 +576,6 @@ private:
     void _refresh_frame();
     void _on_anim_tick();
 
-    // --- corrections ---
-    void _hard_snap(Vec2i tile);
-
     // --- walks ---
     void _drop_pending_interact() { _walk.drop_pending_interact(); }
     Vec2i _tile_at_screen(Vec2 screen_pos) const;
@@ -572,7 +587,7 @@ private:
     void _on_escape();
 
     // --- overhead ---
-    engine::Task _build_nameplate();
+    engine::Task _build_nameplate() { return _overhead.build_nameplate(); }
 
     // --- life ---
     void _die();
@@ -582,9 +597,6 @@ private:
     engine::Sprite2D* _sprite { nullptr };
     engine::Timer* _anim_timer { nullptr };
     engine::Timer* _attack_cooldown { nullptr };
-    engine::NodeRef<Nameplate> _nameplate;
-    engine::NodeRef<engine::Sprite2D> _skull;
-    engine::NodeRef<engine::Node> _chat_bubble;
     bool _events_connected { false };
 };
 

@@ -31,13 +31,13 @@ std::string spell_name(const SpellConfig& s) {
     return engine::RichTextLabel::escape(s.name.value_or("magia"));
 }
 
-float px(double tiles) { return float(tiles * Player::TILE_SIZE); }
+float px(double tiles) { return float(tiles * TILE_SIZE); }
 
 Vec2i drawn_tile(const engine::Node2D& n) { return pixel_to_cell(n.global_position()); }
 
 // Every monster, then every player, of the area: one hit each.
-void send_area_hits(const Player::AreaTargets& area, const SpellConfig& s, const std::string& key, int damage,
-                    const Record& monster_extra = Record::object(),
+void send_area_hits(const PlayerCasting::AreaTargets& area, const SpellConfig& s, const std::string& key,
+                    int damage, const Record& monster_extra = Record::object(),
                     std::optional<double> stun = std::nullopt) {
     for (const Enemy* m : area.monsters)
         net().send(
@@ -51,7 +51,7 @@ void send_area_hits(const Player::AreaTargets& area, const SpellConfig& s, const
 void PlayerCasting::effect_aoe_damage(const SpellConfig& s, const std::string& key) {
     const int damage = magic_scaled(s.damage);
     const double r = s.radius;
-    const Player::AreaTargets area = area_targets(r);
+    const PlayerCasting::AreaTargets area = area_targets(r);
     send_area_hits(area, s, key, damage);
     battle_log(fmt::sprintf("Lançou %s causando %d de dano!", spell_name(s), damage));
 

@@ -149,8 +149,8 @@ int PlayerCasting::magic_scaled(double base) const {
     return std::isnan(v) ? 0 : int(std::clamp(v, double(INT32_MIN), double(INT32_MAX)));
 }
 
-Player::AreaTargets PlayerCasting::area_targets(double radius_tiles) const {
-    Player::AreaTargets out;
+PlayerCasting::AreaTargets PlayerCasting::area_targets(double radius_tiles) const {
+    PlayerCasting::AreaTargets out;
     const World* w = _player.world_ref.get();
     if (!w || !_player.tree()) return out;
     const Vec2 me = _player.global_position();

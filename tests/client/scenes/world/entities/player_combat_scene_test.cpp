@@ -154,7 +154,7 @@ TEST_F(PlayerCombat, EachModeWalksForANewTargetAndFightsFromWhereItSays) {
         SCOPED_TRACE(c.what);
         player->set_grid_pos(HERE, true);
         PlayerProbe::walk_path(*player).clear();
-        player->attack_cooldown()->stop();
+        PlayerProbe::attack_cooldown(*player)->stop();
         be(c.cls, c.mode);
         flush_sent();
         const size_t monster_attacks = sent("monster_attack").size(), pvp_attacks = sent("pvp_attack").size();
@@ -256,7 +256,7 @@ TEST_F(PlayerCombat, ProtectionZonesRefuseAPlayerTargetOrItsAttack) {
         SCOPED_TRACE(c.what);
         events().pz_rects.clear();
         be("knight", 0);
-        player->attack_cooldown()->stop();
+        PlayerProbe::attack_cooldown(*player)->stop();
         flush_sent();
         const size_t before = sent("pvp_attack").size();
         RemotePlayer* b = bia_at(next_to);
@@ -293,7 +293,7 @@ TEST_F(PlayerCombat, ProtectionZonesRefuseAPlayerTargetOrItsAttack) {
     PlayerProbe::set_follow_player(*player, nullptr);
     PlayerProbe::set_target(*player, r);
     step_frames(30);
-    EXPECT_TRUE(player->attack_cooldown()->is_stopped());
+    EXPECT_TRUE(PlayerProbe::attack_cooldown(*player)->is_stopped());
     EXPECT_TRUE(attacks("monster_attack").empty());
 
     // Out of the zone the same click chooses her, and the follow ends.

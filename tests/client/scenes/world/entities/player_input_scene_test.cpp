@@ -127,7 +127,7 @@ TEST_F(PlayerInput, PressesOnMonstersTargetAndPressesElsewhereWalk) {
     click({ 9, 0 });
     ASSERT_FALSE(PlayerProbe::walk_path(*player).empty());
     EXPECT_EQ(PlayerProbe::walk_path(*player).back(), (Vec2i { 9, 0 }));
-    EXPECT_EQ(PlayerProbe::walk_goal(*player), Player::NO_TILE);
+    EXPECT_EQ(PlayerProbe::walk_goal(*player), PlayerProbe::NO_TILE);
 }
 
 TEST_F(PlayerInput, ARightPressNextToADoorUsesItAndTheBagKeyOpensTheBag) {

@@ -127,15 +127,16 @@ TEST_F(PlayerLife, AHugeExperienceFromTheServerEndsAtTheTopLevelWithFewAnnouncem
     events().player_level_up.connect([&](int l) { levels.push_back(l); });
     const int hp = player->player_max_hp;
     player->gain_xp(INT64_MAX);
-    EXPECT_EQ(player->player_level, Player::MAX_LEVEL);
-    EXPECT_EQ(player->player_max_hp, hp + (Player::MAX_LEVEL - 1) * 18) << "every level's gain, in one step";
-    ASSERT_EQ(levels.size(), size_t(Player::ANNOUNCED_LEVELS_PER_GAIN));
+    EXPECT_EQ(player->player_level, PlayerProbe::MAX_LEVEL);
+    EXPECT_EQ(player->player_max_hp, hp + (PlayerProbe::MAX_LEVEL - 1) * 18)
+        << "every level's gain, in one step";
+    ASSERT_EQ(levels.size(), size_t(PlayerProbe::ANNOUNCED_LEVELS_PER_GAIN));
     EXPECT_EQ(levels.front(), 2);
-    EXPECT_EQ(levels.back(), Player::MAX_LEVEL);
+    EXPECT_EQ(levels.back(), PlayerProbe::MAX_LEVEL);
     EXPECT_GT(player->player_xp, 0);
     player->gain_xp(INT64_MAX); // the sum stays at the top instead of wrapping
     EXPECT_EQ(player->player_xp, INT64_MAX);
-    EXPECT_EQ(levels.size(), size_t(Player::ANNOUNCED_LEVELS_PER_GAIN));
+    EXPECT_EQ(levels.size(), size_t(PlayerProbe::ANNOUNCED_LEVELS_PER_GAIN));
 }
 
 TEST_F(PlayerLife, DeathTakesATenthOfTheNextLevelNeverBelowZero) {
@@ -162,13 +163,13 @@ TEST_F(PlayerLife, ADeadOrStunnedCharacterNeitherAttacksNorCastsNorUsesItemsByAn
 
     auto try_everything = [&] {
         player->player_hp = 10;
-        player->try_attack();
+        PlayerProbe::try_attack(*player);
         events().mobile_attack_pressed.emit();               // the touch attack button
         press_key(SDLK_1);                                   // the spell slot
         press_key(SDLK_2);                                   // the potion
-        player->use_hotbar(1);                               // a hotbar click
+        PlayerProbe::use_hotbar(*player, 1);                 // a hotbar click
         events().spell_cast_by_name.emit("golpe_giratorio"); // a typed spell key, the hotkey bar
-        player->cast_spell("golpe_giratorio");
+        PlayerProbe::cast_spell(*player, "golpe_giratorio");
         PlayerProbe::do_attack_enemy(*player, rat);
     };
     for (int round = 0; round < 2; ++round) {
@@ -369,16 +370,16 @@ TEST_F(PlayerHands, PickupWithinOneTileInteractWithinReachAndTheDigitKeys) {
     EXPECT_EQ(rec::s(sent("pickup_item")[0], "item_name"), "Pedra");
 
     // Interaction: the door four tiles off is out of reach, a pile beside is picked up instead.
-    player->try_interact();
+    PlayerProbe::try_interact(*player);
     ASSERT_TRUE(wait_sent("pickup_item", 2));
     player->set_grid_pos({ 5, 2 }, true);
     frame();
-    player->try_interact();
+    PlayerProbe::try_interact(*player);
     ASSERT_TRUE(wait_sent("door_toggle", 1));
     EXPECT_EQ(rec::i(sent("door_toggle")[0], "x"), 6);
     player->set_grid_pos({ 8, 5 }, true);
     frame();
-    player->try_interact();
+    PlayerProbe::try_interact(*player);
     EXPECT_EQ(last(), "Nada para interagir aqui.");
 
     // Digit keys: 1 to 9 are slots 0 to 8, 0 is slot 9; an item slot uses the backpack's first of
@@ -408,7 +409,7 @@ TEST_F(PlayerHands, TheAttackActionTargetsTheNearestChasesItAndStrikesOnceASecon
     frame();
     player->player_damage = 10;
     player->weapon_skill = 0;
-    player->try_attack(); // the nearest on screen, four tiles off: the chase begins
+    PlayerProbe::try_attack(*player); // the nearest on screen, four tiles off: the chase begins
     EXPECT_EQ(PlayerProbe::target_enemy(*player).get(), near_rat);
     // Each frame waits for what it sent to arrive: the blow must be seen in the frame that made
     // it, or further frames would run the attack's cooldown down behind the test's back.
@@ -418,7 +419,7 @@ TEST_F(PlayerHands, TheAttackActionTargetsTheNearestChasesItAndStrikesOnceASecon
             return !sent("monster_attack").empty();
         },
         240));
-    EXPECT_LE(Player::tile_distance(player->grid_pos, near_rat->grid_pos), Player::DEFAULT_ATTACK_RANGE);
+    EXPECT_LE(Player::tile_distance(player->grid_pos, near_rat->grid_pos), PlayerProbe::DEFAULT_ATTACK_RANGE);
     flush_sent();
     const Record hit = sent("monster_attack")[0];
     EXPECT_EQ(rec::s(hit, "source"), "melee");
@@ -442,7 +443,7 @@ TEST_F(PlayerHands, TheAttackActionTargetsTheNearestChasesItAndStrikesOnceASecon
     flush_sent();
     EXPECT_EQ(sent("monster_attack").size(), 2u);
     // The attack action again passes to the other monster.
-    player->try_attack();
+    PlayerProbe::try_attack(*player);
     EXPECT_EQ(PlayerProbe::target_enemy(*player).get(), far_rat);
 }
 

@@ -170,12 +170,12 @@ TEST_F(PlayerMovement, AStepOntoAMapExitSendsNoMoveAndTheWalkAnimationEndsOnColu
     EXPECT_EQ(requested, (std::vector<std::string> { "mapa_leste" }));
     EXPECT_EQ(PlayerProbe::move_seq(*player), 0);
     EXPECT_EQ(PlayerProbe::anim_frame(*player), 1);
-    EXPECT_FALSE(player->anim_timer()->is_stopped());
+    EXPECT_FALSE(PlayerProbe::anim_timer(*player)->is_stopped());
     step_frames(60);
     flush_sent();
     EXPECT_TRUE(sent("player_move").empty());
     EXPECT_EQ(PlayerProbe::anim_frame(*player), 0);
-    EXPECT_TRUE(player->anim_timer()->is_stopped());
+    EXPECT_TRUE(PlayerProbe::anim_timer(*player)->is_stopped());
     EXPECT_EQ(player->position(), cell_center({ 5, 2 }));
 
     std::vector<Vec2i> moved;
@@ -275,9 +275,9 @@ TEST_F(PlayerMovement, AKeyStepEndsTheChaseAndAnyWalk) {
     EXPECT_EQ(modes, (std::vector<int> { 0 }));
     EXPECT_EQ(player->attack_mode, 0);
     EXPECT_EQ(events().attack_mode, 0);
-    EXPECT_EQ(PlayerProbe::walk_goal(*player), Player::NO_TILE);
+    EXPECT_EQ(PlayerProbe::walk_goal(*player), PlayerProbe::NO_TILE);
     EXPECT_TRUE(PlayerProbe::walk_path(*player).empty());
-    EXPECT_EQ(markers.back(), Player::NO_TILE);
+    EXPECT_EQ(markers.back(), PlayerProbe::NO_TILE);
 }
 
 TEST_F(PlayerMovement, TheFloorChangeResetClearsWalkTargetsAndShakeButNotTheNumbering) {
@@ -302,7 +302,7 @@ TEST_F(PlayerMovement, TheFloorChangeResetClearsWalkTargetsAndShakeButNotTheNumb
     player->reset_for_floor_transition();
     EXPECT_EQ(cam->offset(), (engine::Vec2 { 3, 4 })) << "the offset saved when the shake began";
     EXPECT_TRUE(PlayerProbe::walk_path(*player).empty());
-    EXPECT_EQ(PlayerProbe::walk_goal(*player), Player::NO_TILE);
+    EXPECT_EQ(PlayerProbe::walk_goal(*player), PlayerProbe::NO_TILE);
     EXPECT_TRUE(PlayerProbe::pending_pile_pickups(*player).empty());
     EXPECT_EQ(PlayerProbe::target_enemy(*player).get(), nullptr);
     EXPECT_EQ(target_none, 1);

@@ -13,6 +13,7 @@
 #include "engine/render/renderer.hpp"
 #include "engine/render/sprite_2d.hpp"
 #include "player_fixture.hpp"
+#include "support/player_probe.hpp"
 
 #include <set>
 
@@ -54,7 +55,7 @@ TEST_F(PlayerOverhead, TheNameplateIsBuiltOverTwoFramesAtTheCameraZoom) {
     Nameplate* box = player->nameplate();
     ASSERT_NE(box, nullptr);
     EXPECT_FLOAT_EQ(box->modulate().a, 0.0f) << "transparent until the next frame";
-    EXPECT_EQ(player->skull_sprite(), nullptr);
+    EXPECT_EQ(PlayerProbe::skull_sprite(*player), nullptr);
     auto* name = player->get_node_as<engine::Label2D>("Nameplate/NameLabel");
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->text(), "...");
@@ -69,7 +70,7 @@ TEST_F(PlayerOverhead, TheNameplateIsBuiltOverTwoFramesAtTheCameraZoom) {
     const engine::ColorRect2D* mana = rect("Nameplate/MpBarBg");
     EXPECT_NEAR(box->position().y + (mana->position().y + mana->size().y) / 3.0f, -10.0f, 1e-4);
     EXPECT_NEAR(box->position().x + (mana->position().x + mana->size().x * 0.5f) / 3.0f, 0.0f, 1e-4);
-    engine::Sprite2D* skull = player->skull_sprite();
+    engine::Sprite2D* skull = PlayerProbe::skull_sprite(*player);
     ASSERT_NE(skull, nullptr);
     EXPECT_TRUE(skull->visible()) << "the early skull shows once built";
     EXPECT_EQ(skull->region_rect(), (engine::Rect2 { { 1031, 340 }, { 400, 393 } }));
@@ -211,5 +212,5 @@ TEST_F(PlayerPicture, ThePlayerWithItsNameplateSkullAndBubble) {
             green += c.r < 0.03f && std::abs(c.g - 0.75f) < 0.03f && c.b < 0.03f;
         }
     EXPECT_GT(green, 100);
-    EXPECT_TRUE(player->skull_sprite() && player->skull_sprite()->visible());
+    EXPECT_TRUE(PlayerProbe::skull_sprite(*player) && PlayerProbe::skull_sprite(*player)->visible());
 }

@@ -48,7 +48,7 @@ TEST_F(PlayerPath, AClickWalksAPlainPathAroundTheWallSendingEachStep) {
     connect();
     click({ 8, 2 });
     ASSERT_FALSE(PlayerProbe::walk_path(*player).empty());
-    EXPECT_EQ(PlayerProbe::walk_goal(*player), Player::NO_TILE) << "a plain path";
+    EXPECT_EQ(PlayerProbe::walk_goal(*player), PlayerProbe::NO_TILE) << "a plain path";
     for (Vec2i t : PlayerProbe::walk_path(*player))
         EXPECT_TRUE(world->is_passable(t.x, t.y));
     const size_t steps = PlayerProbe::walk_path(*player).size();
@@ -79,8 +79,8 @@ TEST_F(PlayerPath, APlainPathWaitsForAMonsterAndAGoalWalkGoesAroundIt) {
     add_monster({ 8, 2 });
     events().minimap_clicked.emit(Vec2i { 10, 2 });
     ASSERT_TRUE(frames_until([&] { return player->grid_pos == Vec2i { 10, 2 }; }));
-    EXPECT_EQ(markers, (Path { { 10, 2 }, Player::NO_TILE })) << "ended at the goal";
-    EXPECT_EQ(PlayerProbe::walk_goal(*player), Player::NO_TILE);
+    EXPECT_EQ(markers, (Path { { 10, 2 }, PlayerProbe::NO_TILE })) << "ended at the goal";
+    EXPECT_EQ(PlayerProbe::walk_goal(*player), PlayerProbe::NO_TILE);
 }
 
 TEST_F(PlayerPath, AGoalWalkGivesUpWhenItCannotGetCloser) {
@@ -94,8 +94,8 @@ TEST_F(PlayerPath, AGoalWalkGivesUpWhenItCannotGetCloser) {
     watch_markers();
     events().minimap_clicked.emit(Vec2i { 7, 2 });
     ASSERT_EQ(PlayerProbe::walk_goal(*player), (Vec2i { 7, 2 })) << "passable, though walled in";
-    ASSERT_TRUE(frames_until([&] { return PlayerProbe::walk_goal(*player) == Player::NO_TILE; }));
-    EXPECT_EQ(markers.back(), Player::NO_TILE);
+    ASSERT_TRUE(frames_until([&] { return PlayerProbe::walk_goal(*player) == PlayerProbe::NO_TILE; }));
+    EXPECT_EQ(markers.back(), PlayerProbe::NO_TILE);
     EXPECT_EQ(player->grid_pos, (Vec2i { 5, 2 })) << "the closest tile the search found";
     const Vec2i stop = player->grid_pos;
     step_frames(60);
@@ -109,7 +109,8 @@ TEST_F(PlayerPath, AGoalBeyondOneSearchIsReachedInLegs) {
     events().minimap_clicked.emit(Vec2i { 450, 1 });
     step_frames(1);
     ASSERT_FALSE(PlayerProbe::walk_path(*player).empty());
-    EXPECT_LE(Player::_manhattan({ 1, 1 }, PlayerProbe::walk_path(*player).back()), Player::MAX_WALK_TILES)
+    EXPECT_LE(PlayerProbe::manhattan({ 1, 1 }, PlayerProbe::walk_path(*player).back()),
+              PlayerProbe::MAX_WALK_TILES)
         << "the first leg ends within the search's reach";
     EXPECT_NE(PlayerProbe::walk_path(*player).back(), (Vec2i { 450, 1 }));
     ASSERT_TRUE(frames_until([&] { return player->grid_pos == Vec2i { 450, 1 }; }, 6000));
@@ -123,7 +124,7 @@ TEST_F(PlayerPath, EscapeEndsAMinimapWalkForGood) {
     step_frames(30);
     ASSERT_GT(player->grid_pos.x, 1);
     press_key(SDLK_ESCAPE);
-    EXPECT_EQ(markers, (Path { { 15, 2 }, Player::NO_TILE }));
+    EXPECT_EQ(markers, (Path { { 15, 2 }, PlayerProbe::NO_TILE }));
     const Vec2i stop = player->grid_pos;
     step_frames(60);
     EXPECT_EQ(player->grid_pos, stop);
@@ -137,7 +138,7 @@ TEST_F(PlayerPath, HoldingTheButtonSteersTheWalkAfter150Ms) {
     step_frames(6); // 100 ms
     mouse({ 6, 4 }, MouseButton::Left, false);
     EXPECT_TRUE(markers.empty());
-    EXPECT_EQ(PlayerProbe::walk_goal(*player), Player::NO_TILE);
+    EXPECT_EQ(PlayerProbe::walk_goal(*player), PlayerProbe::NO_TILE);
     ASSERT_TRUE(frames_until([&] { return player->grid_pos == Vec2i { 6, 4 }; }));
 
     // Held: after 150 ms the walk follows the tile under the pointer, updated every 100 ms.

@@ -184,7 +184,7 @@ TEST_F(PlayerOnServer, AServerCorrectionSnapsThePlayerAndTheMinimapWalkGoesOn) {
         EXPECT_EQ(s.replanned_at, s.to) << "planned again from the server's tile";
         EXPECT_EQ(s.path_end, goal) << "to the same goal";
     }
-    EXPECT_EQ(PlayerProbe::walk_goal(*player), Player::NO_TILE) << "ended at the goal";
+    EXPECT_EQ(PlayerProbe::walk_goal(*player), PlayerProbe::NO_TILE) << "ended at the goal";
     settle();
     // Where the server holds the player: it answers a step with the tile it keeps.
     PlayerProbe::haste_timer(*player) = 0;

@@ -122,7 +122,7 @@ protected:
         flush_sent();
         const size_t before = sent().size();
         log.clear();
-        player->cast_spell(key);
+        PlayerProbe::cast_spell(*player, key);
         Cast out;
         out.lines = log;
         flush_sent();

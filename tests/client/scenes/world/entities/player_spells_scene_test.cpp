@@ -28,7 +28,7 @@ protected:
     // The last battle-log line after the cast ("" when it wrote none).
     std::string refusal(const std::string& key) {
         log.clear();
-        player->cast_spell(key);
+        PlayerProbe::cast_spell(*player, key);
         return log.empty() ? std::string() : log.back();
     }
     // What an auto-attack draws for the others: its arrow or bolt, or the impact on the target.
@@ -160,7 +160,7 @@ TEST_F(PlayerSpells, EachEffectSendsSpellCastFirstThenItsMessagesInOrder) {
         PlayerProbe::set_target(*player, c.target_player ? nullptr : rat);
         PlayerProbe::set_pvp_target(*player, c.target_player ? bia : nullptr);
         if (!c.target_player) PlayerProbe::set_pvp_target(*player, nullptr);
-        player->cast_spell(c.spell);
+        PlayerProbe::cast_spell(*player, c.spell);
         flush_sent();
         EXPECT_EQ(sent_since(before), c.sent);
     }
