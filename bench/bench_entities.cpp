@@ -14,6 +14,7 @@
 #include "engine/render/camera_2d.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/viewport.hpp"
+#include "support/entity_probes.hpp"
 #include "support/world_probe.hpp"
 #include "support/world_windows.hpp"
 
@@ -105,7 +106,7 @@ void BM_EntitiesFrame(benchmark::State& state) {
 
     int gliding = 0, walking = 0;
     for (Enemy* e : world->get_enemies())
-        gliding += e->_move_tween.active;
+        gliding += vandor::EnemyProbe::move_tween(*e).active;
     for (int i = 0; i < PLAYERS; ++i)
         if (RemotePlayer* rp = world->get_remote_player(100 + i)) walking += rp->is_walking();
     state.counters["monsters"] = double(vandor::WorldProbe(world).server_monster_count());

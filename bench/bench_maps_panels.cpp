@@ -31,6 +31,7 @@
 #include "engine/render/renderer.hpp"
 #include "engine/render/viewport.hpp"
 #include "engine/ui/gui_root.hpp"
+#include "support/world_probe.hpp"
 #include "support/world_windows.hpp"
 
 #include <benchmark/benchmark.h>
@@ -92,7 +93,7 @@ struct Surface {
         for (engine::Node* n : tree.nodes_in_group("interactables"))
             npcs += dynamic_cast<NPC*>(n) != nullptr;
         for (int i = 0; npcs < NPCS; ++i, ++npcs) {
-            auto* npc = world->objects()->add<NPC>();
+            auto* npc = vandor::WorldProbe(world).objects()->add<NPC>();
             npc->setup("merchant", game_data().npc_config("merchant"), { TEMPLE.x - 15 + i, TEMPLE.y + 12 });
         }
         Record members = Record::array();
@@ -107,7 +108,7 @@ struct Surface {
         tree.step(1.0 / 60.0);
         engine::GuiRoot::of(tree).update_layout();
     }
-    GameUI* ui() const { return world->game_ui(); }
+    GameUI* ui() const { return vandor::WorldProbe(world).game_ui(); }
 };
 
 engine::Canvas canvas_over(engine::DrawList& list) {

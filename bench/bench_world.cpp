@@ -240,7 +240,8 @@ void BM_CrossTheSurface(benchmark::State& state) {
                                              vandor::WorldProbe(w).ground_below_layer()->used_cell_count());
                 peak_markers = std::max(peak_markers, vandor::WorldProbe(w).deco_marker_count());
                 peak_cache = std::max(peak_cache, vandor::WorldProbe(w)._chunk_cache.size());
-                peak_nodes = std::max(peak_nodes, w->objects()->child_count() + w->entities()->child_count());
+                peak_nodes = std::max(peak_nodes, vandor::WorldProbe(w).objects()->child_count() +
+                                                      w->entities()->child_count());
             }
         }
         size_t grid_cells = 0;

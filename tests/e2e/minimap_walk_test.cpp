@@ -11,10 +11,12 @@
 #include "client/scenes/world/world.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/ui/button.hpp"
+#include "support/entity_probes.hpp"
 #include "support/game_probe.hpp"
 #include "support/player_probe.hpp"
 #include "support/running_app.hpp"
 #include "support/walk_on_server.hpp"
+#include "support/world_probe.hpp"
 #include "support/world_view.hpp"
 
 #include <gtest/gtest.h>
@@ -52,7 +54,7 @@ TEST(EndToEndMinimap, AClickOnTheMinimapWalksThePlayerAndTheServerKeepsWhereItEn
         engine::Lifetime router;
         testkit::route_position_answers(router, g);
 
-        MiniMap* mm = g->world()->game_ui()->minimap();
+        MiniMap* mm = vandor::WorldProbe(g->world()).game_ui()->minimap();
         ASSERT_NE(mm, nullptr);
         ASSERT_TRUE(run.run_until([&] { return mm->is_visible_in_tree() && mm->size().y >= 120.0f; }, 10.0));
         // The wheel zooms in until a tile is some pixels wide.
@@ -65,7 +67,7 @@ TEST(EndToEndMinimap, AClickOnTheMinimapWalksThePlayerAndTheServerKeepsWhereItEn
         const engine::Vec2 on_follow = follow->screen_transform().xform(follow->size() * 0.5f);
         deliver(run, engine::InputEvent::mouse_button(on_follow, engine::MouseButton::Left, true));
         deliver(run, engine::InputEvent::mouse_button(on_follow, engine::MouseButton::Left, false));
-        ASSERT_TRUE(mm->_follow_player);
+        ASSERT_TRUE(vandor::MiniMapProbe::follow_player(*mm));
 
         // A free tile a few steps from the temple's centre that the minimap shows.
         target = TEMPLE;

@@ -7,12 +7,15 @@
 #include "client/scenes/ui/hud/game_ui.hpp"
 #include "engine/ui/line_edit.hpp"
 #include "support/running_app.hpp"
+#include "support/world_probe.hpp"
 
 #include <string>
 
 namespace testkit {
 
-inline vandor::GameUI* game_ui(RunningApp& run) { return run.scene<vandor::Game>()->world()->game_ui(); }
+inline vandor::GameUI* game_ui(RunningApp& run) {
+    return vandor::WorldProbe(run.scene<vandor::Game>()->world()).game_ui();
+}
 
 // Opens the chat, types the line and submits it, a frame on either side.
 inline void say_in_chat(RunningApp& run, const std::string& text) {

@@ -1,9 +1,9 @@
 #pragma once
-// WorldProbe: the tests' one way into the world's own steps and state (its layers, markers and
-// registry sizes, the map-file and chunk steps, the chunk part's queue, cache and stopwatch, the
-// camera shake, the replayed effects' builders). World and its chunk part name it a friend; a test
-// names no underscore member of World itself, and everything else it needs is on World's public
-// surface.
+// WorldProbe: the tests' one way into the world's own steps and state (its layers, containers,
+// markers and registry sizes, the interface layer, the map-file and chunk steps, the chunk part's
+// queue, cache and stopwatch, the camera shake, the replayed effects' builders). World and its
+// chunk part name it a friend; a test names no underscore member of World itself, and everything
+// else it needs is on World's public surface.
 //
 //   WorldProbe(world)._apply_cached_chunks_near(floor, x, y);
 //   EXPECT_EQ(WorldProbe(world)._chunk_queue.size(), 0u);
@@ -54,7 +54,19 @@ struct WorldProbe {
     Vec2& _shake_orig_offset = w._shake_orig_offset;
     int _current_world_floor() { return w._current_world_floor(); }
 
+    // ---- the world's own names and bounds
+    static constexpr const char* TELEPORT_NODE = World::TELEPORT_NODE;
+    static constexpr size_t MAX_WALL_TILES = World::MAX_WALL_TILES;
+    static constexpr int MAX_GROUND_EFFECT_RADIUS = World::MAX_GROUND_EFFECT_RADIUS;
+    // Takes a node out of the tree at once, as the world does.
+    static void free_node(engine::Node* node) { World::free_node(node); }
+
     // ---- what the world holds: its layers, markers and registries
+    GameUI* game_ui() { return w.game_ui(); }
+    engine::Node2D* objects() { return w.objects(); }
+    engine::Node2D* enemies_node() { return w.enemies_node(); }
+    TileGrid& deco_data = w.deco_data;
+    bool is_entity_at(Vec2i cell) { return w.is_entity_at(cell); }
     size_t deco_marker_count() { return w.deco_marker_count(); }
     engine::Sprite2D* deco_marker_at(Vec2i cell) { return w.deco_marker_at(cell); }
     size_t teleport_anim_count() { return w.teleport_anim_count(); }

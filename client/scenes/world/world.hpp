@@ -85,6 +85,8 @@ public:
 
     static constexpr int TILE_SIZE = vandor::TILE_SIZE;
     static constexpr int CHUNK_SIZE = vandor::CHUNK_SIZE;
+
+private:
     static constexpr size_t CHUNK_CACHE_MAX_ENTRIES = ChunkCache::MAX_ENTRIES;
     static constexpr int64_t CHUNK_CACHE_TTL_MS = ChunkCache::TTL_MS;
     static constexpr int64_t CHUNK_CACHE_EVICT_INTERVAL_MS = ChunkCache::EVICT_INTERVAL_MS;
@@ -104,11 +106,12 @@ public:
     // Node names of the teleport markers and of the spell walls' marks.
     static constexpr const char* TELEPORT_NODE = "TeleportAnim";
 
-    World();
-    ~World() override;
-
     // Milliseconds of the tree's real time; the chunk cache's ages read it.
     int64_t now_ms() const;
+
+public:
+    World();
+    ~World() override;
 
     // ======================= tile model and map files =======================
     // The tile model is a part of its own (tile_model.hpp); its fields are reached here by these
@@ -120,7 +123,6 @@ public:
     std::vector<std::vector<int>>& map_data { _tiles.map_data };
     int& map_width { _tiles.map_width };
     int& map_height { _tiles.map_height };
-    TileGrid& deco_data { _tiles.deco_data };
     std::string map_id;
 
     // The floor of the loaded map: the number after "world_floor", 0 for any other map.
@@ -130,7 +132,6 @@ public:
 
     bool is_passable(int gx, int gy) const { return _tiles.is_passable(gx, gy); }
     void set_entity_pos(Vec2i old_cell, Vec2i new_cell) { _tiles.set_entity_pos(old_cell, new_cell); }
-    bool is_entity_at(Vec2i cell) const { return _tiles.is_entity_at(cell); }
 
     // Drawing progress of a fixed map, 0..1.
     engine::Signal<double> loading_progress;
@@ -257,15 +258,8 @@ public:
     int _spell_session { 0 };
 
     // ======================= nodes =======================
-    // Takes a node out of the tree at once (queued when it has no parent).
-    static void free_node(engine::Node* node);
     Player* player() const;
     engine::Node2D* entities() const { return _entities; }
-    engine::Node2D* objects() const { return _objects; }
-    engine::Node2D* enemies_node() const { return _enemies; }
-    GameUI* game_ui() const;
-    // The local character's id (your_id of the world_enter record), -1 without one.
-    int local_character_id() const;
 
 protected:
     void process(double delta) override;
@@ -274,6 +268,22 @@ private:
     friend struct WorldProbe;
     friend struct ZoneReplay;   // the zone effects' table of builders (world_effects.cpp)
     friend class PlacedObjects; // places its nodes under the world's containers
+    // The chunk part reads the clock and the work budget; the registries place their nodes.
+    friend class StreamedChunks;
+    friend class RemotePlayers;
+    friend class ServerMonsters;
+    friend class SpellWalls;
+
+    // Takes a node out of the tree at once (queued when it has no parent).
+    static void free_node(engine::Node* node);
+    engine::Node2D* objects() const { return _objects; }
+    engine::Node2D* enemies_node() const { return _enemies; }
+    GameUI* game_ui() const;
+    // The local character's id (your_id of the world_enter record), -1 without one.
+    int local_character_id() const;
+    // The decoration grid of a fixed map, and the cells holding a monster (the tile part keeps both).
+    TileGrid& deco_data { _tiles.deco_data };
+    bool is_entity_at(Vec2i cell) const { return _tiles.is_entity_at(cell); }
 
     // What the world holds, as the tests read it.
     size_t deco_marker_count() const { return _deco_marker_spawns.size(); }

@@ -185,7 +185,7 @@ void ServerMonsters::spawn(const Record& data) {
     _monster_types[sid] = type;
     const Vec2i tile { read_int(data, "x", 0), read_int(data, "y", 0) };
     if (Enemy* e = get(sid)) {
-        e->_move_tween.stop();
+        e->stop_glide();
         if (tile != e->grid_pos) _world.set_entity_pos(e->grid_pos, tile);
         e->grid_pos = tile;
         e->set_position(cell_center(tile));

@@ -103,7 +103,6 @@ public:
     engine::Button* floor_down_button() const { return _btn_floor_down; }
 
     double _zoom { 1.0 };
-    bool _follow_player { false };
     engine::Vec2i _player_pos { -1, -1 };
     engine::Vec2i _target_pos { -1, -1 };
     std::vector<engine::Vec2i> _exit_positions;
@@ -117,6 +116,8 @@ protected:
     void draw_control(engine::Canvas& canvas) override;
 
 private:
+    friend struct MiniMapProbe;
+
     void show_floor(int f);
     void stop_preload() { ++_preload_run; }
     void hand_single_map_to_world_map();
@@ -131,6 +132,7 @@ private:
     // Each preload remembers the run it belongs to; a newer one stops it.
     uint64_t _preload_run { 0 };
     map_view::Marks _marks;
+    bool _follow_player { false };
 };
 
 } // namespace vandor

@@ -174,7 +174,7 @@ engine::Control* SidePanel::make_battle_row(engine::Node* node, bool player, eng
     picture->set_v_size_flags(engine::SizeFlags::SHRINK_CENTER);
     picture->set_mouse_filter(engine::MouseFilter::Ignore);
     if (auto still = still_of(enemy    ? enemy->sprite()
-                              : remote ? remote->_sprite
+                              : remote ? remote->sprite()
                                        : nullptr,
                               !player, !player)) {
         picture->on_draw = [s = *still](engine::Canvas& canvas) {

@@ -53,6 +53,8 @@ public:
     void become_companion(engine::Node* new_owner);
     void release_companion();
     void set_targeted(bool val) { _targeted = val; }
+    // Ends the glide in progress where it is (the world places a known monster again).
+    void stop_glide() { _move_tween.stop(); }
 
     // The health fraction the bar shows (1 with no maximum) and its colour.
     float hp_fraction() const;
@@ -79,8 +81,6 @@ public:
     engine::NodeRef<engine::Node> companion_owner;
     engine::Vec2i _companion_move_target { -1, -1 };
     bool _killed_by_local { false };
-    bool _targeted { false };
-    TileGlide _move_tween;
     int _anim_row { 2 };
     int _anim_frame { 0 };
     int _anim_frames { 9 };
@@ -93,9 +93,13 @@ protected:
     void exit_tree() override;
 
 private:
+    friend struct EnemyProbe;
+
     void show_frame();
     void walk_tick();
 
+    TileGlide _move_tween;
+    bool _targeted { false };
     engine::Sprite2D* _sprite { nullptr };
     Nameplate* _nameplate { nullptr };
     engine::Color _tint { 1, 1, 1, 1 };

@@ -28,9 +28,12 @@ constexpr float LABEL_Y = 7.0f;
 constexpr float LABEL_SCALE = 0.25f;
 constexpr float LABEL_BOX_H = 14.0f;
 
+} // namespace
+
 // On a pile only the item on top (the last one placed, drawn over the others) shows its name:
 // names drawn over each other can be read by no one. `leaving` is an item on its way out.
-void label_top_of_pile(const engine::Node* parent, engine::Vec2i tile, const GroundItem* leaving) {
+void GroundItem::label_top_of_pile(const engine::Node* parent, engine::Vec2i tile,
+                                   const GroundItem* leaving) {
     if (!parent) return;
     GroundItem* top = nullptr;
     for (const auto& c : parent->children()) {
@@ -41,8 +44,6 @@ void label_top_of_pile(const engine::Node* parent, engine::Vec2i tile, const Gro
     }
     if (top && top->_lbl) top->_lbl->set_visible(true);
 }
-
-} // namespace
 
 GroundItem::GroundItem()
     : Interactable("GroundItem") {}

@@ -44,13 +44,6 @@ public:
 
     engine::Record item_data = engine::Record::object();
     int64_t db_id { 0 };
-    engine::Sprite2D* _icon { nullptr };
-    engine::Sprite2D* _shadow { nullptr };
-    engine::Label2D* _lbl { nullptr };
-    double _bob_t { 0.0 };
-    int64_t _press_start_ms { 0 };
-    bool _press_active { false };
-    engine::Vec2 _press_screen_pos;
     bool picture_built() const { return _built; }
 
 protected:
@@ -60,12 +53,23 @@ protected:
     void input(engine::InputEvent& event) override;
 
 private:
+    friend struct GroundItemProbe;
+
     engine::Task _build_visual(int wait_frames);
     void _handle_tap_pickup();
     void _open_pile_inspector(engine::Vec2 screen_pos);
     bool on_my_tile(engine::Vec2 world) const;
+    // Shows the name of the item on top of the pile at a tile only; `leaving` is on its way out.
+    static void label_top_of_pile(const engine::Node* parent, engine::Vec2i tile, const GroundItem* leaving);
 
     static int _spawn_counter;
+    engine::Sprite2D* _icon { nullptr };
+    engine::Sprite2D* _shadow { nullptr };
+    engine::Label2D* _lbl { nullptr };
+    double _bob_t { 0.0 };
+    int64_t _press_start_ms { 0 };
+    bool _press_active { false };
+    engine::Vec2 _press_screen_pos;
     int _press_finger { 0 };
     bool _built { false };
 };

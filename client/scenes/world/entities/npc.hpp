@@ -42,8 +42,6 @@ public:
     // Whether one of its quests is among the player's active quests.
     bool has_active_quest() const;
 
-    engine::Label2D* _nameplate { nullptr };
-    engine::Label2D* _quest_marker { nullptr };
     engine::Node2D* speech_bubble() const;
 
     std::string npc_type;
@@ -52,6 +50,8 @@ public:
     engine::Vec2i grid_pos;
 
 private:
+    friend struct NpcProbe;
+
     engine::Task _build_visual();
     void _build_quest_marker(float zoom);
     void _refresh_quest_marker();
@@ -59,6 +59,8 @@ private:
     void _open_service();
     void _rest_at_inn(Player* player);
 
+    engine::Label2D* _nameplate { nullptr };
+    engine::Label2D* _quest_marker { nullptr };
     engine::NodeRef<engine::Node2D> _bubble;
 };
 

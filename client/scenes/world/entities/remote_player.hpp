@@ -62,6 +62,8 @@ public:
     bool is_walking() const { return _walking; }
     Nameplate* nameplate() const { return _nameplate; }
     engine::Sprite2D* skull_icon() const { return _skull; }
+    // The figure: its class's sheet, cut into frames (no texture for a class the table lacks).
+    engine::Sprite2D* sprite() const { return _sprite; }
 
     int char_id { 0 };
     std::string char_name;
@@ -71,15 +73,11 @@ public:
     int max_hp { 100 };
     int current_hp { 100 };
     int skull_type { SKULL_NONE };
-    engine::Sprite2D* _sprite { nullptr };
     int _sprite_hframes { 9 };
-    int _anim_row { 2 };
     int _anim_frame { 0 };
     DirRows _dir_row;
     std::set<std::string> _remote_buffs;
     bool _pvp_targeted { false };
-    bool _follow_targeted { false };
-    double _attacker_flash { 0 };
     engine::NodeRef<AuraNode> _shield_aura;
     engine::NodeRef<AuraNode> _berserker_aura;
     engine::NodeRef<AuraNode> _haste_aura;
@@ -94,6 +92,8 @@ protected:
     void process(double delta) override;
 
 private:
+    friend struct RemotePlayerProbe;
+
     void _build_sprite();
     void _build_nameplate();
     void show_frame();
@@ -102,6 +102,10 @@ private:
     void _on_buff_expired(int target_id, const std::string& buff_type);
     void leave_corpse();
 
+    engine::Sprite2D* _sprite { nullptr };
+    int _anim_row { 2 };
+    bool _follow_targeted { false };
+    double _attacker_flash { 0 };
     Nameplate* _nameplate { nullptr };
     engine::Sprite2D* _skull { nullptr };
     bool _walking { false };

@@ -34,7 +34,8 @@ protected:
         std::vector<Node*> gone;
         for (const auto& c : entities()->children())
             if (!c->is_in_group("player") && !c->is_in_group("remote_players") &&
-                c.get() != world->objects() && c.get() != world->enemies_node() &&
+                c.get() != vandor::WorldProbe(world).objects() &&
+                c.get() != vandor::WorldProbe(world).enemies_node() &&
                 c.get() != WorldProbe(world).ground_items_node())
                 gone.push_back(c.get());
         for (Node* n : gone)

@@ -6,6 +6,7 @@
 #include "engine/render/viewport.hpp"
 #include "engine/ui/rich_text_label.hpp"
 #include "support/screen_harness.hpp"
+#include "support/world_probe.hpp"
 
 using namespace dispatch_test;
 
@@ -23,7 +24,7 @@ protected:
 };
 
 TEST_F(GameChatTabs, HostileNamesAndMessagesShowLiterallyAndLinkToTheName) {
-    vandor::ChatTabs* tabs = w()->game_ui()->chat_tabs();
+    vandor::ChatTabs* tabs = vandor::WorldProbe(w()).game_ui()->chat_tabs();
     const std::string name = "[color=#ff0000]x]";
     const std::string text = "[url=evil]clique[/url] [b]";
     chat_from("global", name, 21, text);
@@ -40,7 +41,7 @@ TEST_F(GameChatTabs, HostileNamesAndMessagesShowLiterallyAndLinkToTheName) {
 }
 
 TEST_F(GameChatTabs, ChatLinesLandInTheirTabsAndInTheLog) {
-    vandor::ChatTabs* tabs = w()->game_ui()->chat_tabs();
+    vandor::ChatTabs* tabs = vandor::WorldProbe(w()).game_ui()->chat_tabs();
     chat_from("whisper", "Ana", 21, "psst");
     chat_from("party", "Ana", 21, "vamos");
     events().battle_log_message.emit("[color=#ff0000]dano[/color]");
@@ -74,7 +75,7 @@ TEST_F(GameChatTabs, PictureOfTheLogAndAWhisper) {
     send("notification_push", { { "message", "Sua oferta de Poção de Vida foi vendida." } });
     frames(3);
     screens::shoot_frame(*renderer, *tree, "game_chat_log.png", 10);
-    w()->game_ui()->chat_tabs()->select_tab("whisper:Ana");
+    vandor::WorldProbe(w()).game_ui()->chat_tabs()->select_tab("whisper:Ana");
     frames(2);
     screens::shoot_frame(*renderer, *tree, "game_chat_whisper.png", 10);
 }

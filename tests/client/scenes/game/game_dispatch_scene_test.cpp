@@ -13,6 +13,7 @@
 #include "engine/platform/web_bridge.hpp"
 #include "engine/render/sprite_2d.hpp"
 #include "engine/ui/rich_text_label.hpp"
+#include "support/entity_probes.hpp"
 #include "support/game_probe.hpp"
 #include "support/player_probe.hpp"
 #include "support/tree_query.hpp"
@@ -67,9 +68,9 @@ protected:
             });
     }
     template <class T> T* open_window() {
-        return static_cast<T*>(w()->game_ui()->add_child(std::make_unique<T>()));
+        return static_cast<T*>(vandor::WorldProbe(w()).game_ui()->add_child(std::make_unique<T>()));
     }
-    vandor::PileInspector* inspector() const { return w()->game_ui()->pile_inspector(); }
+    vandor::PileInspector* inspector() const { return vandor::WorldProbe(w()).game_ui()->pile_inspector(); }
     void give(Record item) { player()->backpack.push_back(std::move(item)); }
     static Record potion(int qty) {
         return Record { { "name", "Poção de Vida" }, { "type", "potion" }, { "quantity", qty } };
@@ -192,7 +193,7 @@ std::vector<GameDispatch::Case> GameDispatch::cases() {
                   [this] { spawn_remote(21); },
                   [this] {
                       const vandor::ClassConfig& cls = vandor::game_data().class_config("paladin");
-                      EXPECT_EQ(remote(21)->_anim_row, cls.dir_rows.up);
+                      EXPECT_EQ(vandor::RemotePlayerProbe::anim_row(*remote(21)), cls.dir_rows.up);
                   } });
     c.push_back({ "player_despawn",
                   { { "id", 21 } },
@@ -352,7 +353,7 @@ std::vector<GameDispatch::Case> GameDispatch::cases() {
                   [this] { spawn_remote(21); },
                   [this] {
                       EXPECT_EQ(player()->player_hp, 191);
-                      EXPECT_GT(remote(21)->_attacker_flash, 0.0);
+                      EXPECT_GT(vandor::RemotePlayerProbe::attacker_flash(*remote(21)), 0.0);
                       EXPECT_EQ(last_line(), "[color=#ff6666]Outro atacou você com 9 de dano![/color]");
                   } });
     c.push_back({ "dot_tick", { { "target_id", OWN_ID }, { "damage", 4 }, { "hp", 196 } }, {}, [this] {
@@ -700,7 +701,8 @@ std::vector<GameDispatch::Case> GameDispatch::cases() {
                   { { "my_listings", Record::array({ Record { { "id", 1 } } }) }, { "current_gold", 9 } },
                   [this] { open_window<vandor::MarketUI>(); },
                   [this] {
-                      auto* m = w()->game_ui()->find_child_as<vandor::MarketUI>("MarketUI");
+                      auto* m =
+                          vandor::WorldProbe(w()).game_ui()->find_child_as<vandor::MarketUI>("MarketUI");
                       EXPECT_EQ(m->_my_listings.size(), 1u);
                       EXPECT_EQ(m->_current_gold, 9);
                       EXPECT_EQ(player()->player_gold, 100) << "the header's gold only";
@@ -710,17 +712,20 @@ std::vector<GameDispatch::Case> GameDispatch::cases() {
           { { "listings", Record::array({ Record {}, Record {} }) }, { "price_stats", { { "avg", 3 } } } },
           [this] { open_window<vandor::MarketUI>(); },
           [this] {
-              auto* m = w()->game_ui()->find_child_as<vandor::MarketUI>("MarketUI");
+              auto* m = vandor::WorldProbe(w()).game_ui()->find_child_as<vandor::MarketUI>("MarketUI");
               EXPECT_EQ(m->_search_results.size(), 2u);
               EXPECT_EQ(m->_price_stats["avg"], 3);
           } });
-    c.push_back(
-        { "market_my_listings_result",
-          { { "listings", Record::array({ Record {} }) } },
-          [this] { open_window<vandor::MarketUI>(); },
-          [this] {
-              EXPECT_EQ(w()->game_ui()->find_child_as<vandor::MarketUI>("MarketUI")->_my_listings.size(), 1u);
-          } });
+    c.push_back({ "market_my_listings_result",
+                  { { "listings", Record::array({ Record {} }) } },
+                  [this] { open_window<vandor::MarketUI>(); },
+                  [this] {
+                      EXPECT_EQ(vandor::WorldProbe(w())
+                                    .game_ui()
+                                    ->find_child_as<vandor::MarketUI>("MarketUI")
+                                    ->_my_listings.size(),
+                                1u);
+                  } });
     c.push_back(
         { "market_result",
           { { "ok", true }, { "request_id", "r1" }, { "data", { { "current_gold", 60 } } } },

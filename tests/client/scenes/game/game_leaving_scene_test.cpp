@@ -29,7 +29,7 @@ protected:
         player()->apply_pvp_hit(0);
     }
     bool death_screen_shown() const {
-        auto* ui = world() ? world()->game_ui() : nullptr;
+        auto* ui = world() ? vandor::WorldProbe(world()).game_ui() : nullptr;
         return ui && ui->death_screen() && ui->death_screen()->is_visible_in_tree();
     }
     bool at_character_selection() const { return dynamic_cast<vandor::ClassSelect*>(tree->current_scene()); }
@@ -251,7 +251,7 @@ TEST_F(GameLeaving, TheSwitchOverlayListsTheAccountAndSwitchesToTheChosenCharact
 
 TEST_F(GameLeaving, TheOverlaySaysWhenTheAccountHasNoCharactersAndLogsOut) {
     enter_and_settle(fixed_entry());
-    world()->game_ui()->toggle_char_select_overlay();
+    vandor::WorldProbe(world()).game_ui()->toggle_char_select_overlay();
     frame();
     EXPECT_TRUE(shows_label("Nenhum personagem na conta."));
     forget_sent();

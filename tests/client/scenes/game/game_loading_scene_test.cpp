@@ -272,7 +272,7 @@ TEST_F(GameLoading, ZoneEnterOnTheSameFloorFreesWhatTheForgottenChunksPlaced) {
         << "the world data's decorations stay";
     size_t teleports = 0;
     for (const auto& n : world()->entities()->children())
-        teleports += n->name() == vandor::World::TELEPORT_NODE;
+        teleports += n->name() == vandor::WorldProbe::TELEPORT_NODE;
     EXPECT_EQ(teleports, 0u);
 
     // The chunk, sent again, places them again.

@@ -63,7 +63,7 @@ TEST_F(GameScreenshots, TheTempleTheDeathScreenAndTheSwitchOverlay) {
     click("Renascer no Templo");
     frames(70);
 
-    world()->game_ui()->toggle_char_select_overlay();
+    vandor::WorldProbe(world()).game_ui()->toggle_char_select_overlay();
     frame();
     ASSERT_TRUE(shows_label("Trocar Personagem"));
     shoot("game_char_switch.png");

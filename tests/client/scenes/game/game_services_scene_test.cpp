@@ -8,6 +8,7 @@
 #include "client/scenes/ui/windows/pile_inspector.hpp"
 #include "dispatch_fixture.hpp"
 #include "support/game_probe.hpp"
+#include "support/world_probe.hpp"
 
 using namespace dispatch_test;
 
@@ -15,7 +16,9 @@ namespace {
 
 class GameServices : public DispatchFixture {
 protected:
-    template <class T> T* open() { return static_cast<T*>(w()->game_ui()->add_child(std::make_unique<T>())); }
+    template <class T> T* open() {
+        return static_cast<T*>(vandor::WorldProbe(w()).game_ui()->add_child(std::make_unique<T>()));
+    }
     static Record potion(int qty) {
         return Record { { "name", "Poção de Vida" }, { "type", "potion" }, { "quantity", qty } };
     }
@@ -268,7 +271,7 @@ TEST_F(GameServices, MarketNotificationsWithAndWithoutTheWindow) {
 }
 
 TEST_F(GameServices, PileInspectorHearsPilesPickupsAndRemovals) {
-    vandor::PileInspector* pile = w()->game_ui()->pile_inspector();
+    vandor::PileInspector* pile = vandor::WorldProbe(w()).game_ui()->pile_inspector();
     pile->request_pile(41, 40, 0, {});
     send("pile_items",
          { { "x", 41 }, { "y", 40 }, { "floor", 1 }, { "items", Record::array({ potion(1) }) } });

@@ -104,11 +104,11 @@ TEST_F(GameWorldMessages, MonstersTamedByOthersAndHitsByOthers) {
 
 TEST_F(GameWorldMessages, AMonsterRespawnWithoutAnIdNamesNoMonster) {
     load_entry_chunk();
-    const size_t enemies = w()->enemies_node()->child_count();
+    const size_t enemies = vandor::WorldProbe(w()).enemies_node()->child_count();
     send("monster_respawn", { { "mtype", "rat" }, { "x", 44 }, { "y", 40 }, { "hp", 5 }, { "max_hp", 5 } });
     EXPECT_EQ(monster(-1), nullptr);
     EXPECT_EQ(vandor::WorldProbe(w()).server_monster_count(), 0u);
-    EXPECT_EQ(w()->enemies_node()->child_count(), enemies) << "nothing built";
+    EXPECT_EQ(vandor::WorldProbe(w()).enemies_node()->child_count(), enemies) << "nothing built";
     // With its id it comes back.
     send("monster_respawn",
          { { "id", 0 }, { "mtype", "rat" }, { "x", 44 }, { "y", 40 }, { "hp", 5 }, { "max_hp", 5 } });

@@ -7,6 +7,7 @@
 #include "engine/render/renderer.hpp"
 #include "game_fixture.hpp"
 #include "support/game_probe.hpp"
+#include "support/world_probe.hpp"
 #include "support/world_view.hpp"
 
 #include <chrono>
@@ -32,7 +33,7 @@ protected:
             },
             1500));
         frames(2);
-        ui = world()->game_ui();
+        ui = vandor::WorldProbe(world()).game_ui();
     }
     void TearDown() override {
         renderer.reset();

@@ -119,12 +119,12 @@ TEST_F(WorldChunks, MarkersReplaceTilesUntilAPlainIdTakesTheirCell) {
     EXPECT_EQ(WorldProbe(w).teleport_anim_count(), 1u);
     size_t teleports = 0;
     for (auto* a : children_of<engine::AnimatedSprite2D>(w->entities()))
-        teleports += a->name() == World::TELEPORT_NODE;
+        teleports += a->name() == vandor::WorldProbe::TELEPORT_NODE;
     EXPECT_EQ(teleports, 1u);
 
     WorldProbe(w)._apply_chunk_sync(chunk(0, 0, 0, { 2, 1024 }));
     EXPECT_EQ(WorldProbe(w).deco_marker_count(), 0u);
-    EXPECT_TRUE(children_of<engine::Sprite2D>(w->objects()).empty());
+    EXPECT_TRUE(children_of<engine::Sprite2D>(vandor::WorldProbe(w).objects()).empty());
     EXPECT_EQ(shown(WorldProbe(w).ground_layer(), { 0, 0 }), 2);
 }
 
@@ -325,7 +325,7 @@ TEST_F(WorldChunks, AChunkNeverHidesAChestOfTheCurrentFloor) {
         {"type": "chest", "x": 5, "y": 3, "chest_type": "wood", "floor": 1}]})");
     reload_tables();
     World* w = build_chunked(0);
-    std::vector<Chest*> chests = children_of<Chest>(w->objects());
+    std::vector<Chest*> chests = children_of<Chest>(vandor::WorldProbe(w).objects());
     ASSERT_EQ(chests.size(), 2u);
     chests[0]->is_open = true; // opened before the chunk arrived
     WorldProbe(w)._apply_chunk_sync(chunk(0, 0, 0, { 2, 1024 }));

@@ -123,7 +123,7 @@ TEST_F(WorldContent, TheSurfaceAroundTheTempleStreamsInFromItsFloorFiles) {
     EXPECT_TRUE(w->is_passable(TEMPLE.x, TEMPLE.y));
     EXPECT_GT(WorldProbe(w).deco_marker_count(), 20u);
     EXPECT_GE(WorldProbe(w).teleport_anim_count(), 1u);
-    EXPECT_FALSE(children_of<Door>(w->objects()).empty());
+    EXPECT_FALSE(children_of<Door>(vandor::WorldProbe(w).objects()).empty());
 
     // The teleports are animated.
     engine::AnimatedSprite2D* tp = nullptr;

@@ -20,6 +20,7 @@
 #include "engine/ui/control.hpp"
 #include "support/clock_steps.hpp"
 #include "support/tree_query.hpp"
+#include "support/world_probe.hpp"
 #include "support/world_windows.hpp"
 
 #include <filesystem>
@@ -151,7 +152,7 @@ protected:
     // The small test maps lie at the screen's top left, under the hotkey bar's slots, which take
     // their clicks: the bar is hidden unless a test shows it again.
     static void clear_left_edge(vandor::World* w) {
-        if (vandor::GameUI* ui = w ? w->game_ui() : nullptr)
+        if (vandor::GameUI* ui = w ? vandor::WorldProbe(w).game_ui() : nullptr)
             if (engine::Node* bar = ui->find_child("LeftHotkeyBar"))
                 if (auto* c = dynamic_cast<engine::Control*>(bar)) c->hide();
     }

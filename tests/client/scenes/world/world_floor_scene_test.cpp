@@ -56,9 +56,9 @@ TEST_F(WorldFloors, TheBuildPlacesTheFloorAndAnnouncesItWithoutAGrid) {
     EXPECT_EQ(w->player()->grid_pos, (Vec2i { 280, 251 }));
     EXPECT_EQ(w->player()->player_name, "Ana");
     EXPECT_EQ(tree->first_node_in_group("player"), w->player());
-    EXPECT_NE(w->game_ui(), nullptr);
-    EXPECT_EQ(w->game_ui()->parent(), w);
-    EXPECT_EQ(children_of<NPC>(w->objects()).size(), 1u);
+    EXPECT_NE(vandor::WorldProbe(w).game_ui(), nullptr);
+    EXPECT_EQ(vandor::WorldProbe(w).game_ui()->parent(), w);
+    EXPECT_EQ(children_of<NPC>(vandor::WorldProbe(w).objects()).size(), 1u);
     EXPECT_FALSE(w->is_passable(12, 12)) << "a closed door blocks its cell"; // grid still empty anyway
     EXPECT_TRUE(WorldProbe(w)._closed_doors.has_door({ 12, 12 }));
     EXPECT_NE(WorldProbe(w).deco_marker_at({ 16, 12 }), nullptr);
@@ -105,10 +105,10 @@ TEST_F(WorldFloors, AFloorChangeSwapsTheFloorsContentAndClearsWhatBelongedToTheO
     EXPECT_FALSE(WorldProbe(w)._shake_cam);
     EXPECT_TRUE(WorldProbe(w)._loaded_chunks.empty() || !WorldProbe(w).is_chunk_loaded(0, 0, 0));
     // The old floor's doors, chests, NPCs and markers are gone; the new floor's stand.
-    EXPECT_TRUE(children_of<Chest>(w->objects()).empty());
-    EXPECT_EQ(children_of<Door>(w->objects()).size(), 1u);
-    EXPECT_EQ(children_of<NPC>(w->objects()).size(), 1u);
-    EXPECT_EQ(children_of<NPC>(w->objects())[0]->npc_type, "guard");
+    EXPECT_TRUE(children_of<Chest>(vandor::WorldProbe(w).objects()).empty());
+    EXPECT_EQ(children_of<Door>(vandor::WorldProbe(w).objects()).size(), 1u);
+    EXPECT_EQ(children_of<NPC>(vandor::WorldProbe(w).objects()).size(), 1u);
+    EXPECT_EQ(children_of<NPC>(vandor::WorldProbe(w).objects())[0]->npc_type, "guard");
     EXPECT_FALSE(WorldProbe(w)._closed_doors.has_door({ 12, 12 }));
     EXPECT_TRUE(WorldProbe(w)._closed_doors.has_door({ 5, 5 }));
     EXPECT_EQ(WorldProbe(w).deco_marker_at({ 16, 12 }), nullptr);
@@ -117,7 +117,7 @@ TEST_F(WorldFloors, AFloorChangeSwapsTheFloorsContentAndClearsWhatBelongedToTheO
     EXPECT_EQ(WorldProbe(w).teleport_anim_count(), 0u);
     for (const auto& c : w->entities()->children()) {
         EXPECT_NE(c->name(), DEAD_BODY_NODE);
-        EXPECT_NE(c->name(), World::TELEPORT_NODE);
+        EXPECT_NE(c->name(), vandor::WorldProbe::TELEPORT_NODE);
     }
     auto* fx = w->entities()->find_child_as<SpellEffect>("SpellEffect");
     ASSERT_NE(fx, nullptr);

@@ -131,8 +131,8 @@ TEST_F(WorldObjects, AGroundEffectCoversADiscOfCellsForItsDurationAndIsClamped) 
     w->spawn_ground_dot_visual(2, 2, 1 << 30, "fire", std::nan(""));
     const size_t clamped = effects();
     EXPECT_GT(clamped, 100u);
-    EXPECT_LE(clamped,
-              size_t((2 * World::MAX_GROUND_EFFECT_RADIUS + 1) * (2 * World::MAX_GROUND_EFFECT_RADIUS + 1)));
+    EXPECT_LE(clamped, size_t((2 * vandor::WorldProbe::MAX_GROUND_EFFECT_RADIUS + 1) *
+                              (2 * vandor::WorldProbe::MAX_GROUND_EFFECT_RADIUS + 1)));
     frames(2);
     EXPECT_EQ(effects(), 0u);
 }

@@ -92,16 +92,16 @@ TEST_F(WorldRegistries, ServerMonstersAreKeptByIdAndRememberTheirType) {
     ASSERT_NE(rat, nullptr);
     EXPECT_TRUE(rat->server_mode);
     EXPECT_EQ(rat->server_id, 2);
-    EXPECT_EQ(rat->parent(), w->enemies_node());
+    EXPECT_EQ(rat->parent(), vandor::WorldProbe(w).enemies_node());
     EXPECT_EQ(rat->current_hp, game_data().monster_config("rat").health);
-    EXPECT_TRUE(w->is_entity_at({ 2, 2 }));
+    EXPECT_TRUE(vandor::WorldProbe(w).is_entity_at({ 2, 2 }));
     EXPECT_EQ(w->get_enemies().size(), 1u);
 
     // A second record moves it at once; hp only when the record has it.
     w->spawn_server_monster(Record { { "id", 2 }, { "mtype", "rat" }, { "x", 5 }, { "y", 1 } });
     EXPECT_EQ(rat->position(), cell_center({ 5, 1 }));
-    EXPECT_FALSE(w->is_entity_at({ 2, 2 }));
-    EXPECT_TRUE(w->is_entity_at({ 5, 1 }));
+    EXPECT_FALSE(vandor::WorldProbe(w).is_entity_at({ 2, 2 }));
+    EXPECT_TRUE(vandor::WorldProbe(w).is_entity_at({ 5, 1 }));
     const int hp = rat->current_hp;
     w->spawn_server_monster(Record { { "id", 2 }, { "mtype", "rat" }, { "x", 5 }, { "y", 1 }, { "hp", 3 } });
     EXPECT_EQ(rat->current_hp, 3);
@@ -226,7 +226,7 @@ TEST_F(WorldRegistries, WallsFromTheServerAreClampedBeforeAnythingIsPlaced) {
     size_t n = 0;
     for (const auto& c : w->entities()->children())
         n += c->name().starts_with("wall_");
-    EXPECT_LE(n, World::MAX_WALL_TILES);
+    EXPECT_LE(n, vandor::WorldProbe::MAX_WALL_TILES);
     EXPECT_FALSE(w->is_passable(0, 0));
     // A duration past the clamp still ends: the wall lasts at most MAX_EFFECT_SECONDS.
     w->place_spell_wall(Record::array({ Record::array({ 7, 3 }) }), std::nan(""));

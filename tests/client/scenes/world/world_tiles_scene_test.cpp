@@ -44,11 +44,11 @@ TEST_F(WorldTiles, PassabilityFollowsTheGridTheBlockedCellsAndNothingElse) {
     // A monster marks its cell for the monsters' own step search; the cell stays passable.
     Enemy* rat = WorldProbe(w)._spawn_enemy(Record { { "type", "rat" }, { "x", 2 }, { "y", 0 } });
     ASSERT_NE(rat, nullptr);
-    EXPECT_TRUE(w->is_entity_at({ 2, 0 }));
+    EXPECT_TRUE(vandor::WorldProbe(w).is_entity_at({ 2, 0 }));
     EXPECT_TRUE(w->is_passable(2, 0));
     w->set_entity_pos({ 2, 0 }, { 0, 1 });
-    EXPECT_FALSE(w->is_entity_at({ 2, 0 }));
-    EXPECT_TRUE(w->is_entity_at({ 0, 1 }));
+    EXPECT_FALSE(vandor::WorldProbe(w).is_entity_at({ 2, 0 }));
+    EXPECT_TRUE(vandor::WorldProbe(w).is_entity_at({ 0, 1 }));
 }
 
 TEST_F(WorldTiles, EveryIdIsPassableExactlyWhenItIsInThePassableSet) {
@@ -81,8 +81,8 @@ TEST_F(WorldTiles, TextTokensJsonValuesAndDecorationGrids) {
     EXPECT_EQ(w->map_data[1], (std::vector<int> { 0, 1, 2 })); // a longer row is cut to the width
     EXPECT_EQ(w->map_data[2], (std::vector<int> { 1, T_VOID, T_VOID }));
     EXPECT_EQ(w->map_data[3], (std::vector<int> { 0, -3, 2 }));
-    EXPECT_EQ(w->deco_data.at(1, 0), 96);
-    EXPECT_EQ(w->deco_data.at(0, 1), 5);
+    EXPECT_EQ(vandor::WorldProbe(w).deco_data.at(1, 0), 96);
+    EXPECT_EQ(vandor::WorldProbe(w).deco_data.at(0, 1), 5);
     // Decoration ids are drawn as tiles of the decoration layer, markers included.
     ASSERT_NE(WorldProbe(w).deco_layer(), nullptr);
     EXPECT_EQ(shown(WorldProbe(w).deco_layer(), { 1, 0 }), 96);
@@ -96,7 +96,7 @@ TEST_F(WorldTiles, TextTokensJsonValuesAndDecorationGrids) {
     map("j", "maps/j.json");
     World* j = build_fixed("j", { 0, 0 });
     EXPECT_EQ(j->map_data[0], (std::vector<int> { 3, 2 }));
-    EXPECT_EQ(j->deco_data.at(1, 0), 104);
+    EXPECT_EQ(vandor::WorldProbe(j).deco_data.at(1, 0), 104);
 }
 
 TEST_F(WorldTiles, MissingAndBrokenMapFilesLogAndLeaveAnEmptyGrid) {
@@ -168,7 +168,7 @@ TEST_F(WorldTiles, DrawingSubstitutesIdsAndPlacesMarkerSprites) {
 
     engine::Sprite2D* oak = WorldProbe(w).deco_marker_at({ 2, 0 });
     ASSERT_NE(oak, nullptr);
-    EXPECT_EQ(oak->parent(), w->objects());
+    EXPECT_EQ(oak->parent(), vandor::WorldProbe(w).objects());
     const engine::Rect2 r = oak->get_rect();
     EXPECT_NEAR(r.size.x * oak->scale().x, 24.0f, 0.01f);
     EXPECT_NEAR(r.size.y * oak->scale().y, 32.0f, 0.01f);
@@ -213,17 +213,18 @@ TEST_F(WorldTiles, AMarkerIsPlacedOncePerCellAndAgainAfterItsSpriteIsFreed) {
     WorldProbe(w)._ensure_deco_marker(5, 5, "tree_oak");
     WorldProbe(w)._ensure_deco_marker(5, 5, "tree_oak");
     EXPECT_EQ(WorldProbe(w).deco_marker_count(), 1u);
-    EXPECT_EQ(children_of<engine::Sprite2D>(w->objects()).size(), 1u);
-    w->objects()->remove_child(WorldProbe(w).deco_marker_at({ 5, 5 })); // freed with the floor's objects
+    EXPECT_EQ(children_of<engine::Sprite2D>(vandor::WorldProbe(w).objects()).size(), 1u);
+    vandor::WorldProbe(w).objects()->remove_child(
+        WorldProbe(w).deco_marker_at({ 5, 5 })); // freed with the floor's objects
     WorldProbe(w)._ensure_deco_marker(5, 5, "tree_oak");
     EXPECT_NE(WorldProbe(w).deco_marker_at({ 5, 5 }), nullptr);
-    EXPECT_EQ(children_of<engine::Sprite2D>(w->objects()).size(), 1u);
+    EXPECT_EQ(children_of<engine::Sprite2D>(vandor::WorldProbe(w).objects()).size(), 1u);
     // An unknown kind places nothing.
     WorldProbe(w)._ensure_deco_marker(6, 5, "no_such_kind");
     EXPECT_EQ(WorldProbe(w).deco_marker_at({ 6, 5 }), nullptr);
     WorldProbe(w)._despawn_deco_marker(5, 5);
     EXPECT_EQ(WorldProbe(w).deco_marker_count(), 0u);
-    EXPECT_TRUE(children_of<engine::Sprite2D>(w->objects()).empty());
+    EXPECT_TRUE(children_of<engine::Sprite2D>(vandor::WorldProbe(w).objects()).empty());
 }
 
 TEST_F(WorldTiles, AGroundLayerWithoutATileSetDrawsNoDecorations) {

@@ -4,6 +4,7 @@
 #include "client/scenes/ui/hud/game_ui.hpp"
 #include "client/scenes/ui/windows/outfit_menu.hpp"
 #include "client/scenes/world/world_windows.hpp"
+#include "support/world_probe.hpp"
 #include "world_fixture.hpp"
 
 using namespace vandor;
@@ -30,7 +31,7 @@ protected:
 
 TEST_F(WorldWindows, TheInterfaceLayerIsTheWorldsOwnChildUnderItsName) {
     World* w = small_map();
-    GameUI* ui = w->game_ui();
+    GameUI* ui = vandor::WorldProbe(w).game_ui();
     ASSERT_NE(ui, nullptr);
     EXPECT_EQ(ui->parent(), w);
     EXPECT_EQ(w->find_child("GameUI"), ui);
@@ -49,7 +50,7 @@ TEST_F(WorldWindows, EachFormOfThePlayersOwnMenuOpensAtTheRoot) {
     for (const auto& form : forms) {
         SCOPED_TRACE(int(form.page));
         for (OutfitMenu* m : outfit_menus())
-            World::free_node(m);
+            vandor::WorldProbe::free_node(m);
         EXPECT_TRUE(open_outfit_menu(*w->player(), form.page));
         frame();
         const std::vector<OutfitMenu*> open = outfit_menus();
@@ -64,7 +65,7 @@ TEST_F(WorldWindows, AWorldWithNothingRegisteredHasNoInterfaceAndItsPlayerMenuOp
     set_game_ui_maker({});
     set_outfit_menu_opener({});
     World* w = small_map();
-    EXPECT_EQ(w->game_ui(), nullptr);
+    EXPECT_EQ(vandor::WorldProbe(w).game_ui(), nullptr);
     EXPECT_EQ(w->find_child("GameUI"), nullptr);
     ASSERT_NE(w->player(), nullptr) << "the map is built all the same";
     EXPECT_TRUE(w->is_passable(1, 1));

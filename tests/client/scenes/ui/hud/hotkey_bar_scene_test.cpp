@@ -17,6 +17,7 @@
 #include "engine/ui/window.hpp"
 #include "support/player_probe.hpp"
 #include "support/tree_query.hpp"
+#include "support/world_probe.hpp"
 
 using vandor::PlayerProbe;
 
@@ -41,7 +42,7 @@ protected:
         map(open_rows(8, 8), { 3, 3 });
         player->player_class = "knight";
         player->backpack = Record::array({ POTION, MANA, APPLE, SWORD });
-        bar = world->game_ui()->hotkey_bar();
+        bar = vandor::WorldProbe(world).game_ui()->hotkey_bar();
         bar->show(); // the world fixture hides it
         frame();
         log.clear();
@@ -134,7 +135,9 @@ TEST_F(HotkeyBarTest, TheColumnFitsTheScreenAtEveryInterfaceScale) {
         if (c.refitted) {
             EXPECT_GT(HotkeyBar::column_height_for_scale(bar->shown_scale() + 0.01), screen) << at;
         }
-        EXPECT_FLOAT_EQ(world->game_ui()->chat_tabs()->offset(engine::Side::Left), bar->size().x + 4) << at;
+        EXPECT_FLOAT_EQ(vandor::WorldProbe(world).game_ui()->chat_tabs()->offset(engine::Side::Left),
+                        bar->size().x + 4)
+            << at;
     }
 }
 

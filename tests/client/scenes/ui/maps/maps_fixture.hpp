@@ -13,6 +13,7 @@
 #include "engine/input/input_event.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/viewport.hpp"
+#include "support/world_probe.hpp"
 
 namespace maps_test {
 
@@ -64,7 +65,7 @@ protected:
         frames(14);
         return w;
     }
-    vandor::GameUI* ui() const { return world->game_ui(); }
+    vandor::GameUI* ui() const { return vandor::WorldProbe(world).game_ui(); }
     vandor::MiniMap* minimap() const { return ui()->minimap(); }
     vandor::ExpandedMap* open_world_map() {
         vandor::events().toggle_world_map.emit();

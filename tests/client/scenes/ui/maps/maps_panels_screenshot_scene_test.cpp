@@ -21,7 +21,9 @@
 #include "engine/render/renderer.hpp"
 #include "engine/ui/gui_root.hpp"
 #include "engine/ui/window.hpp"
+#include "support/entity_probes.hpp"
 #include "support/fake_touch_screen.hpp"
+#include "support/world_probe.hpp"
 
 #include <functional>
 
@@ -136,9 +138,9 @@ TEST_F(Pictures, MinimapWithEveryMarkKindAndTheSidePanel) {
     events().buff_applied.emit(0, "shield", 1, 25);
     vandor::set_wall_clock(*tree, 1'000'000.0);
     events().status_timers_update.emit(1'000'000 + 3690, 0, 1'000'000 + 2 * 86400);
-    MiniMap* mm = w->game_ui()->minimap();
+    MiniMap* mm = vandor::WorldProbe(w).game_ui()->minimap();
     mm->_zoom = 4.0;
-    mm->_follow_player = true;
+    vandor::MiniMapProbe::follow_player(*mm) = true;
     frames(31); // the battle list's refresh
     events().player_target_changed.emit(w->get_server_monster(1));
     shoot("maps_minimap_and_side_panel.png");
@@ -157,7 +159,7 @@ TEST_F(Pictures, AFixedMapsMinimapWithItsExits) {
     cam->set_offset({ 176.0f / 6.0f, 0 });
     cam->make_current();
     shoot("maps_minimap_fixed_map.png");
-    EXPECT_FALSE(w->game_ui()->minimap()->last_marks().exits.empty());
+    EXPECT_FALSE(vandor::WorldProbe(w).game_ui()->minimap()->last_marks().exits.empty());
 }
 
 TEST_F(Pictures, TheWorldMapOnTheSurfaceAndUnderground) {
@@ -167,7 +169,7 @@ TEST_F(Pictures, TheWorldMapOnTheSurfaceAndUnderground) {
     game_master_list(w);
     events().toggle_world_map.emit();
     frame();
-    ExpandedMap* m = w->game_ui()->world_map();
+    ExpandedMap* m = vandor::WorldProbe(w).game_ui()->world_map();
     ASSERT_NE(m, nullptr);
     shoot("maps_world_map_surface.png");
     for (int i = 0; i < 9; ++i)
@@ -199,7 +201,7 @@ TEST_F(Pictures, TouchControlsAtScaleOneAndTwo) {
     World* w = surface();
     monsters(w);
     frame();
-    MobileControls* mc = w->game_ui()->mobile_controls();
+    MobileControls* mc = vandor::WorldProbe(w).game_ui()->mobile_controls();
     ASSERT_NE(mc->joystick(), nullptr);
     engine::GuiRoot::of(*tree).update_layout();
     const engine::Vec2 c = mc->joystick()->screen_transform().xform(mc->joystick()->size() * 0.5f);

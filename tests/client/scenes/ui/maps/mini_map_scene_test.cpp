@@ -3,6 +3,7 @@
 #include "client/scenes/ui/hud/game_ui.hpp"
 #include "client/scenes/ui/maps/mini_map.hpp"
 #include "client/scenes/world/world_fixture.hpp"
+#include "support/world_probe.hpp"
 
 using namespace vandor;
 using namespace world_test;
@@ -35,7 +36,7 @@ TEST_F(MiniMaps, ThePreloadReadsAndBakesEachFloorOnFileOneFrameAStep) {
     put("data/maps/world_floor22.txt", "2\n"); // outside -5..15
     listen();
     World* w = build_chunked(0);
-    MiniMap* mm = w->game_ui()->minimap();
+    MiniMap* mm = vandor::WorldProbe(w).game_ui()->minimap();
     ASSERT_NE(mm, nullptr);
     EXPECT_TRUE(reports.empty()) << "the preload starts once the frame's work is done";
     frames(8);
@@ -74,7 +75,8 @@ TEST_F(MiniMaps, TheCurrentFloorIsListedEvenWithoutAFileAndAFixedMapStartsNoPrel
     World* fixed = build_fixed("m");
     frames(5);
     EXPECT_TRUE(reports.empty());
-    ASSERT_NE(fixed->game_ui()->minimap()->_map_texture, nullptr) << "the fixed map's grid is baked";
+    ASSERT_NE(vandor::WorldProbe(fixed).game_ui()->minimap()->_map_texture, nullptr)
+        << "the fixed map's grid is baked";
     fixed->queue_free(); // one world at a time, as in the game
     frame();
 

@@ -6,6 +6,7 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/scroll_container.hpp"
 #include "maps_fixture.hpp"
+#include "support/entity_probes.hpp"
 
 #include <filesystem>
 #include <functional>
@@ -226,7 +227,7 @@ TEST_F(MiniMapView, ClicksZoomFollowAndFloorSteps) {
     // Follow: the player's tile at the centre, on its own floor only.
     EXPECT_TRUE(
         left_press(mm->follow_button()->screen_transform().xform(mm->follow_button()->size() * 0.5f)));
-    EXPECT_TRUE(mm->_follow_player);
+    EXPECT_TRUE(vandor::MiniMapProbe::follow_player(*mm));
     EXPECT_EQ(mm->follow_button()->icon_modulate(), MiniMap::FOLLOW_TINT);
     const Vec2 middle = mm->size() * 0.5f;
     EXPECT_NEAR(mm->_calc_params().tile_centre({ 40, 30 }).x, middle.x, 0.01f);

@@ -16,6 +16,7 @@
 #include "engine/ui/gui_root.hpp"
 #include "engine/ui/label.hpp"
 #include "support/tree_query.hpp"
+#include "support/world_probe.hpp"
 
 #include <functional>
 
@@ -40,7 +41,7 @@ protected:
         vandor::ExpandedMap::reset_shared_cache();
     }
 
-    vandor::GameUI* ui() const { return world->game_ui(); }
+    vandor::GameUI* ui() const { return vandor::WorldProbe(world).game_ui(); }
     vandor::SidePanel* side() const { return ui()->side_panel(); }
     vandor::MiniMap* minimap() const { return ui()->minimap(); }
 

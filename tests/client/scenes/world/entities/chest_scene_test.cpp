@@ -116,7 +116,7 @@ TEST_F(Chests, ADenialKeepsTheChestOpenAndAMissingAnswerClosesItAgain) {
 }
 
 TEST_F(Chests, APressOnAnInterfaceControlAboveTheChestGoesToTheControl) {
-    auto* button = world->game_ui()->add<engine::Button>("Fechar");
+    auto* button = vandor::WorldProbe(world).game_ui()->add<engine::Button>("Fechar");
     button->set_position(cell_center({ 3, 2 }) - Vec2 { 20, 10 });
     button->set_size({ 40, 20 });
     int pressed = 0;

@@ -6,6 +6,7 @@
 #include "engine/render/label_2d.hpp"
 #include "engine/render/sprite_2d.hpp"
 #include "entity_fixture.hpp"
+#include "support/world_probe.hpp"
 
 using namespace vandor;
 using namespace entity_test;
@@ -44,10 +45,10 @@ TEST_F(Monsters, ASpawnSetsTheMonsterUpFromItsConfigWithItsNameplate) {
     Enemy* e = spawn(1, "rato", { 5, 4 }, 20);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->enemy_name, "Rato");
-    EXPECT_EQ(e->parent(), world->enemies_node());
+    EXPECT_EQ(e->parent(), vandor::WorldProbe(world).enemies_node());
     EXPECT_TRUE(e->is_in_group("enemies"));
     EXPECT_EQ(e->position(), cell_center({ 5, 4 }));
-    EXPECT_TRUE(world->is_entity_at({ 5, 4 }));
+    EXPECT_TRUE(vandor::WorldProbe(world).is_entity_at({ 5, 4 }));
     // Resting on the middle column of row 2 until its first step; its own tint and scale.
     EXPECT_EQ(e->shown_frame(), 2 * 9 + 4);
     EXPECT_EQ(e->sprite()->frame_coords(), (Vec2i { 4, 2 }));
@@ -155,8 +156,8 @@ TEST_F(Monsters, StepsFaceTheirWayByTheTableAndWalkThroughTheRow) {
     run_seconds(0.1);
     EXPECT_FALSE(e->is_walking());
     EXPECT_EQ(column(e), 0);
-    EXPECT_FALSE(world->is_entity_at({ 5, 4 }));
-    EXPECT_TRUE(world->is_entity_at({ 6, 4 }));
+    EXPECT_FALSE(vandor::WorldProbe(world).is_entity_at({ 5, 4 }));
+    EXPECT_TRUE(vandor::WorldProbe(world).is_entity_at({ 6, 4 }));
 
     // A second move during a glide starts a new 0.45 s glide from where it is drawn.
     world->move_server_monster(1, 8, 4, "");
@@ -192,14 +193,14 @@ TEST_F(Monsters, DeathCreditsOnlyTheLocalKillAndKeepsTheTileWhileItFades) {
     const Vec2 scale = mine->sprite()->scale();
     run_seconds(0.3);
     EXPECT_TRUE(mine->is_in_group("enemies"));
-    EXPECT_TRUE(world->is_entity_at({ 5, 4 }));
+    EXPECT_TRUE(vandor::WorldProbe(world).is_entity_at({ 5, 4 }));
     EXPECT_LT(mine->sprite()->scale().y, scale.y * 0.5f) << "flattening";
     EXPECT_GT(mine->sprite()->scale().x, scale.x);
     EXPECT_LT(mine->sprite()->self_modulate().a, 0.3f) << "fading";
     run_seconds(0.1);
     EXPECT_TRUE(world->get_enemies().empty());
-    EXPECT_FALSE(world->is_entity_at({ 5, 4 }));
-    EXPECT_FALSE(world->is_entity_at({ 7, 4 }));
+    EXPECT_FALSE(vandor::WorldProbe(world).is_entity_at({ 5, 4 }));
+    EXPECT_FALSE(vandor::WorldProbe(world).is_entity_at({ 7, 4 }));
     (void)theirs;
 }
 
@@ -214,8 +215,8 @@ TEST_F(Monsters, ARespawnDuringAGlideLandsOnTheRespawnTile) {
     EXPECT_EQ(e->grid_pos, (Vec2i { 2, 6 }));
     EXPECT_EQ(row(e), 3) << "facing kept";
     EXPECT_NEAR(e->nameplate()->fill_fraction(), 1.0f, 1e-6f);
-    EXPECT_TRUE(world->is_entity_at({ 2, 6 }));
-    EXPECT_FALSE(world->is_entity_at({ 7, 4 }));
+    EXPECT_TRUE(vandor::WorldProbe(world).is_entity_at({ 2, 6 }));
+    EXPECT_FALSE(vandor::WorldProbe(world).is_entity_at({ 7, 4 }));
 }
 
 TEST_F(Monsters, TargetAndCompanionMarksAndColours) {

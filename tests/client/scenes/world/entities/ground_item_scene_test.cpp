@@ -8,6 +8,7 @@
 #include "engine/render/label_2d.hpp"
 #include "engine/render/sprite_2d.hpp"
 #include "entity_fixture.hpp"
+#include "support/entity_probes.hpp"
 #include "support/player_probe.hpp"
 #include "support/world_probe.hpp"
 
@@ -30,7 +31,7 @@ protected:
         world->spawn_server_ground_item(at.x, at.y, Record { { "name", name }, { "type", type } });
         return children_of<GroundItem>(WorldProbe(world).ground_items_node()).back();
     }
-    PileInspector* inspector() const { return world->game_ui()->pile_inspector(); }
+    PileInspector* inspector() const { return vandor::WorldProbe(world).game_ui()->pile_inspector(); }
 };
 
 } // namespace
@@ -74,30 +75,33 @@ TEST_F(GroundItems, TheIconItsShadowAndTheTypeColouredNameBob) {
     world->spawn_server_ground_item(7, 3, Record { { "type", "misc" } }); // no name
     GroundItem* nameless = children_of<GroundItem>(WorldProbe(world).ground_items_node()).back();
     frames(11);
-    ASSERT_NE(potion->_icon->texture(), nullptr);
-    const Vec2 size = potion->_icon->texture()->size();
-    EXPECT_NEAR(potion->_icon->scale().x * std::max(size.x, size.y), 11.0f, 1e-4f);
-    EXPECT_EQ(potion->_shadow->texture(), potion->_icon->texture());
-    EXPECT_EQ(potion->_shadow->self_modulate(), (engine::Color { 0, 0, 0, 0.45f }));
-    EXPECT_EQ(potion->_lbl->text(), "Poção de Vida");
-    EXPECT_EQ(potion->_lbl->color(), (engine::Color { 0.2f, 0.9f, 0.4f }));
-    EXPECT_EQ(sword->_lbl->color(), (engine::Color { 1.0f, 0.7f, 0.2f }));
-    EXPECT_EQ(unknown->_lbl->color(), (engine::Color { 0.92f, 0.92f, 0.92f }));
-    EXPECT_EQ(unknown->_icon->texture(), nullptr) << "no such item in the table: the name alone";
-    EXPECT_EQ(nameless->_lbl, nullptr);
-    EXPECT_NEAR(potion->_lbl->scale().x, 0.25f, 1e-6f);
-    EXPECT_EQ(potion->_lbl->outline_size(), 3);
+    ASSERT_NE(vandor::GroundItemProbe::icon(*potion)->texture(), nullptr);
+    const Vec2 size = vandor::GroundItemProbe::icon(*potion)->texture()->size();
+    EXPECT_NEAR(vandor::GroundItemProbe::icon(*potion)->scale().x * std::max(size.x, size.y), 11.0f, 1e-4f);
+    EXPECT_EQ(vandor::GroundItemProbe::shadow(*potion)->texture(),
+              vandor::GroundItemProbe::icon(*potion)->texture());
+    EXPECT_EQ(vandor::GroundItemProbe::shadow(*potion)->self_modulate(), (engine::Color { 0, 0, 0, 0.45f }));
+    EXPECT_EQ(vandor::GroundItemProbe::lbl(*potion)->text(), "Poção de Vida");
+    EXPECT_EQ(vandor::GroundItemProbe::lbl(*potion)->color(), (engine::Color { 0.2f, 0.9f, 0.4f }));
+    EXPECT_EQ(vandor::GroundItemProbe::lbl(*sword)->color(), (engine::Color { 1.0f, 0.7f, 0.2f }));
+    EXPECT_EQ(vandor::GroundItemProbe::lbl(*unknown)->color(), (engine::Color { 0.92f, 0.92f, 0.92f }));
+    EXPECT_EQ(vandor::GroundItemProbe::icon(*unknown)->texture(), nullptr)
+        << "no such item in the table: the name alone";
+    EXPECT_EQ(vandor::GroundItemProbe::lbl(*nameless), nullptr);
+    EXPECT_NEAR(vandor::GroundItemProbe::lbl(*potion)->scale().x, 0.25f, 1e-6f);
+    EXPECT_EQ(vandor::GroundItemProbe::lbl(*potion)->outline_size(), 3);
 
     // The bob: sin(2.5 t) x 2 px for the icon, 0.4 of it for the shadow, all of it for the label.
-    const double t = potion->_bob_t;
+    const double t = vandor::GroundItemProbe::bob_t(*potion);
     EXPECT_GT(t, 0.0);
     const float off = float(std::sin(t)) * 2.0f;
-    EXPECT_NEAR(potion->_icon->position().y, off, 1e-4f);
-    EXPECT_NEAR(potion->_shadow->position().y, 2.0f + off * 0.4f, 1e-4f);
-    EXPECT_NEAR(potion->_lbl->position().y, 7.0f + 1.75f + off, 1e-4f);
+    EXPECT_NEAR(vandor::GroundItemProbe::icon(*potion)->position().y, off, 1e-4f);
+    EXPECT_NEAR(vandor::GroundItemProbe::shadow(*potion)->position().y, 2.0f + off * 0.4f, 1e-4f);
+    EXPECT_NEAR(vandor::GroundItemProbe::lbl(*potion)->position().y, 7.0f + 1.75f + off, 1e-4f);
     GroundItem* later = drop({ 8, 3 });
     frame();
-    EXPECT_LT(later->_bob_t, sword->_bob_t) << "each starts its bob when it is made";
+    EXPECT_LT(vandor::GroundItemProbe::bob_t(*later), vandor::GroundItemProbe::bob_t(*sword))
+        << "each starts its bob when it is made";
 }
 
 TEST_F(GroundItems, OnAPileOnlyTheItemOnTopShowsItsName) {
@@ -106,14 +110,14 @@ TEST_F(GroundItems, OnAPileOnlyTheItemOnTopShowsItsName) {
     GroundItem* bread = drop({ 5, 4 }, "Pão", "food");
     GroundItem* beside = drop({ 6, 4 }, "Escudo de Madeira", "shield");
     frames(11);
-    EXPECT_FALSE(sword->_lbl->visible());
-    EXPECT_FALSE(potion->_lbl->visible());
-    EXPECT_TRUE(bread->_lbl->visible());
-    EXPECT_TRUE(beside->_lbl->visible());
+    EXPECT_FALSE(vandor::GroundItemProbe::lbl(*sword)->visible());
+    EXPECT_FALSE(vandor::GroundItemProbe::lbl(*potion)->visible());
+    EXPECT_TRUE(vandor::GroundItemProbe::lbl(*bread)->visible());
+    EXPECT_TRUE(vandor::GroundItemProbe::lbl(*beside)->visible());
     // The server takes the bread away: the potion is on top now.
     world->remove_ground_item_at(5, 4, "Pão");
-    EXPECT_TRUE(potion->_lbl->visible());
-    EXPECT_FALSE(sword->_lbl->visible());
+    EXPECT_TRUE(vandor::GroundItemProbe::lbl(*potion)->visible());
+    EXPECT_FALSE(vandor::GroundItemProbe::lbl(*sword)->visible());
 }
 
 TEST_F(GroundItems, ATapPicksUpBesideThePlayerAndWalksFromAfar) {

@@ -8,7 +8,9 @@
 #include "engine/render/label_2d.hpp"
 #include "engine/ui/window.hpp"
 #include "entity_fixture.hpp"
+#include "support/entity_probes.hpp"
 #include "support/player_probe.hpp"
+#include "support/world_probe.hpp"
 
 using namespace vandor;
 using namespace entity_test;
@@ -138,7 +140,8 @@ TEST_F(Npcs, PressesTalkWithinReachAndWalkFromAfar) {
     EXPECT_EQ(opened.back(), "quests Capitã 2");
     // The windows that opened would take the next press: they close first.
     for (const char* name : { "QuestDialog", "MarketUI" })
-        if (engine::Node* window = world->game_ui()->find_child(name)) window->queue_free();
+        if (engine::Node* window = vandor::WorldProbe(world).game_ui()->find_child(name))
+            window->queue_free();
     frame();
     player()->set_grid_pos({ 5, 2 }, true);
     advance_ms(300);
@@ -149,19 +152,19 @@ TEST_F(Npcs, PressesTalkWithinReachAndWalkFromAfar) {
 
 TEST_F(Npcs, TheQuestMarkerTellsWhetherOneOfItsQuestsIsActive) {
     NPC* captain = npc("quest_giver");
-    ASSERT_NE(captain->_quest_marker, nullptr);
-    EXPECT_EQ(npc("guard")->_quest_marker, nullptr) << "no quests, no marker";
-    EXPECT_EQ(captain->_quest_marker->text(), "!");
-    EXPECT_EQ(captain->_quest_marker->color(), NPC::QUEST_OFFERED);
-    EXPECT_EQ(captain->_quest_marker->font_size(), 40);
+    ASSERT_NE(vandor::NpcProbe::quest_marker(*captain), nullptr);
+    EXPECT_EQ(vandor::NpcProbe::quest_marker(*npc("guard")), nullptr) << "no quests, no marker";
+    EXPECT_EQ(vandor::NpcProbe::quest_marker(*captain)->text(), "!");
+    EXPECT_EQ(vandor::NpcProbe::quest_marker(*captain)->color(), NPC::QUEST_OFFERED);
+    EXPECT_EQ(vandor::NpcProbe::quest_marker(*captain)->font_size(), 40);
     // Its lower edge on the name's upper edge, above the name's 10 px.
-    const float name_top = -10.0f - captain->_nameplate->text_size().y / 4.5f;
+    const float name_top = -10.0f - vandor::NpcProbe::nameplate(*captain)->text_size().y / 4.5f;
     // Bobbing 2 screen pixels up and back over 1.1 s.
     float low = 1e9f, high = -1e9f;
     for (int i = 0; i < 66; ++i) {
         run_seconds(1.0 / 60.0);
-        low = std::min(low, captain->_quest_marker->position().y);
-        high = std::max(high, captain->_quest_marker->position().y);
+        low = std::min(low, vandor::NpcProbe::quest_marker(*captain)->position().y);
+        high = std::max(high, vandor::NpcProbe::quest_marker(*captain)->position().y);
     }
     EXPECT_NEAR(high, name_top, 0.01f);
     EXPECT_NEAR(low, name_top - 2.0f / 4.5f, 0.01f);
@@ -170,14 +173,14 @@ TEST_F(Npcs, TheQuestMarkerTellsWhetherOneOfItsQuestsIsActive) {
     // completes it.
     events().active_quests["lobos"] = Record { { "progress", 0 } };
     events().quest_started.emit(Record { { "id", "lobos" } });
-    EXPECT_EQ(captain->_quest_marker->text(), "?");
-    EXPECT_EQ(captain->_quest_marker->color(), NPC::QUEST_ACTIVE);
+    EXPECT_EQ(vandor::NpcProbe::quest_marker(*captain)->text(), "?");
+    EXPECT_EQ(vandor::NpcProbe::quest_marker(*captain)->color(), NPC::QUEST_ACTIVE);
     events().active_quests.erase("lobos");
     events().quest_cancelled.emit("lobos");
-    EXPECT_EQ(captain->_quest_marker->text(), "!");
+    EXPECT_EQ(vandor::NpcProbe::quest_marker(*captain)->text(), "!");
     events().active_quests["ratos"] = Record::object();
     events().quest_completed.emit(Record { { "id", "lobos" } });
-    EXPECT_EQ(captain->_quest_marker->text(), "?");
+    EXPECT_EQ(vandor::NpcProbe::quest_marker(*captain)->text(), "?");
 }
 
 TEST_F(Npcs, TheGreetingShowsInOneBubbleThatTalkingAgainReplaces) {
@@ -188,7 +191,8 @@ TEST_F(Npcs, TheGreetingShowsInOneBubbleThatTalkingAgainReplaces) {
     EXPECT_EQ(first->name(), "SpeechBubble");
     EXPECT_NEAR(first->scale().x, 0.5f, 1e-6f);
     // Above the name, centred.
-    EXPECT_LT(first->position().y, guard->_nameplate->position().y - guard->_nameplate->text_size().y / 4.5f);
+    EXPECT_LT(first->position().y, vandor::NpcProbe::nameplate(*guard)->position().y -
+                                       vandor::NpcProbe::nameplate(*guard)->text_size().y / 4.5f);
     run_seconds(2.0);
     guard->interact(player());
     EXPECT_FALSE(first) << "the first bubble is gone";
@@ -203,7 +207,7 @@ TEST_F(Npcs, TheGreetingShowsInOneBubbleThatTalkingAgainReplaces) {
 }
 
 TEST_F(Npcs, TheInterfaceLayerOpensTheServiceAsked) {
-    vandor::GameUI* ui = world->game_ui();
+    vandor::GameUI* ui = vandor::WorldProbe(world).game_ui();
     npc("merchant")->interact(player());
     npc("banqueiro")->interact(player());
     npc("quest_giver")->interact(player());

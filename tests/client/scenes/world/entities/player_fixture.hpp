@@ -166,8 +166,8 @@ protected:
     }
 
     vandor::Enemy* add_monster(Vec2i at) {
-        auto* e =
-            static_cast<vandor::Enemy*>(world->enemies_node()->add_child(std::make_unique<vandor::Enemy>()));
+        auto* e = static_cast<vandor::Enemy*>(
+            vandor::WorldProbe(world).enemies_node()->add_child(std::make_unique<vandor::Enemy>()));
         e->world_ref.reset(world);
         e->setup("rat", vandor::game_data().monster_config("rat"), at);
         return e;

@@ -13,6 +13,7 @@
 #include "engine/ui/popup_menu.hpp"
 #include "engine/ui/window.hpp"
 #include "player_fixture.hpp"
+#include "support/entity_probes.hpp"
 #include "support/player_probe.hpp"
 
 using namespace vandor;
@@ -102,14 +103,14 @@ TEST_F(PlayerInput, PressesOnMonstersTargetAndPressesElsewhereWalk) {
     Enemy* rat = add_monster({ 6, 2 });
     click({ 6, 2 });
     EXPECT_EQ(PlayerProbe::target_enemy(*player).get(), rat);
-    EXPECT_TRUE(rat->_targeted);
+    EXPECT_TRUE(vandor::EnemyProbe::targeted(*rat));
     ASSERT_FALSE(PlayerProbe::walk_path(*player).empty()) << "the chase walks up beside it";
     EXPECT_EQ(PlayerProbe::walk_path(*player).back(), (Vec2i { 5, 2 }));
 
     // Right press two tiles away: the monster there, or none.
     click({ 1, 2 }, MouseButton::Right);
     EXPECT_EQ(PlayerProbe::target_enemy(*player).get(), nullptr);
-    EXPECT_FALSE(rat->_targeted);
+    EXPECT_FALSE(vandor::EnemyProbe::targeted(*rat));
     click({ 6, 2 }, MouseButton::Right);
     EXPECT_EQ(PlayerProbe::target_enemy(*player).get(), rat);
 

@@ -9,6 +9,7 @@
 #include "engine/render/label_2d.hpp"
 #include "engine/render/sprite_2d.hpp"
 #include "entity_fixture.hpp"
+#include "support/entity_probes.hpp"
 #include "support/player_probe.hpp"
 #include "support/tree_query.hpp"
 
@@ -85,7 +86,7 @@ TEST_F(RemotePlayerNode, ASpawnRecordGivesHealthNameplateAndSkull) {
 TEST_F(RemotePlayerNode, MovesGlideFaceAndPlayTheirWalkFrames) {
     RemotePlayer* bia =
         spawn(Record { { "id", 5 }, { "name", "Bia" }, { "class", "knight" }, { "x", 4 }, { "y", 3 } });
-    EXPECT_EQ(PlayerProbe::anim_row(*bia), 2);
+    EXPECT_EQ(vandor::RemotePlayerProbe::anim_row(*bia), 2);
     EXPECT_EQ(bia->shown_frame(), 2 * 9);
     struct Case {
         const char* dir;
@@ -94,12 +95,12 @@ TEST_F(RemotePlayerNode, MovesGlideFaceAndPlayTheirWalkFrames) {
                     { "south", 2 }, { "sw", 2 }, { "se", 2 }, { "sideways", 2 } };
     for (const Case& c : facings) {
         world->apply_remote_facing(5, c.dir);
-        EXPECT_EQ(PlayerProbe::anim_row(*bia), c.row) << c.dir;
+        EXPECT_EQ(vandor::RemotePlayerProbe::anim_row(*bia), c.row) << c.dir;
     }
 
     world->move_remote_player(5, 5, 3, "east");
     EXPECT_EQ(bia->grid_pos, (Vec2i { 5, 3 })) << "the tile is taken when the move starts";
-    EXPECT_EQ(PlayerProbe::anim_row(*bia), 3);
+    EXPECT_EQ(vandor::RemotePlayerProbe::anim_row(*bia), 3);
     EXPECT_EQ(PlayerProbe::anim_frame(*bia), 1);
     run_seconds(0.07);
     const Vec2 midway = bia->position();
@@ -107,7 +108,7 @@ TEST_F(RemotePlayerNode, MovesGlideFaceAndPlayTheirWalkFrames) {
     EXPECT_LT(midway.x, cell_center({ 5, 3 }).x);
     // A move during the glide continues from where it is drawn; no direction keeps the facing.
     world->move_remote_player(5, 5, 4, "");
-    EXPECT_EQ(PlayerProbe::anim_row(*bia), 3);
+    EXPECT_EQ(vandor::RemotePlayerProbe::anim_row(*bia), 3);
     run_seconds(0.05);
     EXPECT_GT(bia->position().x, midway.x);
     run_seconds(0.1);
@@ -124,13 +125,13 @@ TEST_F(RemotePlayerNode, MovesGlideFaceAndPlayTheirWalkFrames) {
     // A game master is drawn with the game master's sheet cut by its class's layout.
     RemotePlayer* gm = spawn(Record {
         { "id", 6 }, { "name", "GM" }, { "class", "sorcerer" }, { "is_gm", true }, { "dir", "west" } });
-    ASSERT_NE(PlayerProbe::sprite(*gm)->texture(), nullptr);
-    EXPECT_EQ(PlayerProbe::sprite(*gm)->texture()->size(), (Vec2 { 288, 128 }));
-    EXPECT_EQ(PlayerProbe::sprite(*gm)->hframes(), 9);
-    EXPECT_EQ(PlayerProbe::anim_row(*gm), 1);
+    ASSERT_NE(gm->sprite()->texture(), nullptr);
+    EXPECT_EQ(gm->sprite()->texture()->size(), (Vec2 { 288, 128 }));
+    EXPECT_EQ(gm->sprite()->hframes(), 9);
+    EXPECT_EQ(vandor::RemotePlayerProbe::anim_row(*gm), 1);
     // A class the table lacks: no figure, the nameplate all the same.
     RemotePlayer* odd = spawn(Record { { "id", 8 }, { "name", "X" }, { "class", "bardo" } });
-    EXPECT_EQ(odd->_sprite->texture(), nullptr);
+    EXPECT_EQ(odd->sprite()->texture(), nullptr);
     world->move_remote_player(8, 1, 1);
     EXPECT_FALSE(odd->is_walking());
     EXPECT_NE(odd->nameplate(), nullptr);
@@ -143,7 +144,7 @@ TEST_F(RemotePlayerNode, TargetFollowAndAttackerOutlines) {
     EXPECT_EQ(bia->mark_color(), RemotePlayer::FOLLOW_MARK);
     bia->set_pvp_target(true);
     EXPECT_EQ(bia->mark_color(), RemotePlayer::PVP_MARK);
-    EXPECT_FALSE(bia->_follow_targeted) << "one of the two at most";
+    EXPECT_FALSE(vandor::RemotePlayerProbe::follow_targeted(*bia)) << "one of the two at most";
     bia->flash_attacker();
     EXPECT_EQ(bia->mark_color(), RemotePlayer::ATTACKER_MARK);
     run_seconds(0.35);
