@@ -7,12 +7,7 @@ namespace vandor {
 
 PathSearch::PathSearch(int radius)
     : _radius(std::clamp(radius, 1, MAX_RADIUS))
-    , _row_shift(BLOCK_W_SHIFT) {
-    // Rows a power of two long (at least one block), holding the window's 2 x radius + 1 cells
-    // and its border.
-    while ((1 << _row_shift) < 2 * _radius + 3)
-        ++_row_shift;
-}
+    , _row_shift(row_shift_for(_radius)) {}
 
 int64_t PathSearch::default_cap(Vec2i from, Vec2i to) {
     // Far goals from the network must not overflow: the cap saturates long before.

@@ -277,6 +277,22 @@ private:
         return t;
     }();
 
+    // The length of the tables' rows (as a shift) for a radius: a power of two, at least one
+    // block, holding the window's 2 x radius + 1 cells and its border.
+    static constexpr int row_shift_for(int radius) {
+        int shift = BLOCK_W_SHIFT;
+        while ((1 << shift) < 2 * radius + 3)
+            ++shift;
+        return shift;
+    }
+    // find's work, with the rows' length fixed at compile time (ROW_SHIFT) or, for 0, read from
+    // _row_shift. The rows of the default radius are fixed: the cells around a tile then lie at
+    // fixed offsets.
+    template <int ROW_SHIFT, class Grid>
+    std::vector<Vec2i> find_in_rows_of(const Grid& grid, Vec2i from, Vec2i to,
+                                       std::span<const Vec2i> monsters, bool avoid_monsters,
+                                       int64_t max_iterations);
+
     // From the start along the predecessors to a cell of the tables, without the start; empty
     // when a link is missing.
     std::vector<Vec2i> path_to(uint32_t cell);
@@ -354,6 +370,16 @@ template <class Grid>
 std::vector<engine::Vec2i> PathSearch::find(const Grid& grid, Vec2i from, Vec2i to,
                                             std::span<const Vec2i> monsters, bool avoid_monsters,
                                             int64_t max_iterations) {
+    if (_row_shift == row_shift_for(DEFAULT_RADIUS))
+        return find_in_rows_of<row_shift_for(DEFAULT_RADIUS)>(grid, from, to, monsters, avoid_monsters,
+                                                              max_iterations);
+    return find_in_rows_of<0>(grid, from, to, monsters, avoid_monsters, max_iterations);
+}
+
+template <int ROW_SHIFT, class Grid>
+std::vector<engine::Vec2i> PathSearch::find_in_rows_of(const Grid& grid, Vec2i from, Vec2i to,
+                                                       std::span<const Vec2i> monsters, bool avoid_monsters,
+                                                       int64_t max_iterations) {
     _iterations = 0;
     if (from == to) return {};
     begin(from);
@@ -381,7 +407,7 @@ std::vector<engine::Vec2i> PathSearch::find(const Grid& grid, Vec2i from, Vec2i 
     // whose size is its room, the entries in use counted in `open`.
     Mark* const marks = _marks.data();
     int32_t* const keys = _keys.data();
-    const int row_shift = _row_shift;
+    const int row_shift = ROW_SHIFT != 0 ? ROW_SHIFT : _row_shift;
     const uint32_t x_mask = (1u << row_shift) - 1;
     const ptrdiff_t row = ptrdiff_t(1) << row_shift;
     // The eight neighbours' index offsets, in the order of NEIGHBOURS.
