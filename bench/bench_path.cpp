@@ -5,7 +5,7 @@
 //     a cell at a time for comparison;
 //   - a typical walk of about 30 tiles on the surface around the temple, through the client
 //     world (target: under 50 us).
-// The maze search is bound by its instructions (about 400 per iteration: eight neighbours, the
+// The maze search is bound by its instructions (about 250 per iteration: eight neighbours, the
 // heap, the cells filled from the grid); through the world each new cell costs a tile read and a
 // look into the closed-door set as well.
 // Run: build/bench/bench_path

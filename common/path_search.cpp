@@ -7,12 +7,7 @@ namespace vandor {
 
 PathSearch::PathSearch(int radius)
     : _radius(std::clamp(radius, 1, MAX_RADIUS))
-    , _row_shift(BLOCK_W_SHIFT) {
-    // Rows a power of two long (at least one block), holding the window's 2 x radius + 1 cells
-    // and its border.
-    while ((1 << _row_shift) < 2 * _radius + 3)
-        ++_row_shift;
-}
+    , _row_shift(row_shift_for(_radius)) {}
 
 int64_t PathSearch::default_cap(Vec2i from, Vec2i to) {
     // Far goals from the network must not overflow: the cap saturates long before.
@@ -25,7 +20,7 @@ void PathSearch::begin(Vec2i from) {
     if (_marks.empty()) {
         const size_t rows = (size_t(2 * _radius + 3) + BLOCK_H - 1) & ~size_t(BLOCK_H - 1); // whole blocks
         _marks.assign(rows << _row_shift, UNFILLED);
-        _costs.resize(_marks.size());
+        _keys.resize(_marks.size());
     }
     // What the last search filled is unfilled again; the rest never was.
     for (const uint32_t first : _filled)
@@ -35,9 +30,9 @@ void PathSearch::begin(Vec2i from) {
     _origin = from;
 }
 
-std::vector<engine::Vec2i> PathSearch::path_to(int ex, int ey) {
+std::vector<engine::Vec2i> PathSearch::path_to(uint32_t cell) {
     std::vector<Vec2i> path;
-    int x = ex, y = ey;
+    int x = int(cell & ((1u << _row_shift) - 1)) - _radius - 1, y = int(cell >> _row_shift) - _radius - 1;
     while (x != 0 || y != 0) {
         path.push_back({ _origin.x + x, _origin.y + y });
         const Mark m = _marks[index(wx(x), wx(y))];

@@ -99,56 +99,31 @@ public:
     static void sift_down(HeapEntry* h, size_t n, HeapEntry last);
 
 private:
-    static uint64_t word_at(const HeapEntry* h, size_t i) {
-        uint64_t w;
-        std::memcpy(&w, &h[i], sizeof w);
-        return w;
+    // The heap's entries as words: the key in the low 32 bits, what the entry stands for in the
+    // high 32 (the search keeps a cell's index there; a HeapEntry its dx and dy). Words are
+    // compared by their keys only, so what the high half holds plays no part in the order.
+    using Word = uint64_t;
+    static int32_t key_of(Word w) { return int32_t(uint32_t(w)); }
+    static uint32_t cell_of(Word w) { return uint32_t(w >> 32); }
+    static Word word_of(int32_t key, uint32_t cell) { return Word(uint32_t(key)) | Word(cell) << 32; }
+    static Word word_of(HeapEntry e) {
+        return word_of(e.key, uint32_t(uint16_t(e.dx)) | uint32_t(uint16_t(e.dy)) << 16);
     }
-    static void put_word(HeapEntry* h, size_t i, uint64_t w) { std::memcpy(&h[i], &w, sizeof w); }
-    // An entry and its word, copied bit for bit (std::bit_cast, which the web build's library lacks).
-    static HeapEntry entry_of(uint64_t w) {
-        HeapEntry e;
-        std::memcpy(&e, &w, sizeof e);
-        return e;
+    static HeapEntry entry_of(Word w) {
+        return { key_of(w), int16_t(uint16_t(w >> 32)), int16_t(uint16_t(w >> 48)) };
     }
-    static uint64_t word_of(HeapEntry e) {
-        uint64_t w;
-        std::memcpy(&w, &e, sizeof w);
-        return w;
-    }
-    // The word of an entry made from its parts, put together in a register: built as an entry
-    // in memory first, it would be stored and read back whole.
-    static uint64_t word_of(int32_t key, int16_t dx, int16_t dy) {
-        if constexpr (std::endian::native == std::endian::little)
-            return uint64_t(uint32_t(key)) | uint64_t(uint16_t(dx)) << 32 | uint64_t(uint16_t(dy)) << 48;
-        else
-            return word_of(HeapEntry { key, dx, dy });
-    }
-    static int32_t key_of(uint64_t w) {
-        if constexpr (std::endian::native == std::endian::little)
-            return int32_t(uint32_t(w));
-        else
-            return entry_of(w).key;
-    }
-    // sift_up and sift_down with the entry as its word.
-    static void sift_up_word(HeapEntry* h, size_t i, uint64_t w);
-    static void sift_down_word(HeapEntry* h, size_t n, uint64_t w);
-    static int16_t dx_of(uint64_t w) {
-        if constexpr (std::endian::native == std::endian::little)
-            return int16_t(uint16_t(w >> 32));
-        else
-            return entry_of(w).dx;
-    }
-    static int16_t dy_of(uint64_t w) {
-        if constexpr (std::endian::native == std::endian::little)
-            return int16_t(uint16_t(w >> 48));
-        else
-            return entry_of(w).dy;
-    }
+    static Word word_at(const Word* h, size_t i) { return h[i]; }
+    static void put_word(Word* h, size_t i, Word w) { h[i] = w; }
+    static Word word_at(const HeapEntry* h, size_t i) { return word_of(h[i]); }
+    static void put_word(HeapEntry* h, size_t i, Word w) { h[i] = entry_of(w); }
+    // sift_up and sift_down on a heap of entries or of words, the entry given as its word.
+    template <class T> static void sift_up_word(T* h, size_t i, Word w);
+    template <class T> static void sift_down_word(T* h, size_t n, Word w);
 
     // The working tables hold two things per cell. A byte of marks: what the grid says of it,
     // its closed and monster marks, whether it has a cost yet, and the step that reached it. And
-    // its cost so far, read and written only once it has been reached. The marks are what every
+    // its key (its cost so far and its distance to the goal, as the heap orders them: see
+    // STEP_KEY), read and written only once it has been reached. The marks are what every
     // iteration looks at around its tile, so they are kept small and close together.
     //
     // The cells of the window around the start lie row after row (a row is a power of two
@@ -161,11 +136,12 @@ private:
     static constexpr Mark KIND_MASK = 3; // the PathCell, or UNFILLED
     static constexpr Mark OPEN = Mark(PathCell::Open);
     static constexpr Mark BLOCKED = Mark(PathCell::Blocked);
+    static constexpr Mark TELEPORT = Mark(PathCell::Teleport);
     static constexpr Mark UNFILLED = 3; // not yet asked of the grid
     static constexpr Mark CLOSED = 1u << 2;
     static constexpr int MONSTER_BIT = 3;
     static constexpr Mark MONSTER = 1u << MONSTER_BIT;
-    static constexpr Mark REACHED = 1u << 4; // its cost is set
+    static constexpr Mark REACHED = 1u << 4; // its key is set
     static constexpr int PRED_SHIFT = 5;     // 3 bits: the index in NEIGHBOURS of the step here
     static constexpr Mark PRED_MASK = 7u << PRED_SHIFT;
 
@@ -223,6 +199,18 @@ private:
             for (uint32_t i = 0; i < BLOCK_W; ++i)
                 row[i] = Mark(kinds[j * BLOCK_W + i]);
         }
+        // An open cell beyond the radius is kept as a teleport is: passable beside a diagonal,
+        // never entered. Only a block reaching past the radius holds such cells.
+        const auto from_start = [r = _radius](uint32_t c) { return std::abs(int(c) - r - 1); };
+        if (std::max(from_start(x0), from_start(x0 + BLOCK_W - 1)) +
+                std::max(from_start(y0), from_start(y0 + BLOCK_H - 1)) >
+            _radius)
+            for (uint32_t j = 0; j < BLOCK_H; ++j) {
+                Mark* row = &_marks[index(x0, y0 + j)];
+                for (uint32_t i = 0; i < BLOCK_W; ++i)
+                    if (row[i] == OPEN && from_start(x0 + i) + from_start(y0 + j) > _radius)
+                        row[i] = TELEPORT;
+            }
     }
     // The marks of the cell at an offset from the start, its block filled first.
     template <class Grid> Mark& at(const Grid& grid, int dx, int dy) {
@@ -265,30 +253,71 @@ private:
         return t;
     }();
 
-    // From the start along the predecessors to the offset (ex, ey), without the start; empty
+    // Where the goal lies from a tile along one axis: 0 before it (the goal's coordinate is
+    // smaller), 1 on the same line, 2 after.
+    static int side_of(int64_t to_goal) { return int(to_goal > 0) - int(to_goal < 0) + 1; }
+    // A cell's key is its cost so far plus twice its Manhattan distance to the goal (less the
+    // search's constant), so for one cell a lower key is a lower cost. A step's change of key:
+    // its cost, plus twice the change of the distance to the goal, which by each axis the side
+    // of the goal decides (towards it -1, away +1, off the goal's line +1 either way). By the
+    // sides of both axes (side_of(x) x 3 + side_of(y)), in the order of NEIGHBOURS.
+    static constexpr std::array<std::array<int8_t, 8>, 9> STEP_KEY = [] {
+        std::array<std::array<int8_t, 8>, 9> t {};
+        const auto change = [](int side, int step) {
+            if (step == 0) return 0;
+            if (side == 1) return 1;
+            return side == 2 ? -step : step;
+        };
+        for (int sx = 0; sx < 3; ++sx)
+            for (int sy = 0; sy < 3; ++sy)
+                for (int d = 0; d < 8; ++d)
+                    t[size_t(sx * 3 + sy)][size_t(d)] =
+                        int8_t((d >= 4 ? DIAGONAL_COST : SIDE_COST) +
+                               2 * (change(sx, NEIGHBOURS[d].x) + change(sy, NEIGHBOURS[d].y)));
+        return t;
+    }();
+
+    // The length of the tables' rows (as a shift) for a radius: a power of two, at least one
+    // block, holding the window's 2 x radius + 1 cells and its border.
+    static constexpr int row_shift_for(int radius) {
+        int shift = BLOCK_W_SHIFT;
+        while ((1 << shift) < 2 * radius + 3)
+            ++shift;
+        return shift;
+    }
+    // find's work, with the rows' length fixed at compile time (ROW_SHIFT) or, for 0, read from
+    // _row_shift. The rows of the default radius are fixed: the cells around a tile then lie at
+    // fixed offsets.
+    template <int ROW_SHIFT, class Grid>
+    std::vector<Vec2i> find_in_rows_of(const Grid& grid, Vec2i from, Vec2i to,
+                                       std::span<const Vec2i> monsters, bool avoid_monsters,
+                                       int64_t max_iterations);
+
+    // From the start along the predecessors to a cell of the tables, without the start; empty
     // when a link is missing.
-    std::vector<Vec2i> path_to(int ex, int ey);
+    std::vector<Vec2i> path_to(uint32_t cell);
+    static constexpr uint32_t NO_CELL = ~0u; // no cell of the tables has this index
 
     int _radius;
     int _row_shift;                // a row of the tables holds 2^_row_shift cells
     std::vector<Mark> _marks;      // made on the first search
-    std::vector<uint32_t> _costs;  // valid where the marks say REACHED
+    std::vector<int32_t> _keys;    // valid where the marks say REACHED
     std::vector<uint32_t> _filled; // the index of each block's first cell, as the search fills it
     Vec2i _origin;
-    std::vector<HeapEntry> _heap;
+    std::vector<Word> _heap;
     int64_t _iterations { 0 };
 };
 
-// Both move a hole instead of swapping: the same comparisons as swaps, so the same order. An
-// entry is moved as one word: written and read back in parts, it would make a later read of the
-// whole wait for the parts to reach memory.
+// Both move a hole instead of swapping: the same comparisons as swaps, so the same order. The
+// search's heap holds words, each moved whole: written and read back in parts, an entry would
+// make a later read of the whole wait for the parts to reach memory.
 inline void PathSearch::sift_up(HeapEntry* h, size_t i, HeapEntry e) { sift_up_word(h, i, word_of(e)); }
 
-inline void PathSearch::sift_up_word(HeapEntry* h, size_t i, uint64_t w) {
+template <class T> inline void PathSearch::sift_up_word(T* h, size_t i, Word w) {
     const int32_t key = key_of(w);
     while (i > 0) {
         const size_t parent = (i - 1) / 2;
-        const uint64_t p = word_at(h, parent);
+        const Word p = word_at(h, parent);
         if (key_of(p) <= key) break;
         put_word(h, i, p);
         i = parent;
@@ -300,14 +329,14 @@ inline void PathSearch::sift_down(HeapEntry* h, size_t n, HeapEntry last) {
     sift_down_word(h, n, word_of(last));
 }
 
-inline void PathSearch::sift_down_word(HeapEntry* h, size_t n, uint64_t w) {
+template <class T> inline void PathSearch::sift_down_word(T* h, size_t n, Word w) {
     const int32_t key = key_of(w);
     size_t i = 0;
     // While both children exist, the smaller one (the left on a tie) rises if smaller than the
     // entry that sinks; picked without a branch, as the comparison cannot be foreseen.
     for (size_t left = 1; left + 1 < n; left = 2 * i + 1) {
         const size_t child = left + size_t(key_of(word_at(h, left + 1)) < key_of(word_at(h, left)));
-        const uint64_t c = word_at(h, child);
+        const Word c = word_at(h, child);
         if (key_of(c) >= key) {
             put_word(h, i, w);
             return;
@@ -316,7 +345,7 @@ inline void PathSearch::sift_down_word(HeapEntry* h, size_t n, uint64_t w) {
         i = child;
     }
     if (const size_t left = 2 * i + 1; left < n) {
-        if (const uint64_t c = word_at(h, left); key_of(c) < key) {
+        if (const Word c = word_at(h, left); key_of(c) < key) {
             put_word(h, i, c);
             i = left;
         }
@@ -341,6 +370,16 @@ template <class Grid>
 std::vector<engine::Vec2i> PathSearch::find(const Grid& grid, Vec2i from, Vec2i to,
                                             std::span<const Vec2i> monsters, bool avoid_monsters,
                                             int64_t max_iterations) {
+    if (_row_shift == row_shift_for(DEFAULT_RADIUS))
+        return find_in_rows_of<row_shift_for(DEFAULT_RADIUS)>(grid, from, to, monsters, avoid_monsters,
+                                                              max_iterations);
+    return find_in_rows_of<0>(grid, from, to, monsters, avoid_monsters, max_iterations);
+}
+
+template <int ROW_SHIFT, class Grid>
+std::vector<engine::Vec2i> PathSearch::find_in_rows_of(const Grid& grid, Vec2i from, Vec2i to,
+                                                       std::span<const Vec2i> monsters, bool avoid_monsters,
+                                                       int64_t max_iterations) {
     _iterations = 0;
     if (from == to) return {};
     begin(from);
@@ -352,28 +391,31 @@ std::vector<engine::Vec2i> PathSearch::find(const Grid& grid, Vec2i from, Vec2i 
     const int64_t cap = max_iterations > 0 ? std::min(max_iterations, MAX_ITERATIONS) : default_cap(from, to);
     const int64_t gx = int64_t(to.x) - from.x, gy = int64_t(to.y) - from.y; // the goal as an offset
     const int64_t start_dist = std::llabs(gx) + std::llabs(gy);
-    auto goal_dist = [&](int dx, int dy) { return std::llabs(gx - dx) + std::llabs(gy - dy); };
-    const bool goal_in_window = in_window(gx, gy);
-    const ptrdiff_t row = ptrdiff_t(1) << _row_shift;
-    // The eight neighbours' index offsets, in the order of NEIGHBOURS.
-    const ptrdiff_t offset[8] = { -row, row, -1, 1, -row - 1, -row + 1, row - 1, row + 1 };
+    // The goal in window coordinates (it may lie far outside the window), and its cell when it
+    // lies inside: a monster there does not keep the walk out.
+    const int64_t goal_x = gx + _radius + 1, goal_y = gy + _radius + 1;
+    const uint32_t goal_cell = in_window(gx, gy) ? uint32_t(index(wx(int(gx)), wx(int(gy)))) : NO_CELL;
+    const uint32_t start = uint32_t(index(wx(0), wx(0)));
 
-    at(grid, 0, 0) |= REACHED; // the start costs 0
-    _costs[index(wx(0), wx(0))] = 0;
-    int best_dx = 0, best_dy = 0;
+    at(grid, 0, 0) |= REACHED; // the start costs 0, its key is 0
+    _keys[start] = 0;
+    uint32_t best = start;
     int64_t best_dist = start_dist;
 
     // The loop works on locals: its stores of marks (bytes, which may alias anything) would
     // otherwise make every member be read anew after each of them. The heap lives in _heap,
     // whose size is its room, the entries in use counted in `open`.
     Mark* const marks = _marks.data();
-    uint32_t* const costs = _costs.data();
-    const int radius = _radius;
-    const int row_shift = _row_shift;
+    int32_t* const keys = _keys.data();
+    const int row_shift = ROW_SHIFT != 0 ? ROW_SHIFT : _row_shift;
+    const uint32_t x_mask = (1u << row_shift) - 1;
+    const ptrdiff_t row = ptrdiff_t(1) << row_shift;
+    // The eight neighbours' index offsets, in the order of NEIGHBOURS.
+    const ptrdiff_t offset[8] = { -row, row, -1, 1, -row - 1, -row + 1, row - 1, row + 1 };
     if (_heap.size() < 1024) _heap.resize(1024);
-    HeapEntry* heap = _heap.data();
+    Word* heap = _heap.data();
     size_t room = _heap.size();
-    heap[0] = { 0, 0, 0 }; // the start alone in the heap: its key plays no part
+    heap[0] = word_of(0, start); // the start alone in the heap: its key plays no part
     size_t open = 1;
 
     // Counted down in a local, which stays in a register across the loop: cap - left
@@ -381,36 +423,33 @@ std::vector<engine::Vec2i> PathSearch::find(const Grid& grid, Vec2i from, Vec2i 
     int64_t left = cap;
     while (open != 0) {
         if (--left < 0) break;
-        const uint64_t e = word_at(heap, 0);
-        if (--open != 0) sift_down_word(heap, open, word_at(heap, open));
-        const int cx = dx_of(e), cy = dy_of(e);
-        const uint32_t x = uint32_t(cx + radius + 1), y = uint32_t(cy + radius + 1);
-        const size_t i = (size_t(y) << row_shift) | x;
+        const Word e = heap[0];
+        if (--open != 0) sift_down_word(heap, open, heap[open]);
+        const uint32_t i = cell_of(e);
         Mark& here = marks[i];
         if (here & CLOSED) continue;
         here |= CLOSED;
-        const int64_t dist = goal_dist(cx, cy);
+        const uint32_t x = i & x_mask, y = i >> row_shift;
+        const int64_t to_x = goal_x - x, to_y = goal_y - y;
+        const int64_t dist = std::llabs(to_x) + std::llabs(to_y);
         if (dist < best_dist) {
-            best_dx = cx;
-            best_dy = cy;
+            best = i;
             best_dist = dist;
         }
         if (dist == 0) {
             _iterations = cap - left;
-            return path_to(cx, cy);
+            return path_to(i);
         }
-        // The first entry of a tile to leave the heap holds its lowest cost, which the key
-        // gives back.
-        const uint32_t cur_cost = uint32_t(int64_t(key_of(e)) - 2 * (dist - start_dist));
-
-        // Near the radius a neighbour may lie beyond it (or beyond the window): it is skipped.
-        const bool near_edge = std::abs(cx) + std::abs(cy) + 2 > radius;
+        // The first entry of a tile to leave the heap holds its lowest key; a neighbour's key
+        // is this one plus what the step adds, found by the side of the goal the tile lies on.
+        const int32_t cur_key = key_of(e);
+        const int8_t* const step_key = STEP_KEY[size_t(side_of(to_x) * 3 + side_of(to_y))].data();
 
         // Which neighbours may be entered, one bit each in the order of NEIGHBOURS, worked out
         // without branches (whether a wall is next is as good as random): open and not closed,
         // and for a diagonal both side tiles it passes passable (avoiding monsters, free too).
         // The eight marks around the tile are gathered into one word, a byte each, and looked
-        // at all at once.
+        // at all at once. A cell beyond the radius is never open (see fill_block).
         const Mark* around = &marks[i];
         constexpr uint64_t ONES = 0x0101010101010101ull, HIGH = 0x8080808080808080ull;
         uint64_t ring = ring_of(around, row);
@@ -432,29 +471,25 @@ std::vector<engine::Vec2i> PathSearch::find(const Grid& grid, Vec2i from, Vec2i 
         while (candidates != 0) {
             const uint32_t d = uint32_t(std::countr_zero(candidates));
             candidates &= candidates - 1;
-            const Vec2i step = NEIGHBOURS[d];
-            const int nx = cx + step.x, ny = cy + step.y;
-            if (near_edge && std::abs(nx) + std::abs(ny) > radius) continue;
-            const size_t ni = size_t(ptrdiff_t(i) + offset[d]);
-            // Held as a value: the store of the cost would make a byte be read anew.
+            const uint32_t ni = uint32_t(ptrdiff_t(i) + offset[d]);
+            // Held as a value: the store of the key would make a byte be read anew.
             const Mark nm = marks[ni];
-            if (avoid_monsters && (nm & MONSTER) && !(goal_in_window && nx == gx && ny == gy)) continue;
-            const uint32_t new_cost = cur_cost + (d >= 4 ? DIAGONAL_COST : SIDE_COST);
-            if ((nm & REACHED) && costs[ni] <= new_cost) continue;
+            if (avoid_monsters && (nm & MONSTER) && ni != goal_cell) continue;
+            const int32_t key = cur_key + step_key[d];
+            if ((nm & REACHED) && keys[ni] <= key) continue;
             marks[ni] = Mark((nm & ~PRED_MASK) | REACHED | (d << PRED_SHIFT));
-            costs[ni] = new_cost;
-            const int64_t key = int64_t(new_cost) + 2 * (goal_dist(nx, ny) - start_dist);
+            keys[ni] = key;
             if (open == room) [[unlikely]] {
                 _heap.resize(2 * room);
                 heap = _heap.data();
                 room = _heap.size();
             }
-            sift_up_word(heap, open++, word_of(int32_t(key), int16_t(nx), int16_t(ny)));
+            sift_up_word(heap, open++, word_of(key, ni));
         }
     }
     _iterations = cap - left;
-    if (best_dx == 0 && best_dy == 0) return {};
-    return path_to(best_dx, best_dy);
+    if (best == start) return {};
+    return path_to(best);
 }
 
 } // namespace vandor
