@@ -31,6 +31,7 @@
 #include "engine/render/renderer.hpp"
 #include "engine/render/viewport.hpp"
 #include "engine/ui/gui_root.hpp"
+#include "support/maps_probes.hpp"
 #include "support/world_probe.hpp"
 #include "support/world_windows.hpp"
 
@@ -121,7 +122,7 @@ engine::Canvas canvas_over(engine::DrawList& list) {
 void BM_MinimapDraw(benchmark::State& state) {
     Surface s;
     MiniMap* mm = s.ui()->minimap();
-    mm->_zoom = 4.0; // the player's neighbourhood, where the marks are
+    MiniMapProbe::zoom(*mm) = 4.0; // the player's neighbourhood, where the marks are
     engine::DrawList list;
     for (auto _ : state) {
         list.clear();
@@ -174,8 +175,8 @@ void BM_FloorReadAndBake(benchmark::State& state) {
     start_content();
     TileGrid grid;
     for (auto _ : state) {
-        grid = MiniMap::_read_floor_data(0);
-        engine::TextureRef image = MiniMap::_bake_image_from_data_s(grid, grid.w, grid.h);
+        grid = MiniMapProbe::read_floor_data(0);
+        engine::TextureRef image = MiniMapProbe::bake_image_from_data_s(grid, grid.w, grid.h);
         benchmark::DoNotOptimize(image.get());
     }
     state.counters["tiles"] = double(grid.w) * double(grid.h);
