@@ -145,7 +145,7 @@ void BM_WorldMapOpen(benchmark::State& state) {
         ExpandedMap* m = s.ui()->world_map();
         list.clear();
         engine::Canvas c = canvas_over(list);
-        m->_on_canvas_draw(c);
+        ExpandedMapProbe::on_canvas_draw(*m, c);
         events().toggle_world_map.emit();
         s.tree.step(0.0); // frees it
     }
@@ -157,16 +157,16 @@ void BM_WorldMapFrame(benchmark::State& state) {
     events().toggle_world_map.emit();
     engine::GuiRoot::of(s.tree).update_layout();
     ExpandedMap* m = s.ui()->world_map();
-    m->_zoom = double(state.range(0));
-    m->_center_on_player_view();
+    ExpandedMapProbe::zoom(*m) = double(state.range(0));
+    ExpandedMapProbe::center_on_player_view(*m);
     engine::DrawList list;
     for (auto _ : state) {
         list.clear();
         engine::Canvas c = canvas_over(list);
-        m->_on_canvas_draw(c);
+        ExpandedMapProbe::on_canvas_draw(*m, c);
         benchmark::DoNotOptimize(list.vertices.size());
     }
-    state.counters["floor_w"] = double(m->_map_width);
+    state.counters["floor_w"] = double(ExpandedMapProbe::map_width(*m));
     state.counters["vertices"] = double(list.vertices.size());
 }
 BENCHMARK(BM_WorldMapFrame)->Arg(1)->Arg(20)->Unit(benchmark::kMicrosecond);

@@ -6,6 +6,7 @@
 //   EXPECT_EQ(MobileJoystickProbe::active_touch_idx(*stick), -1);
 
 #include "client/scenes/ui/hud/mobile_joystick.hpp"
+#include "client/scenes/ui/maps/expanded_map.hpp"
 #include "client/scenes/ui/maps/mini_map.hpp"
 
 namespace vandor {
@@ -35,6 +36,21 @@ struct MiniMapProbe {
     static engine::TextureRef bake_image_from_data_s(const TileGrid& grid, int w, int h) {
         return MiniMap::_bake_image_from_data_s(grid, w, h);
     }
+};
+
+struct ExpandedMapProbe {
+    // The zoom, the drag offset, the floor shown, the player's tile and the floor image.
+    template <class M> static auto& zoom(M& m) { return m._zoom; }
+    template <class M> static auto& pan_offset(M& m) { return m._pan_offset; }
+    template <class M> static auto& viewed_floor(M& m) { return m._viewed_floor; }
+    template <class M> static auto& player_pos(M& m) { return m._player_pos; }
+    template <class M> static auto& map_texture(M& m) { return m._map_texture; }
+    template <class M> static auto& map_width(M& m) { return m._map_width; }
+    static void zoom_step(ExpandedMap& m, double delta) { m._zoom_step(delta); }
+    static void change_floor(ExpandedMap& m, int delta) { m._change_floor(delta); }
+    static void center_on_player_view(ExpandedMap& m) { m._center_on_player_view(); }
+    static map_view::Params calc_draw_params(const ExpandedMap& m) { return m._calc_draw_params(); }
+    static void on_canvas_draw(ExpandedMap& m, engine::Canvas& canvas) { m._on_canvas_draw(canvas); }
 };
 
 } // namespace vandor

@@ -89,7 +89,8 @@ protected:
             vandor::MiniMapProbe::calc_params(*minimap()).tile_centre(tile));
     }
     Vec2 on_world_map(vandor::ExpandedMap* m, Vec2i tile) const {
-        return m->canvas()->screen_transform().xform(m->_calc_draw_params().tile_centre(tile));
+        return m->canvas()->screen_transform().xform(
+            vandor::ExpandedMapProbe::calc_draw_params(*m).tile_centre(tile));
     }
     InputEvent push(InputEvent e) {
         tree->push_input(e);

@@ -173,16 +173,16 @@ TEST_F(Pictures, TheWorldMapOnTheSurfaceAndUnderground) {
     ASSERT_NE(m, nullptr);
     shoot("maps_world_map_surface.png");
     for (int i = 0; i < 9; ++i)
-        m->_zoom_step(ExpandedMap::ZOOM_STEP);
+        ExpandedMapProbe::zoom_step(*m, ExpandedMap::ZOOM_STEP);
     engine::GuiRoot::of(*tree).update_layout();
-    m->_center_on_player_view();
+    ExpandedMapProbe::center_on_player_view(*m);
     engine::InputEvent hover = engine::InputEvent::mouse_motion(
         m->canvas()->screen_transform().xform(m->canvas()->size() * 0.5f + engine::Vec2 { 40, 30 }));
     tree->push_input(hover);
     shoot("maps_world_map_surface_zoomed.png");
-    m->_change_floor(-1);
-    while (m->_zoom > 1.0 + 1e-9)
-        m->_zoom_step(-ExpandedMap::ZOOM_STEP);
+    ExpandedMapProbe::change_floor(*m, -1);
+    while (ExpandedMapProbe::zoom(*m) > 1.0 + 1e-9)
+        ExpandedMapProbe::zoom_step(*m, -ExpandedMap::ZOOM_STEP);
     shoot("maps_world_map_underground.png");
 }
 

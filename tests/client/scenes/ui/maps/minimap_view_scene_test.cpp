@@ -331,7 +331,7 @@ TEST_F(MiniMapView, AFixedMapIsItsOwnFloorOnTheWorldMap) {
     ExpandedMap* big = open_world_map();
     ASSERT_NE(big, nullptr);
     draw();
-    EXPECT_NE(big->_map_texture, nullptr);
+    EXPECT_NE(ExpandedMapProbe::map_texture(*big), nullptr);
     EXPECT_TRUE(big->last_marks().party.empty()) << "world floor numbers name no place on a fixed map";
     EXPECT_TRUE(big->last_marks().stairs.empty());
     EXPECT_TRUE(big->floor_up_button()->visible() == false && big->floor_down_button()->visible() == false);
