@@ -31,6 +31,7 @@
 #include "engine/render/renderer.hpp"
 #include "engine/render/viewport.hpp"
 #include "engine/ui/gui_root.hpp"
+#include "support/maps_probes.hpp"
 #include "support/world_probe.hpp"
 #include "support/world_windows.hpp"
 
@@ -121,7 +122,7 @@ engine::Canvas canvas_over(engine::DrawList& list) {
 void BM_MinimapDraw(benchmark::State& state) {
     Surface s;
     MiniMap* mm = s.ui()->minimap();
-    mm->_zoom = 4.0; // the player's neighbourhood, where the marks are
+    MiniMapProbe::zoom(*mm) = 4.0; // the player's neighbourhood, where the marks are
     engine::DrawList list;
     for (auto _ : state) {
         list.clear();
@@ -144,7 +145,7 @@ void BM_WorldMapOpen(benchmark::State& state) {
         ExpandedMap* m = s.ui()->world_map();
         list.clear();
         engine::Canvas c = canvas_over(list);
-        m->_on_canvas_draw(c);
+        ExpandedMapProbe::on_canvas_draw(*m, c);
         events().toggle_world_map.emit();
         s.tree.step(0.0); // frees it
     }
@@ -156,16 +157,16 @@ void BM_WorldMapFrame(benchmark::State& state) {
     events().toggle_world_map.emit();
     engine::GuiRoot::of(s.tree).update_layout();
     ExpandedMap* m = s.ui()->world_map();
-    m->_zoom = double(state.range(0));
-    m->_center_on_player_view();
+    ExpandedMapProbe::zoom(*m) = double(state.range(0));
+    ExpandedMapProbe::center_on_player_view(*m);
     engine::DrawList list;
     for (auto _ : state) {
         list.clear();
         engine::Canvas c = canvas_over(list);
-        m->_on_canvas_draw(c);
+        ExpandedMapProbe::on_canvas_draw(*m, c);
         benchmark::DoNotOptimize(list.vertices.size());
     }
-    state.counters["floor_w"] = double(m->_map_width);
+    state.counters["floor_w"] = double(ExpandedMapProbe::map_width(*m));
     state.counters["vertices"] = double(list.vertices.size());
 }
 BENCHMARK(BM_WorldMapFrame)->Arg(1)->Arg(20)->Unit(benchmark::kMicrosecond);
@@ -174,8 +175,8 @@ void BM_FloorReadAndBake(benchmark::State& state) {
     start_content();
     TileGrid grid;
     for (auto _ : state) {
-        grid = MiniMap::_read_floor_data(0);
-        engine::TextureRef image = MiniMap::_bake_image_from_data_s(grid, grid.w, grid.h);
+        grid = MiniMapProbe::read_floor_data(0);
+        engine::TextureRef image = MiniMapProbe::bake_image_from_data_s(grid, grid.w, grid.h);
         benchmark::DoNotOptimize(image.get());
     }
     state.counters["tiles"] = double(grid.w) * double(grid.h);

@@ -11,8 +11,8 @@
 #include "client/scenes/world/world.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/ui/button.hpp"
-#include "support/entity_probes.hpp"
 #include "support/game_probe.hpp"
+#include "support/maps_probes.hpp"
 #include "support/player_probe.hpp"
 #include "support/running_app.hpp"
 #include "support/walk_on_server.hpp"
@@ -59,9 +59,9 @@ TEST(EndToEndMinimap, AClickOnTheMinimapWalksThePlayerAndTheServerKeepsWhereItEn
         ASSERT_TRUE(run.run_until([&] { return mm->is_visible_in_tree() && mm->size().y >= 120.0f; }, 10.0));
         // The wheel zooms in until a tile is some pixels wide.
         const engine::Vec2 middle = mm->screen_transform().xform(mm->size() * 0.5f);
-        for (int i = 0; i < 200 && mm->_calc_params().cell < 4.0f; ++i)
+        for (int i = 0; i < 200 && MiniMapProbe::calc_params(*mm).cell < 4.0f; ++i)
             deliver(run, engine::InputEvent::mouse_wheel(middle, { 0, 1 }));
-        ASSERT_GE(mm->_calc_params().cell, 4.0f);
+        ASSERT_GE(MiniMapProbe::calc_params(*mm).cell, 4.0f);
         // The follow button centres it on the player.
         engine::Button* follow = mm->follow_button();
         const engine::Vec2 on_follow = follow->screen_transform().xform(follow->size() * 0.5f);
@@ -74,7 +74,7 @@ TEST(EndToEndMinimap, AClickOnTheMinimapWalksThePlayerAndTheServerKeepsWhereItEn
         for (const Vec2i d :
              { Vec2i { 4, 2 }, Vec2i { -4, 2 }, Vec2i { 3, -2 }, Vec2i { -3, -2 }, Vec2i { 2, 3 } }) {
             const Vec2i t { TEMPLE.x + d.x, TEMPLE.y + d.y };
-            const engine::Vec2 local = mm->_calc_params().tile_centre(t);
+            const engine::Vec2 local = MiniMapProbe::calc_params(*mm).tile_centre(t);
             const bool shown = local.x > 0 && local.y > 0 && local.x < mm->size().x && local.y < mm->size().y;
             if (shown && g->world()->is_passable(t.x, t.y)) {
                 target = t;
@@ -82,7 +82,8 @@ TEST(EndToEndMinimap, AClickOnTheMinimapWalksThePlayerAndTheServerKeepsWhereItEn
             }
         }
         ASSERT_NE(target, TEMPLE) << "a free tile near the temple on the minimap";
-        const engine::Vec2 at = mm->screen_transform().xform(mm->_calc_params().tile_centre(target));
+        const engine::Vec2 at =
+            mm->screen_transform().xform(MiniMapProbe::calc_params(*mm).tile_centre(target));
         deliver(run, engine::InputEvent::mouse_button(at, engine::MouseButton::Left, true));
         deliver(run, engine::InputEvent::mouse_button(at, engine::MouseButton::Left, false));
         for (int i = 0; i < 600 && p->grid_pos != target; ++i)

@@ -1,11 +1,10 @@
 #pragma once
-// The tests' way into the few members of the world's entities and of the minimap that their
+// The tests' way into the few members of the world's entities that their
 // classes keep to themselves; each class names its probe a friend. Each accessor is named after
 // the member it reaches, without the underscore.
 //
 //   EXPECT_EQ(RemotePlayerProbe::anim_row(*remote), cls.dir_rows.up);
 
-#include "client/scenes/ui/maps/mini_map.hpp"
 #include "client/scenes/world/entities/enemy.hpp"
 #include "client/scenes/world/entities/ground_item.hpp"
 #include "client/scenes/world/entities/npc.hpp"
@@ -41,11 +40,6 @@ struct GroundItemProbe {
     template <class G> static auto& shadow(G& g) { return g._shadow; }
     template <class G> static auto& lbl(G& g) { return g._lbl; }
     template <class G> static auto& bob_t(G& g) { return g._bob_t; }
-};
-
-struct MiniMapProbe {
-    // Whether the view follows the player.
-    template <class M> static auto& follow_player(M& m) { return m._follow_player; }
 };
 
 } // namespace vandor

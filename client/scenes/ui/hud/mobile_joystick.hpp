@@ -30,18 +30,9 @@ public:
     // else the 45° sector of its angle (a half rounds away from zero: 22.5° is the diagonal).
     static engine::Vec2i direction_for(engine::Vec2 offset, float travel);
 
-    void _update_stick(engine::Vec2 local);
-    void _release();
-    void _emit_dir(engine::Vec2i dir);
-    void _on_scale_changed(double scale);
-    void _build_visual();
-
     int joy_size { 120 };
     int stick_size { 50 };
     float travel() const { return float(joy_size - stick_size) * 0.5f; }
-    engine::Vec2 _base_pos;
-    int _active_touch_idx { -1 };
-    engine::Vec2i _last_dir { 0, 0 };
     engine::Panel* knob() const { return _knob; }
     engine::Panel* base() const { return _base; }
 
@@ -53,7 +44,18 @@ protected:
     void capture_lost() override;
 
 private:
+    friend struct MobileJoystickProbe;
+
+    void _update_stick(engine::Vec2 local);
+    void _release();
+    void _emit_dir(engine::Vec2i dir);
+    void _on_scale_changed(double scale);
+    void _build_visual();
     void set_sizes(double scale);
+
+    engine::Vec2 _base_pos;
+    int _active_touch_idx { -1 };
+    engine::Vec2i _last_dir { 0, 0 };
 
     engine::Panel* _base { nullptr };
     engine::Panel* _knob { nullptr };

@@ -46,19 +46,6 @@ public:
 
     ExpandedMap();
 
-    void _build_header();
-    void _build_footer();
-    engine::Button* _make_nav_btn(const char* icon, int delta);
-    void _build_zoom_buttons();
-    void _zoom_step(double delta);
-    void _center_on_player_view();
-    void _load_floor(int floor);
-    void _change_floor(int delta);
-    void _update_floor_label();
-    void _on_player_moved(engine::Vec2i grid_pos);
-    map_view::Params _calc_draw_params() const;
-    void _on_canvas_draw(engine::Canvas& canvas);
-    void _on_canvas_input(engine::InputEvent& event);
     // The tile a canvas point shows, when it lies on the map.
     std::optional<engine::Vec2i> tile_at(engine::Vec2 canvas_point) const;
     // The hover text as drawn now (empty when hidden).
@@ -72,6 +59,26 @@ public:
     engine::Button* centre_button() const { return _btn_centre; }
     const map_view::Marks& last_marks() const { return _marks; }
 
+protected:
+    void enter_tree() override;
+    void exit_tree() override;
+
+private:
+    friend struct ExpandedMapProbe;
+
+    void _build_header();
+    void _build_footer();
+    engine::Button* _make_nav_btn(const char* icon, int delta);
+    void _build_zoom_buttons();
+    void _zoom_step(double delta);
+    void _center_on_player_view();
+    void _load_floor(int floor);
+    void _change_floor(int delta);
+    void _update_floor_label();
+    void _on_player_moved(engine::Vec2i grid_pos);
+    map_view::Params _calc_draw_params() const;
+    void _on_canvas_draw(engine::Canvas& canvas);
+    void _on_canvas_input(engine::InputEvent& event);
     double _zoom { 1.0 };
     int _current_floor { 0 };
     int _viewed_floor { 0 };
@@ -87,11 +94,6 @@ public:
     engine::Vec2i _hover_tile { -1, -1 };
     map_view::Tap _tap;
 
-protected:
-    void enter_tree() override;
-    void exit_tree() override;
-
-private:
     void centre_after_frame();
 
     engine::Control* _header { nullptr };

@@ -44,6 +44,28 @@ public:
 
     MiniMap();
 
+    // The tile a control point shows, when it lies on the map.
+    std::optional<engine::Vec2i> tile_at(engine::Vec2 local) const;
+    // The floor label and the zoom label as drawn now (empty when hidden).
+    std::string floor_label() const;
+    std::string zoom_label() const;
+    // What the last draw marked (tests).
+    const map_view::Marks& last_marks() const { return _marks; }
+    engine::Button* follow_button() const { return _btn_center; }
+    engine::Button* floor_up_button() const { return _btn_floor_up; }
+    engine::Button* floor_down_button() const { return _btn_floor_down; }
+
+protected:
+    void enter_tree() override;
+    void exit_tree() override;
+    void process(double delta) override;
+    void gui_input(engine::InputEvent& event) override;
+    void capture_lost() override;
+    void draw_control(engine::Canvas& canvas) override;
+
+private:
+    friend struct MiniMapProbe;
+
     // --- floor images ---
     // A floor's grid from the first of its files that gives one; empty when none does.
     static TileGrid _read_floor_data(int f);
@@ -91,32 +113,10 @@ public:
     void _update_floor_buttons();
     void _on_player_moved(engine::Vec2i grid_pos);
     map_view::Params _calc_params() const;
-    // The tile a control point shows, when it lies on the map.
-    std::optional<engine::Vec2i> tile_at(engine::Vec2 local) const;
-    // The floor label and the zoom label as drawn now (empty when hidden).
-    std::string floor_label() const;
-    std::string zoom_label() const;
-    // What the last draw marked (tests).
-    const map_view::Marks& last_marks() const { return _marks; }
-    engine::Button* follow_button() const { return _btn_center; }
-    engine::Button* floor_up_button() const { return _btn_floor_up; }
-    engine::Button* floor_down_button() const { return _btn_floor_down; }
-
     double _zoom { 1.0 };
     engine::Vec2i _player_pos { -1, -1 };
     engine::Vec2i _target_pos { -1, -1 };
     std::vector<engine::Vec2i> _exit_positions;
-
-protected:
-    void enter_tree() override;
-    void exit_tree() override;
-    void process(double delta) override;
-    void gui_input(engine::InputEvent& event) override;
-    void capture_lost() override;
-    void draw_control(engine::Canvas& canvas) override;
-
-private:
-    friend struct MiniMapProbe;
 
     void show_floor(int f);
     void stop_preload() { ++_preload_run; }

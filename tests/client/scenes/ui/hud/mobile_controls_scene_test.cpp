@@ -9,6 +9,7 @@
 #include "client/services/game_settings.hpp"
 #include "engine/ui/panel.hpp"
 #include "support/fake_touch_screen.hpp"
+#include "support/maps_probes.hpp"
 
 using namespace vandor;
 using namespace panels_test;
@@ -78,7 +79,7 @@ TEST_F(TouchControls, PlacedAndSizedByTheTwoScales) {
     settings().set_touch_ui_scale(2.0);
     engine::GuiRoot::of(*tree).update_layout();
     EXPECT_EQ(dirs, (std::vector<Vec2i> { { 1, 0 }, { 0, 0 } }));
-    EXPECT_EQ(stick()->_active_touch_idx, -1);
+    EXPECT_EQ(MobileJoystickProbe::active_touch_idx(*stick()), -1);
     EXPECT_EQ(rect(stick()), (engine::Rect2 { 81, 470, 240, 240 }));
     EXPECT_EQ(stick()->knob()->size(), (Vec2 { 100, 100 }));
     EXPECT_EQ(rect(layer()->action_bar()), (engine::Rect2 { 874, 486, 224, 224 }));
@@ -97,7 +98,7 @@ TEST_F(TouchControls, EachFingerKeepsItsOwnControl) {
     fingers.move(*tree, 0, c + Vec2 { 50, 0 });
     fingers.move(*tree, 0, c + Vec2 { 50, 20 }); // still within the first sector
     EXPECT_EQ(dirs, (std::vector<Vec2i> { { 1, 0 } }));
-    const Vec2 edge = stick()->_base_pos + Vec2 { 50, 20 }.normalized() * 35.0f;
+    const Vec2 edge = MobileJoystickProbe::base_pos(*stick()) + Vec2 { 50, 20 }.normalized() * 35.0f;
     EXPECT_NEAR(stick()->knob()->position().distance_to(edge), 0.0f, 0.01f)
         << "held on the edge of its travel";
 
@@ -120,7 +121,7 @@ TEST_F(TouchControls, EachFingerKeepsItsOwnControl) {
     fingers.move(*tree, 0, { 640, 200 });
     fingers.up(*tree, 0, { 640, 200 });
     EXPECT_EQ(dirs.back(), (Vec2i { 0, 0 }));
-    EXPECT_EQ(stick()->knob()->position(), stick()->_base_pos);
+    EXPECT_EQ(stick()->knob()->position(), MobileJoystickProbe::base_pos(*stick()));
     const size_t n = dirs.size();
     // A new touch is needed after the lift; a drag alone moves nothing.
     fingers.move(*tree, 0, c + Vec2 { 40, 0 });
@@ -148,7 +149,7 @@ TEST_F(TouchControls, TheStickLetsGoWhenHiddenAndWhenTheWindowLosesFocus) {
     ASSERT_EQ(dirs.back(), (Vec2i { 1, 1 }));
     fingers.focus_lost();
     EXPECT_EQ(dirs.back(), (Vec2i { 0, 0 }));
-    EXPECT_EQ(stick()->_active_touch_idx, -1);
+    EXPECT_EQ(MobileJoystickProbe::active_touch_idx(*stick()), -1);
 }
 
 TEST_F(TouchControls, WithTheLayerForcedOnTheLeftButtonDrivesTheStick) {
@@ -157,7 +158,7 @@ TEST_F(TouchControls, WithTheLayerForcedOnTheLeftButtonDrivesTheStick) {
     const Vec2 c = stick_centre();
     push(InputEvent::mouse_motion(c + Vec2 { 20, 0 }));
     push(InputEvent::mouse_button(c + Vec2 { 20, 0 }, MouseButton::Left, true));
-    EXPECT_EQ(stick()->_active_touch_idx, 0);
+    EXPECT_EQ(MobileJoystickProbe::active_touch_idx(*stick()), 0);
     EXPECT_EQ(dirs.back(), (Vec2i { 1, 0 }));
     push(InputEvent::mouse_motion(c + Vec2 { -300, 0 }, {}, 1)); // far outside: still the stick's
     EXPECT_EQ(dirs.back(), (Vec2i { -1, 0 }));

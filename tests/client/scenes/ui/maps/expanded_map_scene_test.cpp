@@ -17,7 +17,9 @@ namespace {
 class WorldMap : public MapsFixture {
 protected:
     Vec2 canvas_centre(ExpandedMap* m) const { return m->canvas()->size() * 0.5f; }
-    Vec2 player_on_canvas(ExpandedMap* m) const { return m->_calc_draw_params().tile_centre(m->_player_pos); }
+    Vec2 player_on_canvas(ExpandedMap* m) const {
+        return ExpandedMapProbe::calc_draw_params(*m).tile_centre(ExpandedMapProbe::player_pos(*m));
+    }
 };
 
 } // namespace
@@ -29,31 +31,31 @@ TEST_F(WorldMap, OpensCentredAndEveryZoomCentresOnThePlayer) {
     EXPECT_EQ(m->size().x, 648.0f) << "0.9 of the smaller side";
     EXPECT_EQ(m->position(), (Vec2 { 316, 36 }));
     EXPECT_EQ(m->floor_label()->text(), "Superfície");
-    EXPECT_EQ(m->_player_pos, (Vec2i { 40, 30 }));
-    const map_view::Params p = m->_calc_draw_params();
+    EXPECT_EQ(ExpandedMapProbe::player_pos(*m), (Vec2i { 40, 30 }));
+    const map_view::Params p = ExpandedMapProbe::calc_draw_params(*m);
     EXPECT_NEAR(p.ox + p.cell * 32, canvas_centre(m).x, 0.01f) << "the map, not the player, in the middle";
 
-    m->_zoom_step(ExpandedMap::ZOOM_STEP);
-    EXPECT_NEAR(m->_zoom, 1.3, 1e-9);
+    ExpandedMapProbe::zoom_step(*m, ExpandedMap::ZOOM_STEP);
+    EXPECT_NEAR(ExpandedMapProbe::zoom(*m), 1.3, 1e-9);
     EXPECT_NEAR(player_on_canvas(m).x, canvas_centre(m).x, 0.01f);
     EXPECT_NEAR(player_on_canvas(m).y, canvas_centre(m).y, 0.01f);
-    m->_pan_offset = { 50, 50 };
+    ExpandedMapProbe::pan_offset(*m) = { 50, 50 };
     for (int i = 0; i < 3; ++i)
-        m->_zoom_step(-ExpandedMap::ZOOM_STEP);
-    EXPECT_NEAR(m->_zoom, 0.5, 1e-9);
-    m->_pan_offset = { 50, 50 };
-    m->_zoom_step(-ExpandedMap::ZOOM_STEP);
-    EXPECT_EQ(m->_pan_offset, (Vec2 { 50, 50 }))
+        ExpandedMapProbe::zoom_step(*m, -ExpandedMap::ZOOM_STEP);
+    EXPECT_NEAR(ExpandedMapProbe::zoom(*m), 0.5, 1e-9);
+    ExpandedMapProbe::pan_offset(*m) = { 50, 50 };
+    ExpandedMapProbe::zoom_step(*m, -ExpandedMap::ZOOM_STEP);
+    EXPECT_EQ(ExpandedMapProbe::pan_offset(*m), (Vec2 { 50, 50 }))
         << "a press at a bound changes nothing and does not re-centre";
-    m->_zoom_step(ExpandedMap::ZOOM_STEP);
-    EXPECT_NEAR(m->_zoom, 0.8, 1e-9);
+    ExpandedMapProbe::zoom_step(*m, ExpandedMap::ZOOM_STEP);
+    EXPECT_NEAR(ExpandedMapProbe::zoom(*m), 0.8, 1e-9);
     for (int i = 0; i < 100; ++i)
-        m->_zoom_step(ExpandedMap::ZOOM_STEP);
-    EXPECT_DOUBLE_EQ(m->_zoom, 20.0);
+        ExpandedMapProbe::zoom_step(*m, ExpandedMap::ZOOM_STEP);
+    EXPECT_DOUBLE_EQ(ExpandedMapProbe::zoom(*m), 20.0);
 
     // The wheel zooms too; at 20 the grid lines of 8 px cells and more are drawn.
     push(InputEvent::mouse_wheel(m->canvas()->screen_transform().xform(canvas_centre(m)), { 0, -1 }));
-    EXPECT_NEAR(m->_zoom, 19.7, 1e-9);
+    EXPECT_NEAR(ExpandedMapProbe::zoom(*m), 19.7, 1e-9);
     draw();
 }
 
@@ -63,20 +65,20 @@ TEST_F(WorldMap, TheRightAndMiddleButtonsPanTheLeftWalksAndLeavesItOpen) {
     ExpandedMap* m = open_world_map();
     const Vec2 start = m->canvas()->screen_transform().xform(canvas_centre(m));
     for (MouseButton b : { MouseButton::Right, MouseButton::Middle }) {
-        m->_pan_offset = {};
+        ExpandedMapProbe::pan_offset(*m) = {};
         push(InputEvent::mouse_motion(start));
         push(InputEvent::mouse_button(start, b, true));
         push(InputEvent::mouse_motion(start + Vec2 { 30, -20 }));
         push(InputEvent::mouse_motion(start + Vec2 { 40, 10 }));
         push(InputEvent::mouse_button(start + Vec2 { 40, 10 }, b, false));
         push(InputEvent::mouse_motion(start + Vec2 { 90, 90 }));
-        EXPECT_EQ(m->_pan_offset, (Vec2 { 40, 10 }));
+        EXPECT_EQ(ExpandedMapProbe::pan_offset(*m), (Vec2 { 40, 10 }));
     }
-    m->_pan_offset = {};
+    ExpandedMapProbe::pan_offset(*m) = {};
     push(InputEvent::mouse_button(start, MouseButton::Left, true));
     push(InputEvent::mouse_motion(start + Vec2 { 30, 30 }));
     push(InputEvent::mouse_button(start + Vec2 { 30, 30 }, MouseButton::Left, false));
-    EXPECT_EQ(m->_pan_offset, Vec2 {}) << "the left button never drags";
+    EXPECT_EQ(ExpandedMapProbe::pan_offset(*m), Vec2 {}) << "the left button never drags";
     ASSERT_EQ(clicked.size(), 1u);
     EXPECT_EQ(clicked[0], *m->tile_at(m->canvas()->screen_transform().affine_inverse().xform(start)));
 
@@ -92,7 +94,7 @@ TEST_F(WorldMap, TheRightAndMiddleButtonsPanTheLeftWalksAndLeavesItOpen) {
     ASSERT_NE(footer, nullptr);
     push(InputEvent::mouse_motion(footer->screen_transform().xform(footer->size() * 0.5f))); // off the canvas
     EXPECT_EQ(m->hover_label(), "W(7, 9)");
-    const map_view::Params p = m->_calc_draw_params();
+    const map_view::Params p = ExpandedMapProbe::calc_draw_params(*m);
     push(InputEvent::mouse_motion(
         m->canvas()->screen_transform().xform({ p.ox + 5, p.oy + p.cell * 48 + 5 })));
     EXPECT_EQ(m->hover_label(), "");
@@ -113,17 +115,17 @@ TEST_F(WorldMap, AFingerWalksOnATapAndDragsTheMapOtherwise) {
     push(InputEvent::touch(at, 0, false));
     frame();
     EXPECT_EQ(clicked, (std::vector<Vec2i> { { 5, 6 } }));
-    EXPECT_EQ(m->_pan_offset, Vec2 {});
+    EXPECT_EQ(ExpandedMapProbe::pan_offset(*m), Vec2 {});
 
     clicked.clear();
     finger(at, at + Vec2 { 3, -2 }); // a tremble is still a tap, and moves nothing
     EXPECT_EQ(clicked, (std::vector<Vec2i> { { 5, 6 } }));
-    EXPECT_EQ(m->_pan_offset, Vec2 {});
+    EXPECT_EQ(ExpandedMapProbe::pan_offset(*m), Vec2 {});
 
     clicked.clear();
     finger(at, at + Vec2 { 40, 10 });
     EXPECT_TRUE(clicked.empty()) << "a drag walks nowhere";
-    EXPECT_EQ(m->_pan_offset, (Vec2 { 40, 10 })) << "the map follows the finger";
+    EXPECT_EQ(ExpandedMapProbe::pan_offset(*m), (Vec2 { 40, 10 })) << "the map follows the finger";
     EXPECT_EQ(ui()->world_map(), m);
 }
 
@@ -132,19 +134,19 @@ TEST_F(WorldMap, FloorStepsButtonsAndAFloorChangeWhileOpen) {
     ExpandedMap* m = open_world_map();
     EXPECT_TRUE(m->floor_up_button()->visible());
     EXPECT_TRUE(m->floor_down_button()->visible());
-    m->_change_floor(1);
-    EXPECT_EQ(m->_viewed_floor, 1);
+    ExpandedMapProbe::change_floor(*m, 1);
+    EXPECT_EQ(ExpandedMapProbe::viewed_floor(*m), 1);
     EXPECT_EQ(m->floor_label()->text(), "Andar 1");
     EXPECT_FALSE(m->floor_up_button()->visible()) << "the top of the range";
-    m->_change_floor(1);
-    EXPECT_EQ(m->_viewed_floor, 1);
+    ExpandedMapProbe::change_floor(*m, 1);
+    EXPECT_EQ(ExpandedMapProbe::viewed_floor(*m), 1);
     // Zooming on another floor centres the map, not the player.
-    m->_zoom_step(ExpandedMap::ZOOM_STEP);
-    EXPECT_EQ(m->_pan_offset, Vec2 {});
-    m->_change_floor(-1);
-    m->_change_floor(-1);
-    m->_change_floor(-1);
-    EXPECT_EQ(m->_viewed_floor, -2);
+    ExpandedMapProbe::zoom_step(*m, ExpandedMap::ZOOM_STEP);
+    EXPECT_EQ(ExpandedMapProbe::pan_offset(*m), Vec2 {});
+    ExpandedMapProbe::change_floor(*m, -1);
+    ExpandedMapProbe::change_floor(*m, -1);
+    ExpandedMapProbe::change_floor(*m, -1);
+    EXPECT_EQ(ExpandedMapProbe::viewed_floor(*m), -2);
     EXPECT_EQ(m->floor_label()->text(), "Subterrâneo -2");
     EXPECT_FALSE(m->floor_down_button()->visible());
 
@@ -152,8 +154,8 @@ TEST_F(WorldMap, FloorStepsButtonsAndAFloorChangeWhileOpen) {
     events().minimap_walk_target.emit(Vec2i { 3, 3 });
     world->transition_floor(-1, 10, 12);
     world->player()->set_grid_pos({ 10, 12 }, true);
-    EXPECT_EQ(m->_viewed_floor, -1);
-    EXPECT_EQ(m->_pan_offset, Vec2 {});
+    EXPECT_EQ(ExpandedMapProbe::viewed_floor(*m), -1);
+    EXPECT_EQ(ExpandedMapProbe::pan_offset(*m), Vec2 {});
     frame();
     EXPECT_NEAR(player_on_canvas(m).x, canvas_centre(m).x, 0.01f);
     draw();
@@ -167,7 +169,7 @@ TEST_F(WorldMap, FloorStepsButtonsAndAFloorChangeWhileOpen) {
     EXPECT_FALSE(first) << "the toggle closes the open map";
     ExpandedMap* again = open_world_map();
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(again->_viewed_floor, -1);
+    EXPECT_EQ(ExpandedMapProbe::viewed_floor(*again), -1);
     draw();
     EXPECT_FALSE(again->last_marks().target);
 }

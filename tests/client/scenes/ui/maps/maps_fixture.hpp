@@ -13,6 +13,7 @@
 #include "engine/input/input_event.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/viewport.hpp"
+#include "support/maps_probes.hpp"
 #include "support/world_probe.hpp"
 
 namespace maps_test {
@@ -84,10 +85,12 @@ protected:
 
     // The window point at the centre of a tile of the minimap, or of the world map's canvas.
     Vec2 on_minimap(Vec2i tile) const {
-        return minimap()->screen_transform().xform(minimap()->_calc_params().tile_centre(tile));
+        return minimap()->screen_transform().xform(
+            vandor::MiniMapProbe::calc_params(*minimap()).tile_centre(tile));
     }
     Vec2 on_world_map(vandor::ExpandedMap* m, Vec2i tile) const {
-        return m->canvas()->screen_transform().xform(m->_calc_draw_params().tile_centre(tile));
+        return m->canvas()->screen_transform().xform(
+            vandor::ExpandedMapProbe::calc_draw_params(*m).tile_centre(tile));
     }
     InputEvent push(InputEvent e) {
         tree->push_input(e);

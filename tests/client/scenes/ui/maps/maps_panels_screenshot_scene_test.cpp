@@ -21,8 +21,8 @@
 #include "engine/render/renderer.hpp"
 #include "engine/ui/gui_root.hpp"
 #include "engine/ui/window.hpp"
-#include "support/entity_probes.hpp"
 #include "support/fake_touch_screen.hpp"
+#include "support/maps_probes.hpp"
 #include "support/world_probe.hpp"
 
 #include <functional>
@@ -59,7 +59,7 @@ protected:
     World* surface(int floor = 0, Vec2i at = TEMPLE) {
         World* w = build_chunked(floor, at);
         for (int f : { floor, floor - 1 }) {
-            const TileGrid grid = MiniMap::_read_floor_data(f);
+            const TileGrid grid = MiniMapProbe::read_floor_data(f);
             for (int dy = -2; dy <= 2; ++dy)
                 for (int dx = -2; dx <= 2; ++dx)
                     w->apply_chunk(encode_chunk(grid, chunk_of_tile(at.x) + dx, chunk_of_tile(at.y) + dy, f));
@@ -139,7 +139,7 @@ TEST_F(Pictures, MinimapWithEveryMarkKindAndTheSidePanel) {
     vandor::set_wall_clock(*tree, 1'000'000.0);
     events().status_timers_update.emit(1'000'000 + 3690, 0, 1'000'000 + 2 * 86400);
     MiniMap* mm = vandor::WorldProbe(w).game_ui()->minimap();
-    mm->_zoom = 4.0;
+    MiniMapProbe::zoom(*mm) = 4.0;
     vandor::MiniMapProbe::follow_player(*mm) = true;
     frames(31); // the battle list's refresh
     events().player_target_changed.emit(w->get_server_monster(1));
@@ -173,16 +173,16 @@ TEST_F(Pictures, TheWorldMapOnTheSurfaceAndUnderground) {
     ASSERT_NE(m, nullptr);
     shoot("maps_world_map_surface.png");
     for (int i = 0; i < 9; ++i)
-        m->_zoom_step(ExpandedMap::ZOOM_STEP);
+        ExpandedMapProbe::zoom_step(*m, ExpandedMap::ZOOM_STEP);
     engine::GuiRoot::of(*tree).update_layout();
-    m->_center_on_player_view();
+    ExpandedMapProbe::center_on_player_view(*m);
     engine::InputEvent hover = engine::InputEvent::mouse_motion(
         m->canvas()->screen_transform().xform(m->canvas()->size() * 0.5f + engine::Vec2 { 40, 30 }));
     tree->push_input(hover);
     shoot("maps_world_map_surface_zoomed.png");
-    m->_change_floor(-1);
-    while (m->_zoom > 1.0 + 1e-9)
-        m->_zoom_step(-ExpandedMap::ZOOM_STEP);
+    ExpandedMapProbe::change_floor(*m, -1);
+    while (ExpandedMapProbe::zoom(*m) > 1.0 + 1e-9)
+        ExpandedMapProbe::zoom_step(*m, -ExpandedMap::ZOOM_STEP);
     shoot("maps_world_map_underground.png");
 }
 

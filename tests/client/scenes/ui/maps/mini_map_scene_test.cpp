@@ -3,6 +3,7 @@
 #include "client/scenes/ui/hud/game_ui.hpp"
 #include "client/scenes/ui/maps/mini_map.hpp"
 #include "client/scenes/world/world_fixture.hpp"
+#include "support/maps_probes.hpp"
 #include "support/world_probe.hpp"
 
 using namespace vandor;
@@ -51,13 +52,13 @@ TEST_F(MiniMaps, ThePreloadReadsAndBakesEachFloorOnFileOneFrameAStep) {
         { -1, "done" },
     };
     EXPECT_EQ(reports, expected);
-    EXPECT_EQ(mm->_floor_textures->size(), 3u);
-    EXPECT_EQ((*mm->_floor_map_dims)[0], (Vec2i { 3, 2 }));
-    EXPECT_EQ(mm->_min_known_floor, -1);
-    EXPECT_EQ(mm->_max_known_floor, 1);
+    EXPECT_EQ(MiniMapProbe::floor_textures(*mm)->size(), 3u);
+    EXPECT_EQ((*MiniMapProbe::floor_map_dims(*mm))[0], (Vec2i { 3, 2 }));
+    EXPECT_EQ(MiniMapProbe::min_known_floor(*mm), -1);
+    EXPECT_EQ(MiniMapProbe::max_known_floor(*mm), 1);
     // The short row of floor 0 shows the void colour past its end.
-    ASSERT_NE(mm->_map_texture, nullptr);
-    const engine::Image& img = mm->_map_texture->image();
+    ASSERT_NE(MiniMapProbe::map_texture(*mm), nullptr);
+    const engine::Image& img = MiniMapProbe::map_texture(*mm)->image();
     EXPECT_EQ(img.get_pixel_rgba8(0, 0) >> 8, 0x3f9933u); // grass
     EXPECT_EQ(img.get_pixel_rgba8(2, 1) >> 8, 0x0f0f0fu);
 
@@ -75,7 +76,7 @@ TEST_F(MiniMaps, TheCurrentFloorIsListedEvenWithoutAFileAndAFixedMapStartsNoPrel
     World* fixed = build_fixed("m");
     frames(5);
     EXPECT_TRUE(reports.empty());
-    ASSERT_NE(vandor::WorldProbe(fixed).game_ui()->minimap()->_map_texture, nullptr)
+    ASSERT_NE(MiniMapProbe::map_texture(*vandor::WorldProbe(fixed).game_ui()->minimap()), nullptr)
         << "the fixed map's grid is baked";
     fixed->queue_free(); // one world at a time, as in the game
     frame();

@@ -6,7 +6,7 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/scroll_container.hpp"
 #include "maps_fixture.hpp"
-#include "support/entity_probes.hpp"
+#include "support/maps_probes.hpp"
 
 #include <filesystem>
 #include <functional>
@@ -47,12 +47,14 @@ TEST_F(MiniMapView, ANewerPreloadStopsTheOneStillRunning) {
         << "the first preload said nothing more";
     EXPECT_EQ(done, 1) << testing::PrintToString(labels);
     MiniMap* mm = minimap();
-    EXPECT_EQ(mm->_min_known_floor, -2);
-    EXPECT_EQ(mm->_max_known_floor, 1) << "floor 5 has no file";
+    EXPECT_EQ(MiniMapProbe::min_known_floor(*mm), -2);
+    EXPECT_EQ(MiniMapProbe::max_known_floor(*mm), 1) << "floor 5 has no file";
     for (int f : { -2, -1, 0, 1 })
-        EXPECT_NE(mm->_floor_textures->at(f), nullptr) << f;
-    EXPECT_EQ(mm->_floor_textures->at(5), nullptr) << "the objects' entry of a floor without a file";
-    EXPECT_EQ(ExpandedMap::floor_textures, mm->_floor_textures) << "the world map reads the same table";
+        EXPECT_NE(MiniMapProbe::floor_textures(*mm)->at(f), nullptr) << f;
+    EXPECT_EQ(MiniMapProbe::floor_textures(*mm)->at(5), nullptr)
+        << "the objects' entry of a floor without a file";
+    EXPECT_EQ(ExpandedMap::floor_textures, MiniMapProbe::floor_textures(*mm))
+        << "the world map reads the same table";
 }
 
 TEST_F(MiniMapView, ACacheHitReadsNoFileAndAnOversizedFloorGivesNoImage) {
@@ -64,9 +66,10 @@ TEST_F(MiniMapView, ACacheHitReadsNoFileAndAnOversizedFloorGivesNoImage) {
     listen();
     World* w = enter(0);
     MiniMap* mm = minimap();
-    EXPECT_FALSE(mm->_floor_textures->contains(2)) << "a floor over 8192 tiles on a side gives no grid";
-    EXPECT_EQ(mm->_max_known_floor, 1);
-    const engine::TextureRef below = mm->_floor_textures->at(-1);
+    EXPECT_FALSE(MiniMapProbe::floor_textures(*mm)->contains(2))
+        << "a floor over 8192 tiles on a side gives no grid";
+    EXPECT_EQ(MiniMapProbe::max_known_floor(*mm), 1);
+    const engine::TextureRef below = MiniMapProbe::floor_textures(*mm)->at(-1);
     // The files are gone: a floor already baked needs none of them.
     std::filesystem::remove_all(content() / "data" / "maps");
     labels.clear();
@@ -74,8 +77,8 @@ TEST_F(MiniMapView, ACacheHitReadsNoFileAndAnOversizedFloorGivesNoImage) {
     w->transition_floor(-1, 3, 3);
     EXPECT_EQ(done, 1);
     EXPECT_TRUE(labels.empty());
-    EXPECT_EQ(mm->_map_texture, below);
-    EXPECT_EQ(mm->_viewed_floor, -1);
+    EXPECT_EQ(MiniMapProbe::map_texture(*mm), below);
+    EXPECT_EQ(MiniMapProbe::viewed_floor(*mm), -1);
 }
 
 TEST_F(MiniMapView, MarksByFloor) {
@@ -112,7 +115,7 @@ TEST_F(MiniMapView, MarksByFloor) {
 
     // Floor -1 in view: its party member and game master's entry and its stairs; nothing of the
     // player's own floor.
-    minimap()->_change_viewed_floor(-1);
+    MiniMapProbe::change_viewed_floor(*minimap(), -1);
     draw();
     const map_view::Marks& below = minimap()->last_marks();
     EXPECT_EQ(below.stairs, (std::vector<Vec2i> { { 5, 5 } }));
@@ -122,7 +125,7 @@ TEST_F(MiniMapView, MarksByFloor) {
     EXPECT_EQ(below.party[0].tile, (Vec2i { 3, 3 }));
     ASSERT_EQ(below.gms.size(), 1u);
     EXPECT_EQ(minimap()->floor_label(), "Subterrâneo");
-    minimap()->_change_viewed_floor(-1);
+    MiniMapProbe::change_viewed_floor(*minimap(), -1);
     EXPECT_EQ(minimap()->floor_label(), "Subterrâneo -2") << "not Andar -2";
 
     // A party list from the server is drawn bounded.
@@ -203,26 +206,26 @@ TEST_F(MiniMapView, ClicksZoomFollowAndFloorSteps) {
     // At zoom 1 the 64 x 48 surface just fits; a click walks to its tile.
     EXPECT_TRUE(left_press(on_minimap({ 20, 10 })));
     EXPECT_TRUE(left_press(on_minimap({ 63, 47 })));
-    mm->_zoom = 0.5; // room around the map
-    const map_view::Params p = mm->_calc_params();
+    MiniMapProbe::zoom(*mm) = 0.5; // room around the map
+    const map_view::Params p = MiniMapProbe::calc_params(*mm);
     const Vec2 corner = mm->screen_transform().xform({ p.ox, p.oy });
     left_press(corner + Vec2 { -p.cell * 0.5f, -p.cell * 0.5f }); // less than a cell above and left
     left_press(corner + Vec2 { p.cell * 64 + 1, p.cell * 10 });   // past the right edge
     EXPECT_EQ(clicked, (std::vector<Vec2i> { { 20, 10 }, { 63, 47 }, { 0, 0 } }));
-    mm->_zoom = 1.0;
+    MiniMapProbe::zoom(*mm) = 1.0;
 
     // Zoom: buttons and wheel, between 0.25 and 16; the label hides only at 1.
     EXPECT_TRUE(mm->zoom_label().empty());
     for (int i = 0; i < 80; ++i)
-        mm->_zoom_step(MiniMap::ZOOM_STEP);
-    EXPECT_DOUBLE_EQ(mm->_zoom, 16.0);
+        MiniMapProbe::zoom_step(*mm, MiniMap::ZOOM_STEP);
+    EXPECT_DOUBLE_EQ(MiniMapProbe::zoom(*mm), 16.0);
     EXPECT_EQ(mm->zoom_label(), "16.0x");
     push(InputEvent::mouse_wheel(mm->screen_transform().xform(mm->size() * 0.5f), { 0, -1 }));
-    EXPECT_DOUBLE_EQ(mm->_zoom, 15.75);
+    EXPECT_DOUBLE_EQ(MiniMapProbe::zoom(*mm), 15.75);
     for (int i = 0; i < 80; ++i)
-        mm->_zoom_step(-MiniMap::ZOOM_STEP);
-    EXPECT_DOUBLE_EQ(mm->_zoom, 0.25);
-    mm->_zoom = 1.0;
+        MiniMapProbe::zoom_step(*mm, -MiniMap::ZOOM_STEP);
+    EXPECT_DOUBLE_EQ(MiniMapProbe::zoom(*mm), 0.25);
+    MiniMapProbe::zoom(*mm) = 1.0;
 
     // Follow: the player's tile at the centre, on its own floor only.
     EXPECT_TRUE(
@@ -230,26 +233,26 @@ TEST_F(MiniMapView, ClicksZoomFollowAndFloorSteps) {
     EXPECT_TRUE(vandor::MiniMapProbe::follow_player(*mm));
     EXPECT_EQ(mm->follow_button()->icon_modulate(), MiniMap::FOLLOW_TINT);
     const Vec2 middle = mm->size() * 0.5f;
-    EXPECT_NEAR(mm->_calc_params().tile_centre({ 40, 30 }).x, middle.x, 0.01f);
-    EXPECT_NEAR(mm->_calc_params().tile_centre({ 40, 30 }).y, middle.y, 0.01f);
+    EXPECT_NEAR(MiniMapProbe::calc_params(*mm).tile_centre({ 40, 30 }).x, middle.x, 0.01f);
+    EXPECT_NEAR(MiniMapProbe::calc_params(*mm).tile_centre({ 40, 30 }).y, middle.y, 0.01f);
     EXPECT_EQ(clicked.size(), 3u) << "a press on a button does not reach the map";
 
     // Floors: up to 1, not past the top of the range; another floor fills the control and takes
     // no clicks; the next floor change brings the view back.
     EXPECT_TRUE(mm->floor_up_button()->visible());
-    mm->_change_viewed_floor(1);
-    EXPECT_EQ(mm->_viewed_floor, 1);
+    MiniMapProbe::change_viewed_floor(*mm, 1);
+    EXPECT_EQ(MiniMapProbe::viewed_floor(*mm), 1);
     EXPECT_EQ(mm->floor_label(), "1º Andar");
-    mm->_change_viewed_floor(1);
-    EXPECT_EQ(mm->_viewed_floor, 1);
-    const map_view::Params other = mm->_calc_params();
+    MiniMapProbe::change_viewed_floor(*mm, 1);
+    EXPECT_EQ(MiniMapProbe::viewed_floor(*mm), 1);
+    const map_view::Params other = MiniMapProbe::calc_params(*mm);
     EXPECT_NEAR(other.ox, (mm->size().x - other.cell * 16) * 0.5f, 0.01f)
         << "follow mode centres another floor";
     left_press(on_minimap({ 3, 3 }));
     EXPECT_EQ(clicked.size(), 3u);
     world->transition_floor(-2, 4, 4);
-    EXPECT_EQ(mm->_viewed_floor, -2);
-    EXPECT_EQ(mm->_current_floor, -2);
+    EXPECT_EQ(MiniMapProbe::viewed_floor(*mm), -2);
+    EXPECT_EQ(MiniMapProbe::current_floor(*mm), -2);
 }
 
 TEST_F(MiniMapView, AFingerWalksOnATapAndOnlyThere) {
@@ -315,20 +318,20 @@ TEST_F(MiniMapView, AFixedMapIsItsOwnFloorOnTheWorldMap) {
     MiniMap* mm = minimap();
     EXPECT_FALSE(mm->floor_up_button()->visible());
     EXPECT_TRUE(mm->floor_label().empty());
-    ASSERT_NE(mm->_map_texture, nullptr);
-    const engine::Image& img = mm->_map_texture->image();
+    ASSERT_NE(MiniMapProbe::map_texture(*mm), nullptr);
+    const engine::Image& img = MiniMapProbe::map_texture(*mm)->image();
     EXPECT_EQ(img.get_pixel_rgba8(2, 1) >> 8, 0xe6c850u) << "the lamp over the tile";
 
     ASSERT_EQ(ExpandedMap::floor_textures->size(), 1u)
         << "this map alone, not the surface of the earlier visit";
-    EXPECT_EQ(ExpandedMap::floor_textures->at(0), mm->_map_texture);
+    EXPECT_EQ(ExpandedMap::floor_textures->at(0), MiniMapProbe::map_texture(*mm));
     EXPECT_FALSE(ExpandedMap::world_floors);
     events().party_state =
         Record { { "members", Record::array({ Record { { "id", 8 }, { "x", 1 }, { "y", 1 } } }) } };
     ExpandedMap* big = open_world_map();
     ASSERT_NE(big, nullptr);
     draw();
-    EXPECT_NE(big->_map_texture, nullptr);
+    EXPECT_NE(ExpandedMapProbe::map_texture(*big), nullptr);
     EXPECT_TRUE(big->last_marks().party.empty()) << "world floor numbers name no place on a fixed map";
     EXPECT_TRUE(big->last_marks().stairs.empty());
     EXPECT_TRUE(big->floor_up_button()->visible() == false && big->floor_down_button()->visible() == false);
