@@ -21,6 +21,7 @@
 #include "support/game_probe.hpp"
 #include "support/running_app.hpp"
 #include "support/seed_trade.hpp"
+#include "support/trade_probes.hpp"
 #include "support/tree_query.hpp"
 
 #include <gtest/gtest.h>
@@ -127,8 +128,8 @@ namespace {
 
 Holdings bank_shown(const BankUI* bank) {
     Holdings h;
-    h.gold = bank->_bank_gold;
-    for (const auto& e : bank->_bank_items)
+    h.gold = BankProbe::bank_gold(*bank);
+    for (const auto& e : BankProbe::bank_items(*bank))
         h.backpack[rec::s(e, "name")] += std::max<int64_t>(1, rec::i(e, "quantity", 1));
     return h;
 }
@@ -158,14 +159,14 @@ TEST(EndToEndTrade, DepositAndWithdrawGoldAndASwordAtTheBank) {
         npc_of(run, "banqueiro")->interact(p);
         BankUI* bank = nullptr;
         ASSERT_TRUE(run.run_until_in_real_time(
-            [&] { return (bank = run.named<BankUI>("BankUI")) && bank->_loaded; }, 5.0));
+            [&] { return (bank = run.named<BankUI>("BankUI")) && BankProbe::loaded(*bank); }, 5.0));
         Holdings client, world;
         auto settled = [&](int64_t bank_gold, const char* what) {
-            ASSERT_TRUE(run.run_until_in_real_time([&] { return !bank->_busy; }, 5.0)) << what;
+            ASSERT_TRUE(run.run_until_in_real_time([&] { return !BankProbe::busy(*bank); }, 5.0)) << what;
             ASSERT_TRUE(holdings_agree(run, server, id, client, world))
                 << what << ": " << client << " vs " << world;
             EXPECT_EQ(bank_shown(bank), testkit::server_bank(server, id)) << what;
-            EXPECT_EQ(bank->_bank_gold, bank_gold) << what;
+            EXPECT_EQ(BankProbe::bank_gold(*bank), bank_gold) << what;
         };
 
         run.type_into("Amount", "120");

@@ -16,6 +16,7 @@
 #include "support/entity_probes.hpp"
 #include "support/game_probe.hpp"
 #include "support/player_probe.hpp"
+#include "support/trade_probes.hpp"
 #include "support/tree_query.hpp"
 #include "support/world_probe.hpp"
 
@@ -569,9 +570,9 @@ std::vector<GameDispatch::Case> GameDispatch::cases() {
                       auto* bank =
                           vandor::GameProbe::context(*game).service_window<vandor::BankUI>("bank_ui");
                       ASSERT_NE(bank, nullptr);
-                      EXPECT_EQ(bank->_bank_gold, 500);
-                      EXPECT_EQ(bank->_max_slots, 200);
-                      EXPECT_EQ(bank->_bank_items.size(), 1u);
+                      EXPECT_EQ(vandor::BankProbe::bank_gold(*bank), 500);
+                      EXPECT_EQ(vandor::BankProbe::max_slots(*bank), 200);
+                      EXPECT_EQ(vandor::BankProbe::bank_items(*bank).size(), 1u);
                       EXPECT_EQ(player()->player_gold, 40);
                   } });
     c.push_back(

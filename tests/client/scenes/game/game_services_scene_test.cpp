@@ -8,6 +8,7 @@
 #include "client/scenes/ui/windows/pile_inspector.hpp"
 #include "dispatch_fixture.hpp"
 #include "support/game_probe.hpp"
+#include "support/trade_probes.hpp"
 #include "support/world_probe.hpp"
 
 using namespace dispatch_test;
@@ -95,8 +96,8 @@ TEST_F(GameServices, BankRepliesAndFallbacks) {
                          { "carried_gold", 20 },
                          { "max_slots", 0 },
                          { "items", Record::array({ potion(2) }) } });
-    EXPECT_TRUE(bank->_loaded);
-    EXPECT_EQ(bank->_max_slots, 200) << "a slot limit of 0 keeps the last one";
+    EXPECT_TRUE(vandor::BankProbe::loaded(*bank));
+    EXPECT_EQ(vandor::BankProbe::max_slots(*bank), 200) << "a slot limit of 0 keeps the last one";
     EXPECT_EQ(gold(), 20);
     bag() = Record::array({ potion(2), sword(), potion(4) });
     send("bank_item_ok", { { "dir", "deposit" },
