@@ -106,7 +106,7 @@ TEST(EndToEndTrade, BuyAPotionAndSellASwordAtTheShop) {
         EXPECT_EQ(client.backpack[POTION], 3);
 
         // Sell the sword from the "Vender" tab.
-        shop->_switch_tab(1);
+        vandor::ShopProbe::switch_tab(*shop, 1);
         run.app->frame(1.0 / 60.0);
         const auto& sells = shop->sell_rows();
         auto sale = std::find_if(sells.begin(), sells.end(),

@@ -7,8 +7,11 @@
 //   EXPECT_FALSE(BankProbe::busy(*bank));
 
 #include "client/scenes/ui/trade/bank_ui.hpp"
+#include "client/scenes/ui/trade/shop_ui.hpp"
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 
 namespace vandor {
 
@@ -26,6 +29,21 @@ struct BankProbe {
     template <class B> static auto& max_slots(B& b) { return b._max_slots; }
     template <class B> static auto& loaded(B& b) { return b._loaded; }
     template <class B> static auto& busy(B& b) { return b._busy; }
+};
+
+struct ShopProbe {
+    // The tab shown.
+    static void switch_tab(ShopUI& s, int index) { s._switch_tab(index); }
+    // The merchant's record.
+    template <class S> static auto& npc_cfg(S& s) { return s._npc_cfg; }
+    // What a buy or sell press records before it sends its request, to stand for a press.
+    static void note_pending_buy(ShopUI& s, const std::string& name) {
+        s._pending_buys[name] = { SIZE_MAX, 0 };
+    }
+    static void note_pending_sale(ShopUI& s, const std::string& name, int backpack_index, int64_t qty) {
+        s._pending_sells.push_back(
+            { name + "@" + std::to_string(backpack_index), name, backpack_index, qty });
+    }
 };
 
 } // namespace vandor

@@ -30,7 +30,7 @@ protected:
 
 TEST_F(GameServices, ShopRepliesGoToTheOpenWindow) {
     auto* shop = open<vandor::ShopUI>();
-    shop->note_pending_buy("Poção de Vida");
+    vandor::ShopProbe::note_pending_buy(*shop, "Poção de Vida");
     send("buy_ok", { { "item", { { "name", "Poção de Vida" }, { "type", "potion" }, { "stackable", true } } },
                      { "qty", 4 },
                      { "gold", 60 },
@@ -46,11 +46,11 @@ TEST_F(GameServices, ShopRepliesGoToTheOpenWindow) {
     EXPECT_EQ(last_line(), "[Espada] Compra recusada");
 
     // A sale lowers the entry its press recorded; "removed_all" takes it whole.
-    shop->note_pending_sale("Poção de Vida", 0, 3);
+    vandor::ShopProbe::note_pending_sale(*shop, "Poção de Vida", 0, 3);
     send("sell_ok", { { "item_name", "Poção de Vida" }, { "qty", 3 }, { "gold", 63 }, { "unit_price", 1 } });
     EXPECT_EQ(bag()[0]["quantity"], 1);
     EXPECT_EQ(last_line(), "Vendeu: Poção de Vida x3 por 3g.");
-    shop->note_pending_sale("Poção de Vida", 0, 1);
+    vandor::ShopProbe::note_pending_sale(*shop, "Poção de Vida", 0, 1);
     send("sell_ok", { { "item_name", "Poção de Vida" },
                       { "qty", 1 },
                       { "removed_all", true },

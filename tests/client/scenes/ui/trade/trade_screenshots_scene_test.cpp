@@ -10,6 +10,7 @@
 #include "client/scenes/ui/windows/pile_inspector.hpp"
 #include "engine/ui/color_rect.hpp"
 #include "engine/ui/line_edit.hpp"
+#include "support/trade_probes.hpp"
 #include "trade_fixture.hpp"
 
 #include <functional>
@@ -122,9 +123,9 @@ TEST_F(TradeScreenshots, TheShopsThreeTabs) {
     auto* s = static_cast<vandor::ShopUI*>(layer->add_child(std::move(w)));
     frame(3);
     EXPECT_GT(screenshot("trade_shop_buy.png"), 30u);
-    s->_switch_tab(1);
+    vandor::ShopProbe::switch_tab(*s, 1);
     EXPECT_GT(screenshot("trade_shop_sell.png"), 30u);
-    s->_switch_tab(2);
+    vandor::ShopProbe::switch_tab(*s, 2);
     EXPECT_GT(screenshot("trade_shop_quests.png"), 30u);
 }
 
