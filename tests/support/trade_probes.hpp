@@ -8,6 +8,7 @@
 
 #include "client/scenes/ui/trade/bank_ui.hpp"
 #include "client/scenes/ui/trade/shop_ui.hpp"
+#include "client/scenes/ui/trade/transport_ui.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -43,6 +44,15 @@ struct ShopProbe {
     static void note_pending_sale(ShopUI& s, const std::string& name, int backpack_index, int64_t qty) {
         s._pending_sells.push_back(
             { name + "@" + std::to_string(backpack_index), name, backpack_index, qty });
+    }
+};
+
+struct TransportProbe {
+    // A row's press.
+    static void on_travel(TransportUI& t, const std::string& region_id) { t._on_travel(region_id); }
+    // What a row's press records before it sends its request, to stand for a press.
+    static void note_pending(TransportUI& t, const std::string& region_id) {
+        t._pending[region_id] = t.now_ms();
     }
 };
 

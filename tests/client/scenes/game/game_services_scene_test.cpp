@@ -132,7 +132,7 @@ TEST_F(GameServices, BankRepliesAndFallbacks) {
 
 TEST_F(GameServices, TransportRepliesAndTheFallbackReasonTexts) {
     auto* transport = open<vandor::TransportUI>();
-    transport->note_pending("norte");
+    vandor::TransportProbe::note_pending(*transport, "norte");
     send("teleport_denied", { { "region_id", "norte" }, { "reason", "combat_block" } });
     EXPECT_EQ(last_line(), "[color=#ff8866]Teleporte recusado: voce esta em combate[/color]");
     EXPECT_TRUE(transport->pending_region().empty());
