@@ -9,6 +9,7 @@
 #include "client/scenes/ui/trade/bank_ui.hpp"
 #include "client/scenes/ui/trade/shop_ui.hpp"
 #include "client/scenes/ui/trade/transport_ui.hpp"
+#include "client/scenes/ui/windows/pile_inspector.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -54,6 +55,12 @@ struct TransportProbe {
     static void note_pending(TransportUI& t, const std::string& region_id) {
         t._pending[region_id] = t.now_ms();
     }
+};
+
+struct PileInspectorProbe {
+    // The buttons' presses.
+    static void on_pick(PileInspector& p, size_t row) { p._on_pick(row); }
+    static void on_pick_all(PileInspector& p) { p._on_pick_all(); }
 };
 
 } // namespace vandor
