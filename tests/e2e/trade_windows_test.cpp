@@ -298,7 +298,7 @@ MarketUI* open_market(RunningApp& run, const std::string& user, const std::strin
     npc_of(run, "auctioneer")->interact(p);
     MarketUI* m = nullptr;
     run.run_until_in_real_time([&] { return (m = run.named<MarketUI>("MarketUI")) != nullptr; }, 2.0);
-    if (m) run.run_until_in_real_time([&] { return m->_current_gold == p->player_gold; }, 3.0);
+    if (m) run.run_until_in_real_time([&] { return MarketProbe::current_gold(*m) == p->player_gold; }, 3.0);
     return m;
 }
 
@@ -326,7 +326,7 @@ TEST(EndToEndTrade, MarketSellOfferBoughtInPartBuyOrderCancelledProceedsDelivere
         ASSERT_TRUE(run.start(server.url(), seller_dir.path()));
         MarketUI* m = open_market(run, "mercadora", "banca-cheia");
         ASSERT_NE(m, nullptr);
-        m->_switch_tab(MarketUI::TAB_TRADE);
+        MarketProbe::switch_tab(*m, MarketUI::TAB_TRADE);
         run.click(run.button("  Anunciar Venda"));
         run.app->frame(1.0 / 60.0);
         auto* row =
@@ -337,8 +337,9 @@ TEST(EndToEndTrade, MarketSellOfferBoughtInPartBuyOrderCancelledProceedsDelivere
         m->price_field()->set_value(30);
         run.click(run.button("  Publicar Oferta"));
         ASSERT_TRUE(run.run_until_in_real_time([&] { return market::pending_count() == 0; }, 5.0));
-        m->_switch_tab(MarketUI::TAB_MINHAS); // the offers tab asks for the player's listings
-        ASSERT_TRUE(run.run_until_in_real_time([&] { return m->_my_listings.size() == 1; }, 5.0));
+        MarketProbe::switch_tab(*m, MarketUI::TAB_MINHAS); // the offers tab asks for the player's listings
+        ASSERT_TRUE(
+            run.run_until_in_real_time([&] { return MarketProbe::my_listings(*m).size() == 1; }, 5.0));
         ASSERT_TRUE(holdings_agree(run, server, seller, client, world)) << client << " vs " << world;
         EXPECT_EQ(client.backpack[POTION], 1);
         leave(run);
@@ -362,8 +363,8 @@ TEST(EndToEndTrade, MarketSellOfferBoughtInPartBuyOrderCancelledProceedsDelivere
         answers = 0;
         run.type_into("SearchField", "Vida Pequena");
         run.click(run.button("Buscar"));
-        ASSERT_TRUE(
-            run.run_until_in_real_time([&] { return answers == 1 && m->_search_results.size() == 1; }, 5.0));
+        ASSERT_TRUE(run.run_until_in_real_time(
+            [&] { return answers == 1 && MarketProbe::search_results(*m).size() == 1; }, 5.0));
         run.app->frame(1.0 / 60.0);
         auto* offer = run.find<engine::Control>([&](engine::Control* c) {
             return c->name() == "ListingRow" && m->search_list()->is_ancestor_of(c);
@@ -386,15 +387,16 @@ TEST(EndToEndTrade, MarketSellOfferBoughtInPartBuyOrderCancelledProceedsDelivere
         EXPECT_EQ(client.gold, 440);
         EXPECT_EQ(client.backpack[POTION], 2);
 
-        m->_switch_tab(MarketUI::TAB_TRADE);
+        MarketProbe::switch_tab(*m, MarketUI::TAB_TRADE);
         run.click(run.button("  Anunciar Compra"));
         run.app->frame(1.0 / 60.0);
         m->buy_name_field()->set_text("Maçã");
         m->quantity_field()->set_value(3);
         m->price_field()->set_value(10);
         run.click(run.button("  Publicar Ordem"));
-        m->_switch_tab(MarketUI::TAB_MINHAS);
-        ASSERT_TRUE(run.run_until_in_real_time([&] { return m->_my_listings.size() == 1; }, 5.0));
+        MarketProbe::switch_tab(*m, MarketUI::TAB_MINHAS);
+        ASSERT_TRUE(
+            run.run_until_in_real_time([&] { return MarketProbe::my_listings(*m).size() == 1; }, 5.0));
         ASSERT_TRUE(holdings_agree(run, server, buyer, client, world)) << client << " vs " << world;
         EXPECT_EQ(client.gold, 440 - 30 - 1) << "the price and the listing fee are held";
         run.app->frame(1.0 / 60.0);
@@ -404,7 +406,7 @@ TEST(EndToEndTrade, MarketSellOfferBoughtInPartBuyOrderCancelledProceedsDelivere
         ASSERT_TRUE(run.run_until_in_real_time(
             [&] { return vandor::GameProbe::get_player(*run.scene<Game>())->player_gold == 440 - 1; }, 5.0));
         run.click(run.button("🔄  Atualizar"));
-        ASSERT_TRUE(run.run_until_in_real_time([&] { return m->_my_listings.empty(); }, 5.0));
+        ASSERT_TRUE(run.run_until_in_real_time([&] { return MarketProbe::my_listings(*m).empty(); }, 5.0));
         ASSERT_TRUE(holdings_agree(run, server, buyer, client, world)) << client << " vs " << world;
         buyer_kept = world;
         leave(run);

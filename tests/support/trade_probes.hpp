@@ -7,12 +7,14 @@
 //   EXPECT_FALSE(BankProbe::busy(*bank));
 
 #include "client/scenes/ui/trade/bank_ui.hpp"
+#include "client/scenes/ui/trade/market_ui.hpp"
 #include "client/scenes/ui/trade/shop_ui.hpp"
 #include "client/scenes/ui/trade/transport_ui.hpp"
 #include "client/scenes/ui/windows/pile_inspector.hpp"
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace vandor {
@@ -61,6 +63,42 @@ struct PileInspectorProbe {
     // The buttons' presses.
     static void on_pick(PileInspector& p, size_t row) { p._on_pick(row); }
     static void on_pick_all(PileInspector& p) { p._on_pick_all(); }
+};
+
+struct MarketProbe {
+    // A trade waiting for its market_result, as a press records it.
+    static void note_pending(MarketUI& m, const std::string& request_id, MarketUI::PendingAction action) {
+        (void)m;
+        market::add_pending(request_id, action);
+    }
+    // The tabs and their steps, as the presses and the replies reach them.
+    static void switch_tab(MarketUI& m, int idx) { m._switch_tab(idx); }
+    static void instant_buy_qty(MarketUI& m, const engine::Record& listing, int64_t qty) {
+        m._instant_buy_qty(listing, qty);
+    }
+    static void instant_sell_prompt_qty(MarketUI& m, const engine::Record& listing, int64_t requested_qty) {
+        m._instant_sell_prompt_qty(listing, requested_qty);
+    }
+    static void set_sell_mode(MarketUI& m, const std::string& mode) { m._set_sell_mode(mode); }
+    static void refresh_inventory_list(MarketUI& m) { m._refresh_inventory_list(); }
+    static void select_inventory_item(MarketUI& m, const engine::Record& item, int slot_index) {
+        m._select_inventory_item(item, slot_index);
+    }
+    static void update_fee_preview(MarketUI& m) { m._update_fee_preview(); }
+    static void publish_listing(MarketUI& m) { m._publish_listing(); }
+    static void show_item_picker(MarketUI& m, std::function<void(const std::string&)> on_select) {
+        m._show_item_picker(std::move(on_select));
+    }
+    static void refresh_picker_list(MarketUI& m) { m._refresh_picker_list(); }
+    static void close_item_picker(MarketUI& m) { m._close_item_picker(); }
+    static void render_catalog_into_list(MarketUI& m) { m._render_catalog_into_list(); }
+    // The state the replies and the presses leave.
+    template <class M> static auto& current_gold(M& m) { return m._current_gold; }
+    template <class M> static auto& search_results(M& m) { return m._search_results; }
+    template <class M> static auto& price_stats(M& m) { return m._price_stats; }
+    template <class M> static auto& my_listings(M& m) { return m._my_listings; }
+    template <class M> static auto& item_picker_category(M& m) { return m._item_picker_category; }
+    template <class M> static auto& sell_mode(M& m) { return m._sell_mode; }
 };
 
 } // namespace vandor

@@ -186,7 +186,7 @@ TEST_F(GameServices, MarketDeliveryIsAppliedOnceWhetherTheWindowIsOpenOrNot) {
         send(with_gold);
         EXPECT_EQ(gold(), 0);
         if (market) {
-            EXPECT_EQ(market->_current_gold, 0);
+            EXPECT_EQ(vandor::MarketProbe::current_gold(*market), 0);
         }
     }
 }
@@ -198,7 +198,7 @@ TEST_F(GameServices, MarketRepliesReachOnlyAnOpenWindow) {
 
     auto* market = open<vandor::MarketUI>();
     bag() = Record::array({ potion(4) });
-    market->note_pending("s1", { "instant_sell", "Poção de Vida", 3 });
+    vandor::MarketProbe::note_pending(*market, "s1", { "instant_sell", "Poção de Vida", 3 });
     send("market_result", { { "ok", false }, { "error", "too_many_active" }, { "request_id", "s1" } });
     EXPECT_EQ(last_line(), "[color=#ff8888]Market: Você atingiu o limite de 10 ofertas ativas[/color]");
     EXPECT_EQ(bag()[0]["quantity"], 4) << "a refusal changes nothing";
@@ -206,7 +206,7 @@ TEST_F(GameServices, MarketRepliesReachOnlyAnOpenWindow) {
     send("market_result", { { "ok", false }, { "error", "[b]odd" } });
     EXPECT_EQ(last_line(), "[color=#ff8888]Market: [lb]b[rb]odd[/color]");
 
-    market->note_pending("s2", { "instant_sell", "Poção de Vida", 3 });
+    vandor::MarketProbe::note_pending(*market, "s2", { "instant_sell", "Poção de Vida", 3 });
     send("market_result",
          { { "ok", true },
            { "request_id", "s2" },
@@ -219,7 +219,7 @@ TEST_F(GameServices, MarketRepliesReachOnlyAnOpenWindow) {
     EXPECT_EQ(last_line(), "[color=#aaffaa]Market: ação concluída[/color]");
 
     // A bought lot goes elsewhere than the backpack when the transaction says so.
-    market->note_pending("b1", { "instant_buy", "Poção de Vida", 2 });
+    vandor::MarketProbe::note_pending(*market, "b1", { "instant_buy", "Poção de Vida", 2 });
     send("market_result", { { "ok", true },
                             { "request_id", "b1" },
                             { "data", { { "transaction", { { "Delivery", "mailbox" } } } } } });
@@ -229,8 +229,8 @@ TEST_F(GameServices, MarketRepliesReachOnlyAnOpenWindow) {
 TEST_F(GameServices, AMarketTradeOutlivesItsWindowAndAppliesOnce) {
     auto* market = open<vandor::MarketUI>();
     bag() = Record::array({ potion(5) });
-    market->note_pending("sold", { "instant_sell", "Poção de Vida", 2 });
-    market->note_pending("bought", { "instant_buy", "Espada Curta", 1 });
+    vandor::MarketProbe::note_pending(*market, "sold", { "instant_sell", "Poção de Vida", 2 });
+    vandor::MarketProbe::note_pending(*market, "bought", { "instant_buy", "Espada Curta", 1 });
     market->queue_free();
     frame();
     const Record sold { { "ok", true }, { "request_id", "sold" }, { "data", { { "current_gold", 140 } } } };

@@ -161,20 +161,20 @@ TEST_F(TradeScreenshots, EachMarketTabAndThePicker) {
                                                listing(10, "buy", "Pão", 30, 1) }) } });
     frame(2);
     EXPECT_GT(screenshot("trade_market_search.png"), 30u);
-    m->_switch_tab(vandor::MarketUI::TAB_TRADE);
-    m->_select_inventory_item(player->backpack[0], 0);
+    vandor::MarketProbe::switch_tab(*m, vandor::MarketUI::TAB_TRADE);
+    vandor::MarketProbe::select_inventory_item(*m, player->backpack[0], 0);
     frame(2);
     EXPECT_GT(screenshot("trade_market_trade_sell.png"), 30u);
-    m->_set_sell_mode("buy");
+    vandor::MarketProbe::set_sell_mode(*m, "buy");
     m->buy_name_field()->set_text("Espada Curta");
-    m->_update_fee_preview();
+    vandor::MarketProbe::update_fee_preview(*m);
     frame(2);
     EXPECT_GT(screenshot("trade_market_trade_buy.png"), 30u);
-    m->_show_item_picker([](const std::string&) {});
+    vandor::MarketProbe::show_item_picker(*m, [](const std::string&) {});
     frame(2);
     EXPECT_GT(screenshot("trade_market_picker.png"), 30u);
-    m->_close_item_picker();
-    m->_switch_tab(vandor::MarketUI::TAB_MINHAS);
+    vandor::MarketProbe::close_item_picker(*m);
+    vandor::MarketProbe::switch_tab(*m, vandor::MarketUI::TAB_MINHAS);
     frame(2);
     EXPECT_GT(screenshot("trade_market_offers.png"), 30u);
 }
