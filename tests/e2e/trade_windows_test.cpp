@@ -21,6 +21,7 @@
 #include "support/game_probe.hpp"
 #include "support/running_app.hpp"
 #include "support/seed_trade.hpp"
+#include "support/trade_probes.hpp"
 #include "support/tree_query.hpp"
 
 #include <gtest/gtest.h>
@@ -105,7 +106,7 @@ TEST(EndToEndTrade, BuyAPotionAndSellASwordAtTheShop) {
         EXPECT_EQ(client.backpack[POTION], 3);
 
         // Sell the sword from the "Vender" tab.
-        shop->_switch_tab(1);
+        vandor::ShopProbe::switch_tab(*shop, 1);
         run.app->frame(1.0 / 60.0);
         const auto& sells = shop->sell_rows();
         auto sale = std::find_if(sells.begin(), sells.end(),
@@ -127,8 +128,8 @@ namespace {
 
 Holdings bank_shown(const BankUI* bank) {
     Holdings h;
-    h.gold = bank->_bank_gold;
-    for (const auto& e : bank->_bank_items)
+    h.gold = BankProbe::bank_gold(*bank);
+    for (const auto& e : BankProbe::bank_items(*bank))
         h.backpack[rec::s(e, "name")] += std::max<int64_t>(1, rec::i(e, "quantity", 1));
     return h;
 }
@@ -158,14 +159,14 @@ TEST(EndToEndTrade, DepositAndWithdrawGoldAndASwordAtTheBank) {
         npc_of(run, "banqueiro")->interact(p);
         BankUI* bank = nullptr;
         ASSERT_TRUE(run.run_until_in_real_time(
-            [&] { return (bank = run.named<BankUI>("BankUI")) && bank->_loaded; }, 5.0));
+            [&] { return (bank = run.named<BankUI>("BankUI")) && BankProbe::loaded(*bank); }, 5.0));
         Holdings client, world;
         auto settled = [&](int64_t bank_gold, const char* what) {
-            ASSERT_TRUE(run.run_until_in_real_time([&] { return !bank->_busy; }, 5.0)) << what;
+            ASSERT_TRUE(run.run_until_in_real_time([&] { return !BankProbe::busy(*bank); }, 5.0)) << what;
             ASSERT_TRUE(holdings_agree(run, server, id, client, world))
                 << what << ": " << client << " vs " << world;
             EXPECT_EQ(bank_shown(bank), testkit::server_bank(server, id)) << what;
-            EXPECT_EQ(bank->_bank_gold, bank_gold) << what;
+            EXPECT_EQ(BankProbe::bank_gold(*bank), bank_gold) << what;
         };
 
         run.type_into("Amount", "120");
@@ -297,7 +298,7 @@ MarketUI* open_market(RunningApp& run, const std::string& user, const std::strin
     npc_of(run, "auctioneer")->interact(p);
     MarketUI* m = nullptr;
     run.run_until_in_real_time([&] { return (m = run.named<MarketUI>("MarketUI")) != nullptr; }, 2.0);
-    if (m) run.run_until_in_real_time([&] { return m->_current_gold == p->player_gold; }, 3.0);
+    if (m) run.run_until_in_real_time([&] { return MarketProbe::current_gold(*m) == p->player_gold; }, 3.0);
     return m;
 }
 
@@ -325,7 +326,7 @@ TEST(EndToEndTrade, MarketSellOfferBoughtInPartBuyOrderCancelledProceedsDelivere
         ASSERT_TRUE(run.start(server.url(), seller_dir.path()));
         MarketUI* m = open_market(run, "mercadora", "banca-cheia");
         ASSERT_NE(m, nullptr);
-        m->_switch_tab(MarketUI::TAB_TRADE);
+        MarketProbe::switch_tab(*m, MarketUI::TAB_TRADE);
         run.click(run.button("  Anunciar Venda"));
         run.app->frame(1.0 / 60.0);
         auto* row =
@@ -336,8 +337,9 @@ TEST(EndToEndTrade, MarketSellOfferBoughtInPartBuyOrderCancelledProceedsDelivere
         m->price_field()->set_value(30);
         run.click(run.button("  Publicar Oferta"));
         ASSERT_TRUE(run.run_until_in_real_time([&] { return market::pending_count() == 0; }, 5.0));
-        m->_switch_tab(MarketUI::TAB_MINHAS); // the offers tab asks for the player's listings
-        ASSERT_TRUE(run.run_until_in_real_time([&] { return m->_my_listings.size() == 1; }, 5.0));
+        MarketProbe::switch_tab(*m, MarketUI::TAB_MINHAS); // the offers tab asks for the player's listings
+        ASSERT_TRUE(
+            run.run_until_in_real_time([&] { return MarketProbe::my_listings(*m).size() == 1; }, 5.0));
         ASSERT_TRUE(holdings_agree(run, server, seller, client, world)) << client << " vs " << world;
         EXPECT_EQ(client.backpack[POTION], 1);
         leave(run);
@@ -361,8 +363,8 @@ TEST(EndToEndTrade, MarketSellOfferBoughtInPartBuyOrderCancelledProceedsDelivere
         answers = 0;
         run.type_into("SearchField", "Vida Pequena");
         run.click(run.button("Buscar"));
-        ASSERT_TRUE(
-            run.run_until_in_real_time([&] { return answers == 1 && m->_search_results.size() == 1; }, 5.0));
+        ASSERT_TRUE(run.run_until_in_real_time(
+            [&] { return answers == 1 && MarketProbe::search_results(*m).size() == 1; }, 5.0));
         run.app->frame(1.0 / 60.0);
         auto* offer = run.find<engine::Control>([&](engine::Control* c) {
             return c->name() == "ListingRow" && m->search_list()->is_ancestor_of(c);
@@ -385,15 +387,16 @@ TEST(EndToEndTrade, MarketSellOfferBoughtInPartBuyOrderCancelledProceedsDelivere
         EXPECT_EQ(client.gold, 440);
         EXPECT_EQ(client.backpack[POTION], 2);
 
-        m->_switch_tab(MarketUI::TAB_TRADE);
+        MarketProbe::switch_tab(*m, MarketUI::TAB_TRADE);
         run.click(run.button("  Anunciar Compra"));
         run.app->frame(1.0 / 60.0);
         m->buy_name_field()->set_text("Maçã");
         m->quantity_field()->set_value(3);
         m->price_field()->set_value(10);
         run.click(run.button("  Publicar Ordem"));
-        m->_switch_tab(MarketUI::TAB_MINHAS);
-        ASSERT_TRUE(run.run_until_in_real_time([&] { return m->_my_listings.size() == 1; }, 5.0));
+        MarketProbe::switch_tab(*m, MarketUI::TAB_MINHAS);
+        ASSERT_TRUE(
+            run.run_until_in_real_time([&] { return MarketProbe::my_listings(*m).size() == 1; }, 5.0));
         ASSERT_TRUE(holdings_agree(run, server, buyer, client, world)) << client << " vs " << world;
         EXPECT_EQ(client.gold, 440 - 30 - 1) << "the price and the listing fee are held";
         run.app->frame(1.0 / 60.0);
@@ -403,7 +406,7 @@ TEST(EndToEndTrade, MarketSellOfferBoughtInPartBuyOrderCancelledProceedsDelivere
         ASSERT_TRUE(run.run_until_in_real_time(
             [&] { return vandor::GameProbe::get_player(*run.scene<Game>())->player_gold == 440 - 1; }, 5.0));
         run.click(run.button("🔄  Atualizar"));
-        ASSERT_TRUE(run.run_until_in_real_time([&] { return m->_my_listings.empty(); }, 5.0));
+        ASSERT_TRUE(run.run_until_in_real_time([&] { return MarketProbe::my_listings(*m).empty(); }, 5.0));
         ASSERT_TRUE(holdings_agree(run, server, buyer, client, world)) << client << " vs " << world;
         buyer_kept = world;
         leave(run);

@@ -25,6 +25,8 @@ namespace vandor {
 class Player;
 
 class BankUI : public engine::Window {
+    friend struct BankProbe;
+
 public:
     static constexpr int DEFAULT_MAX_SLOTS = 200;
     static constexpr double LOCK_SECONDS = 1.5;
@@ -45,13 +47,6 @@ public:
     // The amount typed: the field's number, 0 when empty, nothing when it does not fit 64 bits.
     std::optional<int64_t> amount() const;
 
-    // --- the buttons and rows, as a press reaches them ---
-    void _on_deposit();
-    void _on_withdraw();
-    void _on_deposit_all();
-    void _on_withdraw_all();
-    void _on_backpack_row(size_t row);
-    void _on_bank_row(size_t row);
     engine::LineEdit* amount_field() const { return _amount; }
     std::string wallet_text() const;
     std::string bank_text() const;
@@ -59,19 +54,19 @@ public:
     std::vector<std::string> backpack_rows() const;
     std::vector<std::string> bank_rows() const;
 
-    engine::Record _npc_cfg = engine::Record::object();
-    int64_t _bank_gold { 0 };
-    int64_t _carried_gold { 0 };
-    int _max_slots { DEFAULT_MAX_SLOTS };
-    engine::Record _bank_items = engine::Record::array();
-    bool _loaded { false };
-    bool _busy { false };
-
 protected:
     void enter_tree() override;
     void process(double delta) override;
 
 private:
+    // The buttons and rows, as a press reaches them.
+    void _on_deposit();
+    void _on_withdraw();
+    void _on_deposit_all();
+    void _on_withdraw_all();
+    void _on_backpack_row(size_t row);
+    void _on_bank_row(size_t row);
+
     void build();
     void draw_gold();
     void draw_lists();
@@ -82,6 +77,13 @@ private:
     void request(const engine::Record& msg);
     void release_lock();
 
+    engine::Record _npc_cfg = engine::Record::object();
+    int64_t _bank_gold { 0 };
+    int64_t _carried_gold { 0 };
+    int _max_slots { DEFAULT_MAX_SLOTS };
+    engine::Record _bank_items = engine::Record::array();
+    bool _loaded { false };
+    bool _busy { false };
     Player* _player { nullptr };
     bool _built { false };
     engine::Label* _wallet_lbl { nullptr };

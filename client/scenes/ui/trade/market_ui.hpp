@@ -42,6 +42,8 @@ namespace vandor {
 class Player;
 
 class MarketUI : public engine::Window {
+    friend struct MarketProbe;
+
 public:
     static constexpr int TAB_PROCURAR = 0;
     static constexpr int TAB_TRADE = 1;
@@ -82,10 +84,6 @@ public:
 
     void handle_server_message(const engine::Record& msg);
 
-    // A trade waiting for its market_result (what a press records; the controller's tests use it).
-    void note_pending(const std::string& request_id, PendingAction action) {
-        market::add_pending(request_id, action);
-    }
     size_t pending_count() const { return market::pending_count(); }
 
     // --- shared pieces ---
@@ -93,19 +91,10 @@ public:
     static std::string _format_gold(int64_t n);
     static std::string _translate_error(const std::string& code) { return market::translate_error(code); }
     static std::string _translate_item_type(const std::string& type);
-    bool _item_matches_category(const std::string& item_name, const std::string& cat);
-    void _switch_tab(int idx);
-    void _refresh_current_tab();
     int current_tab() const { return _current_tab; }
     std::string header_gold_text() const;
 
     // --- search tab ---
-    void _do_search();
-    void _render_search_results();
-    std::unique_ptr<engine::Control> _make_listing_row(const engine::Record& listing, bool can_interact,
-                                                       int idx_for_color = 0);
-    void _instant_buy_qty(const engine::Record& listing, int64_t qty);
-    void _instant_sell_prompt_qty(const engine::Record& listing, int64_t requested_qty);
     void set_search_category(const std::string& key);
     engine::LineEdit* search_field() const { return _search_field; }
     engine::OptionButton* side_list() const { return _side_list; }
@@ -114,21 +103,6 @@ public:
     engine::VirtualList* search_rows() const;
 
     // --- trade tab ---
-    void _set_sell_mode(const std::string& mode);
-    void _refresh_inventory_list();
-    void _refresh_sell_form();
-    void _select_inventory_item(const engine::Record& item, int slot_index);
-    void _update_avg_hint();
-    void _use_avg_price();
-    void _update_fee_preview();
-    void _publish_listing();
-    void _show_item_picker(std::function<void(const std::string&)> on_select);
-    void _refresh_picker_list();
-    void _close_item_picker();
-    void _render_catalog_into_list();
-    std::unique_ptr<engine::Control> _make_catalog_row(const std::string& item_name,
-                                                       const engine::Record& item_data);
-    void _on_catalog_item_picked(const std::string& item_name);
     engine::SpinBox* quantity_field() const { return _qty_field; }
     engine::SpinBox* price_field() const { return _price_field; }
     engine::LineEdit* buy_name_field() const { return _buy_name; }
@@ -145,12 +119,42 @@ public:
     void set_catalog_category(const std::string& key);
 
     // --- offers tab ---
-    void _request_my_listings();
-    void _render_my_listings();
-    void _cancel_listing(int64_t listing_id);
     void set_my_category(const std::string& key);
     engine::VBoxContainer* offers_list() const { return _offers_list; }
 
+protected:
+    void enter_tree() override;
+    void exit_tree() override;
+
+private:
+    // The tabs' own steps and the state they keep.
+    bool _item_matches_category(const std::string& item_name, const std::string& cat);
+    void _switch_tab(int idx);
+    void _refresh_current_tab();
+    void _do_search();
+    void _render_search_results();
+    std::unique_ptr<engine::Control> _make_listing_row(const engine::Record& listing, bool can_interact,
+                                                       int idx_for_color = 0);
+    void _instant_buy_qty(const engine::Record& listing, int64_t qty);
+    void _instant_sell_prompt_qty(const engine::Record& listing, int64_t requested_qty);
+    void _set_sell_mode(const std::string& mode);
+    void _refresh_inventory_list();
+    void _refresh_sell_form();
+    void _select_inventory_item(const engine::Record& item, int slot_index);
+    void _update_avg_hint();
+    void _use_avg_price();
+    void _update_fee_preview();
+    void _publish_listing();
+    void _show_item_picker(std::function<void(const std::string&)> on_select);
+    void _refresh_picker_list();
+    void _close_item_picker();
+    void _render_catalog_into_list();
+    std::unique_ptr<engine::Control> _make_catalog_row(const std::string& item_name,
+                                                       const engine::Record& item_data);
+    void _on_catalog_item_picked(const std::string& item_name);
+    void _request_my_listings();
+    void _render_my_listings();
+    void _cancel_listing(int64_t listing_id);
     int _current_tab { TAB_PROCURAR };
     int64_t _current_gold { 0 };
     engine::Record _search_results = engine::Record::array();
@@ -163,11 +167,6 @@ public:
     std::string _sell_mode { "sell" };
     engine::Record _sell_slot_ref = engine::Record::object();
 
-protected:
-    void enter_tree() override;
-    void exit_tree() override;
-
-private:
     enum class Look { Primary, Secondary, Danger };
     static void style_button(engine::Button& b, Look look);
     static std::unique_ptr<engine::Control> _make_item_icon(const std::string& item_name);

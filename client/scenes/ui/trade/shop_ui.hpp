@@ -30,6 +30,8 @@ namespace vandor {
 class Player;
 
 class ShopUI : public engine::Window {
+    friend struct ShopProbe;
+
 public:
     static constexpr double REQUEST_TIMEOUT = 5.0;
     static constexpr int MAX_QTY = 100;
@@ -65,12 +67,7 @@ public:
     // The log texts of the refusal codes (a code outside the tables gets the general text).
     static std::string buy_reason_text(const std::string& reason);
     static std::string sell_reason_text(const std::string& reason, const std::string& item_name);
-    // A shop entry laid over the first item-table record of its name (the entry wins).
-    static engine::Record _resolve_item_cfg(const engine::Record& entry);
-    // The entry's own sell_price when it has the key, else the table's, else 0 (never below 0).
-    static int64_t _resolve_sell_price(const engine::Record& entry);
-
-    // --- what presses and tests reach ---
+    // --- the rows, the tabs and the requests waiting for an answer ---
     struct BuyRow {
         engine::Record cfg;
         std::string name;
@@ -89,17 +86,8 @@ public:
     };
     const std::vector<BuyRow>& buy_rows() const { return _buy_rows; }
     const std::vector<SellRow>& sell_rows() const { return _sell_rows; }
-    void _on_buy(size_t row);
-    void _on_sell(size_t row);
-    void _switch_tab(int index);
     int active_tab() const { return _active_tab; }
     engine::Button* tab_button(int index) const;
-    // What a buy or sell press records before it sends its request (the controller's tests use
-    // them to stand for a press).
-    void note_pending_buy(const std::string& name) { _pending_buys[name] = { SIZE_MAX, 0 }; }
-    void note_pending_sale(const std::string& name, int backpack_index, int64_t qty) {
-        _pending_sells.push_back({ name + "@" + std::to_string(backpack_index), name, backpack_index, qty });
-    }
     bool has_pending_buy(const std::string& name) const { return _pending_buys.contains(name); }
     size_t pending_sale_count() const { return _pending_sells.size(); }
     std::string gold_text() const;
@@ -107,10 +95,6 @@ public:
     // Escape: an open detail panel closes first, then the window.
     void close_on_escape();
     engine::VBoxContainer* quests_list() const { return _quests_list; }
-    void _refresh_quests();
-
-    engine::Record _npc_cfg = engine::Record::object();
-    std::string _npc_type;
 
 protected:
     void enter_tree() override;
@@ -120,6 +104,17 @@ protected:
     void unhandled_input(engine::InputEvent& event) override;
 
 private:
+    // A shop entry laid over the first item-table record of its name (the entry wins).
+    static engine::Record _resolve_item_cfg(const engine::Record& entry);
+    // The entry's own sell_price when it has the key, else the table's, else 0 (never below 0).
+    static int64_t _resolve_sell_price(const engine::Record& entry);
+
+    // The presses of the rows and of the tabs.
+    void _on_buy(size_t row);
+    void _on_sell(size_t row);
+    void _switch_tab(int index);
+    void _refresh_quests();
+
     void _build_ui();
     engine::ScrollContainer* _register_tab(const std::string& title, bool quests);
     void _build_buy_tab(engine::VBoxContainer& list);
@@ -135,6 +130,8 @@ private:
     enum class Request { Buy, Sell }; // what a time-out gives up on
     void _start_timer(Request kind, const std::string& key);
 
+    engine::Record _npc_cfg = engine::Record::object();
+    std::string _npc_type;
     Player* _player { nullptr };
     bool _built { false };
     engine::Label* _gold_lbl { nullptr };

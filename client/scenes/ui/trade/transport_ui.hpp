@@ -24,6 +24,8 @@ namespace vandor {
 class Player;
 
 class TransportUI : public engine::Window {
+    friend struct TransportProbe;
+
 public:
     static constexpr float ROW_H = 56;
     static constexpr float PANEL_W = 460;
@@ -41,9 +43,7 @@ public:
     // (escaped for the battle log's markup).
     static std::string _reason_pt(const std::string& reason);
 
-    // --- what presses and tests reach ---
-    void _on_travel(const std::string& region_id);
-    void note_pending(const std::string& region_id) { _pending[region_id] = now_ms(); }
+    // --- the rows and the journeys waiting for an answer ---
     // The first destination waiting for an answer; empty when none.
     std::string pending_region() const { return _pending.empty() ? std::string() : _pending.begin()->first; }
     engine::Button* row_button(const std::string& region_id) const;
@@ -52,14 +52,15 @@ public:
     std::string gold_text() const;
     std::string level_text() const;
 
-    engine::Record _npc_cfg = engine::Record::object();
-
 protected:
     void enter_tree() override;
     void exit_tree() override;
     void process(double delta) override;
 
 private:
+    // A row's press: asks the server for the journey.
+    void _on_travel(const std::string& region_id);
+
     void _build_ui();
     void _populate_rows();
     void _make_row(const engine::Record& region);
@@ -71,6 +72,7 @@ private:
     // The millisecond clock of the time-outs: the tree's real time.
     int64_t now_ms() const;
 
+    engine::Record _npc_cfg = engine::Record::object();
     Player* _player { nullptr };
     engine::VBoxContainer* _list_vbox { nullptr };
     engine::Label* _gold_lbl { nullptr };

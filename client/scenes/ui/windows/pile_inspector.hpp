@@ -27,6 +27,8 @@ class VBoxContainer;
 namespace vandor {
 
 class PileInspector : public engine::PanelContainer, public PileRequests {
+    friend struct PileInspectorProbe;
+
 public:
     static constexpr float PANEL_W = 240;
     static constexpr float ROW_H = 28;
@@ -54,10 +56,6 @@ public:
     void notify_pickup_granted(const std::string& item_name);
     void close();
 
-    // The buttons, as a press reaches them.
-    void _on_pick(size_t row);
-    void _on_pick_all();
-
     std::string title() const;
     bool is_waiting() const { return _waiting_response; }
     engine::Vec2i tile() const { return { _current_x, _current_y }; }
@@ -81,6 +79,10 @@ protected:
     void input(engine::InputEvent& event) override;
 
 private:
+    // The buttons, as a press reaches them.
+    void _on_pick(size_t row);
+    void _on_pick_all();
+
     void clear_rows();
     void add_row(const engine::Record& item);
     // True when the row had a pick pending (it goes with the row).

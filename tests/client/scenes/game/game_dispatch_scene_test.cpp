@@ -16,6 +16,7 @@
 #include "support/entity_probes.hpp"
 #include "support/game_probe.hpp"
 #include "support/player_probe.hpp"
+#include "support/trade_probes.hpp"
 #include "support/tree_query.hpp"
 #include "support/world_probe.hpp"
 
@@ -569,9 +570,9 @@ std::vector<GameDispatch::Case> GameDispatch::cases() {
                       auto* bank =
                           vandor::GameProbe::context(*game).service_window<vandor::BankUI>("bank_ui");
                       ASSERT_NE(bank, nullptr);
-                      EXPECT_EQ(bank->_bank_gold, 500);
-                      EXPECT_EQ(bank->_max_slots, 200);
-                      EXPECT_EQ(bank->_bank_items.size(), 1u);
+                      EXPECT_EQ(vandor::BankProbe::bank_gold(*bank), 500);
+                      EXPECT_EQ(vandor::BankProbe::max_slots(*bank), 200);
+                      EXPECT_EQ(vandor::BankProbe::bank_items(*bank).size(), 1u);
                       EXPECT_EQ(player()->player_gold, 40);
                   } });
     c.push_back(
@@ -703,8 +704,8 @@ std::vector<GameDispatch::Case> GameDispatch::cases() {
                   [this] {
                       auto* m =
                           vandor::WorldProbe(w()).game_ui()->find_child_as<vandor::MarketUI>("MarketUI");
-                      EXPECT_EQ(m->_my_listings.size(), 1u);
-                      EXPECT_EQ(m->_current_gold, 9);
+                      EXPECT_EQ(vandor::MarketProbe::my_listings(*m).size(), 1u);
+                      EXPECT_EQ(vandor::MarketProbe::current_gold(*m), 9);
                       EXPECT_EQ(player()->player_gold, 100) << "the header's gold only";
                   } });
     c.push_back(
@@ -713,30 +714,30 @@ std::vector<GameDispatch::Case> GameDispatch::cases() {
           [this] { open_window<vandor::MarketUI>(); },
           [this] {
               auto* m = vandor::WorldProbe(w()).game_ui()->find_child_as<vandor::MarketUI>("MarketUI");
-              EXPECT_EQ(m->_search_results.size(), 2u);
-              EXPECT_EQ(m->_price_stats["avg"], 3);
+              EXPECT_EQ(vandor::MarketProbe::search_results(*m).size(), 2u);
+              EXPECT_EQ(vandor::MarketProbe::price_stats(*m)["avg"], 3);
           } });
     c.push_back({ "market_my_listings_result",
                   { { "listings", Record::array({ Record {} }) } },
                   [this] { open_window<vandor::MarketUI>(); },
                   [this] {
-                      EXPECT_EQ(vandor::WorldProbe(w())
-                                    .game_ui()
-                                    ->find_child_as<vandor::MarketUI>("MarketUI")
-                                    ->_my_listings.size(),
-                                1u);
+                      EXPECT_EQ(
+                          vandor::MarketProbe::my_listings(
+                              *vandor::WorldProbe(w()).game_ui()->find_child_as<vandor::MarketUI>("MarketUI"))
+                              .size(),
+                          1u);
                   } });
-    c.push_back(
-        { "market_result",
-          { { "ok", true }, { "request_id", "r1" }, { "data", { { "current_gold", 60 } } } },
-          [this] {
-              open_window<vandor::MarketUI>()->note_pending("r1", { "instant_buy", "Poção de Vida", 2 });
-          },
-          [this] {
-              EXPECT_EQ(player()->backpack[0]["quantity"], 2);
-              EXPECT_EQ(player()->player_gold, 60);
-              EXPECT_EQ(last_line(), "[color=#aaffaa]Market: ação concluída[/color]");
-          } });
+    c.push_back({ "market_result",
+                  { { "ok", true }, { "request_id", "r1" }, { "data", { { "current_gold", 60 } } } },
+                  [this] {
+                      vandor::MarketProbe::note_pending(*open_window<vandor::MarketUI>(), "r1",
+                                                        { "instant_buy", "Poção de Vida", 2 });
+                  },
+                  [this] {
+                      EXPECT_EQ(player()->backpack[0]["quantity"], 2);
+                      EXPECT_EQ(player()->player_gold, 60);
+                      EXPECT_EQ(last_line(), "[color=#aaffaa]Market: ação concluída[/color]");
+                  } });
     c.push_back(
         { "market_auto_deliver",
           { { "claim",

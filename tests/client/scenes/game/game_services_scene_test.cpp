@@ -8,6 +8,7 @@
 #include "client/scenes/ui/windows/pile_inspector.hpp"
 #include "dispatch_fixture.hpp"
 #include "support/game_probe.hpp"
+#include "support/trade_probes.hpp"
 #include "support/world_probe.hpp"
 
 using namespace dispatch_test;
@@ -29,7 +30,7 @@ protected:
 
 TEST_F(GameServices, ShopRepliesGoToTheOpenWindow) {
     auto* shop = open<vandor::ShopUI>();
-    shop->note_pending_buy("Poção de Vida");
+    vandor::ShopProbe::note_pending_buy(*shop, "Poção de Vida");
     send("buy_ok", { { "item", { { "name", "Poção de Vida" }, { "type", "potion" }, { "stackable", true } } },
                      { "qty", 4 },
                      { "gold", 60 },
@@ -45,11 +46,11 @@ TEST_F(GameServices, ShopRepliesGoToTheOpenWindow) {
     EXPECT_EQ(last_line(), "[Espada] Compra recusada");
 
     // A sale lowers the entry its press recorded; "removed_all" takes it whole.
-    shop->note_pending_sale("Poção de Vida", 0, 3);
+    vandor::ShopProbe::note_pending_sale(*shop, "Poção de Vida", 0, 3);
     send("sell_ok", { { "item_name", "Poção de Vida" }, { "qty", 3 }, { "gold", 63 }, { "unit_price", 1 } });
     EXPECT_EQ(bag()[0]["quantity"], 1);
     EXPECT_EQ(last_line(), "Vendeu: Poção de Vida x3 por 3g.");
-    shop->note_pending_sale("Poção de Vida", 0, 1);
+    vandor::ShopProbe::note_pending_sale(*shop, "Poção de Vida", 0, 1);
     send("sell_ok", { { "item_name", "Poção de Vida" },
                       { "qty", 1 },
                       { "removed_all", true },
@@ -95,8 +96,8 @@ TEST_F(GameServices, BankRepliesAndFallbacks) {
                          { "carried_gold", 20 },
                          { "max_slots", 0 },
                          { "items", Record::array({ potion(2) }) } });
-    EXPECT_TRUE(bank->_loaded);
-    EXPECT_EQ(bank->_max_slots, 200) << "a slot limit of 0 keeps the last one";
+    EXPECT_TRUE(vandor::BankProbe::loaded(*bank));
+    EXPECT_EQ(vandor::BankProbe::max_slots(*bank), 200) << "a slot limit of 0 keeps the last one";
     EXPECT_EQ(gold(), 20);
     bag() = Record::array({ potion(2), sword(), potion(4) });
     send("bank_item_ok", { { "dir", "deposit" },
@@ -131,7 +132,7 @@ TEST_F(GameServices, BankRepliesAndFallbacks) {
 
 TEST_F(GameServices, TransportRepliesAndTheFallbackReasonTexts) {
     auto* transport = open<vandor::TransportUI>();
-    transport->note_pending("norte");
+    vandor::TransportProbe::note_pending(*transport, "norte");
     send("teleport_denied", { { "region_id", "norte" }, { "reason", "combat_block" } });
     EXPECT_EQ(last_line(), "[color=#ff8866]Teleporte recusado: voce esta em combate[/color]");
     EXPECT_TRUE(transport->pending_region().empty());
@@ -185,7 +186,7 @@ TEST_F(GameServices, MarketDeliveryIsAppliedOnceWhetherTheWindowIsOpenOrNot) {
         send(with_gold);
         EXPECT_EQ(gold(), 0);
         if (market) {
-            EXPECT_EQ(market->_current_gold, 0);
+            EXPECT_EQ(vandor::MarketProbe::current_gold(*market), 0);
         }
     }
 }
@@ -197,7 +198,7 @@ TEST_F(GameServices, MarketRepliesReachOnlyAnOpenWindow) {
 
     auto* market = open<vandor::MarketUI>();
     bag() = Record::array({ potion(4) });
-    market->note_pending("s1", { "instant_sell", "Poção de Vida", 3 });
+    vandor::MarketProbe::note_pending(*market, "s1", { "instant_sell", "Poção de Vida", 3 });
     send("market_result", { { "ok", false }, { "error", "too_many_active" }, { "request_id", "s1" } });
     EXPECT_EQ(last_line(), "[color=#ff8888]Market: Você atingiu o limite de 10 ofertas ativas[/color]");
     EXPECT_EQ(bag()[0]["quantity"], 4) << "a refusal changes nothing";
@@ -205,7 +206,7 @@ TEST_F(GameServices, MarketRepliesReachOnlyAnOpenWindow) {
     send("market_result", { { "ok", false }, { "error", "[b]odd" } });
     EXPECT_EQ(last_line(), "[color=#ff8888]Market: [lb]b[rb]odd[/color]");
 
-    market->note_pending("s2", { "instant_sell", "Poção de Vida", 3 });
+    vandor::MarketProbe::note_pending(*market, "s2", { "instant_sell", "Poção de Vida", 3 });
     send("market_result",
          { { "ok", true },
            { "request_id", "s2" },
@@ -218,7 +219,7 @@ TEST_F(GameServices, MarketRepliesReachOnlyAnOpenWindow) {
     EXPECT_EQ(last_line(), "[color=#aaffaa]Market: ação concluída[/color]");
 
     // A bought lot goes elsewhere than the backpack when the transaction says so.
-    market->note_pending("b1", { "instant_buy", "Poção de Vida", 2 });
+    vandor::MarketProbe::note_pending(*market, "b1", { "instant_buy", "Poção de Vida", 2 });
     send("market_result", { { "ok", true },
                             { "request_id", "b1" },
                             { "data", { { "transaction", { { "Delivery", "mailbox" } } } } } });
@@ -228,8 +229,8 @@ TEST_F(GameServices, MarketRepliesReachOnlyAnOpenWindow) {
 TEST_F(GameServices, AMarketTradeOutlivesItsWindowAndAppliesOnce) {
     auto* market = open<vandor::MarketUI>();
     bag() = Record::array({ potion(5) });
-    market->note_pending("sold", { "instant_sell", "Poção de Vida", 2 });
-    market->note_pending("bought", { "instant_buy", "Espada Curta", 1 });
+    vandor::MarketProbe::note_pending(*market, "sold", { "instant_sell", "Poção de Vida", 2 });
+    vandor::MarketProbe::note_pending(*market, "bought", { "instant_buy", "Espada Curta", 1 });
     market->queue_free();
     frame();
     const Record sold { { "ok", true }, { "request_id", "sold" }, { "data", { { "current_gold", 140 } } } };

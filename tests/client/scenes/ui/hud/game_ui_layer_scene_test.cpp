@@ -12,6 +12,7 @@
 #include "engine/ui/rich_text_label.hpp"
 #include "engine/ui/window.hpp"
 #include "game_ui_fixture.hpp"
+#include "support/trade_probes.hpp"
 #include "support/tree_query.hpp"
 
 #include <algorithm>
@@ -378,7 +379,8 @@ TEST_F(WindowOpeners, ReplaceKeepsOneWindowUnderItsName) {
     frame();
     for (const char* name : { "ShopUI", "MarketUI", "TransportUI", "BankUI" })
         EXPECT_EQ(children_named(name), 1u) << name;
-    EXPECT_EQ(rec::s(ui->find_child_as<vandor::ShopUI>("ShopUI")->_npc_cfg, "name"), "Loja 2");
+    EXPECT_EQ(rec::s(vandor::ShopProbe::npc_cfg(*ui->find_child_as<vandor::ShopUI>("ShopUI")), "name"),
+              "Loja 2");
     // The shop, market and transport windows are on the Escape stack once each; the bank, which
     // Escape does not close, is not.
     std::vector<std::string> stacked;

@@ -3,6 +3,7 @@
 // server's replies reaching the gold, the backpack and the two lists.
 #include "client/scenes/ui/trade/bank_ui.hpp"
 #include "engine/ui/line_edit.hpp"
+#include "support/trade_probes.hpp"
 #include "trade_fixture.hpp"
 
 namespace trade_test {
@@ -40,7 +41,7 @@ TEST_F(BankScene, OpensWithTheBackpackAndAsksForTheBank) {
     EXPECT_EQ(sent("bank_open").size(), 1u);
 
     bank->apply_bank_state(300, 999, 0, Record::array());
-    EXPECT_EQ(bank->_max_slots, 200) << "a slot limit of 0 keeps 200";
+    EXPECT_EQ(vandor::BankProbe::max_slots(*bank), 200) << "a slot limit of 0 keeps 200";
     EXPECT_EQ(bank->bank_rows(), (std::vector<std::string> { "Banco vazio." }));
     EXPECT_EQ(bank->wallet_text(), "Carteira: 999");
     EXPECT_EQ(player->player_gold, 999);
@@ -59,23 +60,23 @@ TEST_F(BankScene, TheAmountKeepsDigitsAndBadAmountsAreRefusedHere) {
     EXPECT_EQ(bank->amount_field()->text(), "123");
     struct Case {
         const char* typed;
-        void (BankUI::*press)();
+        void (*press)(BankUI&);
         const char* line;
     };
     for (const Case& c : {
-             Case { "", &BankUI::_on_deposit, "Digite uma quantia válida." },
-             Case { "0", &BankUI::_on_withdraw, "Digite uma quantia válida." },
-             Case { "99999999999999999999999", &BankUI::_on_deposit, "Digite uma quantia válida." },
-             Case { "101", &BankUI::_on_deposit, "Você não tem esse ouro na carteira." },
-             Case { "500", &BankUI::_on_withdraw, "Você não tem esse ouro no banco." },
+             Case { "", &vandor::BankProbe::on_deposit, "Digite uma quantia válida." },
+             Case { "0", &vandor::BankProbe::on_withdraw, "Digite uma quantia válida." },
+             Case { "99999999999999999999999", &vandor::BankProbe::on_deposit, "Digite uma quantia válida." },
+             Case { "101", &vandor::BankProbe::on_deposit, "Você não tem esse ouro na carteira." },
+             Case { "500", &vandor::BankProbe::on_withdraw, "Você não tem esse ouro no banco." },
          }) {
         type(bank, c.typed);
         lines.clear();
-        (bank->*c.press)();
+        c.press(*bank);
         EXPECT_EQ(last_line(), c.line) << c.typed;
-        EXPECT_FALSE(bank->_busy);
+        EXPECT_FALSE(vandor::BankProbe::busy(*bank));
     }
-    bank->_on_withdraw_all(); // nothing in the bank
+    vandor::BankProbe::on_withdraw_all(*bank); // nothing in the bank
     EXPECT_TRUE(sent("bank_deposit_gold").empty());
     EXPECT_TRUE(sent("bank_withdraw_gold").empty());
     type(bank, "40");
@@ -89,23 +90,24 @@ TEST_F(BankScene, TheLockEndsByAReplyOrByItsOwnRequestsTimer) {
     bag() = Record::array({ item("Pedra") });
     BankUI* bank = open(100);
     bank->apply_bank_state(300, 100, 200, Record::array());
-    bank->_on_deposit_all();
-    bank->_on_withdraw_all();
+    vandor::BankProbe::on_deposit_all(*bank);
+    vandor::BankProbe::on_withdraw_all(*bank);
     EXPECT_EQ(sent("bank_deposit_gold").size(), 1u);
     EXPECT_TRUE(sent("bank_withdraw_gold").empty()) << "the second tap within 1.5 s does nothing";
     seconds(1.0);
     bank->apply_bank_ok(400, 0); // the reply ends the lock at once
-    bank->_on_withdraw_all();
+    vandor::BankProbe::on_withdraw_all(*bank);
     EXPECT_EQ(sent("bank_withdraw_gold").size(), 1u);
     // The first request's timer fires now (1.5 s after it), while the second holds the lock.
     seconds(0.6);
-    EXPECT_TRUE(bank->_busy) << "only the timer of the request that set the lock may end it";
+    EXPECT_TRUE(vandor::BankProbe::busy(*bank))
+        << "only the timer of the request that set the lock may end it";
     seconds(1.0);
-    EXPECT_FALSE(bank->_busy);
-    bank->_on_backpack_row(0);
+    EXPECT_FALSE(vandor::BankProbe::busy(*bank));
+    vandor::BankProbe::on_backpack_row(*bank, 0);
     EXPECT_EQ(sent("bank_deposit_item").size(), 1u);
     bank->apply_bank_denied("bank_full");
-    EXPECT_FALSE(bank->_busy);
+    EXPECT_FALSE(vandor::BankProbe::busy(*bank));
     EXPECT_EQ(last_line(), "Banco: banco cheio (limite de slots).");
     bank->apply_bank_denied("weird_code");
     EXPECT_EQ(last_line(), "Banco: weird_code");
@@ -114,7 +116,7 @@ TEST_F(BankScene, TheLockEndsByAReplyOrByItsOwnRequestsTimer) {
 TEST_F(BankScene, WholeStacksMoveAndDepositsTakeTheLastStacksFirst) {
     bag() = Record::array({ item("Poção de Vida", 2), item("Pedra"), item("Poção de Vida", 5) });
     BankUI* bank = open(100);
-    bank->_on_backpack_row(2);
+    vandor::BankProbe::on_backpack_row(*bank, 2);
     auto deposits = sent("bank_deposit_item");
     ASSERT_EQ(deposits.size(), 1u);
     EXPECT_EQ(engine::to_json(deposits[0]),
@@ -126,7 +128,7 @@ TEST_F(BankScene, WholeStacksMoveAndDepositsTakeTheLastStacksFirst) {
               Record::array({ Record { { "name", "Poção de Vida" }, { "quantity", 1 } }, item("Pedra") }));
     EXPECT_EQ(bank->bank_rows(), (std::vector<std::string> { "Poção de Vida x6" }));
 
-    bank->_on_bank_row(0);
+    vandor::BankProbe::on_bank_row(*bank, 0);
     auto withdrawals = sent("bank_withdraw_item");
     ASSERT_EQ(withdrawals.size(), 1u);
     EXPECT_EQ(engine::to_json(withdrawals[0]),
@@ -142,9 +144,9 @@ TEST_F(BankScene, WholeStacksMoveAndDepositsTakeTheLastStacksFirst) {
     // A backpack row whose index now holds another entry sends nothing and the lists redraw.
     seconds(1.6);
     bag().erase(0);
-    bank->_on_backpack_row(0);
+    vandor::BankProbe::on_backpack_row(*bank, 0);
     EXPECT_EQ(sent("bank_deposit_item").size(), 1u);
-    EXPECT_FALSE(bank->_busy);
+    EXPECT_FALSE(vandor::BankProbe::busy(*bank));
 }
 
 // Rows pressed by the pointer: a row made for an entry that has since moved redraws both lists
@@ -162,7 +164,7 @@ TEST_F(BankScene, ABackpackRowClickedAfterTheBackpackChangedRedrawsAndTheNewRows
     EXPECT_EQ(bank->backpack_rows(), (std::vector<std::string> { "Pedra" }));
     EXPECT_EQ(bank->bank_rows(), (std::vector<std::string> { "Banco vazio." }));
     EXPECT_TRUE(sent("bank_deposit_item").empty()) << "the moved entry is not deposited";
-    EXPECT_FALSE(bank->_busy);
+    EXPECT_FALSE(vandor::BankProbe::busy(*bank));
 
     click(button("Pedra", bank));
     auto deposits = sent("bank_deposit_item");

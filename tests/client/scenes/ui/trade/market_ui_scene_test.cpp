@@ -11,6 +11,7 @@
 #include "engine/ui/style_box.hpp"
 #include "engine/ui/texture_rect.hpp"
 #include "engine/ui/virtual_list.hpp"
+#include "support/trade_probes.hpp"
 #include "trade_fixture.hpp"
 
 #include <fmt/format.h>
@@ -126,12 +127,13 @@ TEST_F(MarketScene, OpeningSearchesFirstAndShowsTheGold) {
     EXPECT_EQ(engine::to_json(searches[0]),
               R"({"type":"market_search","item_name":"","side":"","page":1,"page_size":50})");
     m->handle_server_message(Record { { "type", "market_open_result" }, { "current_gold", -1 } });
-    EXPECT_EQ(m->_current_gold, 1234567) << "a negative gold leaves the header as it was";
+    EXPECT_EQ(vandor::MarketProbe::current_gold(*m), 1234567)
+        << "a negative gold leaves the header as it was";
     m->handle_server_message(Record { { "type", "market_open_result" }, { "current_gold", 50 } });
     EXPECT_EQ(m->header_gold_text(), "💰 50 g");
     EXPECT_EQ(player->player_gold, 1234567) << "the open result leaves the player's gold alone";
-    m->_switch_tab(MarketUI::TAB_MINHAS);
-    m->_switch_tab(MarketUI::TAB_MINHAS);
+    vandor::MarketProbe::switch_tab(*m, MarketUI::TAB_MINHAS);
+    vandor::MarketProbe::switch_tab(*m, MarketUI::TAB_MINHAS);
     EXPECT_EQ(sent("market_my_listings").size(), 2u) << "each showing of the tab asks again";
 }
 
@@ -151,7 +153,7 @@ TEST_F(MarketScene, ResultsFollowTheDeliveryRuleAndTheErrorTable) {
              Case { Record { { "transaction", "odd" } }, true },
          }) {
         bag() = Record::array();
-        m->_instant_buy_qty(listing(9, "sell", "Pão", 5, 3), 2);
+        vandor::MarketProbe::instant_buy_qty(*m, listing(9, "sell", "Pão", 5, 3), 2);
         const auto buys = sent("market_instant_buy");
         const std::string id = buys.back()["request_id"].get<std::string>();
         m->handle_server_message(result(id, true, c.data));
@@ -193,25 +195,25 @@ TEST_F(MarketScene, ResultsFollowTheDeliveryRuleAndTheErrorTable) {
 TEST_F(MarketScene, TheSellFormFollowsPartialAndFullSales) {
     bag() = Record::array({ item("Pão", 3), item("Pedra") });
     MarketUI* m = open();
-    m->_switch_tab(MarketUI::TAB_TRADE);
+    vandor::MarketProbe::switch_tab(*m, MarketUI::TAB_TRADE);
     frame();
     EXPECT_EQ(m->chosen_item_text(), "(clique em um item ao lado)");
     EXPECT_EQ(m->publish_text(), "  Publicar no Mercado");
-    m->_publish_listing();
+    vandor::MarketProbe::publish_listing(*m);
     EXPECT_EQ(last_line(), "[color=#ff8888]Selecione um item do inventário primeiro[/color]");
     ASSERT_NE(label("Pão x3", m), nullptr);
     click(label("Pão x3", m)->parent_control()->parent_control());
     EXPECT_EQ(m->chosen_item_text(), "✔  Pão x 3");
     EXPECT_EQ(m->quantity_field()->value(), 3);
     EXPECT_EQ(m->quantity_field()->max_value(), 3);
-    m->_set_sell_mode("buy");
+    vandor::MarketProbe::set_sell_mode(*m, "buy");
     EXPECT_EQ(m->quantity_field()->max_value(), 3) << "a mode switch leaves the bounds";
     EXPECT_EQ(m->publish_text(), "  Publicar Ordem");
-    m->_set_sell_mode("sell");
+    vandor::MarketProbe::set_sell_mode(*m, "sell");
 
     m->quantity_field()->set_value(2);
     m->price_field()->set_value(10);
-    m->_publish_listing();
+    vandor::MarketProbe::publish_listing(*m);
     auto lists = sent("market_list_sell");
     ASSERT_EQ(lists.size(), 1u);
     EXPECT_EQ(lists[0]["slot"], "backpack");
@@ -229,7 +231,7 @@ TEST_F(MarketScene, TheSellFormFollowsPartialAndFullSales) {
     EXPECT_EQ(m->header_gold_text(), "💰 90 g");
     EXPECT_EQ(last_line(), "[color=#aaffaa]Market: ação concluída[/color]");
 
-    m->_publish_listing();
+    vandor::MarketProbe::publish_listing(*m);
     lists = sent("market_list_sell");
     ASSERT_EQ(lists.size(), 2u);
     EXPECT_NE(lists[0]["request_id"], lists[1]["request_id"]);
@@ -238,11 +240,11 @@ TEST_F(MarketScene, TheSellFormFollowsPartialAndFullSales) {
     EXPECT_EQ(m->chosen_item_text(), "(clique em um item ao lado)");
 
     // Buy mode: an empty name is refused here; a name sends the order with no pending trade.
-    m->_set_sell_mode("buy");
-    m->_publish_listing();
+    vandor::MarketProbe::set_sell_mode(*m, "buy");
+    vandor::MarketProbe::publish_listing(*m);
     EXPECT_EQ(last_line(), "[color=#ff8888]Digite o nome do item para ordem de compra[/color]");
     m->buy_name_field()->set_text("  Elmo de Ferro ");
-    m->_publish_listing();
+    vandor::MarketProbe::publish_listing(*m);
     auto orders = sent("market_post_buy_order");
     ASSERT_EQ(orders.size(), 1u);
     EXPECT_EQ(orders[0]["item_name"], "Elmo de Ferro");
@@ -254,7 +256,7 @@ TEST_F(MarketScene, TheSellFormFollowsPartialAndFullSales) {
 TEST_F(MarketScene, BackpackRowClicksRebuildTheListAndTheNewRowsWork) {
     bag() = Record::array({ item("Pão", 3), item("Pedra"), item("Elmo de Ferro") });
     MarketUI* m = open();
-    m->_switch_tab(MarketUI::TAB_TRADE);
+    vandor::MarketProbe::switch_tab(*m, MarketUI::TAB_TRADE);
     frame();
     const struct {
         const char* row;
@@ -272,7 +274,7 @@ TEST_F(MarketScene, BackpackRowClicksRebuildTheListAndTheNewRowsWork) {
         EXPECT_EQ(m->chosen_item_text(), c.chosen);
     }
     m->price_field()->set_value(10);
-    m->_publish_listing();
+    vandor::MarketProbe::publish_listing(*m);
     auto lists = sent("market_list_sell");
     ASSERT_EQ(lists.size(), 1u);
     EXPECT_EQ(lists[0]["slot_index"], 0);
@@ -281,7 +283,7 @@ TEST_F(MarketScene, BackpackRowClicksRebuildTheListAndTheNewRowsWork) {
 
 TEST_F(MarketScene, TheFeePreviewSaturatesAndFollowsTheFields) {
     MarketUI* m = open();
-    m->_switch_tab(MarketUI::TAB_TRADE);
+    vandor::MarketProbe::switch_tab(*m, MarketUI::TAB_TRADE);
     struct Case {
         const char* mode;
         int qty, price;
@@ -305,7 +307,7 @@ TEST_F(MarketScene, TheFeePreviewSaturatesAndFollowsTheFields) {
           "você recebe 9.499.050.000 g (após 5% taxa de sucesso = 499.950.000 g)" },
     };
     for (const Case& c : cases) {
-        m->_set_sell_mode(c.mode);
+        vandor::MarketProbe::set_sell_mode(*m, c.mode);
         m->quantity_field()->set_max(9999);
         m->quantity_field()->set_value(c.qty);
         m->price_field()->set_value(c.price);
@@ -315,9 +317,9 @@ TEST_F(MarketScene, TheFeePreviewSaturatesAndFollowsTheFields) {
     m->handle_server_message(
         Record { { "type", "market_search_result" },
                  { "price_stats", Record { { "Elmo de Ferro", Record { { "avg_7d", 42 } } } } } });
-    m->_set_sell_mode("buy");
+    vandor::MarketProbe::set_sell_mode(*m, "buy");
     m->buy_name_field()->set_text("Elmo de Ferro");
-    m->_update_fee_preview();
+    vandor::MarketProbe::update_fee_preview(*m);
     EXPECT_EQ(m->avg_hint_text(), "📈 Média 7d: 42 g/un");
     frame();
     click(button("Usar média", m));
@@ -357,7 +359,7 @@ TEST_F(MarketScene, ListingRowsBuyAndSellAtOnce) {
         true)
         << engine::to_json(sells[0]);
     bag() = Record::array();
-    m->_instant_sell_prompt_qty(listing(8, "buy", "Pão", 10, 3), 5);
+    vandor::MarketProbe::instant_sell_prompt_qty(*m, listing(8, "buy", "Pão", 10, 3), 5);
     EXPECT_EQ(last_line(), "[color=#ff8888]Você não tem Pão no inventário[/color]");
     EXPECT_EQ(sent("market_instant_sell").size(), 1u);
 }
@@ -389,7 +391,7 @@ TEST_F(MarketScene, EmptyListsAndCategoriesSayWhy) {
     m->set_my_category("boots");
     EXPECT_TRUE(shows(m->offers_list(), "Sem ofertas suas em Botas."));
     m->set_my_category("food");
-    m->_switch_tab(MarketUI::TAB_MINHAS);
+    vandor::MarketProbe::switch_tab(*m, MarketUI::TAB_MINHAS);
     frame();
     click(button("  Cancelar", m));
     click(button("  Cancelar", m));
@@ -486,23 +488,23 @@ TEST_F(MarketScene, AnAutoDeliveryInTheOpenWindowAddsOnce) {
 
 TEST_F(MarketScene, TheCatalogueAndItsPickerShareOneCategory) {
     MarketUI* m = open();
-    m->_switch_tab(MarketUI::TAB_TRADE);
-    m->_set_sell_mode("buy");
+    vandor::MarketProbe::switch_tab(*m, MarketUI::TAB_TRADE);
+    vandor::MarketProbe::set_sell_mode(*m, "buy");
     m->set_catalog_category("potion");
     EXPECT_EQ(with_text<engine::Label>("Poção de Vida", m->left_list()).size(), 1u);
     EXPECT_TRUE(with_text<engine::Label>("Pão", m->left_list()).empty());
     m->filter_field()->set_text("XYZ");
-    m->_render_catalog_into_list();
+    vandor::MarketProbe::render_catalog_into_list(*m);
     EXPECT_EQ(m->state_text(), "Nenhum item com \"xyz\".");
     m->filter_field()->set_text("");
 
     std::string picked;
-    m->_show_item_picker([&](const std::string& name) { picked = name; });
+    vandor::MarketProbe::show_item_picker(*m, [&](const std::string& name) { picked = name; });
     ASSERT_NE(m->picker(), nullptr);
     EXPECT_EQ(m->picker()->title(), "📖  Catálogo de Itens");
-    EXPECT_EQ(m->_item_picker_category, "all") << "opening the picker starts at Todos";
+    EXPECT_EQ(vandor::MarketProbe::item_picker_category(*m), "all") << "opening the picker starts at Todos";
     m->set_picker_category("food");
-    m->_render_catalog_into_list();
+    vandor::MarketProbe::render_catalog_into_list(*m);
     EXPECT_EQ(with_text<engine::Label>("Pão", m->left_list()).size(), 1u)
         << "the list follows the picker's category";
     frame();
@@ -529,7 +531,7 @@ TEST_F(MarketScene, TheCatalogueAndItsPickerShareOneCategory) {
 TEST_F(MarketScene, NameFiltersMatchWhateverTheCase) {
     bag() = Record::array({ item("Água Benta", 2), item("Poção de Vida", 3), item("Pão", 4) });
     MarketUI* m = open();
-    m->_switch_tab(MarketUI::TAB_TRADE);
+    vandor::MarketProbe::switch_tab(*m, MarketUI::TAB_TRADE);
     frame();
     const auto shown = [&] {
         std::vector<std::string> names;
@@ -549,19 +551,19 @@ TEST_F(MarketScene, NameFiltersMatchWhateverTheCase) {
     };
     for (const Case& c : sell_cases) {
         m->filter_field()->set_text(c.filter); // as typed: a programmatic text sends no change
-        m->_refresh_inventory_list();
+        vandor::MarketProbe::refresh_inventory_list(*m);
         EXPECT_EQ(shown(), c.names) << c.filter;
         EXPECT_EQ(m->state_text(), c.state) << c.filter;
     }
-    m->_set_sell_mode("buy");
+    vandor::MarketProbe::set_sell_mode(*m, "buy");
     m->filter_field()->set_text("POÇÃO DE VIDA");
-    m->_render_catalog_into_list();
+    vandor::MarketProbe::render_catalog_into_list(*m);
     EXPECT_EQ(with_text<engine::Label>("Poção de Vida", m->left_list()).size(), 1u) << "the catalogue";
-    m->_show_item_picker([](const std::string&) {});
+    vandor::MarketProbe::show_item_picker(*m, [](const std::string&) {});
     ASSERT_NE(m->picker(), nullptr);
     auto* search = all<engine::LineEdit>(m->picker()).front();
     search->set_text("PÃO");
-    m->_refresh_picker_list();
+    vandor::MarketProbe::refresh_picker_list(*m);
     EXPECT_EQ(with_text<engine::Label>("Pão", m->picker_list()).size(), 1u) << "the picker";
 }
 
@@ -610,7 +612,7 @@ TEST_F(MarketScene, ListingRowsKeepTheirFiguresAndShowAnAverageOnlyWithTrades) {
 TEST_F(MarketScene, TradeModesAreTogglesAndHeadingsCarryTheirIcons) {
     bag() = Record::array({ item("Poção de Vida", 3), item("Pão", 2) });
     MarketUI* m = open();
-    m->_switch_tab(MarketUI::TAB_TRADE);
+    vandor::MarketProbe::switch_tab(*m, MarketUI::TAB_TRADE);
     frame();
     auto* sell = m->find_child_as<engine::Button>("SellMode", true);
     auto* buy = m->find_child_as<engine::Button>("BuyMode", true);
@@ -645,7 +647,7 @@ TEST_F(MarketScene, TradeModesAreTogglesAndHeadingsCarryTheirIcons) {
     for (const Case& c : cases) {
         if (c.press) click(c.press);
         frame();
-        EXPECT_EQ(m->_sell_mode, c.sell ? "sell" : "buy");
+        EXPECT_EQ(vandor::MarketProbe::sell_mode(*m), c.sell ? "sell" : "buy");
         EXPECT_EQ(sell->is_pressed(), c.sell) << "exactly the chosen mode is pressed";
         EXPECT_EQ(buy->is_pressed(), !c.sell);
         EXPECT_TRUE(icon_file(icon_beside(c.left_title)).ends_with(c.left_icon))
@@ -670,7 +672,7 @@ TEST_F(MarketScene, TradeModesAreTogglesAndHeadingsCarryTheirIcons) {
         EXPECT_EQ(b->theme_constant("icon_max_width"), 18);
     m->handle_server_message(Record { { "type", "market_my_listings_result" },
                                       { "listings", Record::array({ listing(5, "buy", "Pão", 2, 4) }) } });
-    m->_switch_tab(MarketUI::TAB_MINHAS);
+    vandor::MarketProbe::switch_tab(*m, MarketUI::TAB_MINHAS);
     frame();
     ASSERT_NE(button("  Cancelar", m), nullptr);
     EXPECT_EQ(button("  Cancelar", m)->theme_constant("icon_max_width"), 14);

@@ -9,6 +9,7 @@
 #include "engine/ui/panel_container.hpp"
 #include "engine/ui/progress_bar.hpp"
 #include "engine/ui/spin_box.hpp"
+#include "support/trade_probes.hpp"
 #include "trade_fixture.hpp"
 
 namespace trade_test {
@@ -146,7 +147,7 @@ TEST_F(ShopScene, SalesOfferWholeStacksAndActOnlyOnTheirEntry) {
                         item("Elmo de Ferro"), item("Pão", 5) });
     ShopUI* shop = open(Record::array());
     EXPECT_NE(label("Este NPC não vende itens."), nullptr);
-    shop->_switch_tab(1);
+    vandor::ShopProbe::switch_tab(*shop, 1);
     frame();
     ASSERT_EQ(shop->sell_rows().size(), 3u) << "a sell_price of 0 gives no row";
     EXPECT_EQ(shop->sell_rows()[0].price->text(), "60g") << "12 units at 5";
@@ -222,7 +223,7 @@ TEST_F(ShopScene, QuestCardsShowProgressAndRequestAcceptance) {
     EXPECT_EQ(shop->size().y, ShopUI::HEIGHT_WITH_QUESTS);
     ASSERT_NE(shop->tab_button(2), nullptr);
     EXPECT_EQ(shop->tab_button(2)->text(), "  Missões ！  ");
-    shop->_switch_tab(2);
+    vandor::ShopProbe::switch_tab(*shop, 2);
     frame();
     EXPECT_NE(label("Progresso: 4 / 10"), nullptr);
     auto bars = all<engine::ProgressBar>(shop->quests_list());

@@ -10,6 +10,7 @@
 #include "client/scenes/ui/windows/pile_inspector.hpp"
 #include "engine/ui/color_rect.hpp"
 #include "engine/ui/line_edit.hpp"
+#include "support/trade_probes.hpp"
 #include "trade_fixture.hpp"
 
 #include <functional>
@@ -122,9 +123,9 @@ TEST_F(TradeScreenshots, TheShopsThreeTabs) {
     auto* s = static_cast<vandor::ShopUI*>(layer->add_child(std::move(w)));
     frame(3);
     EXPECT_GT(screenshot("trade_shop_buy.png"), 30u);
-    s->_switch_tab(1);
+    vandor::ShopProbe::switch_tab(*s, 1);
     EXPECT_GT(screenshot("trade_shop_sell.png"), 30u);
-    s->_switch_tab(2);
+    vandor::ShopProbe::switch_tab(*s, 2);
     EXPECT_GT(screenshot("trade_shop_quests.png"), 30u);
 }
 
@@ -160,20 +161,20 @@ TEST_F(TradeScreenshots, EachMarketTabAndThePicker) {
                                                listing(10, "buy", "Pão", 30, 1) }) } });
     frame(2);
     EXPECT_GT(screenshot("trade_market_search.png"), 30u);
-    m->_switch_tab(vandor::MarketUI::TAB_TRADE);
-    m->_select_inventory_item(player->backpack[0], 0);
+    vandor::MarketProbe::switch_tab(*m, vandor::MarketUI::TAB_TRADE);
+    vandor::MarketProbe::select_inventory_item(*m, player->backpack[0], 0);
     frame(2);
     EXPECT_GT(screenshot("trade_market_trade_sell.png"), 30u);
-    m->_set_sell_mode("buy");
+    vandor::MarketProbe::set_sell_mode(*m, "buy");
     m->buy_name_field()->set_text("Espada Curta");
-    m->_update_fee_preview();
+    vandor::MarketProbe::update_fee_preview(*m);
     frame(2);
     EXPECT_GT(screenshot("trade_market_trade_buy.png"), 30u);
-    m->_show_item_picker([](const std::string&) {});
+    vandor::MarketProbe::show_item_picker(*m, [](const std::string&) {});
     frame(2);
     EXPECT_GT(screenshot("trade_market_picker.png"), 30u);
-    m->_close_item_picker();
-    m->_switch_tab(vandor::MarketUI::TAB_MINHAS);
+    vandor::MarketProbe::close_item_picker(*m);
+    vandor::MarketProbe::switch_tab(*m, vandor::MarketUI::TAB_MINHAS);
     frame(2);
     EXPECT_GT(screenshot("trade_market_offers.png"), 30u);
 }

@@ -6,6 +6,7 @@
 #include "client/services/game_clock.hpp"
 #include "engine/input/keys.hpp"
 #include "engine/ui/rich_text_label.hpp"
+#include "support/trade_probes.hpp"
 #include "trade_fixture.hpp"
 
 namespace trade_test {
@@ -73,8 +74,8 @@ TEST_F(TransportScene, OneRequestPerDestinationAndTheTimeOutRunsWhilePaused) {
     });
     click(w->row_button("b"));
     click(w->row_button("b"));
-    w->_on_travel("b");
-    w->_on_travel("");
+    vandor::TransportProbe::on_travel(*w, "b");
+    vandor::TransportProbe::on_travel(*w, "");
     EXPECT_EQ(state(w, "b"), "... (off)");
     click(w->row_button("a"));
     auto requests = sent("npc_teleport");

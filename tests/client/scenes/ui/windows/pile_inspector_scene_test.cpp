@@ -5,6 +5,7 @@
 #include "client/scenes/ui/trade/trade_fixture.hpp"
 #include "client/scenes/ui/windows/pile_inspector.hpp"
 #include "engine/input/keys.hpp"
+#include "support/trade_probes.hpp"
 
 namespace trade_test {
 namespace {
@@ -174,7 +175,7 @@ TEST_F(PileScene, TakeAllAndEachPickRecoveringOnItsOwnTime) {
     EXPECT_EQ(pile->rows()[0].button->text(), "...");
     EXPECT_TRUE(pile->rows()[0].button->disabled());
     seconds(4.0);
-    pile->_on_pick_all();
+    vandor::PileInspectorProbe::on_pick_all(*pile);
     EXPECT_EQ(pile->rows()[1].button->text(), "...");
     EXPECT_EQ(pile->rows()[2].button->text(), "...");
     EXPECT_EQ(pile->take_all_button()->text(), "Pegando tudo...");

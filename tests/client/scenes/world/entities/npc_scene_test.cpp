@@ -10,6 +10,7 @@
 #include "entity_fixture.hpp"
 #include "support/entity_probes.hpp"
 #include "support/player_probe.hpp"
+#include "support/trade_probes.hpp"
 #include "support/world_probe.hpp"
 
 using namespace vandor;
@@ -213,7 +214,7 @@ TEST_F(Npcs, TheInterfaceLayerOpensTheServiceAsked) {
     npc("quest_giver")->interact(player());
     auto* shop = ui->find_child_as<vandor::ShopUI>("ShopUI");
     ASSERT_NE(shop, nullptr);
-    EXPECT_EQ(rec::s(shop->_npc_cfg, "name"), "Armeira");
+    EXPECT_EQ(rec::s(vandor::ShopProbe::npc_cfg(*shop), "name"), "Armeira");
     EXPECT_NE(ui->find_child("BankUI"), nullptr);
     auto* quests = ui->find_child_as<engine::Window>("QuestDialog");
     ASSERT_NE(quests, nullptr);
