@@ -6,6 +6,7 @@
 //   HotkeyBarProbe::activate_slot(*bar, 3);
 
 #include "client/scenes/ui/hud/hotkey_bar.hpp"
+#include "client/scenes/ui/panels/party_panel.hpp"
 
 #include <any>
 #include <string>
@@ -25,6 +26,11 @@ struct HotkeyBarProbe {
     static void drop_data_slot(HotkeyBar& b, int idx, const std::any& data) { b._drop_data_slot(idx, data); }
     static std::any get_drag_data_slot(HotkeyBar& b, int idx) { return b._get_drag_data_slot(idx); }
     static void on_scale_changed(HotkeyBar& b, double scale) { b._on_scale_changed(scale); }
+};
+
+struct PartyPanelProbe {
+    // What the minimise button does.
+    static void toggle_minimized(PartyPanel& p) { p._toggle_minimized(); }
 };
 
 } // namespace vandor
