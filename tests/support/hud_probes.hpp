@@ -7,6 +7,7 @@
 
 #include "client/scenes/ui/hud/hotkey_bar.hpp"
 #include "client/scenes/ui/panels/party_panel.hpp"
+#include "client/scenes/ui/panels/side_panel.hpp"
 
 #include <any>
 #include <string>
@@ -31,6 +32,38 @@ struct HotkeyBarProbe {
 struct PartyPanelProbe {
     // What the minimise button does.
     static void toggle_minimized(PartyPanel& p) { p._toggle_minimized(); }
+};
+
+struct SidePanelProbe {
+    // The vitals' labels and bars.
+    template <class S> static auto& hp_label(S& s) { return s._hp_label; }
+    template <class S> static auto& hp_bar(S& s) { return s._hp_bar; }
+    template <class S> static auto& mp_label(S& s) { return s._mp_label; }
+    template <class S> static auto& shield_label(S& s) { return s._shield_label; }
+    template <class S> static auto& shield_bar(S& s) { return s._shield_bar; }
+    // The equipment cells, the carried weight, the bag key, the buff chips and the open popups.
+    template <class S> static auto& inv_equip_panels(S& s) { return s._inv_equip_panels; }
+    template <class S> static auto& capacity_label(S& s) { return s._capacity_label; }
+    template <class S> static auto& bag_key_label(S& s) { return s._bag_key_label; }
+    template <class S> static auto& buff_order(S& s) { return s._buff_order; }
+    template <class S> static auto& buff_entries(S& s) { return s._buff_entries; }
+    template <class S> static auto& buff_row(S& s) { return s._buff_row; }
+    template <class S> static auto& detail_popup(S& s) { return s._detail_popup; }
+    template <class S> static auto& slot_menu(S& s) { return s._slot_menu; }
+    static void show_item_details(SidePanel& s, const engine::Record& item, engine::Button* button) {
+        s._show_item_details(item, button);
+    }
+    // The battle list's rows, its box, the chosen target and the attack mode buttons.
+    template <class S> static auto& battle_items(S& s) { return s._battle_items; }
+    template <class S> static auto& battle_player_items(S& s) { return s._battle_player_items; }
+    template <class S> static auto& battle_box(S& s) { return s._battle_box; }
+    template <class S> static auto& selected_enemy(S& s) { return s._selected_enemy; }
+    template <class S> static auto& attack_mode_btns(S& s) { return s._attack_mode_btns; }
+    static void refresh_battle_list(SidePanel& s) { s._refresh_battle_list(); }
+    // How a buff's time left is written on its chip.
+    static std::string format_buff_timer(const std::string& buff_type, double remaining) {
+        return SidePanel::_format_buff_timer(buff_type, remaining);
+    }
 };
 
 } // namespace vandor
