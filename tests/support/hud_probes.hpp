@@ -5,6 +5,7 @@
 //
 //   HotkeyBarProbe::activate_slot(*bar, 3);
 
+#include "client/scenes/ui/hud/game_ui.hpp"
 #include "client/scenes/ui/hud/hotkey_bar.hpp"
 #include "client/scenes/ui/panels/party_panel.hpp"
 #include "client/scenes/ui/panels/side_panel.hpp"
@@ -64,6 +65,20 @@ struct SidePanelProbe {
     static std::string format_buff_timer(const std::string& buff_type, double remaining) {
         return SidePanel::_format_buff_timer(buff_type, remaining);
     }
+};
+
+struct GameUIProbe {
+    // The window openers the top bar and the keys call (each a toggle).
+    static void open_attrs(GameUI& u) { u._open_attrs(); }
+    static void open_spell_book(GameUI& u) { u._open_spell_book(); }
+    static void open_settings(GameUI& u) { u._open_settings(); }
+    static void open_char_select(GameUI& u) { u._open_char_select(); }
+    static void toggle_world_map(GameUI& u) { u._toggle_world_map(); }
+    static void apply_top_button_scale(GameUI& u, double scale) { u._apply_top_button_scale(scale); }
+    // The chat input: open it, send a typed line, remember a whisper name.
+    static void open_chat(GameUI& u) { u._open_chat(); }
+    static void on_chat_submitted(GameUI& u, const std::string& text) { u._on_chat_submitted(text); }
+    static void add_whisper_target(GameUI& u, const std::string& name) { u._add_whisper_target(name); }
 };
 
 } // namespace vandor

@@ -43,7 +43,7 @@ TEST_F(InterfaceScreenshots, HudChatTabsCooldownsAndKillFeed) {
     EXPECT_TRUE(ui->hotkey_bar()->overlay_shown(0));
     shoot("ui_hud_chat_cooldown_killfeed.png");
     ui->chat_tabs()->select_tab("global");
-    ui->_open_chat();
+    vandor::GameUIProbe::open_chat(*ui);
     frames(2);
     shoot("ui_chat_open_global.png");
 }
@@ -83,12 +83,12 @@ TEST_F(InterfaceScreenshots, QuestDialogAttributesSpellBookAndBanner) {
                                                       { "poison_gas", 9 } } } };
     player()->weapon_skill = 450;
     player()->shielding_skill = 200;
-    ui->_open_attrs();
+    vandor::GameUIProbe::open_attrs(*ui);
     frames(2);
     shoot("ui_attributes.png");
     close_windows();
 
-    ui->_open_spell_book();
+    vandor::GameUIProbe::open_spell_book(*ui);
     frames(2);
     shoot("ui_spell_book.png");
     close_windows();
