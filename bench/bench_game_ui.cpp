@@ -16,6 +16,7 @@
 #include "engine/render/renderer.hpp"
 #include "engine/render/viewport.hpp"
 #include "engine/ui/rich_text_label.hpp"
+#include "support/hud_probes.hpp"
 
 #include <benchmark/benchmark.h>
 #include <filesystem>
@@ -114,10 +115,10 @@ void BM_OpenAttributesWindow(benchmark::State& state) {
                                     { "hp_bonus", 40 },
                                     { "resists", Record { { "fire", 10 }, { "ice", 5 }, { "water", 5 } } } };
     for (auto _ : state) {
-        s.ui->_open_attrs();
+        GameUIProbe::open_attrs(*s.ui);
         s.step();
         state.PauseTiming();
-        s.ui->_open_attrs(); // closes it
+        GameUIProbe::open_attrs(*s.ui); // closes it
         s.tree.step(0);
         state.ResumeTiming();
     }
@@ -127,10 +128,10 @@ BENCHMARK(BM_OpenAttributesWindow)->Unit(benchmark::kMillisecond);
 void BM_OpenSpellBook(benchmark::State& state) {
     Screen s;
     for (auto _ : state) {
-        s.ui->_open_spell_book();
+        GameUIProbe::open_spell_book(*s.ui);
         s.step();
         state.PauseTiming();
-        s.ui->_open_spell_book();
+        GameUIProbe::open_spell_book(*s.ui);
         s.tree.step(0);
         state.ResumeTiming();
     }

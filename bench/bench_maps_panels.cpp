@@ -31,6 +31,7 @@
 #include "engine/render/renderer.hpp"
 #include "engine/render/viewport.hpp"
 #include "engine/ui/gui_root.hpp"
+#include "support/hud_probes.hpp"
 #include "support/maps_probes.hpp"
 #include "support/world_probe.hpp"
 #include "support/world_windows.hpp"
@@ -213,7 +214,7 @@ struct Panel {
         panel->set_offset(engine::Side::Top, 0);
         panel->set_offset(engine::Side::Bottom, 0);
         tree.step(1.0 / 60.0);
-        panel->_refresh_battle_list();
+        SidePanelProbe::refresh_battle_list(*panel);
         tree.step(1.0 / 60.0);
     }
 };
@@ -221,8 +222,8 @@ struct Panel {
 void BM_BattleListRefresh(benchmark::State& state) {
     Panel p;
     for (auto _ : state)
-        p.panel->_refresh_battle_list();
-    state.counters["rows"] = double(p.panel->_battle_items.size());
+        SidePanelProbe::refresh_battle_list(*p.panel);
+    state.counters["rows"] = double(SidePanelProbe::battle_items(*p.panel).size());
 }
 BENCHMARK(BM_BattleListRefresh)->Unit(benchmark::kMicrosecond);
 
@@ -232,7 +233,7 @@ void BM_SidePanelFrame(benchmark::State& state) {
         p.tree.step(1.0 / 60.0);
         p.renderer->draw_frame(p.tree);
     }
-    state.counters["rows"] = double(p.panel->_battle_items.size());
+    state.counters["rows"] = double(SidePanelProbe::battle_items(*p.panel).size());
     state.counters["items_drawn"] = double(p.renderer->stats().items);
 }
 BENCHMARK(BM_SidePanelFrame)->Unit(benchmark::kMicrosecond);

@@ -10,6 +10,7 @@
 #include "engine/platform/window.hpp"
 #include "engine/ui/line_edit.hpp"
 #include "support/game_chat.hpp"
+#include "support/hud_probes.hpp"
 #include "support/running_app.hpp"
 
 #include <SDL2/SDL_keycode.h>
@@ -103,7 +104,7 @@ TEST(EndToEndChat, TwoPlayersTalkOnZoneGlobalAndWhisper) {
         run.app->frame(1.0 / 60.0);
         EXPECT_EQ(me.ui()->chat_channel(), "whisper");
         me.ui()->chat_input()->set_text("oi Bento");
-        me.ui()->_on_chat_submitted("oi Bento");
+        GameUIProbe::on_chat_submitted(*me.ui(), "oi Bento");
         heard = bento.chat("whisper", "Peregrina");
         ASSERT_TRUE(heard);
         EXPECT_EQ(rec::s(*heard, "message"), "oi Bento");

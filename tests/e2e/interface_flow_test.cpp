@@ -11,6 +11,7 @@
 #include "client/services/network_manager.hpp"
 #include "engine/platform/window.hpp"
 #include "support/game_probe.hpp"
+#include "support/hud_probes.hpp"
 #include "support/player_probe.hpp"
 #include "support/running_app.hpp"
 
@@ -97,7 +98,8 @@ TEST(EndToEndInterface, AHotbarPotionIsConsumedAndCtrlLAndDeslogarLeaveForCharac
 
         auto* bar = run.named<HotkeyBar>("LeftHotkeyBar");
         ASSERT_NE(bar, nullptr);
-        bar->_set_slot(11, Record { { "type", "item" }, { "item", Record { { "name", POTION } } } });
+        HotkeyBarProbe::set_slot(*bar, 11,
+                                 Record { { "type", "item" }, { "item", Record { { "name", POTION } } } });
         press(run, SDLK_F12);
         EXPECT_GT(bar->_cd_timers[11], 0.0) << "the slot's cooldown runs";
         EXPECT_GT(PlayerProbe::potion_cooldown(*p), 0.0);
@@ -162,7 +164,8 @@ TEST(EndToEndInterface, CooldownsAreKeptAcrossAMapChange) {
     ASSERT_EQ(p->grid_pos, engine::Vec2i(41, 14));
     auto* bar = run.named<HotkeyBar>("LeftHotkeyBar");
     ASSERT_NE(bar, nullptr);
-    bar->_set_slot(11, Record { { "type", "item" }, { "item", Record { { "name", POTION } } } });
+    HotkeyBarProbe::set_slot(*bar, 11,
+                             Record { { "type", "item" }, { "item", Record { { "name", POTION } } } });
     press(run, SDLK_F12);
     const double started = bar->_cd_timers[11];
     ASSERT_GT(started, 0.0);

@@ -20,6 +20,7 @@
 #include "engine/ui/label.hpp"
 #include "engine/ui/line_edit.hpp"
 #include "support/game_chat.hpp"
+#include "support/hud_probes.hpp"
 #include "support/running_app.hpp"
 #include "support/screen_harness.hpp"
 
@@ -160,7 +161,7 @@ TEST_F(PartyScene, AnInvitationByChatAcceptedShowsBothMembersOnThePanelAndTheMap
         << "the minimap marks the member at " << at.x << "," << at.y;
     EXPECT_EQ(me->minimap()->last_marks().party.size(), 1u) << "the player is not marked as a member";
     screens::shoot_frame(*run->app->renderer(), run->tree(), "e2e_party_panel_and_minimap.png");
-    me->ui()->_toggle_world_map();
+    GameUIProbe::toggle_world_map(*me->ui());
     ASSERT_TRUE(run->run_until(
         [&] { return me->ui()->world_map() && marks_at(me->ui()->world_map()->last_marks(), at); }, 5.0))
         << "the world map marks the member";

@@ -6,6 +6,7 @@
 #include "client/scenes/ui/chat/chat_tabs.hpp"
 #include "client/scenes/ui/hud/game_ui.hpp"
 #include "engine/ui/line_edit.hpp"
+#include "support/hud_probes.hpp"
 #include "support/running_app.hpp"
 #include "support/world_probe.hpp"
 
@@ -20,10 +21,10 @@ inline vandor::GameUI* game_ui(RunningApp& run) {
 // Opens the chat, types the line and submits it, a frame on either side.
 inline void say_in_chat(RunningApp& run, const std::string& text) {
     vandor::GameUI* ui = game_ui(run);
-    ui->_open_chat();
+    vandor::GameUIProbe::open_chat(*ui);
     run.app->frame(1.0 / 60.0);
     ui->chat_input()->set_text(text);
-    ui->_on_chat_submitted(ui->chat_input()->text());
+    vandor::GameUIProbe::on_chat_submitted(*ui, ui->chat_input()->text());
     run.app->frame(1.0 / 60.0);
 }
 

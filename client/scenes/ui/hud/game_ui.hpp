@@ -100,6 +100,16 @@ public:
     // The level-up banners on screen, oldest first.
     std::vector<engine::Label*> level_up_banners() const;
 
+    // Kept for the game controller's callers.
+    void toggle_char_select_overlay() { _open_char_select(); }
+
+protected:
+    void process(double delta) override;
+    void unhandled_input(engine::InputEvent& event) override;
+
+private:
+    friend struct GameUIProbe;
+
     // --- openers (game_ui_openers.cpp) ---
     void _open_shop(const engine::Record& npc_cfg, const std::string& npc_type = "");
     void _open_market(const engine::Record& npc_cfg);
@@ -111,8 +121,6 @@ public:
     void _open_char_select();
     void _open_attrs();
     void _open_spell_book();
-    // Kept for the game controller's callers.
-    void toggle_char_select_overlay() { _open_char_select(); }
 
     // --- HUD ---
     void _apply_hotbar_layout(double scale);
@@ -139,11 +147,6 @@ public:
     void _add_whisper_target(const std::string& name);
     static std::string chat_preview(const std::string& line);
 
-protected:
-    void process(double delta) override;
-    void unhandled_input(engine::InputEvent& event) override;
-
-private:
     void build_hud();
     void build_top_bar();
     void build_mobile_chat_bar();

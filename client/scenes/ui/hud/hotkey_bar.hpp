@@ -63,21 +63,6 @@ public:
     // Seconds of cooldown left per slot.
     std::vector<double> _cd_timers = std::vector<double>(SLOTS, 0.0);
 
-    // --- what the slots do ---
-    void _activate_slot(int idx);
-    void _set_slot(int idx, const engine::Record& slot);
-    void _start_cooldown(int idx, const std::string& spell_key, double fixed_duration = 0);
-    void _show_context_menu(int idx);
-    void _prompt_assign_spell(int idx);
-    void _prompt_assign_item(int idx);
-    bool _can_drop_data_slot(int idx, const std::any& data) const;
-    void _drop_data_slot(int idx, const std::any& data);
-    std::any _get_drag_data_slot(int idx);
-    void _on_scale_changed(double scale);
-
-    static bool _is_usable(const engine::Record& item);
-    static engine::Record _item_full_data(const engine::Record& item);
-
     // --- for the interface and its tests ---
     double scale() const { return _scale; }
     // The scale the slots are drawn at (see fitted_scale).
@@ -95,6 +80,23 @@ protected:
     void unhandled_input(engine::InputEvent& event) override;
 
 private:
+    friend struct HotkeyBarProbe;
+
+    // --- what the slots do ---
+    void _activate_slot(int idx);
+    void _set_slot(int idx, const engine::Record& slot);
+    void _start_cooldown(int idx, const std::string& spell_key, double fixed_duration = 0);
+    void _show_context_menu(int idx);
+    void _prompt_assign_spell(int idx);
+    void _prompt_assign_item(int idx);
+    bool _can_drop_data_slot(int idx, const std::any& data) const;
+    void _drop_data_slot(int idx, const std::any& data);
+    std::any _get_drag_data_slot(int idx);
+    void _on_scale_changed(double scale);
+
+    static bool _is_usable(const engine::Record& item);
+    static engine::Record _item_full_data(const engine::Record& item);
+
     Player* player();
     void build();
     void rebuild_if_refitted();

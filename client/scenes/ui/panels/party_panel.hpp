@@ -48,10 +48,6 @@ public:
 
     PartyPanel();
 
-    void _on_party_updated(const engine::Record& state);
-    void _on_stats_updated(const engine::Record& members);
-    void _on_disbanded();
-    void _toggle_minimized();
     // The class key in title case: "dark_knight" and "darkKnight" give "Dark Knight".
     static std::string title_case(const std::string& key);
     static engine::Color class_color(const std::string& key);
@@ -63,14 +59,18 @@ public:
     engine::Button* leave_button() const { return _leave_btn; }
     engine::Button* minimize_button() const { return _min_btn; }
     engine::VBoxContainer* card_list() const { return _card_list; }
-    bool _minimized { false };
-    int _our_id { -1 };
 
 protected:
     void enter_tree() override;
     void exit_tree() override;
 
 private:
+    friend struct PartyPanelProbe;
+
+    void _on_party_updated(const engine::Record& state);
+    void _on_stats_updated(const engine::Record& members);
+    void _on_disbanded();
+    void _toggle_minimized();
     void make_card(int id);
     void full_update(int id, const engine::Record& member, int leader_id);
     void stats_update(Card& card, const engine::Record& member);
@@ -83,6 +83,8 @@ private:
     engine::Button* _leave_btn { nullptr };
     engine::Button* _min_btn { nullptr };
     engine::VBoxContainer* _card_list { nullptr };
+    bool _minimized { false };
+    int _our_id { -1 };
 };
 
 } // namespace vandor

@@ -83,6 +83,27 @@ public:
     const std::vector<PanelSection*>& sections() const { return _sections; }
     PanelSection* section(std::string_view title) const;
 
+    // A buff chip of the inventory section and a row of the battle list.
+    struct BuffEntry {
+        engine::NodeRef<engine::Control> chip;
+        engine::NodeRef<engine::Label> time_label;
+        double remaining { 0 };
+    };
+    struct BattleRow {
+        engine::NodeRef<engine::Node> node;
+        engine::NodeRef<engine::Control> row;
+        engine::NodeRef<engine::ProgressBar> bar;
+    };
+
+protected:
+    void enter_tree() override;
+    void exit_tree() override;
+    void process(double delta) override;
+    void unhandled_input(engine::InputEvent& event) override;
+
+private:
+    friend struct SidePanelProbe;
+
     // --- frame ---
     void _toggle_section(PanelSection* s);
     void _on_header_input(PanelSection* s, engine::InputEvent& e);
@@ -102,11 +123,6 @@ public:
     engine::Button* _expand_map_btn { nullptr };
 
     // --- equipment, capacity, buffs and status timers ---
-    struct BuffEntry {
-        engine::NodeRef<engine::Control> chip;
-        engine::NodeRef<engine::Label> time_label;
-        double remaining { 0 };
-    };
     void _refresh_equipment();
     void _on_slot_input(const std::string& slot_key, engine::Button* button, engine::InputEvent& e);
     void _show_item_details(const engine::Record& item, engine::Button* button);
@@ -131,11 +147,6 @@ public:
     engine::NodeRef<engine::PopupMenu> _slot_menu;
 
     // --- battle list and attack modes ---
-    struct BattleRow {
-        engine::NodeRef<engine::Node> node;
-        engine::NodeRef<engine::Control> row;
-        engine::NodeRef<engine::ProgressBar> bar;
-    };
     void _refresh_battle_list();
     bool on_screen(const engine::Node* node) const;
     void _on_target_changed(engine::Node* enemy);
@@ -152,13 +163,6 @@ public:
     int _attack_mode { 1 };
     std::array<engine::TextureButton*, 3> _attack_mode_btns {};
 
-protected:
-    void enter_tree() override;
-    void exit_tree() override;
-    void process(double delta) override;
-    void unhandled_input(engine::InputEvent& event) override;
-
-private:
     PanelSection* add_section(const std::string& title, bool header_extras = false);
     void build_map_section(PanelSection* s);
     void build_vitals_section(PanelSection* s);

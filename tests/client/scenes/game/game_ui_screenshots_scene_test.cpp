@@ -11,6 +11,7 @@
 #include "engine/ui/popup_menu.hpp"
 #include "engine/ui/window.hpp"
 #include "interface_screens_fixture.hpp"
+#include "support/hud_probes.hpp"
 
 namespace game_test {
 namespace {
@@ -42,7 +43,7 @@ TEST_F(InterfaceScreenshots, HudChatTabsCooldownsAndKillFeed) {
     EXPECT_TRUE(ui->hotkey_bar()->overlay_shown(0));
     shoot("ui_hud_chat_cooldown_killfeed.png");
     ui->chat_tabs()->select_tab("global");
-    ui->_open_chat();
+    vandor::GameUIProbe::open_chat(*ui);
     frames(2);
     shoot("ui_chat_open_global.png");
 }
@@ -82,12 +83,12 @@ TEST_F(InterfaceScreenshots, QuestDialogAttributesSpellBookAndBanner) {
                                                       { "poison_gas", 9 } } } };
     player()->weapon_skill = 450;
     player()->shielding_skill = 200;
-    ui->_open_attrs();
+    vandor::GameUIProbe::open_attrs(*ui);
     frames(2);
     shoot("ui_attributes.png");
     close_windows();
 
-    ui->_open_spell_book();
+    vandor::GameUIProbe::open_spell_book(*ui);
     frames(2);
     shoot("ui_spell_book.png");
     close_windows();
@@ -104,16 +105,16 @@ TEST_F(InterfaceScreenshots, SlotMenuAndChoosers) {
           Record { { "name", "Maçã" }, { "type", "food" }, { "quantity", 4 } } });
     vandor::HotkeyBar* bar = ui->hotkey_bar();
     engine::viewport().set_mouse_position(bar->slot_panel(2)->global_rect().center());
-    bar->_show_context_menu(2);
+    vandor::HotkeyBarProbe::show_context_menu(*bar, 2);
     frames(2);
     shoot("ui_slot_menu.png");
     bar->slot_menu()->queue_free();
     frame();
-    bar->_prompt_assign_spell(2);
+    vandor::HotkeyBarProbe::prompt_assign_spell(*bar, 2);
     frames(2);
     shoot("ui_spell_chooser.png");
     close_windows();
-    bar->_prompt_assign_item(2);
+    vandor::HotkeyBarProbe::prompt_assign_item(*bar, 2);
     frames(2);
     shoot("ui_item_chooser.png");
 }

@@ -20,6 +20,7 @@
 #include "engine/ui/slider.hpp"
 #include "engine/ui/tab_container.hpp"
 #include "interface_screens_fixture.hpp"
+#include "support/hud_probes.hpp"
 
 #include <algorithm>
 #include <fmt/printf.h>
@@ -38,7 +39,7 @@ protected:
     void send(engine::InputEvent e) { engine::deliver(*tree, e); }
 
     vandor::SettingsWindow* open_settings_on_interface_tab() {
-        ui->_open_settings();
+        vandor::GameUIProbe::open_settings(*ui);
         frames(2);
         auto* w = dynamic_cast<vandor::SettingsWindow*>(ui->live_child("SettingsWindow"));
         if (!w) return nullptr;
@@ -116,8 +117,8 @@ TEST_F(InterfaceScale, PicturesOfTheGameAndItsSettingsAtTheSmallestAndLargestSca
         // The other windows a player opens most, each whole on the screen.
         const std::pair<const char*, std::function<void()>> others[] = {
             { "InventoryUI", [] { vandor::events().bag_toggled.emit(true); } },
-            { "AttrsWindow", [this] { ui->_open_attrs(); } },
-            { "SpellBookWindow", [this] { ui->_open_spell_book(); } },
+            { "AttrsWindow", [this] { vandor::GameUIProbe::open_attrs(*ui); } },
+            { "SpellBookWindow", [this] { vandor::GameUIProbe::open_spell_book(*ui); } },
         };
         for (const auto& [name, open] : others) {
             open();
@@ -133,13 +134,13 @@ TEST_F(InterfaceScale, PicturesOfTheGameAndItsSettingsAtTheSmallestAndLargestSca
             vandor::named::net_char_list,
             Record::array({ Record { { "id", 1 }, { "name", "Aria" }, { "class", "knight" } },
                             Record { { "id", 2 }, { "name", "Bento" }, { "class", "sorcerer" } } }));
-        ui->_open_char_select();
+        vandor::GameUIProbe::open_char_select(*ui);
         frames(2);
         auto* panel = ui->find_child_as<engine::Control>("CharSelectPanel", true);
         ASSERT_NE(panel, nullptr);
         EXPECT_LE(outside(panel), 0.5f) << at;
         shoot("ui_scale_" + at + "_char_switch.png");
-        ui->_open_char_select(); // closes it
+        vandor::GameUIProbe::open_char_select(*ui); // closes it
         frames(2);
     }
 }
@@ -151,7 +152,7 @@ TEST_F(InterfaceScale, CharacterSwitchCardStripIsTheClassColour) {
         Record::array({ Record { { "id", 1 }, { "name", "Aria" }, { "class", "knight" }, { "level", 3 } } }));
     const auto colour = vandor::game_data().class_config("knight").color;
     ASSERT_TRUE(colour.has_value());
-    ui->_open_char_select();
+    vandor::GameUIProbe::open_char_select(*ui);
     frames(2);
     auto* card = ui->find_child_as<engine::PanelContainer>("CharEntry", true);
     ASSERT_NE(card, nullptr);

@@ -5,6 +5,7 @@
 #include "engine/ui/box_container.hpp"
 #include "engine/ui/progress_bar.hpp"
 #include "game_ui_fixture.hpp"
+#include "support/hud_probes.hpp"
 
 #include <limits>
 #include <memory>
@@ -18,7 +19,7 @@ namespace {
 class AttrsScene : public GameUIScene {
 protected:
     AttrsWindow* open_attrs() {
-        if (!ui->live_child("AttrsWindow")) ui->_open_attrs();
+        if (!ui->live_child("AttrsWindow")) vandor::GameUIProbe::open_attrs(*ui);
         frame();
         return dynamic_cast<AttrsWindow*>(ui->live_child("AttrsWindow"));
     }
@@ -55,7 +56,7 @@ TEST_F(AttrsScene, SkillBlocksFollowTheSkillRule) {
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->find_child_as<engine::Label>("SkillLevel_weapon", true)->text(), c.level) << c.counter;
         EXPECT_EQ(w->find_child_as<engine::Label>("SkillDetail_weapon", true)->text(), c.detail) << c.counter;
-        ui->_open_attrs(); // closes it
+        vandor::GameUIProbe::open_attrs(*ui); // closes it
         frame();
         EXPECT_EQ(ui->live_child("AttrsWindow"), nullptr);
     }
@@ -164,7 +165,7 @@ TEST_F(AttrsScene, ClosingByAnyWayLeavesNothingBehind) {
         [&] { key(SDLK_ESCAPE); },                            // the layer's stack
         [&] { ui->live_child("AttrsWindow")->queue_free(); }, // a closing node's way
         [&] { dynamic_cast<engine::Window*>(ui->live_child("AttrsWindow"))->request_close(); }, // its button
-        [&] { ui->_open_attrs(); }, // the opener again
+        [&] { vandor::GameUIProbe::open_attrs(*ui); }, // the opener again
     };
     for (size_t i = 0; i < closers.size(); ++i) {
         const size_t skill_handlers = events().player_skills_changed.connection_count();

@@ -4,6 +4,7 @@
 // server is gone (typed text shown literally).
 #include "engine/ui/rich_text_label.hpp"
 #include "game_ui_fixture.hpp"
+#include "support/hud_probes.hpp"
 
 using namespace game_ui_test;
 using vandor::events;
@@ -145,9 +146,9 @@ TEST_F(ChatInput, TheChannelFollowsTheSelectedTab) {
 
 TEST_F(ChatInput, WhisperTargetsKeepTenWithoutRepeats) {
     for (int i = 1; i <= 11; ++i)
-        ui->_add_whisper_target("p" + std::to_string(i));
-    ui->_add_whisper_target("p5");
-    ui->_add_whisper_target("");
+        vandor::GameUIProbe::add_whisper_target(*ui, "p" + std::to_string(i));
+    vandor::GameUIProbe::add_whisper_target(*ui, "p5");
+    vandor::GameUIProbe::add_whisper_target(*ui, "");
     const auto& t = ui->whisper_targets();
     ASSERT_EQ(t.size(), 10u);
     EXPECT_EQ(t.front(), "p5");
@@ -232,7 +233,7 @@ TEST_F(ChatInput, OpeningExpandsAMinimisedChat) {
 TEST_F(ChatInput, OfflineEchoShowsTypedTextLiterally) {
     const std::string evil = "[color=#ff0000]x[/color] [url=Eu]y[/url]";
     const std::string safe = engine::RichTextLabel::escape(evil);
-    ui->_add_whisper_target("[b]Ana");
+    vandor::GameUIProbe::add_whisper_target(*ui, "[b]Ana");
     const std::vector<std::tuple<std::string, std::string, std::string>> cases {
         { evil, "zone", "[color=#aaddff][Zona][/color] [color=#ffffff]Você[/color]: " + safe },
         { "/g " + evil, "global", "[color=#ffcc00][Global][/color] [color=#ffffff]Você[/color]: " + safe },

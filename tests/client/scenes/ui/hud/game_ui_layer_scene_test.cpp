@@ -12,6 +12,7 @@
 #include "engine/ui/rich_text_label.hpp"
 #include "engine/ui/window.hpp"
 #include "game_ui_fixture.hpp"
+#include "support/hud_probes.hpp"
 #include "support/trade_probes.hpp"
 #include "support/tree_query.hpp"
 
@@ -76,7 +77,7 @@ TEST_F(InterfaceLayer, TopBarScalesItsButtons) {
     for (const Case& c :
          { Case { 1.0, 36, 60, 260 }, Case { 2.0, 72, 120, 6 * 4 + 72 * 5 + 120 - 4 },
            Case { 5.0, 72, 120, 6 * 4 + 72 * 5 + 120 - 4 }, Case { 0.1, 29, 48, 20 + 29 * 5 + 48 } }) {
-        ui->_apply_top_button_scale(c.scale);
+        vandor::GameUIProbe::apply_top_button_scale(*ui, c.scale);
         frame();
         const engine::Control* bar = node("TopButtonBar");
         EXPECT_FLOAT_EQ(bar->offset(engine::Side::Right), -184) << c.scale;
@@ -174,7 +175,7 @@ TEST_F(InterfaceLayer, AKeyBoundTwiceActsForTheFirstAction) {
 TEST_F(InterfaceLayer, EscapeClosesTheNewestLiveOverlay) {
     // Inventory, then settings closed by its own key through its closing node: gone, not closed twice.
     events().bag_toggled.emit(true);
-    ui->_open_settings();
+    vandor::GameUIProbe::open_settings(*ui);
     frame();
     ASSERT_EQ(ui->open_overlays().size(), 2u);
     auto* settings_window = ui->live_child("SettingsWindow");
@@ -212,12 +213,12 @@ TEST_F(InterfaceLayer, EscapeClosesTheWorldMapThenTheNewestWindowWhicheverKindIt
     const Record shop_npc { { "name", "Loja" },
                             { "shop", Record::array({ Record { { "name", "Poção de Vida" } } }) } };
     const std::map<std::string, std::function<void()>> opens {
-        { "SettingsWindow", [&] { ui->_open_settings(); } },
+        { "SettingsWindow", [&] { vandor::GameUIProbe::open_settings(*ui); } },
         { "ShopUI", [&] { events().shop_opened.emit(shop_npc, "merchant"); } },
         { "MarketUI", [] { events().market_opened.emit(Record::object()); } },
         { "TransportUI", [] { events().transport_opened.emit(Record::object()); } },
         { "InventoryUI", [] { events().bag_toggled.emit(true); } },
-        { "AttrsWindow", [&] { ui->_open_attrs(); } },
+        { "AttrsWindow", [&] { vandor::GameUIProbe::open_attrs(*ui); } },
     };
     const std::vector<std::vector<std::string>> orders {
         { "SettingsWindow", "AttrsWindow" },
@@ -258,7 +259,7 @@ TEST_F(InterfaceLayer, EscapeClosesTheWorldMapThenTheNewestWindowWhicheverKindIt
 
 TEST_F(InterfaceLayer, EscapeClosesTheNewestShopsDetailPanelBeforeTheShop) {
     connect();
-    ui->_open_settings();
+    vandor::GameUIProbe::open_settings(*ui);
     events().shop_opened.emit(
         Record { { "name", "Loja" }, { "shop", Record::array({ Record { { "name", "Poção de Vida" } } }) } },
         "merchant");
@@ -399,10 +400,10 @@ TEST_F(WindowOpeners, ToggleOpensAndClosesAndTheCloseButtonLeavesTheStack) {
     };
     const std::vector<Case> cases {
         { "InventoryUI", [](vandor::GameUI&) { events().bag_toggled.emit(true); } },
-        { "SettingsWindow", [](vandor::GameUI& u) { u._open_settings(); } },
-        { "AttrsWindow", [](vandor::GameUI& u) { u._open_attrs(); } },
-        { "SpellBookWindow", [](vandor::GameUI& u) { u._open_spell_book(); } },
-        { "CharSelectOverlay", [](vandor::GameUI& u) { u._open_char_select(); } },
+        { "SettingsWindow", [](vandor::GameUI& u) { vandor::GameUIProbe::open_settings(u); } },
+        { "AttrsWindow", [](vandor::GameUI& u) { vandor::GameUIProbe::open_attrs(u); } },
+        { "SpellBookWindow", [](vandor::GameUI& u) { vandor::GameUIProbe::open_spell_book(u); } },
+        { "CharSelectOverlay", [](vandor::GameUI& u) { vandor::GameUIProbe::open_char_select(u); } },
     };
     for (const Case& c : cases) {
         c.open(*ui);

@@ -15,6 +15,7 @@
 #include "engine/ui/popup_menu.hpp"
 #include "engine/ui/scroll_container.hpp"
 #include "engine/ui/window.hpp"
+#include "support/hud_probes.hpp"
 #include "support/player_probe.hpp"
 #include "support/tree_query.hpp"
 #include "support/world_probe.hpp"
@@ -23,6 +24,7 @@ using vandor::PlayerProbe;
 
 using namespace player_test;
 using vandor::HotkeyBar;
+using vandor::HotkeyBarProbe;
 
 namespace {
 
@@ -50,7 +52,7 @@ protected:
         events().spell_cast_by_name.connect(*sink, [this](const std::string& k) { casts.push_back(k); });
     }
     static vandor::Events& events() { return vandor::events(); }
-    void set(int idx, const Record& slot) { bar->_set_slot(idx, slot); }
+    void set(int idx, const Record& slot) { HotkeyBarProbe::set_slot(*bar, idx, slot); }
     std::string text(int idx, const std::string& label) {
         engine::Label* l = bar->slot_label(idx, label);
         return l && l->visible() ? l->text() : "";
@@ -94,7 +96,7 @@ TEST_F(HotkeyBarTest, SizesByScaleAndARescaleKeepsTheCountdown) {
     step_frames(30);
     EXPECT_EQ(bar->cooldown_text(0), "1.0");
     engine::Panel* before = bar->slot_panel(0);
-    bar->_on_scale_changed(1.6004);
+    HotkeyBarProbe::on_scale_changed(*bar, 1.6004);
     EXPECT_EQ(bar->slot_panel(0), before) << "a change under 0.001 rebuilds nothing";
 }
 
@@ -190,7 +192,7 @@ TEST_F(HotkeyBarTest, GlobalAgainstOwnCooldown) {
     // While a slot is dark its key and its click do nothing and log nothing.
     hold(SDLK_F4);
     release(SDLK_F4);
-    bar->_activate_slot(3);
+    HotkeyBarProbe::activate_slot(*bar, 3);
     EXPECT_TRUE(casts.empty());
     EXPECT_TRUE(log.empty());
     step_frames(30);
@@ -205,16 +207,16 @@ TEST_F(HotkeyBarTest, PotionUseSendsAndRefusesWhilePotionsCoolDown) {
     set(3, item_slot(MANA));
     set(4, item_slot(Record { { "name", "Elixir Perdido" }, { "type", "potion" } }));
     set(5, item_slot(APPLE));
-    bar->_activate_slot(2);
+    HotkeyBarProbe::activate_slot(*bar, 2);
     flush_sent();
     ASSERT_EQ(sent("player_use_item").size(), 1u);
     EXPECT_EQ(sent("player_use_item")[0],
               (Record { { "type", "player_use_item" }, { "item_name", "Poção de Vida" } }));
     EXPECT_EQ(bar->cooldown_text(2), "1.0");
     EXPECT_FALSE(bar->overlay_shown(3)) << "another potion slot is not dark";
-    bar->_activate_slot(3);
-    bar->_activate_slot(4);
-    bar->_activate_slot(5);
+    HotkeyBarProbe::activate_slot(*bar, 3);
+    HotkeyBarProbe::activate_slot(*bar, 4);
+    HotkeyBarProbe::activate_slot(*bar, 5);
     EXPECT_EQ(log, (std::vector<std::string> {
                        "Aguarde 1.0s para usar outra poção.", "Sem Elixir Perdido na mochila.",
                        "[color=#aaaaaa]Sistema de domesticação está temporariamente desativado.[/color]" }));
@@ -222,10 +224,10 @@ TEST_F(HotkeyBarTest, PotionUseSendsAndRefusesWhilePotionsCoolDown) {
     // Dead or stunned, the bar uses nothing.
     PlayerProbe::potion_cooldown(*player) = 0;
     PlayerProbe::stun_timer(*player) = 2;
-    bar->_activate_slot(3);
+    HotkeyBarProbe::activate_slot(*bar, 3);
     PlayerProbe::stun_timer(*player) = 0;
     player->is_dead = true;
-    bar->_activate_slot(3);
+    HotkeyBarProbe::activate_slot(*bar, 3);
     player->is_dead = false;
     flush_sent();
     EXPECT_EQ(sent("player_use_item").size(), 1u);
@@ -238,15 +240,15 @@ TEST_F(HotkeyBarTest, SwappingMovesContentsAndLeavesTimers) {
     bar->restore_cooldowns({ 0, 3.4 });
     int updates = 0;
     events().inventory_updated.connect(*sink, [&] { ++updates; });
-    const std::any drag = bar->_get_drag_data_slot(1);
-    ASSERT_TRUE(bar->_can_drop_data_slot(4, drag));
-    bar->_drop_data_slot(4, drag);
+    const std::any drag = HotkeyBarProbe::get_drag_data_slot(*bar, 1);
+    ASSERT_TRUE(HotkeyBarProbe::can_drop_data_slot(*bar, 4, drag));
+    HotkeyBarProbe::drop_data_slot(*bar, 4, drag);
     EXPECT_EQ(rec::s(player->hotbar[1], "type"), "item");
     EXPECT_EQ(rec::s(player->hotbar[4], "spell_key"), "golpe_giratorio");
     EXPECT_EQ(bar->cooldown_text(1), "3.4") << "the timer stays with slot 2";
     EXPECT_FALSE(bar->overlay_shown(4));
     EXPECT_EQ(updates, 1);
-    bar->_activate_slot(4);
+    HotkeyBarProbe::activate_slot(*bar, 4);
     EXPECT_EQ(casts, std::vector<std::string> { "golpe_giratorio" }) << "usable at once in slot 5";
 }
 
@@ -268,19 +270,21 @@ TEST_F(HotkeyBarTest, DropsAreCheckedBeforeTheyAreTaken) {
         { Record { { "type", "something" }, { "idx", 0 } }, false },
     };
     for (size_t i = 0; i < cases.size(); ++i)
-        EXPECT_EQ(bar->_can_drop_data_slot(3, cases[i].first), cases[i].second) << "case " << i;
+        EXPECT_EQ(HotkeyBarProbe::can_drop_data_slot(*bar, 3, cases[i].first), cases[i].second)
+            << "case " << i;
     // A refused payload changes nothing even when dropped.
-    bar->_drop_data_slot(3, Record { { "type", "hotkey_slot" }, { "idx", 99 } });
-    bar->_drop_data_slot(0, bar->_get_drag_data_slot(0));
+    HotkeyBarProbe::drop_data_slot(*bar, 3, Record { { "type", "hotkey_slot" }, { "idx", 99 } });
+    HotkeyBarProbe::drop_data_slot(*bar, 0, HotkeyBarProbe::get_drag_data_slot(*bar, 0));
     EXPECT_EQ(rec::s(player->hotbar[0], "spell_key"), "golpe_giratorio");
     EXPECT_TRUE(player->hotbar[3].empty());
-    EXPECT_FALSE(bar->_get_drag_data_slot(5).has_value()) << "an empty slot carries nothing";
-    bar->_drop_data_slot(3, Record { { "type", "bag_item" }, { "idx", 2 }, { "item", APPLE } });
+    EXPECT_FALSE(HotkeyBarProbe::get_drag_data_slot(*bar, 5).has_value()) << "an empty slot carries nothing";
+    HotkeyBarProbe::drop_data_slot(*bar, 3,
+                                   Record { { "type", "bag_item" }, { "idx", 2 }, { "item", APPLE } });
     EXPECT_EQ(player->hotbar[3], item_slot(APPLE));
 }
 
 TEST_F(HotkeyBarTest, MenuAndSpellChooser) {
-    bar->_show_context_menu(0);
+    HotkeyBarProbe::show_context_menu(*bar, 0);
     auto* menu = bar->slot_menu();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->item_count(), 2);
@@ -299,18 +303,18 @@ TEST_F(HotkeyBarTest, MenuAndSpellChooser) {
     first->pressed.emit();
     frame();
     EXPECT_EQ(player->hotbar[0], spell_slot("golpe_giratorio"));
-    bar->_show_context_menu(0);
+    HotkeyBarProbe::show_context_menu(*bar, 0);
     menu = bar->slot_menu();
     ASSERT_EQ(menu->item_count(), 4) << "a separator and Limpar Slot";
     menu->id_pressed.emit(3);
     EXPECT_TRUE(player->hotbar[0].empty());
     player->player_class = "bardo";
-    bar->_prompt_assign_spell(0);
+    HotkeyBarProbe::prompt_assign_spell(*bar, 0);
     EXPECT_EQ(log.back(), "Nenhuma magia disponível para sua classe.");
 }
 
 TEST_F(HotkeyBarTest, ItemChooserListsUsableItemsAndScrollsALongBackpack) {
-    bar->_prompt_assign_item(1);
+    HotkeyBarProbe::prompt_assign_item(*bar, 1);
     auto* chooser = bar->find_child_as<engine::Window>("SlotChooser");
     ASSERT_NE(chooser, nullptr);
     std::vector<std::string> rows;
@@ -325,7 +329,7 @@ TEST_F(HotkeyBarTest, ItemChooserListsUsableItemsAndScrollsALongBackpack) {
     for (int i = 0; i < 40; ++i)
         player->backpack.push_back(
             Record { { "name", "Poção de Vida" }, { "type", "potion" }, { "quantity", i + 1 } });
-    bar->_prompt_assign_item(1);
+    HotkeyBarProbe::prompt_assign_item(*bar, 1);
     frame();
     chooser = bar->find_child_as<engine::Window>("SlotChooser");
     ASSERT_NE(chooser, nullptr);
@@ -342,7 +346,7 @@ TEST_F(HotkeyBarTest, ItemChooserListsUsableItemsAndScrollsALongBackpack) {
     last->pressed.emit();
     EXPECT_EQ(rec::i(rec::obj(player->hotbar[1], "item"), "quantity", 0), 40);
     player->backpack = Record::array({ SWORD });
-    bar->_prompt_assign_item(2);
+    HotkeyBarProbe::prompt_assign_item(*bar, 2);
     EXPECT_EQ(log.back(), "Nenhum item usável na mochila.");
 }
 

@@ -10,6 +10,7 @@
 #include "client/scenes/ui/panels/party_panel.hpp"
 #include "client/scenes/ui/panels/side_panel.hpp"
 #include "engine/core/utf8.hpp"
+#include "support/hud_probes.hpp"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -207,7 +208,7 @@ TEST(SidePanelRules, BuffTimerFormat) {
         { "pz_lock", -1, "0s" },           { "skull_white", 1e300, "104166666666d" },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(SidePanel::_format_buff_timer(c.type, c.remaining), c.shown)
+        EXPECT_EQ(SidePanelProbe::format_buff_timer(c.type, c.remaining), c.shown)
             << c.type << " " << c.remaining;
 }
 

@@ -6,6 +6,7 @@
 #include "engine/ui/panel_container.hpp"
 #include "engine/ui/progress_bar.hpp"
 #include "panels_fixture.hpp"
+#include "support/hud_probes.hpp"
 
 using namespace vandor;
 using namespace panels_test;
@@ -74,12 +75,12 @@ TEST_F(PartyPanels, CardsForTheFirstFiveMembersWithLeaderOwnCardClassAndBars) {
                          member(10, "Duda") }));
     EXPECT_EQ(panel()->card_order(), (std::vector<int> { LOCAL_ID, 8, 9, 10, 13 }));
 
-    panel()->_toggle_minimized();
+    PartyPanelProbe::toggle_minimized(*panel());
     EXPECT_FALSE(panel()->card_list()->visible());
     EXPECT_EQ(panel()->minimize_button()->text(), "+");
     EXPECT_EQ(panel()->minimize_button()->tooltip_text(), "Expandir");
     EXPECT_TRUE(panel()->visible()) << "the header stays";
-    panel()->_toggle_minimized();
+    PartyPanelProbe::toggle_minimized(*panel());
     EXPECT_EQ(panel()->minimize_button()->text(), "_");
 
     events().party_state = Record::object();

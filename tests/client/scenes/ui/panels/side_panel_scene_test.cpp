@@ -15,6 +15,7 @@
 #include "engine/ui/texture_button.hpp"
 #include "engine/ui/texture_rect.hpp"
 #include "panels_fixture.hpp"
+#include "support/hud_probes.hpp"
 #include "support/player_probe.hpp"
 
 using namespace vandor;
@@ -52,31 +53,34 @@ protected:
         push(InputEvent::mouse_button(last, MouseButton::Left, false));
         frame();
     }
-    engine::Panel* cell(const std::string& key) const { return side()->_inv_equip_panels.at(key); }
+    engine::Panel* cell(const std::string& key) const {
+        return SidePanelProbe::inv_equip_panels(*side()).at(key);
+    }
     engine::Button* cell_button(const std::string& key) const {
         return cell(key)->find_child_as<engine::Button>("Button");
     }
     std::vector<std::string> chips() const {
         std::vector<std::string> out;
-        for (const std::string& t : side()->_buff_order)
+        for (const std::string& t : SidePanelProbe::buff_order(*side()))
             out.push_back(t);
         return out;
     }
     std::string chip_time(const std::string& type) const {
-        const auto& e = side()->_buff_entries.at(type);
+        const auto& e = SidePanelProbe::buff_entries(*side()).at(type);
         return e.time_label ? e.time_label->text() : "-";
     }
     engine::Control* battle_row(engine::Node* n) const {
-        auto it = side()->_battle_items.find(n);
-        if (it == side()->_battle_items.end()) {
-            it = side()->_battle_player_items.find(n);
-            if (it == side()->_battle_player_items.end()) return nullptr;
+        auto it = SidePanelProbe::battle_items(*side()).find(n);
+        if (it == SidePanelProbe::battle_items(*side()).end()) {
+            it = SidePanelProbe::battle_player_items(*side()).find(n);
+            if (it == SidePanelProbe::battle_player_items(*side()).end()) return nullptr;
         }
         return it->second.row.get();
     }
     engine::Color bar_colour(engine::Node* n) {
-        auto it = side()->_battle_items.find(n);
-        if (it == side()->_battle_items.end()) it = side()->_battle_player_items.find(n);
+        auto it = SidePanelProbe::battle_items(*side()).find(n);
+        if (it == SidePanelProbe::battle_items(*side()).end())
+            it = SidePanelProbe::battle_player_items(*side()).find(n);
         auto* fill = dynamic_cast<const engine::StyleBoxFlat*>(it->second.bar->theme_stylebox("fill"));
         return fill ? fill->bg_color : engine::Color {};
     }
@@ -137,10 +141,10 @@ TEST_F(SidePanels, AHeaderPressCollapsesAndADragOfMoreThanEightPixelsReorders) {
 
 TEST_F(SidePanels, VitalBarsTakeWhatTheyAreGiven) {
     events().player_health_changed.emit(120, 100);
-    EXPECT_EQ(side()->_hp_label->text(), "HP: 120/100");
-    EXPECT_DOUBLE_EQ(side()->_hp_bar->ratio(), 1.0);
+    EXPECT_EQ(SidePanelProbe::hp_label(*side())->text(), "HP: 120/100");
+    EXPECT_DOUBLE_EQ(SidePanelProbe::hp_bar(*side())->ratio(), 1.0);
     events().player_mana_changed.emit(5, 80);
-    EXPECT_EQ(side()->_mp_label->text(), "MP: 5/80");
+    EXPECT_EQ(SidePanelProbe::mp_label(*side())->text(), "MP: 5/80");
     struct Case {
         double current, max;
         bool shown;
@@ -153,10 +157,10 @@ TEST_F(SidePanels, VitalBarsTakeWhatTheyAreGiven) {
                            { 1e30, 1e30, true, "Escudo: 2000000000/2000000000" } };
     for (const Case& c : cases) {
         events().shield_value_changed.emit(c.current, c.max);
-        EXPECT_EQ(side()->_shield_label->visible(), c.shown) << c.current;
-        EXPECT_EQ(side()->_shield_bar->visible(), c.shown) << c.current;
+        EXPECT_EQ(SidePanelProbe::shield_label(*side())->visible(), c.shown) << c.current;
+        EXPECT_EQ(SidePanelProbe::shield_bar(*side())->visible(), c.shown) << c.current;
         if (c.shown) {
-            EXPECT_EQ(side()->_shield_label->text(), c.text);
+            EXPECT_EQ(SidePanelProbe::shield_label(*side())->text(), c.text);
         }
     }
 }
@@ -173,17 +177,17 @@ TEST_F(SidePanels, CapacityLineAndBackpackKey) {
                            { 40, 0, "Cap: 40", normal },         { 40, -5, "Cap: 40", normal } };
     for (const Case& c : cases) {
         events().inventory_weight_changed.emit(c.current, c.max);
-        EXPECT_EQ(side()->_capacity_label->text(), c.text);
-        EXPECT_EQ(side()->_capacity_label->modulate(), c.tint) << c.text;
+        EXPECT_EQ(SidePanelProbe::capacity_label(*side())->text(), c.text);
+        EXPECT_EQ(SidePanelProbe::capacity_label(*side())->modulate(), c.tint) << c.text;
     }
-    EXPECT_EQ(side()->_bag_key_label->text(), "B");
+    EXPECT_EQ(SidePanelProbe::bag_key_label(*side())->text(), "B");
     settings().keys["bag"] = SDLK_i;
     events().keybinds_changed.emit();
-    EXPECT_EQ(side()->_bag_key_label->text(), "I");
+    EXPECT_EQ(SidePanelProbe::bag_key_label(*side())->text(), "I");
     EXPECT_EQ(cell("backpack")->tooltip_text(), "Abrir Mochila [I]");
     settings().keys["bag"] = 0;
     events().keybinds_changed.emit();
-    EXPECT_EQ(side()->_bag_key_label->text(), "B");
+    EXPECT_EQ(SidePanelProbe::bag_key_label(*side())->text(), "B");
     EXPECT_EQ(cell("backpack")->tooltip_text(), "Abrir Mochila [B]");
     EXPECT_EQ(cell("utility")->tooltip_text(), "Utilitários");
 }
@@ -224,8 +228,8 @@ TEST_F(SidePanels, EquipmentCellsMenuAndDetails) {
     // A right press: the details at once, left of the cell (the panel stands at the right edge).
     press(cell_button("weapon"), MouseButton::Right);
     frame();
-    ASSERT_TRUE(side()->_detail_popup);
-    engine::Control* detail = side()->_detail_popup.get();
+    ASSERT_TRUE(SidePanelProbe::detail_popup(*side()));
+    engine::Control* detail = SidePanelProbe::detail_popup(*side()).get();
     EXPECT_NE(label("Espada Curta", detail), nullptr);
     EXPECT_NE(label("+10", detail), nullptr);
     EXPECT_NEAR(detail->global_rect().end().x, cell_button("weapon")->global_rect().position.x - 4, 0.5f);
@@ -237,7 +241,7 @@ TEST_F(SidePanels, EquipmentCellsMenuAndDetails) {
     for (MouseButton b : { MouseButton::Left, MouseButton::Right }) {
         press_at(on_popup, b);
         frame();
-        ASSERT_TRUE(side()->_detail_popup) << int(b);
+        ASSERT_TRUE(SidePanelProbe::detail_popup(*side())) << int(b);
         EXPECT_TRUE(PlayerProbe::walk_path(*p).empty()) << int(b);
         EXPECT_EQ(p->grid_pos, stood) << int(b);
     }
@@ -245,20 +249,20 @@ TEST_F(SidePanels, EquipmentCellsMenuAndDetails) {
     push(InputEvent::mouse_button({ 100, 300 }, MouseButton::Left, true));
     push(InputEvent::mouse_button({ 100, 300 }, MouseButton::Left, false));
     frame();
-    EXPECT_FALSE(side()->_detail_popup);
+    EXPECT_FALSE(SidePanelProbe::detail_popup(*side()));
 
     // A left press: the menu; closed without a choice, it is freed.
     press(cell_button("weapon"));
-    ASSERT_TRUE(side()->_slot_menu);
+    ASSERT_TRUE(SidePanelProbe::slot_menu(*side()));
     push(InputEvent::key(engine::keys::ESCAPE, true));
     push(InputEvent::key(engine::keys::ESCAPE, false));
     frame();
-    EXPECT_FALSE(side()->_slot_menu) << "a menu closed without a choice goes";
+    EXPECT_FALSE(SidePanelProbe::slot_menu(*side())) << "a menu closed without a choice goes";
     EXPECT_TRUE(menus().empty());
 
     press(cell_button("weapon"));
-    ASSERT_TRUE(side()->_slot_menu);
-    side()->_slot_menu->activate_item(side()->_slot_menu->item_index(0));
+    ASSERT_TRUE(SidePanelProbe::slot_menu(*side()));
+    SidePanelProbe::slot_menu(*side())->activate_item(SidePanelProbe::slot_menu(*side())->item_index(0));
     frame();
     EXPECT_TRUE(p->equipment["weapon"].empty());
     ASSERT_EQ(p->backpack.size(), 1u);
@@ -281,9 +285,9 @@ TEST_F(SidePanels, DetailsNearTheLeftEdgeOpenToTheRightAndStayOnScreen) {
                  { "sell_price", 3 }, { "buy_price", 9 },  { "level_req", 4 } };
     events().inventory_updated.emit();
     frame();
-    side()->_show_item_details(player()->equipment["boots"], cell_button("boots"));
+    SidePanelProbe::show_item_details(*side(), player()->equipment["boots"], cell_button("boots"));
     frame();
-    engine::Control* d = side()->_detail_popup.get();
+    engine::Control* d = SidePanelProbe::detail_popup(*side()).get();
     ASSERT_NE(d, nullptr);
     const engine::Rect2 b = cell_button("boots")->global_rect();
     EXPECT_NEAR(d->global_rect().position.x, b.end().x + 4, 0.5f);
@@ -295,14 +299,15 @@ TEST_F(SidePanels, BuffChipsCountDownAndStatusTimersShareTheRow) {
     tree->set_meta("net_world_enter", Record { { "your_id", LOCAL_ID } });
     events().buff_applied.emit(99, "haste", 1, 10); // another character
     EXPECT_TRUE(chips().empty());
-    EXPECT_FALSE(side()->_buff_row->visible());
+    EXPECT_FALSE(SidePanelProbe::buff_row(*side())->visible());
     events().buff_applied.emit(0, "haste", 1, 10);
     events().buff_applied.emit(LOCAL_ID, "haste", 1, 20.5);
     EXPECT_EQ(chips(), (std::vector<std::string> { "haste" }));
     frame();
     EXPECT_EQ(chip_time("haste"), "20");
     events().buff_applied.emit(0, "mistério", 0, 3);
-    EXPECT_EQ(label("?", side()->_buff_row)->theme_color("font_color"), (engine::Color { 0.5f, 0.5f, 0.5f }));
+    EXPECT_EQ(label("?", SidePanelProbe::buff_row(*side()))->theme_color("font_color"),
+              (engine::Color { 0.5f, 0.5f, 0.5f }));
     events().buff_applied.emit(0, "shield", 0, 0.4);
     frame();
     EXPECT_EQ(chip_time("shield"), "0");
@@ -318,17 +323,17 @@ TEST_F(SidePanels, BuffChipsCountDownAndStatusTimersShareTheRow) {
     EXPECT_EQ(chip_time("pz_lock"), "1h 1m");
     EXPECT_EQ(chip_time("skull_white"), "58s");
     EXPECT_EQ(chip_time("skull_red"), "1d");
-    EXPECT_EQ(label("PZ", side()->_buff_row)->theme_color("font_color"),
+    EXPECT_EQ(label("PZ", SidePanelProbe::buff_row(*side()))->theme_color("font_color"),
               (engine::Color { 1.0f, 0.55f, 0.15f }));
     events().status_timers_update.emit(0, 999'999, 1'000'000);
     EXPECT_EQ(chips(), (std::vector<std::string> { "haste", "mistério" }));
-    EXPECT_TRUE(side()->_buff_row->visible());
+    EXPECT_TRUE(SidePanelProbe::buff_row(*side())->visible());
     events().buff_expired_remote.emit(7777, "haste");
     events().buff_expired_remote.emit(LOCAL_ID, "haste");
     events().buff_expired_remote.emit(0, "mistério");
     events().buff_expired_remote.emit(0, "never");
     EXPECT_TRUE(chips().empty());
-    EXPECT_FALSE(side()->_buff_row->visible());
+    EXPECT_FALSE(SidePanelProbe::buff_row(*side())->visible());
     EXPECT_FALSE(side()->is_processing()) << "no per-frame work with an empty row";
 
     // The row is bounded; bad durations count as none.
@@ -356,7 +361,7 @@ TEST_F(SidePanels, BattleListRowsHealthAndHighlight) {
     ASSERT_NE(battle_row(b), nullptr);
     ASSERT_NE(battle_row(r), nullptr);
     // Rows in the order they came: monsters first within one refresh.
-    const auto& rows = side()->_battle_box->children();
+    const auto& rows = SidePanelProbe::battle_box(*side())->children();
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].get(), battle_row(a));
     EXPECT_EQ(rows[2].get(), battle_row(r));
@@ -382,7 +387,7 @@ TEST_F(SidePanels, BattleListRowsHealthAndHighlight) {
         EXPECT_EQ(bar_colour(a), c.monster) << c.hp << "/" << c.max;
         EXPECT_EQ(bar_colour(r), c.player) << c.hp << "/" << c.max;
     }
-    EXPECT_DOUBLE_EQ(side()->_battle_player_items.at(r).bar->max_value(), 100.0);
+    EXPECT_DOUBLE_EQ(SidePanelProbe::battle_player_items(*side()).at(r).bar->max_value(), 100.0);
 
     events().player_target_changed.emit(a);
     EXPECT_EQ(battle_row(a)->modulate(), (engine::Color { 1.0f, 0.45f, 0.45f }));
@@ -409,8 +414,8 @@ TEST_F(SidePanels, BattleListRowsHealthAndHighlight) {
     events().player_target_changed.emit(b);
     world->remove_server_monster(2);
     run(0.5);
-    EXPECT_TRUE(side()->_battle_items.empty());
-    EXPECT_FALSE(side()->_selected_enemy);
+    EXPECT_TRUE(SidePanelProbe::battle_items(*side()).empty());
+    EXPECT_FALSE(SidePanelProbe::selected_enemy(*side()));
     EXPECT_FALSE(a_ref) << "the row is freed";
 }
 
@@ -445,18 +450,18 @@ TEST_F(SidePanels, AttackModeButtons) {
     auto lit = [&] {
         std::vector<int> on;
         for (int i = 0; i < 3; ++i)
-            if (side()->_attack_mode_btns[size_t(i)]->modulate().a == 1.0f) on.push_back(i);
+            if (SidePanelProbe::attack_mode_btns(*side())[size_t(i)]->modulate().a == 1.0f) on.push_back(i);
         return on;
     };
     EXPECT_EQ(lit(), (std::vector<int> { 1 }));
     events().attack_mode = 3;
     events().attack_mode_changed.emit(3);
     EXPECT_TRUE(lit().empty()) << "mode 3 has no button";
-    press(side()->_attack_mode_btns[2]);
+    press(SidePanelProbe::attack_mode_btns(*side())[2]);
     EXPECT_EQ(events().attack_mode, 2);
     EXPECT_EQ(lit(), (std::vector<int> { 2 }));
     EXPECT_EQ(modes, (std::vector<int> { 3, 2 }));
-    EXPECT_EQ(side()->_attack_mode_btns[0]->tooltip_text(), "Parado: não segue o inimigo");
+    EXPECT_EQ(SidePanelProbe::attack_mode_btns(*side())[0]->tooltip_text(), "Parado: não segue o inimigo");
 
     const std::pair<double, Vec2> sizes[] = { { 0.8, { 21, 16 } },
                                               { 1.0, { 26, 20 } },
@@ -465,6 +470,6 @@ TEST_F(SidePanels, AttackModeButtons) {
                                               { 0.5, { 21, 16 } } };
     for (auto [scale, size] : sizes) {
         events().touch_ui_scale_changed.emit(scale);
-        EXPECT_EQ(side()->_attack_mode_btns[0]->custom_minimum_size(), size) << scale;
+        EXPECT_EQ(SidePanelProbe::attack_mode_btns(*side())[0]->custom_minimum_size(), size) << scale;
     }
 }
