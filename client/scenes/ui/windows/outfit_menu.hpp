@@ -38,16 +38,16 @@ public:
     engine::Window* window() const { return _window; }
     engine::LineEdit* name_field() const { return _name_field; }
     engine::ColorPickerButton* skin_picker() const { return _skin_picker; }
-    // The name editor's "Salvar" (also Enter in its field).
-    void _apply_name();
-    // The skin chooser's "↩": white, applied at once.
-    void _reset_skin();
 
 protected:
     void input(engine::InputEvent& event) override;
     void process(double delta) override;
 
 private:
+    // The name editor's "Salvar" (also Enter in its field).
+    void _apply_name();
+    // The skin chooser's "↩": white, applied at once.
+    void _reset_skin();
     engine::VBoxContainer* open_window(const std::string& title, engine::Vec2 size, Player* player);
     void _build_examine_ui(engine::VBoxContainer& box);
     void _build_skin_ui(engine::VBoxContainer& box);

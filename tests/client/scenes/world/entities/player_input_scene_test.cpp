@@ -81,10 +81,10 @@ TEST_F(PlayerInput, TheOwnTileOpensTheMenuAndItsRenameChangesTheNameplate) {
     ASSERT_NE(outfit->name_field(), nullptr);
     EXPECT_EQ(outfit->name_field()->max_length(), 20);
     outfit->name_field()->set_text("   ");
-    outfit->_apply_name();
+    outfit->name_field()->text_submitted.emit(outfit->name_field()->text()); // Enter in the field
     EXPECT_EQ(player->player_name, "Ana") << "an empty name is refused";
     outfit->name_field()->set_text("  Aldric  ");
-    outfit->_apply_name();
+    outfit->name_field()->text_submitted.emit(outfit->name_field()->text()); // Enter in the field
     EXPECT_EQ(player->player_name, "Aldric") << "trimmed";
     EXPECT_EQ(player->get_node_as<engine::Label2D>("Nameplate/NameLabel")->text(), player->player_name);
     frame();
