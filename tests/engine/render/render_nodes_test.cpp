@@ -420,9 +420,9 @@ TEST_F(RenderNodes, TileLayerQuadsAreThoseOfItsCellsDrawnOneRegionAtATime) {
             k.draw_rect({ 0, 0, 4, 4 }, Color::white()); // something drawn before, in another batch
             return k;
         };
-        // Drawn three times: afresh, again unchanged, and after cells of both layers changed
-        // (what the layer keeps of a chunk between frames must follow them).
-        for (const char* when : { "first", "again", "after changes" }) {
+        // Drawn afresh, again unchanged, after cells of both layers changed and after the atlas
+        // did (what the layer keeps of a chunk between frames must follow them).
+        for (const char* when : { "first", "again", "after changes", "after the atlas changed" }) {
             SCOPED_TRACE(when);
             if (std::string_view(when) == "after changes") {
                 layer.set_cell({ 4, 2 }, 0, { 6, 2 });
@@ -432,6 +432,8 @@ TEST_F(RenderNodes, TileLayerQuadsAreThoseOfItsCellsDrawnOneRegionAtATime) {
                 cover.set_cell({ 1, 2 });
                 cover.erase_cell({ 33, 13 });
             }
+            if (std::string_view(when) == "after the atlas changed")
+                ts->texture = sheet(68, 40); // a narrower atlas, its cells unchanged: fewer columns
             DrawList got;
             Canvas a = canvas_for(got);
             layer.draw(a);
