@@ -317,7 +317,7 @@ private:
     double _shake_magnitude { 0 };
     engine::Vec2 _shake_orig_offset;
 
-    // --- record and loading ---
+    // --- the record, the actions the character's own keys start, its timers ---
     // 12 entries: the class's spells in order, then empty entries.
     Record default_hotbar() const;
     static const char* direction_name(Vec2i step);
@@ -419,9 +419,7 @@ private:
     void _do_walk_replan() { _walk.do_replan(); }
 
     // --- overhead display ---
-    static std::string _wrap_chat_text(const std::string& text, int width) {
-        return OverheadDisplay::wrap_chat_text(text, width);
-    }
+    static std::string _wrap_chat_text(const std::string& text, int width);
     void _update_hp_bar() { _overhead.update_hp_bar(); }
     void _update_mp_bar() { _overhead.update_mp_bar(); }
 

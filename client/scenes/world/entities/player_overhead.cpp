@@ -66,8 +66,8 @@ void OverheadDisplay::show_chat_bubble(const std::string& text, engine::Color co
     if (engine::Node* b = show_chat_bubble_over(_player, text, colour)) _chat_bubble.reset(b);
 }
 
-std::string OverheadDisplay::wrap_chat_text(const std::string& text, int width) {
-    return vandor::wrap_chat_text(text, width);
+std::string Player::_wrap_chat_text(const std::string& text, int width) {
+    return wrap_chat_text(text, width);
 }
 
 } // namespace vandor

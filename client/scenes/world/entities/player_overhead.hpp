@@ -34,8 +34,6 @@ public:
     void update_mp_bar();
     void update_skull(int skull);
     void show_chat_bubble(const std::string& text, engine::Color colour);
-    // The chat bubble's wrapping: a pure function of the text and the line width.
-    static std::string wrap_chat_text(const std::string& text, int width);
 
     Nameplate* nameplate() const { return _nameplate.get(); }
     engine::Sprite2D* skull_sprite() const { return _skull.get(); }
